@@ -19,6 +19,8 @@ struct TFormatSettings {
     char ThousandSeparator = ',';
     char DateSeparator = '-';
     char TimeSeparator = ':';
+    // Separates the items of a list shown to the user (";" where "," is the decimal separator).
+    char ListSeparator = ',';
     std::string ShortDateFormat = "yyyy-mm-dd";
     std::string LongDateFormat = "d mmmm yyyy";
     std::string ShortTimeFormat = "hh:nn";
