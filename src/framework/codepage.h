@@ -1,0 +1,15 @@
+#pragma once
+// Conversion between the program's UTF-8 strings and the Windows-1250 (Central European)
+// single-byte code page in which definition texts and stream strings are kept on disk.
+// The conversion is table-driven and does not depend on the process locale.
+#include <string>
+#include <string_view>
+
+// Every byte becomes its character. The five bytes that the code page leaves unassigned
+// (0x81, 0x83, 0x88, 0x90, 0x98) become the control characters of the same value, so that
+// the way back gives every byte unchanged.
+std::string Win1250ToUtf8(std::string_view text);
+
+// Every character becomes its Windows-1250 byte. A character the code page cannot hold, and
+// every byte of a malformed UTF-8 sequence, is written as "?".
+std::string Utf8ToWin1250(std::string_view text);
