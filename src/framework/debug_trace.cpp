@@ -1,0 +1,3 @@
+#include "framework/debug_trace.h"
+
+void DebugTrace(const std::string& /*text*/, int /*level*/) {}
