@@ -1,0 +1,587 @@
+#include "framework/files.h"
+
+#include "framework/lang.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TIOErrEntry {
+    int Code;
+    const char* Text;
+};
+
+// The error table, in the order in which it is listed for the user's reference.
+const TIOErrEntry IOErrTable[] = {
+    {2, "<PLK>Plik nie został znaleziony.<ENU>File not found."},
+    {3, "<PLK>Katalog nie został znaleziony.<ENU>Path not found."},
+    {4, "<PLK>Za dużo otwartych plików.<ENU>Too many open files."},
+    {5, "<PLK>Brak dostępu.<ENU>Access denied."},
+    {6, "<PLK>Nieprawidłowy uchwyt.<ENU>Invalid handle."},
+    {8, "<PLK>Za mało pamięci.<ENU>Not enough memory."},
+    {10, "<PLK>Nieprawidłowe środowisko.<ENU>Invalid environment."},
+    {11, "<PLK>Nieprawidłowy format.<ENU>Invalid format."},
+    {12, "<PLK>Nieprawidłowy kod dostępu.<ENU>Invalid access code."},
+    {15, "<PLK>Nieprawidłowy numer dysku.<ENU>Invalid drive number."},
+    {16, "<PLK>Nie można usunąć aktualnego katalogu.<ENU>Cannot remove current directory."},
+    {17, "<PLK>Nie można zmienić nazwy między dyskami.<ENU>Cannot rename across drives."},
+    {18, "<PLK>Nie ma więcej plików.<ENU>No more files."},
+    {21, "<PLK>Brak dysku w kieszeni.<ENU>No disk in drive."},
+    {32, "<PLK>Brak dostępu - prawdopodobnie plik używany przez inną aplikację.<ENU>File access denied - possibly in use by another application."},
+    {100, "<PLK>Błąd czytania z dysku.<ENU>Disk read error."},
+    {101, "<PLK>Błąd pisania na dysk.<ENU>Disk write error."},
+    {102, "<PLK>Plik nie został przypisany.<ENU>File not assigned."},
+    {103, "<PLK>Plik nie został otwarty.<ENU>File not open."},
+    {104, "<PLK>Plik nie został otwarty do czytania.<ENU>File not open for input."},
+    {105, "<PLK>Plik nie został otwarty do pisania.<ENU>File not open for output."},
+    {106, "<PLK>Nieprawidłowy format numeryczny.<ENU>Invalid numeric format."},
+    {112, "<PLK>Prawdopodobnie brak miejsca na dysku.<ENU>Probably disk out of space."},
+    {150, "<PLK>Dysk jest zabezpieczony przed pisaniem.<ENU>Disk is write-protected."},
+    {151, "<PLK>Zła struktura żądania do dysku.<ENU>Bad drive request structure length."},
+    {152, "<PLK>Dysk nie jest gotowy.<ENU>Drive not ready."},
+    {154, "<PLK>Błąd CRC w danych.<ENU>CRC error in data."},
+    {156, "<PLK>Błąd szukania na dysku.<ENU>Disk seek error."},
+    {157, "<PLK>Nieznany typ nośnika.<ENU>Unknown media type."},
+    {158, "<PLK>Sektor nie został znaleziony.<ENU>Sector not found."},
+    {161, "<PLK>Nieprawidłowa nazwa ścieżki.<ENU>Invalid path name."},
+};
+
+const char* const UnknownIOErrText = "<PLK>Nieznany błąd: %s.<ENU>Unknown error: %s.";
+
+const char* FindIOErrText(int code)
+{
+    for (const TIOErrEntry& e : IOErrTable)
+        if (e.Code == code)
+            return e.Text;
+    return nullptr;
+}
+
+// The untranslated message and arguments of an error code.
+std::pair<std::string, TDynStringArr> IOErrMessage(int code)
+{
+    if (const char* text = FindIOErrText(code))
+        return {text, {}};
+    return {UnknownIOErrText, {std::to_string(code)}};
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// UTF-8 characters: every byte that is not a continuation byte starts one.
+size_t Utf8Length(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string Utf8Head(const std::string& s, size_t chars)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == chars)
+                return s.substr(0, i);
+            ++n;
+        }
+    }
+    return s;
+}
+
+bool IsRegularFile(const std::string& name, struct stat& st)
+{
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Steps 1 to 3 of a backup: false when nothing more is to be done (an empty file keeps the
+// older backup; a missing file only loses it).
+bool PrepareBackup(const std::string& fileName, std::string& backupName)
+{
+    struct stat st {};
+    bool exists = ::stat(fileName.c_str(), &st) == 0;
+    if (exists && S_ISREG(st.st_mode) && st.st_size == 0)
+        return false;
+    if (exists && !S_ISREG(st.st_mode))
+        return false; // only files are backed up, never a folder or a device
+    backupName = GetBackupFileName(fileName);
+    std::error_code ec;
+    fs::remove(backupName, ec);
+    return exists;
+}
+
+void CopyToBackup(const std::string& fileName, const std::string& backupName)
+{
+    std::error_code ec;
+    fs::copy_file(fileName, backupName, fs::copy_options::overwrite_existing, ec);
+}
+
+std::mutex HookMutex;
+TQORSafeFileWriter::TBeforeRenameHook BeforeRenameHook;
+
+std::string RandomSuffix()
+{
+    static std::mutex m;
+    static std::mt19937_64 gen{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::lock_guard<std::mutex> lock(m);
+    std::string s;
+    for (int i = 0; i < 8; ++i)
+        s += chars[gen() % (sizeof(chars) - 1)];
+    return s;
+}
+
+void SyncFolder(const std::string& dir)
+{
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+// ---- Dialog filters ------------------------------------------------------------------------
+
+std::string ExtToMask(const std::string& ext)
+{
+    if (!ext.empty() && ext[0] == '.')
+        return "*" + ext;
+    return "*." + ext;
+}
+
+std::string BuildFileFilter(const TDynStringArr& descriptions, const TDynStringArr& masks,
+                            bool allFiles)
+{
+    if (descriptions.size() != masks.size())
+        return "";
+    std::string result;
+    auto add = [&result](const std::string& description, const std::string& mask) {
+        if (!result.empty())
+            result += "|";
+        result += description + " (" + mask + ")|" + mask;
+    };
+    for (size_t i = 0; i < masks.size(); ++i)
+        add(descriptions[i], masks[i]);
+    if (allFiles)
+        add(Tr("<PLK>Wszystkie pliki<ENU>All files"), "*.*");
+    return result;
+}
+
+// ---- File names ----------------------------------------------------------------------------
+
+std::string ExtractFileExt(const std::string& fileName)
+{
+    size_t dot = fileName.rfind('.');
+    size_t slash = fileName.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    return fileName.substr(dot);
+}
+
+bool SameFileExt(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+std::string GetBackupFileName(const std::string& fileName)
+{
+    std::string ext = ExtractFileExt(fileName);
+    if (ext.empty())
+        return fileName + ".~";
+    return fileName.substr(0, fileName.size() - ext.size()) + ".~" + ext.substr(1);
+}
+
+std::string MakeRelativePath(const std::string& path, const std::string& baseDir)
+{
+    // An empty base would make every absolute path lose its leading "/".
+    if (baseDir.empty())
+        return path;
+    std::string base = baseDir;
+    if (base.back() != '/')
+        base += '/';
+    if (path.compare(0, base.size(), base) == 0)
+        return path.substr(base.size());
+    return path;
+}
+
+std::string MakeRelativeToCurrentDir(const std::string& path)
+{
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec)
+        return path;
+    return MakeRelativePath(path, cwd.string());
+}
+
+std::string ShortenPath(const std::string& path, int maxLen)
+{
+    const size_t limit = maxLen > 0 ? static_cast<size_t>(maxLen) : 0;
+    std::string s = path;
+    while (Utf8Length(s) > limit) {
+        size_t dots = s.find(".../");
+        if (dots != std::string::npos) {
+            // Drop the folder right after ".../".
+            size_t start = dots + 4;
+            size_t next = s.find('/', start);
+            if (next == std::string::npos)
+                break;
+            s.erase(start, next - start + 1);
+            continue;
+        }
+        size_t first = s.find('/');
+        if (first == std::string::npos)
+            break;
+        if (first > 0) {
+            // A relative path: its first folder becomes "...".
+            s = "..." + s.substr(first);
+            continue;
+        }
+        // An absolute path: the folder after the root becomes "...".
+        size_t second = s.find('/', 1);
+        if (second == std::string::npos)
+            break;
+        s = "/..." + s.substr(second);
+    }
+    return Utf8Head(s, limit);
+}
+
+// ---- Input/output errors -------------------------------------------------------------------
+
+int IOErrorCodeFromErrno(int err, bool writing)
+{
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    case EBADF:
+        return 6;
+    case ENOMEM:
+        return 8;
+    case EXDEV:
+        return 17;
+    case ENOMEDIUM:
+        return 21;
+    case EBUSY:
+    case ETXTBSY:
+        return 32;
+    case EIO:
+        return writing ? 101 : 100;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return 112;
+    case EROFS:
+        return 150;
+    case ESPIPE:
+        return 156;
+    case EMEDIUMTYPE:
+        return 157;
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 161;
+    default:
+        return IOErrErrnoBase + err;
+    }
+}
+
+std::string IOErrorKey(int code)
+{
+    if (!FindIOErrText(code))
+        return "Unknown";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "IOErr%.4d", code);
+    return buf;
+}
+
+std::string IOErrorText(int code)
+{
+    if (code == 0)
+        return "";
+    auto [raw, args] = IOErrMessage(code);
+    return FillPlaceholders(Tr(raw), args);
+}
+
+EInOutError::EInOutError(int code, std::string fileName)
+    : EQORException(IOErrMessage(code).first, IOErrMessage(code).second), ErrorCode_(code),
+      FileName_(std::move(fileName))
+{
+}
+
+EInOutError EInOutError::FromErrno(int err, const std::string& fileName, bool writing)
+{
+    return EInOutError(IOErrorCodeFromErrno(err, writing), fileName);
+}
+
+void RaiseIOError(const EInOutError& e)
+{
+    auto [raw, args] = IOErrMessage(e.ErrorCode());
+    throw EQORException(raw, args);
+}
+
+void RaiseIOError(const std::system_error& e)
+{
+    const std::error_code& ec = e.code();
+    int code;
+    if (ec.category() == std::generic_category() || ec.category() == std::system_category())
+        code = IOErrorCodeFromErrno(ec.value());
+    else
+        code = ec.value();
+    RaiseIOError(EInOutError(code));
+}
+
+// ---- Sizes and backups ---------------------------------------------------------------------
+
+std::int64_t GetFileSizeByName(const std::string& fileName)
+{
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError::FromErrno(errno, fileName);
+    struct stat st {};
+    int rc = ::fstat(fd, &st);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw EInOutError::FromErrno(err, fileName);
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError::FromErrno(EISDIR, fileName);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void BackupFile(const std::string& fileName, bool copy)
+{
+    std::string backupName;
+    if (!PrepareBackup(fileName, backupName))
+        return;
+    if (copy) {
+        CopyToBackup(fileName, backupName);
+    } else {
+        std::error_code ec;
+        fs::rename(fileName, backupName, ec);
+    }
+}
+
+// ---- Safe writing --------------------------------------------------------------------------
+
+// A stream buffer over a file descriptor that remembers the first write error.
+class TQORSafeFileWriter::TFdBuf : public std::streambuf {
+public:
+    explicit TFdBuf(int fd) : Fd_(fd), Buffer_(64 * 1024)
+    {
+        setp(Buffer_.data(), Buffer_.data() + Buffer_.size());
+    }
+    int Error() const { return Error_; }
+    bool FlushBuffer()
+    {
+        bool ok = WriteAll(pbase(), static_cast<size_t>(pptr() - pbase()));
+        setp(Buffer_.data(), Buffer_.data() + Buffer_.size());
+        return ok;
+    }
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (!FlushBuffer())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n <= epptr() - pptr()) {
+            std::memcpy(pptr(), s, static_cast<size_t>(n));
+            pbump(static_cast<int>(n));
+            return n;
+        }
+        if (!FlushBuffer() || !WriteAll(s, static_cast<size_t>(n)))
+            return 0;
+        return n;
+    }
+    int sync() override { return FlushBuffer() ? 0 : -1; }
+
+private:
+    bool WriteAll(const char* p, size_t n)
+    {
+        if (Error_ != 0)
+            return false;
+        while (n > 0) {
+            ssize_t w = ::write(Fd_, p, n);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                Error_ = errno;
+                return false;
+            }
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+
+    int Fd_;
+    int Error_ = 0;
+    std::vector<char> Buffer_;
+};
+
+TQORSafeFileWriter::TQORSafeFileWriter(const std::string& fileName, bool backup)
+    : FileName_(fileName), Backup_(backup)
+{
+    struct stat lst {};
+    if (::lstat(FileName_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::error_code ec;
+        fs::path real = fs::weakly_canonical(FileName_, ec);
+        if (!ec)
+            FileName_ = real.string();
+    }
+    struct stat st {};
+    bool exists = ::stat(FileName_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        throw EInOutError::FromErrno(EISDIR, fileName, true);
+
+    fs::path target(FileName_);
+    std::string dir = target.parent_path().string();
+    std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." +
+                         target.filename().string() + ".";
+    for (int attempt = 0; attempt < 100 && Fd_ < 0; ++attempt) {
+        std::string name = prefix + RandomSuffix() + ".tmp";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            Fd_ = fd;
+            TempName_ = name;
+        } else if (errno == ENOENT) {
+            throw EInOutError(3, fileName); // the folder does not exist
+        } else if (errno != EEXIST) {
+            throw EInOutError::FromErrno(errno, fileName, true);
+        }
+    }
+    if (Fd_ < 0)
+        throw EInOutError::FromErrno(EEXIST, fileName, true);
+    if (exists && S_ISREG(st.st_mode))
+        ::fchmod(Fd_, st.st_mode & 07777); // the new file keeps the old one's permissions
+    Buf_ = std::make_unique<TFdBuf>(Fd_);
+    Stream_ = std::make_unique<std::ostream>(Buf_.get());
+}
+
+TQORSafeFileWriter::~TQORSafeFileWriter()
+{
+    if (!Committed_)
+        Discard();
+}
+
+std::ostream& TQORSafeFileWriter::Stream()
+{
+    return *Stream_;
+}
+
+void TQORSafeFileWriter::Write(std::string_view bytes)
+{
+    Stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TQORSafeFileWriter::Discard() noexcept
+{
+    if (Fd_ >= 0) {
+        ::close(Fd_);
+        Fd_ = -1;
+    }
+    if (!TempName_.empty()) {
+        ::unlink(TempName_.c_str());
+        TempName_.clear();
+    }
+}
+
+void TQORSafeFileWriter::Commit()
+{
+    if (Committed_)
+        return;
+    if (Fd_ < 0)
+        throw EInOutError(103, FileName_); // discarded after an earlier failure
+    auto fail = [this](int err) {
+        Discard();
+        throw EInOutError::FromErrno(err, FileName_, true);
+    };
+    try {
+        if (!Buf_->FlushBuffer() || Buf_->Error() != 0)
+            fail(Buf_->Error() != 0 ? Buf_->Error() : EIO);
+        if (Stream_->bad())
+            fail(EIO);
+        if (::fsync(Fd_) != 0)
+            fail(errno);
+        int fd = Fd_;
+        Fd_ = -1;
+        if (::close(fd) != 0)
+            fail(errno);
+        TBeforeRenameHook hook;
+        {
+            std::lock_guard<std::mutex> lock(HookMutex);
+            hook = BeforeRenameHook;
+        }
+        if (hook)
+            hook(TempName_);
+        if (Backup_) {
+            // A hard link keeps the old contents under the backup name while the target
+            // stays in place until the rename; a copy where links are not possible.
+            std::string backupName;
+            if (PrepareBackup(FileName_, backupName) &&
+                ::link(FileName_.c_str(), backupName.c_str()) != 0)
+                CopyToBackup(FileName_, backupName);
+        }
+        if (::rename(TempName_.c_str(), FileName_.c_str()) != 0)
+            fail(errno);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    TempName_.clear();
+    Committed_ = true;
+    std::string dir = fs::path(FileName_).parent_path().string();
+    SyncFolder(dir.empty() ? "." : dir);
+}
+
+void TQORSafeFileWriter::SetBeforeRenameHook(TBeforeRenameHook hook)
+{
+    std::lock_guard<std::mutex> lock(HookMutex);
+    BeforeRenameHook = std::move(hook);
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes, bool backup)
+{
+    TQORSafeFileWriter writer(fileName, backup);
+    writer.Write(bytes);
+    writer.Commit();
+}
