@@ -1,31 +1,10 @@
 #include "deflang/writer.h"
 
+#include "framework/strutils.h"
+
 #include <algorithm>
 
 namespace {
-
-// Every occurrence of piece doubled, found scanning from the end of the text towards its
-// start: after a match the scan goes on the piece's length further left, so in ">>>" only
-// the last two characters count as one occurrence.
-std::string DoublePiece(const std::string& text, const std::string& piece)
-{
-    std::string s = text;
-    if (piece.empty() || s.size() < piece.size())
-        return s;
-    std::size_t pos = s.size() - piece.size() + 1; // one past the last possible start
-    while (pos > 0) {
-        std::size_t i = pos - 1;
-        if (s.compare(i, piece.size(), piece) == 0) {
-            s.insert(i, piece);
-            if (i < piece.size())
-                break;
-            pos = i - piece.size() + 1;
-        } else {
-            pos = i;
-        }
-    }
-    return s;
-}
 
 std::string Indentation(int indent)
 {
@@ -90,12 +69,12 @@ std::string FormatDefInteger(const std::string& key, std::int64_t value)
 
 std::string FormatDefString(const std::string& key, const std::string& text)
 {
-    return key + " = \"" + DoublePiece(text, "\"") + "\";";
+    return key + " = \"" + DoubleSubstr(text, "\"") + "\";";
 }
 
 std::string FormatDefLongText(const std::string& key, const std::string& text)
 {
-    return key + " = <<" + DoublePiece(text, ">>") + ">>;";
+    return key + " = <<" + DoubleSubstr(text, ">>") + ">>;";
 }
 
 void WriteDefValue(std::string& out, int indent, const std::string& key, const std::string& comment,
