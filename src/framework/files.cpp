@@ -105,11 +105,6 @@ std::string Utf8Head(const std::string& s, size_t chars)
     return s;
 }
 
-bool IsRegularFile(const std::string& name, struct stat& st)
-{
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Steps 1 to 3 of a backup: false when nothing more is to be done (an empty file keeps the
 // older backup; a missing file only loses it).
 bool PrepareBackup(const std::string& fileName, std::string& backupName)

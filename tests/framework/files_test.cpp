@@ -319,11 +319,13 @@ TEST_F(FilesTest, BackupFile)
             Put("r.~wrp", c.oldBackup);
         BackupFile(Path("r.wrp"), c.copy);
         ASSERT_EQ(Exists("r.wrp"), c.fileAfter != nullptr);
-        if (c.fileAfter)
+        if (c.fileAfter) {
             EXPECT_EQ(Get("r.wrp"), c.fileAfter);
+        }
         ASSERT_EQ(Exists("r.~wrp"), c.backupAfter != nullptr);
-        if (c.backupAfter)
+        if (c.backupAfter) {
             EXPECT_EQ(Get("r.~wrp"), c.backupAfter);
+        }
     }
 }
 
@@ -380,8 +382,9 @@ TEST_F(FilesTest, SafeWriteKeepsBackupAsAsked)
         WriteFileAtomic(Path("r.wrp"), "new", c.backup);
         EXPECT_EQ(Get("r.wrp"), "new");
         ASSERT_EQ(Exists("r.~wrp"), c.backupAfter != nullptr);
-        if (c.backupAfter)
+        if (c.backupAfter) {
             EXPECT_EQ(Get("r.~wrp"), c.backupAfter);
+        }
     }
 }
 
