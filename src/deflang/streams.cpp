@@ -512,6 +512,10 @@ TDynByteArr Inflate(const std::uint8_t* data, std::size_t size, std::size_t init
 
     // The growth step: the input size rounded up to a multiple of 256.
     const std::size_t step = std::max<std::size_t>(256, (size + 255) / 256 * 256);
+    // A size taken from a file only sizes the first buffer, and never beyond what deflate
+    // can produce from this much input (at most about 1032 bytes per input byte).
+    const std::size_t reachable = size > (limit / 1032) ? limit : size * 1032 + 256;
+    initial = std::min(initial, reachable);
     TDynByteArr out(std::min(std::max<std::size_t>(initial, 1), limit + 1));
     std::size_t inPos = 0, outPos = 0;
     int rc = Z_OK;

@@ -375,6 +375,7 @@ TEST(Inflate, InflatesWholeStreamsWhateverTheSizeHint)
     } cases[] = {
         {0, 0}, {1, 0}, {5000, 0}, {5000, 5000}, {5000, 10}, {5000, 1000000},
         {300000, 0}, {300000, -7}, {100, 1},
+        {100, 0x7FFFFFFF}, // a corrupt recorded size only sizes the first buffer
     };
     for (const Case& c : cases) {
         std::string text = SampleText(c.size);
