@@ -80,8 +80,10 @@ void TQORGA::Run()
     Current_ = CreateGeneration();
     if (!Previous_ || !Current_ || Current_->Empty() || Previous_->Empty())
         throw EQORException("<PLK>Populacja algorytmu genetycznego jest pusta.<ENU>The population of the genetic algorithm is empty.");
-    Previous_->SetAbortCheck(AbortCheck_);
-    Current_->SetAbortCheck(AbortCheck_);
+    if (AbortCheck_) {
+        Previous_->SetAbortCheck(AbortCheck_);
+        Current_->SetAbortCheck(AbortCheck_);
+    }
     InitPopulation(*Current_);
     Current_->SetGenerationNumber(1);
 

@@ -142,7 +142,8 @@ public:
     void SetGenerationCounter(int counter) { GenerationCounter_ = counter; }
     TQORRandGen& RandGen() const { return RandGen_; }
 
-    // Both are not owned and may be null; set them before Run.
+    // Both are not owned and may be null; set them before Run. The abort check is handed to
+    // both generations (a check a descendant gave its generations stays when none is set).
     void SetAbortCheck(IQORGAAbortCheck* check) { AbortCheck_ = check; }
     void SetProgress(IQORGAProgress* progress) { Progress_ = progress; }
 
