@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -431,6 +432,29 @@ bool MatchWildcard(const std::string& text, const std::string& mask, bool wildca
     while (ui < units.size() && units[ui].kind == TMaskUnit::AnyRun)
         ++ui;
     return ui == units.size();
+}
+
+std::string FormatDot(const std::string& format, const std::vector<TFormatArg>& args, const TFormatSettings& settings)
+{
+    return ReplaceChar(Format(format, args, settings), settings.DecimalSeparator, '.');
+}
+
+std::string FormatDot(const std::string& format, const std::vector<TFormatArg>& args)
+{
+    return FormatDot(format, args, GetLangManager().FormatSettings());
+}
+
+void RemoveDuplicateLines(std::vector<std::string>& lines)
+{
+    std::unordered_set<string> seen;
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (seen.insert(AnsiLowerCase(lines[i])).second) {
+            if (kept != i)
+                lines[kept] = std::move(lines[i]);
+            ++kept;
+        }
+    lines.resize(kept);
 }
 
 char GetLastChar(const std::string& s) { return s.empty() ? '\0' : s.back(); }

@@ -6,6 +6,8 @@
 // Texts are handled byte by byte and comparisons are exact (case-sensitive) unless a routine
 // says otherwise. Positions count from 1; 0 means "not found". A routine given an empty piece
 // to look for finds nothing (and so changes nothing).
+#include "framework/delphi.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,15 @@ std::string UndoubleSubstr(const std::string& s, const std::string& piece);
 // Characters are UTF-8 sequences, so "?" matches one letter such as "ą" and set ranges
 // compare code points; bytes that are not valid UTF-8 count as characters of their own.
 bool MatchWildcard(const std::string& text, const std::string& mask, bool wildcards, bool sets);
+
+// Format with the given settings (or the language manager's), then every character equal to
+// their decimal separator replaced by "." - also inside texts the arguments bring along.
+std::string FormatDot(const std::string& format, const std::vector<TFormatArg>& args, const TFormatSettings& settings);
+std::string FormatDot(const std::string& format, const std::vector<TFormatArg>& args);
+
+// Deletes every line equal, without regard to case (UTF-8 letters included), to an earlier
+// one; the first of each stays, the order is kept.
+void RemoveDuplicateLines(std::vector<std::string>& lines);
 
 // The last byte of the text; '\0' for an empty text.
 char GetLastChar(const std::string& s);

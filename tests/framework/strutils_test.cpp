@@ -1,5 +1,7 @@
 #include "framework/strutils.h"
 
+#include "framework/kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -248,6 +250,36 @@ TEST(Strutils, MatchesWildcards)
         EXPECT_EQ(MatchWildcard(c.text, c.mask, c.wildcards, c.sets), c.expected)
             << "text \"" << c.text << "\" mask \"" << c.mask << "\" wildcards " << c.wildcards
             << " sets " << c.sets;
+}
+
+TEST(Strutils, FormatsWithAPoint)
+{
+    TFormatSettings pl;
+    pl.DecimalSeparator = ',';
+    pl.ThousandSeparator = ' ';
+    EXPECT_EQ(FormatDot("%1.2f", {1.5}, pl), "1.50");
+    EXPECT_EQ(FormatDot("%g;%1.1n", {0.25, 12345.25}, pl), "0.25;12 345.3");
+    // Every separator character goes, also one that an argument brings along.
+    EXPECT_EQ(FormatDot("%s=%d", {"a,b", 2}, pl), "a.b=2");
+    EXPECT_EQ(FormatDot("%1.2f", {1.5}, TFormatSettings()), "1.50");
+    EXPECT_THROW(FormatDot("%d", {"x"}, pl), EQORException);
+}
+
+TEST(Strutils, RemovesDuplicateLinesIgnoringCase)
+{
+    struct Case {
+        std::vector<std::string> in, out;
+    } cases[] = {
+        {{"a", "B", "A", "b", "c", "a"}, {"a", "B", "c"}},
+        {{"Łódź", "ŁÓDŹ", "łódź", "Lodz"}, {"Łódź", "Lodz"}},
+        {{"", "", "x"}, {"", "x"}},
+        {{"x"}, {"x"}},
+        {{}, {}},
+    };
+    for (Case& c : cases) {
+        RemoveDuplicateLines(c.in);
+        EXPECT_EQ(c.in, c.out);
+    }
 }
 
 TEST(Strutils, ProgramDirIsTheFolderOfThisTest)
