@@ -465,13 +465,15 @@ TQORSafeFileWriter::TQORSafeFileWriter(const std::string& fileName, bool backup)
     }
     struct stat st {};
     bool exists = ::stat(FileName_.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
+    // Only a file is replaced: renaming over a folder, a device or a pipe would destroy it.
+    if (exists && !S_ISREG(st.st_mode))
         throw EInOutError::FromErrno(EISDIR, fileName, true);
 
     fs::path target(FileName_);
     std::string dir = target.parent_path().string();
-    std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." +
-                         target.filename().string() + ".";
+    // The temporary name stays within the length limit of a name even for a long target.
+    std::string base = target.filename().string().substr(0, 200);
+    std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." + base + ".";
     for (int attempt = 0; attempt < 100 && Fd_ < 0; ++attempt) {
         std::string name = prefix + RandomSuffix() + ".tmp";
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

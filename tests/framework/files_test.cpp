@@ -418,12 +418,14 @@ TEST_F(FilesTest, FailedWriteLeavesOldFileWhole)
 TEST_F(FilesTest, SafeWriteErrors)
 {
     fs::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
     struct Case {
         std::string name;
         int code;
     } cases[] = {
         {Path("no-such-dir/a.txt"), 3},
         {Path("folder"), 5},
+        {Path("pipe"), 5},
     };
     for (const Case& c : cases) {
         try {
@@ -434,7 +436,13 @@ TEST_F(FilesTest, SafeWriteErrors)
         }
     }
     EXPECT_TRUE(fs::is_directory(Path("folder")));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"folder"}));
+    EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "pipe"}));
+
+    // A name at the length limit still gets its temporary file.
+    std::string longName(255, 'n');
+    WriteFileAtomic(Path(longName), "data");
+    EXPECT_EQ(Get(longName), "data");
 }
 
 TEST_F(FilesTest, SafeWriteThroughSymbolicLinkKeepsTheLink)
