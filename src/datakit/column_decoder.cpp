@@ -1,0 +1,638 @@
+#include "datakit/column_decoder.h"
+
+#include "deflang/streams.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+static_assert(std::endian::native == std::endian::little,
+              "the column decoder loads little-endian values directly");
+
+const char* const SMUZColData_Truncated =
+    "<PLK>Blok danych kolumny jest niepełny: potrzeba %s bajtów, a dostępnych jest %s."
+    "<ENU>The column data block is incomplete: %s bytes are needed but only %s are there.";
+const char* const SMUZColData_BadNumber =
+    "<PLK>Nieprawidłowa liczba %s w bloku danych kolumny."
+    "<ENU>Invalid number %s in the column data block.";
+const char* const SMUZColData_CountMismatch =
+    "<PLK>Blok kolumny zawiera %s wartości, a blok danych ma %s rekordów."
+    "<ENU>The column block holds %s values but the data block has %s records.";
+const char* const SMUZColData_BadRecordCount =
+    "<PLK>Nieprawidłowa liczba rekordów bloku: %s."
+    "<ENU>Invalid record count of the block: %s.";
+const char* const SMUZColData_OutputTooSmall =
+    "<PLK>Bufor wyjściowy ma miejsce na %s wartości, a potrzeba %s."
+    "<ENU>The output buffer has room for %s values but %s are needed.";
+const char* const SMUZColData_BadIndex =
+    "<PLK>Indeks %s wykracza poza tablicę %s wartości bloku kolumny."
+    "<ENU>Index %s lies beyond the table of %s values of the column block.";
+const char* const SMUZColData_CodesEnd =
+    "<PLK>Strumień kodów bloku kolumny kończy się przed rekordem %s z %s."
+    "<ENU>The code stream of the column block ends before record %s of %s.";
+const char* const SMUZColData_UnknownFormat =
+    "<PLK>Nieznany format bloku kolumny (tryb %s, układ %s, kompresja %s)."
+    "<ENU>Unknown column block format (mode %s, layout %s, compression %s).";
+
+namespace {
+
+[[noreturn]] void Raise(const char* message, TDynStringArr args)
+{
+    throw EMUZColDataError(message, std::move(args));
+}
+
+std::string Num(std::int64_t v) { return std::to_string(v); }
+
+template <class U>
+inline U LoadLE(const std::uint8_t* p)
+{
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// ---- stored values --------------------------------------------------------------------------
+
+// Conversion of one stored value into the output type. The double form keeps the value
+// exactly; the byte form keeps the lowest byte. Sentinels become the missing marker.
+template <class T>
+struct TValueConv;
+
+template <>
+struct TValueConv<double> {
+    static constexpr double Missing = MUZColMissingValue;
+    template <class I>
+    static double FromInt(I v) { return static_cast<double>(v); }
+    static double FromFloat(double v) { return v; }
+};
+
+template <>
+struct TValueConv<std::uint8_t> {
+    static constexpr std::uint8_t Missing = MUZColMissingByte;
+    template <class I>
+    static std::uint8_t FromInt(I v) { return static_cast<std::uint8_t>(v); }
+    static std::uint8_t FromFloat(double v)
+    {
+        // Rounded to the nearest integer, halves to even. The missing marker, values beyond
+        // the range of a 64-bit integer and NaN have no byte of their own: they read as missing.
+        if (!(v > -9.0e18 && v < 9.0e18))
+            return MUZColMissingByte;
+        return static_cast<std::uint8_t>(static_cast<std::uint64_t>(std::llrint(v)));
+    }
+};
+
+template <class T, class I, I Sentinel>
+void DecodeFixed(const std::uint8_t* src, std::size_t n, T* dst)
+{
+    using C = TValueConv<T>;
+    for (std::size_t i = 0; i < n; ++i) {
+        const I v = LoadLE<I>(src + i * sizeof(I));
+        dst[i] = v == Sentinel ? C::Missing : C::template FromInt<I>(v);
+    }
+}
+
+// Packed layouts: 2 or 4 bits per value from the lowest bits of each byte up.
+template <class T, unsigned Bits>
+void DecodePacked(const std::uint8_t* src, std::size_t n, T* dst)
+{
+    using C = TValueConv<T>;
+    constexpr unsigned perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    T table[1u << Bits];
+    for (unsigned v = 0; v < mask; ++v)
+        table[v] = C::template FromInt<unsigned>(v);
+    table[mask] = C::Missing;
+    const std::size_t full = n / perByte;
+    for (std::size_t i = 0; i < full; ++i) {
+        const unsigned b = src[i];
+        for (unsigned k = 0; k < perByte; ++k)
+            dst[i * perByte + k] = table[(b >> (k * Bits)) & mask];
+    }
+    for (std::size_t j = full * perByte; j < n; ++j)
+        dst[j] = table[(src[j / perByte] >> ((j % perByte) * Bits)) & mask];
+}
+
+template <class T>
+void DecodeOneByte(const std::uint8_t* src, std::size_t n, T* dst, bool isSigned)
+{
+    using C = TValueConv<T>;
+    T table[256];
+    for (unsigned v = 0; v < 256; ++v) {
+        if (isSigned)
+            table[v] = v == 127 ? C::Missing
+                                : C::template FromInt<int>(static_cast<std::int8_t>(v));
+        else
+            table[v] = v == 255 ? C::Missing : C::template FromInt<unsigned>(v);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = table[src[i]];
+}
+
+template <class T>
+void DecodeFloat(const std::uint8_t* src, std::size_t n, T* dst)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        if (n > 0)
+            std::memcpy(dst, src, n * sizeof(double));
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = TValueConv<T>::FromFloat(LoadLE<double>(src + i * 8));
+    }
+}
+
+// Converts n stored values of the layout at src into dst (the layout is known to be valid and
+// the n values to lie inside the block).
+template <class T>
+void DecodeValues(int layout, const std::uint8_t* src, std::size_t n, T* dst)
+{
+    switch (layout) {
+    case cdlfBit2: DecodePacked<T, 2>(src, n, dst); break;
+    case cdlfBit4: DecodePacked<T, 4>(src, n, dst); break;
+    case cdlfUInt1: DecodeOneByte<T>(src, n, dst, false); break;
+    case cdlfUInt2: DecodeFixed<T, std::uint16_t, 0xFFFF>(src, n, dst); break;
+    case cdlfUInt4: DecodeFixed<T, std::uint32_t, 0xFFFFFFFFu>(src, n, dst); break;
+    case cdlfSInt1: DecodeOneByte<T>(src, n, dst, true); break;
+    case cdlfSInt2: DecodeFixed<T, std::int16_t, 32767>(src, n, dst); break;
+    case cdlfSInt4: DecodeFixed<T, std::int32_t, 2147483647>(src, n, dst); break;
+    case cdlfFlt8: DecodeFloat<T>(src, n, dst); break;
+    default: break;
+    }
+}
+
+// ---- code streams -------------------------------------------------------------------------
+
+// What one code unit of a run-length kind means: the table entry it picks and the number of
+// records that get it (1 for a single code, the run length + 1 for a run code).
+template <class T>
+struct TUnitMeaning {
+    T Value{};
+    std::uint32_t Count = 1;
+    std::uint32_t Index = 0;
+    bool Valid = false;
+};
+
+template <class T>
+void SetMeaning(TUnitMeaning<T>& m, std::uint32_t index, std::uint32_t count, const T* table,
+                std::size_t tableSize)
+{
+    m.Index = index;
+    m.Count = count;
+    m.Valid = index < tableSize;
+    m.Value = m.Valid ? table[index] : T{};
+}
+
+// Fills the meaning of every unit value of an RLE kind other than RLE_1_16.
+template <class T>
+void BuildRleMeanings(int compression, const T* table, std::size_t n, TUnitMeaning<T>* lut)
+{
+    switch (compression) {
+    case cdcfRLE_1_2:
+        for (std::uint32_t u = 0; u < 4; ++u) {
+            if (u & 2)
+                SetMeaning(lut[u], 1 + (u & 1), 1, table, n);
+            else
+                SetMeaning(lut[u], 0, (u & 1) + 1, table, n);
+        }
+        break;
+    case cdcfRLE_1_4:
+        for (std::uint32_t u = 0; u < 16; ++u) {
+            if (u & 8)
+                SetMeaning(lut[u], 1 + (u & 7), 1, table, n);
+            else
+                SetMeaning(lut[u], 0, (u & 7) + 1, table, n);
+        }
+        break;
+    case cdcfRLE_1_8:
+        for (std::uint32_t u = 0; u < 256; ++u) {
+            if (u & 0x80)
+                SetMeaning(lut[u], 1 + (u & 0x7F), 1, table, n);
+            else
+                SetMeaning(lut[u], 0, (u & 0x7F) + 1, table, n);
+        }
+        break;
+    case cdcfRLE_3_4:
+        for (std::uint32_t u = 0; u < 16; ++u) {
+            if ((u & 12) == 12)
+                SetMeaning(lut[u], 3 + (u & 3), 1, table, n);
+            else
+                SetMeaning(lut[u], u >> 2, (u & 3) + 1, table, n);
+        }
+        break;
+    case cdcfRLE_3_8:
+        for (std::uint32_t u = 0; u < 256; ++u) {
+            if (u >= 192)
+                SetMeaning(lut[u], 3 + (u & 0x3F), 1, table, n);
+            else
+                SetMeaning(lut[u], u >> 6, (u & 0x3F) + 1, table, n);
+        }
+        break;
+    default: break;
+    }
+}
+
+[[noreturn]] void RaiseBadIndex(std::uint32_t index, std::size_t tableSize)
+{
+    Raise(SMUZColData_BadIndex, {Num(index), Num(static_cast<std::int64_t>(tableSize))});
+}
+
+[[noreturn]] void RaiseCodesEnd(std::size_t record, std::size_t records)
+{
+    Raise(SMUZColData_CodesEnd,
+          {Num(static_cast<std::int64_t>(record) + 1), Num(static_cast<std::int64_t>(records))});
+}
+
+// Walks the code stream of an RLE kind with 2-, 4- or 8-bit units, handing every code to the
+// sink as (first record, meaning, records); a run is clipped at the record count.
+template <unsigned Bits, class T, class Sink>
+void WalkRleUnits(const std::uint8_t* codes, std::size_t length, std::size_t records,
+                  const TUnitMeaning<T>* lut, std::size_t tableSize, Sink& sink)
+{
+    constexpr unsigned perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    std::size_t r = 0;
+    if (records == 0)
+        return;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned b = codes[i];
+        for (unsigned k = 0; k < perByte; ++k) {
+            const TUnitMeaning<T>& m = lut[(b >> (k * Bits)) & mask];
+            if (!m.Valid)
+                RaiseBadIndex(m.Index, tableSize);
+            std::size_t n = m.Count;
+            if (n > records - r)
+                n = records - r;
+            sink.Put(r, m.Value, n);
+            r += n;
+            if (r == records)
+                return;
+        }
+    }
+    RaiseCodesEnd(r, records);
+}
+
+// RLE_1_16: a byte with bit 7 set picks V[1 + (b and 0x7F)]; otherwise a second byte c follows
+// and V[0] covers this record and the next b * 256 + c.
+template <class T, class Sink>
+void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t records,
+               const T* table, std::size_t tableSize, Sink& sink)
+{
+    std::size_t r = 0;
+    std::size_t i = 0;
+    while (r < records) {
+        if (i >= length)
+            RaiseCodesEnd(r, records);
+        const unsigned b = codes[i++];
+        if (b & 0x80) {
+            const std::uint32_t index = 1 + (b & 0x7F);
+            if (index >= tableSize)
+                RaiseBadIndex(index, tableSize);
+            sink.Put(r, table[index], 1);
+            ++r;
+        } else {
+            if (i >= length)
+                RaiseCodesEnd(r, records);
+            if (tableSize == 0)
+                RaiseBadIndex(0, tableSize);
+            std::size_t n = static_cast<std::size_t>(b) * 256 + codes[i++] + 1;
+            if (n > records - r)
+                n = records - r;
+            sink.Put(r, table[0], n);
+            r += n;
+        }
+    }
+}
+
+// The index kinds after their check: one unit of Bits bits per record picks a table entry.
+// The table is padded to all unit values so that the loop needs no test.
+template <unsigned Bits, class T, class Sink>
+void WalkIndexUnits(const std::uint8_t* codes, std::size_t records, const T* padded, Sink& sink)
+{
+    if constexpr (Bits == 8) {
+        sink.PutIndexed(codes, records, padded);
+    } else {
+        constexpr unsigned perByte = 8 / Bits;
+        constexpr unsigned mask = (1u << Bits) - 1;
+        const std::size_t full = records / perByte;
+        for (std::size_t i = 0; i < full; ++i) {
+            const unsigned b = codes[i];
+            for (unsigned k = 0; k < perByte; ++k)
+                sink.Put(i * perByte + k, padded[(b >> (k * Bits)) & mask], 1);
+        }
+        for (std::size_t j = full * perByte; j < records; ++j)
+            sink.Put(j, padded[(codes[j / perByte] >> ((j % perByte) * Bits)) & mask], 1);
+    }
+}
+
+// Raises for the first unit among the first `records` units that is not below tableSize.
+template <unsigned Bits>
+void CheckIndexUnits(const std::uint8_t* codes, std::size_t records, std::size_t tableSize)
+{
+    constexpr unsigned perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    if (tableSize > mask)
+        return;
+    if constexpr (Bits == 8) {
+        unsigned top = 0;
+        for (std::size_t j = 0; j < records; ++j)
+            top = std::max<unsigned>(top, codes[j]);
+        if (top < tableSize)
+            return;
+    }
+    for (std::size_t j = 0; j < records; ++j) {
+        const unsigned u = (codes[j / perByte] >> ((j % perByte) * Bits)) & mask;
+        if (u >= tableSize)
+            RaiseBadIndex(u, tableSize);
+    }
+}
+
+// Sinks: where the decoded records go.
+template <class T>
+struct TArraySink {
+    T* Out;
+    void Put(std::size_t r, T v, std::size_t n)
+    {
+        if (n == 1)
+            Out[r] = v;
+        else
+            std::fill_n(Out + r, n, v);
+    }
+    void PutIndexed(const std::uint8_t* codes, std::size_t n, const T* padded)
+    {
+        for (std::size_t j = 0; j < n; ++j)
+            Out[j] = padded[codes[j]];
+    }
+};
+
+struct TRunSink {
+    TMUZColRunArr* Runs;
+    void Put(std::size_t, std::uint8_t v, std::size_t n)
+    {
+        Runs->push_back(TMUZColRun{v, static_cast<std::int32_t>(n)});
+    }
+    void PutIndexed(const std::uint8_t* codes, std::size_t n, const std::uint8_t* padded)
+    {
+        for (std::size_t j = 0; j < n; ++j)
+            Runs->push_back(TMUZColRun{padded[codes[j]], 1});
+    }
+};
+
+// Units of Bits bits that the index kinds need for the records.
+inline std::size_t IndexStreamBytes(int compression, std::size_t records)
+{
+    switch (compression) {
+    case cdcfIDX_1: return (records + 7) / 8;
+    case cdcfIDX_2: return (records + 3) / 4;
+    case cdcfIDX_4: return (records + 1) / 2;
+    default: return records;
+    }
+}
+
+// Produces the records of a mode-2 block from its value table and code stream.
+template <class T, class Sink>
+void DecodeCodes(int compression, const T* table, std::size_t tableSize,
+                 std::span<const std::uint8_t> codes, std::size_t records, Sink& sink)
+{
+    switch (compression) {
+    case cdcfRLE_1_2:
+    case cdcfRLE_1_4:
+    case cdcfRLE_3_4: {
+        TUnitMeaning<T> lut[16];
+        BuildRleMeanings(compression, table, tableSize, lut);
+        if (compression == cdcfRLE_1_2)
+            WalkRleUnits<2>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        else
+            WalkRleUnits<4>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        break;
+    }
+    case cdcfRLE_1_8:
+    case cdcfRLE_3_8: {
+        TUnitMeaning<T> lut[256];
+        BuildRleMeanings(compression, table, tableSize, lut);
+        WalkRleUnits<8>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        break;
+    }
+    case cdcfRLE_1_16:
+        WalkRle16(codes.data(), codes.size(), records, table, tableSize, sink);
+        break;
+    case cdcfIDX_1:
+    case cdcfIDX_2:
+    case cdcfIDX_4:
+    case cdcfIDX_8:
+    case cdcfZLib: {
+        const std::uint8_t* units = codes.data();
+        TDynByteArr inflated;
+        if (compression == cdcfZLib) {
+            inflated = InflateBufferExact(codes.data(), codes.size(), records);
+            units = inflated.data();
+        } else {
+            const std::size_t need = IndexStreamBytes(compression, records);
+            if (codes.size() < need) {
+                const unsigned bits = compression == cdcfIDX_1   ? 1
+                                      : compression == cdcfIDX_2 ? 2
+                                      : compression == cdcfIDX_4 ? 4
+                                                                 : 8;
+                RaiseCodesEnd(codes.size() * 8 / bits, records);
+            }
+        }
+        T padded[256];
+        const std::size_t kept = std::min<std::size_t>(tableSize, 256);
+        std::copy(table, table + kept, padded);
+        std::fill(padded + kept, padded + 256, T{});
+        switch (compression) {
+        case cdcfIDX_1:
+            CheckIndexUnits<1>(units, records, tableSize);
+            WalkIndexUnits<1>(units, records, padded, sink);
+            break;
+        case cdcfIDX_2:
+            CheckIndexUnits<2>(units, records, tableSize);
+            WalkIndexUnits<2>(units, records, padded, sink);
+            break;
+        case cdcfIDX_4:
+            CheckIndexUnits<4>(units, records, tableSize);
+            WalkIndexUnits<4>(units, records, padded, sink);
+            break;
+        default:
+            CheckIndexUnits<8>(units, records, tableSize);
+            WalkIndexUnits<8>(units, records, padded, sink);
+            break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+std::size_t CheckedRecords(std::int32_t recordCount)
+{
+    if (recordCount < 0)
+        Raise(SMUZColData_BadRecordCount, {Num(recordCount)});
+    return static_cast<std::size_t>(recordCount);
+}
+
+// The shared path of the double and byte forms.
+template <class T>
+void DecodeColumnTo(std::span<const std::uint8_t> data, std::span<T> output,
+                    std::int32_t recordCount)
+{
+    const std::size_t records = CheckedRecords(recordCount);
+    if (output.size() < records)
+        Raise(SMUZColData_OutputTooSmall,
+              {Num(static_cast<std::int64_t>(output.size())), Num(recordCount)});
+    const TMUZColBlockHead head = ReadColBlockHead(data);
+    const std::size_t n = static_cast<std::size_t>(head.Count);
+    if (head.Mode == cdmPlain) {
+        if (n != records)
+            Raise(SMUZColData_CountMismatch, {Num(head.Count), Num(recordCount)});
+        DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, n, output.data());
+        return;
+    }
+    std::vector<T> table(n);
+    DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, n, table.data());
+    TArraySink<T> sink{output.data()};
+    DecodeCodes<T>(head.Compression, table.data(), n,
+                   data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength)),
+                   records, sink);
+}
+
+} // namespace
+
+const char* ColDataLayoutName(int layout)
+{
+    static const char* const names[MUZColLayoutCount] = {
+        "cdlfBit2", "cdlfBit4", "cdlfUInt1", "cdlfUInt2", "cdlfUInt4",
+        "cdlfSInt1", "cdlfSInt2", "cdlfSInt4", "cdlfFlt8"};
+    return layout >= 0 && layout < MUZColLayoutCount ? names[layout] : "";
+}
+
+const char* ColDataCompressionName(int compression)
+{
+    static const char* const names[MUZColCompressionCount] = {
+        "cdcfNoCompression", "cdcfRLE_1_2", "cdcfRLE_1_4", "cdcfRLE_1_8",
+        "cdcfRLE_1_16", "cdcfRLE_3_4", "cdcfRLE_3_8", "cdcfIDX_1",
+        "cdcfIDX_2", "cdcfIDX_4", "cdcfIDX_8", "cdcfZLib"};
+    return compression >= 0 && compression < MUZColCompressionCount ? names[compression] : "";
+}
+
+std::int64_t ColDataLayoutSize(int layout, std::int64_t n)
+{
+    switch (layout) {
+    case cdlfBit2: return (n + 3) / 4;
+    case cdlfBit4: return (n + 1) / 2;
+    case cdlfUInt1:
+    case cdlfSInt1: return n;
+    case cdlfUInt2:
+    case cdlfSInt2: return 2 * n;
+    case cdlfUInt4:
+    case cdlfSInt4: return 4 * n;
+    case cdlfFlt8: return 8 * n;
+    default: return -1;
+    }
+}
+
+std::int32_t ReadColVarNumber(std::span<const std::uint8_t> data, std::size_t& pos)
+{
+    auto need = [&](std::size_t bytes) {
+        if (pos > data.size() || data.size() - pos < bytes)
+            Raise(SMUZColData_Truncated, {Num(static_cast<std::int64_t>(pos + bytes)),
+                                          Num(static_cast<std::int64_t>(data.size()))});
+    };
+    need(1);
+    const std::uint8_t b = data[pos++];
+    if (b != 255)
+        return b;
+    need(2);
+    const std::uint16_t v = LoadLE<std::uint16_t>(data.data() + pos);
+    pos += 2;
+    if (v != 65535)
+        return v;
+    need(4);
+    const std::int32_t w = LoadLE<std::int32_t>(data.data() + pos);
+    pos += 4;
+    return w;
+}
+
+TMUZColBlockHead ReadColBlockHead(std::span<const std::uint8_t> data)
+{
+    TMUZColBlockHead head;
+    if (data.size() < 3)
+        Raise(SMUZColData_Truncated, {"3", Num(static_cast<std::int64_t>(data.size()))});
+    if (data[0] != MUZColBlockVersion)
+        throw EVERErr();
+    head.Mode = data[1];
+    head.Layout = data[2];
+    std::size_t pos = 3;
+    if ((head.Mode != cdmPlain && head.Mode != cdmTable) || head.Layout >= MUZColLayoutCount)
+        Raise(SMUZColData_UnknownFormat, {Num(head.Mode), Num(head.Layout), "-"});
+    head.Count = ReadColVarNumber(data, pos);
+    if (head.Count < 0)
+        Raise(SMUZColData_BadNumber, {Num(head.Count)});
+    if (head.Mode == cdmTable) {
+        if (pos >= data.size())
+            Raise(SMUZColData_Truncated, {Num(static_cast<std::int64_t>(pos + 1)),
+                                          Num(static_cast<std::int64_t>(data.size()))});
+        head.Compression = data[pos++];
+        if (head.Compression == cdcfNoCompression || head.Compression >= MUZColCompressionCount)
+            Raise(SMUZColData_UnknownFormat,
+                  {Num(head.Mode), Num(head.Layout), Num(head.Compression)});
+        head.CodeLength = ReadColVarNumber(data, pos);
+        if (head.CodeLength < 0)
+            Raise(SMUZColData_BadNumber, {Num(head.CodeLength)});
+    }
+    head.ValuesPos = pos;
+    const std::uint64_t valuesEnd =
+        pos + static_cast<std::uint64_t>(ColDataLayoutSize(head.Layout, head.Count));
+    const std::uint64_t end = valuesEnd + static_cast<std::uint64_t>(head.CodeLength);
+    if (end > data.size())
+        Raise(SMUZColData_Truncated,
+              {Num(static_cast<std::int64_t>(end)), Num(static_cast<std::int64_t>(data.size()))});
+    head.CodesPos = static_cast<std::size_t>(valuesEnd);
+    return head;
+}
+
+void DecodeColumnToDoubles(std::span<const std::uint8_t> data, std::span<double> output,
+                           std::int32_t recordCount)
+{
+    DecodeColumnTo<double>(data, output, recordCount);
+}
+
+void DecodeColumnToBytes(std::span<const std::uint8_t> data, std::span<std::uint8_t> output,
+                         std::int32_t recordCount)
+{
+    DecodeColumnTo<std::uint8_t>(data, output, recordCount);
+}
+
+int DecodeColumnToRuns(std::span<const std::uint8_t> data, TMUZColRunArr& runs,
+                       std::int32_t recordCount)
+{
+    const std::size_t records = CheckedRecords(recordCount);
+    runs.clear();
+    if (data.size() >= 2 && data[0] == MUZColBlockVersion && data[1] != cdmPlain &&
+        data[1] != cdmTable)
+        return -1;
+    const TMUZColBlockHead head = ReadColBlockHead(data);
+    const std::size_t n = static_cast<std::size_t>(head.Count);
+    if (head.Mode == cdmPlain) {
+        if (n != records)
+            Raise(SMUZColData_CountMismatch, {Num(head.Count), Num(recordCount)});
+        TDynByteArr values(n);
+        DecodeValues<std::uint8_t>(head.Layout, data.data() + head.ValuesPos, n, values.data());
+        runs.reserve(n);
+        for (std::uint8_t v : values)
+            runs.push_back(TMUZColRun{v, 1});
+        return static_cast<int>(runs.size());
+    }
+    TDynByteArr table(n);
+    DecodeValues<std::uint8_t>(head.Layout, data.data() + head.ValuesPos, n, table.data());
+    const std::span<const std::uint8_t> codes =
+        data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength));
+    // No more runs than records, nor than codes in the stream.
+    std::size_t bound = records;
+    if (head.Compression < cdcfIDX_1)
+        bound = std::min<std::size_t>(bound, codes.size() * 4);
+    runs.reserve(bound);
+    TRunSink sink{&runs};
+    DecodeCodes<std::uint8_t>(head.Compression, table.data(), n, codes, records, sink);
+    return static_cast<int>(runs.size());
+}
