@@ -337,6 +337,13 @@ EInOutError::EInOutError(int code, std::string fileName)
 
 EInOutError EInOutError::FromErrno(int err, const std::string& fileName, bool writing)
 {
+    // A missing folder on the way to the file is a missing path, not a missing file.
+    if (err == ENOENT && !fileName.empty()) {
+        std::string dir = fs::path(fileName).parent_path().string();
+        struct stat st {};
+        if (!dir.empty() && ::stat(dir.c_str(), &st) != 0)
+            return EInOutError(3, fileName);
+    }
     return EInOutError(IOErrorCodeFromErrno(err, writing), fileName);
 }
 

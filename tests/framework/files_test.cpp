@@ -276,6 +276,7 @@ TEST_F(FilesTest, FileSizeAndItsFailures)
         int code;
     } cases[] = {
         {Path("missing.bin"), 2},
+        {Path("no-such-dir/missing.bin"), 3},
         {Path("five.bin/inner"), 3},
         {Dir_.string(), 5},
     };
