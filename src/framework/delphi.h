@@ -115,6 +115,8 @@ bool AnsiSameText(const std::string& a, const std::string& b);
 // Days since 1899-12-30 00:00 with the time of day as the fraction. Before that day the
 // whole part counts back and the fraction still counts forward from midnight: -1.25 is
 // 1899-12-29 06:00.
+// The routines that take a date-time apart raise EQORException for one that is not a finite
+// number or lies beyond ten million days.
 using TDateTime = double;
 
 // The date (years 1 to 9999, proleptic Gregorian calendar); EncodeDate raises EQORException
