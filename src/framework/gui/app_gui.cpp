@@ -1,0 +1,182 @@
+#include "framework/gui/app_gui.h"
+
+#include "framework/cmdline.h"
+#include "framework/gui/msgbox.h"
+#include "framework/lang.h"
+#include "framework/prompt.h"
+#include "framework/shell.h"
+
+#include <QDesktopServices>
+#include <QLocale>
+#include <QUrl>
+#include <QWidget>
+
+bool TQORQtApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowErrorBox(ExceptionMessage(e));
+    } catch (...) {
+        ShowErrorBox("<PLK>Nieznany błąd.<ENU>Unknown error.");
+    }
+    return false;
+}
+
+TQORAppGUI::TQORAppGUI()
+{
+    if (!QApplication::instance()) {
+        QtArgStore_.push_back("qor-analyzer");
+        for (const std::string& arg : GetCommandLineArgs())
+            QtArgStore_.push_back(arg);
+        for (std::string& arg : QtArgStore_)
+            QtArgv_.push_back(arg.data());
+        QtArgv_.push_back(nullptr);
+        QtArgc_ = static_cast<int>(QtArgStore_.size());
+        OwnApplication_ = std::make_unique<TQORQtApplication>(QtArgc_, QtArgv_.data());
+    }
+    // The main window, not a hidden application window, owns the task-bar entry: that is how
+    // Qt works already, so there is nothing to switch.
+    Prompt_ = std::make_unique<TQORQtUserPrompt>();
+    if (IQORUserPrompt* previous = SetUserPrompt(Prompt_.get()))
+        SetUserPrompt(previous); // a test's scripted prompt stays in charge
+    TQORShellOpener previousOpener = SetShellOpener([](const std::string& target, bool isLocalFile) {
+        const QString t = QString::fromStdString(target);
+        return QDesktopServices::openUrl(isLocalFile ? QUrl::fromLocalFile(t) : QUrl(t));
+    });
+    if (previousOpener)
+        SetShellOpener(std::move(previousOpener));
+    else
+        OwnsOpener_ = true;
+    InstallQtLocaleProviders();
+    GetLangManager().UpdateFormatSettings();
+}
+
+TQORAppGUI::~TQORAppGUI()
+{
+    Forms_.clear();
+    if (&GetUserPrompt() == Prompt_.get())
+        SetUserPrompt(nullptr);
+    if (OwnsOpener_)
+        SetShellOpener(nullptr);
+    OwnApplication_.reset();
+}
+
+void TQORAppGUI::HandleException(const std::exception& e)
+{
+    ShowErrorBox(ExceptionMessage(e));
+    SetExitCode(QORExit_Failure);
+}
+
+void TQORAppGUI::Init()
+{
+    TQORApp::Init();
+    CreateForms();
+    RegisterFileTypes();
+}
+
+void TQORAppGUI::Run()
+{
+    QWidget* main = MainForm();
+    if (!main)
+        return;
+    if (!main->isVisible())
+        main->show();
+    SetExitCode(QApplication::exec());
+}
+
+void TQORAppGUI::CheckVersion() { CheckAppVersion(*this); }
+
+void TQORAppGUI::RegisterFileTypes()
+{
+    const TDynStringArr extensions = GetFileExtensions();
+    if (extensions.empty())
+        return;
+    OfferFileTypeRegistration(extensions, GetProgramPath());
+}
+
+QWidget* TQORAppGUI::MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
+
+void TQORAppGUI::AddFormWidget(std::unique_ptr<QWidget> form)
+{
+    if (form)
+        Forms_.push_back(std::move(form));
+}
+
+namespace {
+
+char AsciiOr(QString s, char fallback)
+{
+    if (s.size() == 1 && s[0].unicode() < 0x80)
+        return static_cast<char>(s[0].unicode());
+    return fallback;
+}
+
+// A Qt date or time format in the runtime's notation: "M" months, "n" minutes, "h" hours.
+std::string ToRuntimeFormat(const QString& qt)
+{
+    std::string out;
+    for (QChar c : qt) {
+        switch (c.unicode()) {
+        case 'M': out += 'm'; break;
+        case 'm': out += 'n'; break;
+        case 'H': out += 'h'; break;
+        case 't': break;
+        default: out += c.toLatin1() ? c.toLatin1() : ' ';
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+char FirstSeparator(const QString& format, char fallback)
+{
+    for (QChar c : format)
+        if (!c.isLetter())
+            return c.unicode() < 0x80 && !c.isSpace() ? static_cast<char>(c.unicode()) : fallback;
+    return fallback;
+}
+
+} // namespace
+
+TFormatSettings QtLocaleFormatSettings()
+{
+    const QLocale locale;
+    TFormatSettings fs;
+    fs.DecimalSeparator = AsciiOr(locale.decimalPoint(), '.');
+    fs.ThousandSeparator = AsciiOr(locale.groupSeparator(), ' ');
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = ' ';
+    // Qt does not give the list separator; where the comma is the decimal sign it is ";".
+    fs.ListSeparator = fs.DecimalSeparator == ',' ? ';' : ',';
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    fs.ShortDateFormat = ToRuntimeFormat(shortDate);
+    fs.LongDateFormat = ToRuntimeFormat(locale.dateFormat(QLocale::LongFormat));
+    fs.DateSeparator = FirstSeparator(shortDate, '-');
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    fs.ShortTimeFormat = ToRuntimeFormat(shortTime);
+    fs.LongTimeFormat = ToRuntimeFormat(locale.timeFormat(QLocale::LongFormat));
+    fs.TimeSeparator = FirstSeparator(shortTime, ':');
+    for (int m = 1; m <= 12; ++m) {
+        fs.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat).toStdString();
+        fs.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat).toStdString();
+    }
+    for (int d = 0; d < 7; ++d) {
+        const int qtDay = d == 0 ? 7 : d; // the settings list Sunday first, Qt counts Monday = 1
+        fs.ShortDayNames[d] = locale.dayName(qtDay, QLocale::ShortFormat).toStdString();
+        fs.LongDayNames[d] = locale.dayName(qtDay, QLocale::LongFormat).toStdString();
+    }
+    return fs;
+}
+
+std::string QtSystemLanguage()
+{
+    return QLocale().language() == QLocale::Polish ? "PLK" : "ENU";
+}
+
+void InstallQtLocaleProviders()
+{
+    SetSystemFormatSettingsProvider(QtLocaleFormatSettings);
+    SetSystemLanguageProvider(QtSystemLanguage);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The message boxes on screen: the user-prompt service built on QMessageBox.
+#include "framework/prompt.h"
+
+#include <QMessageBox>
+
+// A modal box owned by the active window. A box without Cancel cannot be closed with Esc or
+// the window's close button; one with Cancel answers Cancel to both.
+class TQORQtUserPrompt : public IQORUserPrompt {
+public:
+    int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override;
+};
+
+// The icon for the flags: the error box has the exclamation mark, the warning box the stop sign.
+QMessageBox::Icon MsgBoxIcon(unsigned flags);

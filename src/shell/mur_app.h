@@ -1,0 +1,14 @@
+#pragma once
+// The analysis application: its product information, its forms and its document type.
+#include "framework/gui/app_gui.h"
+
+class TMURApp : public TQORAppGUI {
+public:
+    std::string GetInfo(TQORAppInfoKind kind) const override;
+    void CreateForms() override;
+    // ".wsv", the survey files.
+    TDynStringArr GetFileExtensions() const override;
+};
+
+// The product's about texts that the application does not answer itself, by kind.
+std::string GetProductAboutText(TQORAppInfoKind kind);

@@ -1,0 +1,15 @@
+// The Qt widget tests need one application object for the whole run, in English.
+#include "framework/lang.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    GetLangManager().SetLanguage(LangENU);
+    return RUN_ALL_TESTS();
+}
