@@ -24,7 +24,7 @@ struct TIOErrEntry {
     const char* Text;
 };
 
-// The error table, in the order in which it is listed for the user's reference.
+// The bilingual texts of the input/output error codes, in code order.
 const TIOErrEntry IOErrTable[] = {
     {2, "<PLK>Plik nie został znaleziony.<ENU>File not found."},
     {3, "<PLK>Katalog nie został znaleziony.<ENU>Path not found."},
