@@ -669,7 +669,7 @@ void AppendDateTime(string& out, const string& f, TDateTime dt, const TFormatSet
         if (token >= 'A' && token <= 'Z') {
             while (i + count < f.size() && (f[i + count] & ~0x20) == token)
                 ++count;
-            if (token == 'M' && lastToken == 'H')
+            if (token == 'M' && lastToken == 'H' && count <= 2)
                 token = 'N';
             lastToken = token;
         }

@@ -373,6 +373,7 @@ TEST(Delphi, FormatsDateTimes)
         {"mmmm", dt, &en, "March"},
         {"ddd, dddd", dt, &en, "Tue, Tuesday"},
         {"h:m", dt, &en, "7:8"},
+        {"hh mmmm", dt, &en, "07 March"},
         {"hh:mm:ss.zzz", dt, &en, "07:08:09.045"},
         {"yyyy/mm/dd hh:nn", dt, &dots, "2024.03.05 07.08"},
         {"'at' hh \"yyyy\"", dt, &en, "at 07 yyyy"},
