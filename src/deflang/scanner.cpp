@@ -40,20 +40,20 @@ bool SameTextAscii(std::string_view a, std::string_view b)
     return true;
 }
 
-// Every doubled occurrence of the piece made single, scanning from the left.
-std::string Undouble(const std::string& text, const std::string& piece)
+// Every doubled occurrence of the closer made single, scanning from the left.
+std::string Undouble(const std::string& text, const std::string& closer)
 {
-    if (piece.empty())
+    if (closer.empty())
         return text;
     std::string result;
     result.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text.compare(i, piece.size(), piece) == 0) {
-            result += piece;
-            i += piece.size();
-            if (text.compare(i, piece.size(), piece) == 0)
-                i += piece.size();
+        if (text.compare(i, closer.size(), closer) == 0) {
+            result += closer;
+            i += closer.size();
+            if (text.compare(i, closer.size(), closer) == 0)
+                i += closer.size();
         } else {
             result += text[i++];
         }
