@@ -1,7 +1,7 @@
 // The Qt widget tests need one application object for the whole run, in English.
 #include "framework/lang.h"
 
-#include <QApplication>
+#include "framework/gui/app_gui.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TQORQtApplication app(argc, argv);
     GetLangManager().SetLanguage(LangENU);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,131 @@
+#include "shell/mur_app.h"
+
+#include "framework/cmdline.h"
+#include "framework/prompt.h"
+#include "support/lang_fixture.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(AnalysisApp, ProductInformationByKind)
+{
+    TMURApp app;
+    const struct {
+        TQORAppInfoKind Kind;
+        const char* Pattern;
+    } cases[] = {
+        {QORInfo_SystemName, "QOR Data Kit"},
+        {QORInfo_ProductName, "QOR Data Analyzer"},
+        {QORInfo_FullVersion, R"(\d+(\.\d+)+[a-z])"},
+        {QORInfo_ReleaseDate, R"(\d{4}-\d{2}-\d{2})"},
+        {QORInfo_Version, R"(\d+\.\d+)"},
+        {QORInfo_CompanyName, "QOR Software"},
+        {QORInfo_CompanyHost, R"([a-z.]*example\.com)"},
+        {QORInfo_ProductPage, R"(<PLK>[^<]*example\.com[^<]*<ENU>[^<]*example\.com.*)"},
+        {QORInfo_SupportMail, R"([a-z]+@example\.com)"},
+        {12, ""},
+        {255, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(std::regex_match(app.GetInfo(c.Kind), std::regex(c.Pattern)))
+            << int(c.Kind) << ": " << app.GetInfo(c.Kind);
+    // The short version is the start of the full version.
+    EXPECT_EQ(app.GetInfo(QORInfo_FullVersion).rfind(app.GetInfo(QORInfo_Version) + ".", 0), 0u);
+    EXPECT_EQ(app.GetFileExtensions(), TDynStringArr{".wsv"});
+}
+
+// Keeps the desktop data and the command line of a start in the test.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char* v = std::getenv(name);
+            Saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        char tmpl[] = "/tmp/qor-startup-XXXXXX";
+        Root_ = mkdtemp(tmpl);
+        setenv("XDG_DATA_HOME", (Root_ / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (Root_ / "system").c_str(), 1);
+        SavedArgs_ = GetCommandLineArgs();
+    }
+    void TearDown() override
+    {
+        FreeApp();
+        SetCommandLineArgs(SavedArgs_);
+        for (const auto& [name, value] : Saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        fs::remove_all(Root_);
+    }
+
+    fs::path Root_;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
+    std::vector<std::string> SavedArgs_;
+};
+
+QWidget* FindTopLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
+{
+    ScopedLanguage restore("enu");
+    const struct {
+        const char* Switch;
+        const char* HelpMenu;
+    } cases[] = {
+        {"-lang:plk", "Pomo&c"},
+        {"-lang:enu", "&Help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Switch);
+        SetCommandLineArgs(std::vector<std::string>{c.Switch});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        prompt.Answer(QORIdNo, ".wsv"); // the association is offered, and declined
+
+        QString title, help;
+        bool visible = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* main = FindTopLevel("TMURAppForm");
+            ASSERT_NE(main, nullptr);
+            visible = main->isVisible();
+            title = main->windowTitle();
+            if (auto* menu = main->findChild<QMenu*>("HelpMenu"))
+                help = menu->title();
+            main->close();
+        });
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(title.toStdString(), "QOR Data Analyzer " + GetApp()->GetInfo(QORInfo_FullVersion));
+        EXPECT_EQ(help, c.HelpMenu);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+        EXPECT_EQ(FindTopLevel("TMURAppForm"), nullptr);
+    }
+}
+
+} // namespace
