@@ -87,9 +87,21 @@ template <class T, class I, I Sentinel>
 void DecodeFixed(const std::uint8_t* src, std::size_t n, T* dst)
 {
     using C = TValueConv<T>;
-    for (std::size_t i = 0; i < n; ++i) {
-        const I v = LoadLE<I>(src + i * sizeof(I));
-        dst[i] = v == Sentinel ? C::Missing : C::template FromInt<I>(v);
+    if constexpr (std::is_same_v<T, double>) {
+        // Branch-free: missing values come in no predictable pattern, and a blend of the
+        // bits lets the loop run without a jump per value.
+        const std::uint64_t missing = std::bit_cast<std::uint64_t>(MUZColMissingValue);
+        for (std::size_t i = 0; i < n; ++i) {
+            const I v = LoadLE<I>(src + i * sizeof(I));
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(v));
+            const std::uint64_t mask = std::uint64_t(0) - static_cast<std::uint64_t>(v == Sentinel);
+            dst[i] = std::bit_cast<double>((bits & ~mask) | (missing & mask));
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const I v = LoadLE<I>(src + i * sizeof(I));
+            dst[i] = v == Sentinel ? C::Missing : C::template FromInt<I>(v);
+        }
     }
 }
 
@@ -245,7 +257,7 @@ void BuildRleMeanings(int compression, const T* table, std::size_t n, TUnitMeani
 
 // Walks the code stream of an RLE kind with 2-, 4- or 8-bit units, handing every code to the
 // sink as (first record, meaning, records); a run is clipped at the record count.
-template <unsigned Bits, class T, class Sink>
+template <unsigned Bits, std::size_t K, class T, class Sink>
 void WalkRleUnits(const std::uint8_t* codes, std::size_t length, std::size_t records,
                   const TUnitMeaning<T>* lut, std::size_t tableSize, Sink& sink)
 {
@@ -263,7 +275,7 @@ void WalkRleUnits(const std::uint8_t* codes, std::size_t length, std::size_t rec
             std::size_t n = m.Count;
             if (n > records - r)
                 n = records - r;
-            sink.Put(r, m.Value, n);
+            sink.template PutShort<K>(r, m.Value, n);
             r += n;
             if (r == records)
                 return;
@@ -288,7 +300,7 @@ void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t record
             const std::uint32_t index = 1 + (b & 0x7F);
             if (index >= tableSize)
                 RaiseBadIndex(index, tableSize);
-            sink.Put(r, table[index], 1);
+            sink.PutOne(r, table[index]);
             ++r;
         } else {
             if (i >= length)
@@ -298,7 +310,7 @@ void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t record
             std::size_t n = static_cast<std::size_t>(b) * 256 + codes[i++] + 1;
             if (n > records - r)
                 n = records - r;
-            sink.Put(r, table[0], n);
+            sink.template PutShort<4>(r, table[0], n);
             r += n;
         }
     }
@@ -318,10 +330,10 @@ void WalkIndexUnits(const std::uint8_t* codes, std::size_t records, const T* pad
         for (std::size_t i = 0; i < full; ++i) {
             const unsigned b = codes[i];
             for (unsigned k = 0; k < perByte; ++k)
-                sink.Put(i * perByte + k, padded[(b >> (k * Bits)) & mask], 1);
+                sink.PutOne(i * perByte + k, padded[(b >> (k * Bits)) & mask]);
         }
         for (std::size_t j = full * perByte; j < records; ++j)
-            sink.Put(j, padded[(codes[j / perByte] >> ((j % perByte) * Bits)) & mask], 1);
+            sink.PutOne(j, padded[(codes[j / perByte] >> ((j % perByte) * Bits)) & mask]);
     }
 }
 
@@ -333,13 +345,31 @@ void CheckIndexUnits(const std::uint8_t* codes, std::size_t records, std::size_t
     constexpr unsigned mask = (1u << Bits) - 1;
     if (tableSize > mask)
         return;
+    // A quick pass over whole bytes first; the slow search below only runs to name the
+    // culprit.
+    bool bad = false;
     if constexpr (Bits == 8) {
         unsigned top = 0;
         for (std::size_t j = 0; j < records; ++j)
             top = std::max<unsigned>(top, codes[j]);
-        if (top < tableSize)
-            return;
+        bad = top >= tableSize;
+    } else {
+        bool badByte[256];
+        for (unsigned b = 0; b < 256; ++b) {
+            badByte[b] = false;
+            for (unsigned k = 0; k < perByte; ++k)
+                badByte[b] = badByte[b] || ((b >> (k * Bits)) & mask) >= tableSize;
+        }
+        const std::size_t full = records / perByte;
+        unsigned any = 0;
+        for (std::size_t i = 0; i < full; ++i)
+            any |= badByte[codes[i]];
+        bad = any != 0;
+        for (std::size_t j = full * perByte; j < records && !bad; ++j)
+            bad = ((codes[j / perByte] >> ((j % perByte) * Bits)) & mask) >= tableSize;
     }
+    if (!bad)
+        return;
     for (std::size_t j = 0; j < records; ++j) {
         const unsigned u = (codes[j / perByte] >> ((j % perByte) * Bits)) & mask;
         if (u >= tableSize)
@@ -351,13 +381,26 @@ void CheckIndexUnits(const std::uint8_t* codes, std::size_t records, std::size_t
 template <class T>
 struct TArraySink {
     T* Out;
-    void Put(std::size_t r, T v, std::size_t n)
+    std::size_t Limit; // records of the block: nothing is written at or beyond it
+
+    // Single codes and short runs are the common case: while there is room, K copies are
+    // written without looking at the count (the records after the run are written again by
+    // the codes that follow), and only a run longer than K needs a loop.
+    template <std::size_t K>
+    void PutShort(std::size_t r, T v, std::size_t n)
     {
-        if (n == 1)
-            Out[r] = v;
-        else
+        if (r + K <= Limit) {
+            T* o = Out + r;
+            for (std::size_t k = 0; k < K; ++k)
+                o[k] = v;
+            if (n > K)
+                std::fill(o + K, o + n, v);
+        } else {
             std::fill_n(Out + r, n, v);
+        }
     }
+    void Put(std::size_t r, T v, std::size_t n) { std::fill_n(Out + r, n, v); }
+    void PutOne(std::size_t r, T v) { Out[r] = v; }
     void PutIndexed(const std::uint8_t* codes, std::size_t n, const T* padded)
     {
         for (std::size_t j = 0; j < n; ++j)
@@ -367,10 +410,13 @@ struct TArraySink {
 
 struct TRunSink {
     TMUZColRunArr* Runs;
+    template <std::size_t K>
+    void PutShort(std::size_t r, std::uint8_t v, std::size_t n) { Put(r, v, n); }
     void Put(std::size_t, std::uint8_t v, std::size_t n)
     {
         Runs->push_back(TMUZColRun{v, static_cast<std::int32_t>(n)});
     }
+    void PutOne(std::size_t, std::uint8_t v) { Runs->push_back(TMUZColRun{v, 1}); }
     void PutIndexed(const std::uint8_t* codes, std::size_t n, const std::uint8_t* padded)
     {
         for (std::size_t j = 0; j < n; ++j)
@@ -401,16 +447,16 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
         TUnitMeaning<T> lut[16];
         BuildRleMeanings(compression, table, tableSize, lut);
         if (compression == cdcfRLE_1_2)
-            WalkRleUnits<2>(codes.data(), codes.size(), records, lut, tableSize, sink);
+            WalkRleUnits<2, 2>(codes.data(), codes.size(), records, lut, tableSize, sink);
         else
-            WalkRleUnits<4>(codes.data(), codes.size(), records, lut, tableSize, sink);
+            WalkRleUnits<4, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
         break;
     }
     case cdcfRLE_1_8:
     case cdcfRLE_3_8: {
         TUnitMeaning<T> lut[256];
         BuildRleMeanings(compression, table, tableSize, lut);
-        WalkRleUnits<8>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        WalkRleUnits<8, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
         break;
     }
     case cdcfRLE_1_16:
@@ -490,7 +536,7 @@ void DecodeColumnTo(std::span<const std::uint8_t> data, std::span<T> output,
     }
     std::vector<T> table(n);
     DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, n, table.data());
-    TArraySink<T> sink{output.data()};
+    TArraySink<T> sink{output.data(), records};
     DecodeCodes<T>(head.Compression, table.data(), n,
                    data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength)),
                    records, sink);
