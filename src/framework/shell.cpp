@@ -124,7 +124,10 @@ bool WriteFileReplacing(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path(), ec);
     if (ec)
         return false;
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tempName = ".";
+    tempName += path.filename().string();
+    tempName += ".XXXXXX";
+    std::string tmpl = (path.parent_path() / tempName).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
@@ -199,7 +202,9 @@ std::string DesktopEntryValue(const std::string& text, const std::string& key)
 // Whether a glob pattern is exactly "*" + the extension (case-insensitive).
 bool GlobIsExtension(const std::string& pattern, const std::string& ext)
 {
-    return Lower(pattern) == "*" + Lower(ext);
+    std::string wanted = "*";
+    wanted += Lower(ext);
+    return Lower(pattern) == wanted;
 }
 
 // The MIME type of the extension from a shared-mime-info package (XML).
