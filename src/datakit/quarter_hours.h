@@ -20,7 +20,7 @@ using TMUZQuarterSet = std::bitset<104>;
 
 // The data-column code of quarter q (1 to 96): the broadcast-day hour in two digits followed
 // by the quarter's position 0 to 3 in its hour. Quarter 21 gives "050", quarter 1 "240",
-// quarter 20 "283", quarter 96 "233".
+// quarter 20 "283", quarter 96 "233". Numbers outside 1 to 96 give no meaningful code.
 std::string FormatQuarterCode(int q);
 
 // The quarter whose code the text is (the inverse of FormatQuarterCode), or -1 when the

@@ -116,7 +116,9 @@ public:
     // A new kind of the same class (media kinds keep their bound indicator).
     std::unique_ptr<TQORObject> CreateCopy() const override;
 
-    // The format of mode 0 of FormatCellValue (see the source for the rules).
+    // The format of mode 0 of FormatCellValue: "%g" when raw, otherwise GetFormat with a final
+    // "n" turned into "f" (cells show no thousand separators); "%%" appended when the percent
+    // sign is asked for and the kind shows one.
     virtual std::string GetValueFormat(int decimals, bool raw, bool withPctSign) const;
     virtual std::string GetRawFormat() const;
     // The text of a cell value: mode 0 for display, 1 raw (percentages stay fractions);
