@@ -175,6 +175,53 @@ void DecodeValues(int layout, const std::uint8_t* src, std::size_t n, T* dst)
 
 // ---- code streams -------------------------------------------------------------------------
 
+// Sinks: where the decoded records go.
+template <class T>
+struct TArraySink {
+    T* Out;
+    std::size_t Limit; // records of the block: nothing is written at or beyond it
+
+    // Single codes and short runs are the common case: while there is room, K copies are
+    // written without looking at the count (the records after the run are written again by
+    // the codes that follow), and only a run longer than K needs a loop.
+    template <std::size_t K>
+    void PutShort(std::size_t r, T v, std::size_t n)
+    {
+        if (r + K <= Limit) {
+            T* o = Out + r;
+            for (std::size_t k = 0; k < K; ++k)
+                o[k] = v;
+            if (n > K)
+                std::fill(o + K, o + n, v);
+        } else {
+            std::fill_n(Out + r, n, v);
+        }
+    }
+    void Put(std::size_t r, T v, std::size_t n) { std::fill_n(Out + r, n, v); }
+    void PutOne(std::size_t r, T v) { Out[r] = v; }
+    void PutIndexed(const std::uint8_t* codes, std::size_t n, const T* padded)
+    {
+        for (std::size_t j = 0; j < n; ++j)
+            Out[j] = padded[codes[j]];
+    }
+};
+
+struct TRunSink {
+    TMUZColRunArr* Runs;
+    template <std::size_t K>
+    void PutShort(std::size_t r, std::uint8_t v, std::size_t n) { Put(r, v, n); }
+    void Put(std::size_t, std::uint8_t v, std::size_t n)
+    {
+        Runs->push_back(TMUZColRun{v, static_cast<std::int32_t>(n)});
+    }
+    void PutOne(std::size_t, std::uint8_t v) { Runs->push_back(TMUZColRun{v, 1}); }
+    void PutIndexed(const std::uint8_t* codes, std::size_t n, const std::uint8_t* padded)
+    {
+        for (std::size_t j = 0; j < n; ++j)
+            Runs->push_back(TMUZColRun{padded[codes[j]], 1});
+    }
+};
+
 // What one code unit of a run-length kind means: the table entry it picks and the number of
 // records that get it (1 for a single code, the run length + 1 for a run code).
 template <class T>
@@ -195,7 +242,7 @@ void SetMeaning(TUnitMeaning<T>& m, std::uint32_t index, std::uint32_t count, co
     m.Value = m.Valid ? table[index] : T{};
 }
 
-// Fills the meaning of every unit value of an RLE kind other than RLE_1_16.
+// Fills the meaning of every unit value of an RLE kind with 2- or 4-bit units.
 template <class T>
 void BuildRleMeanings(int compression, const T* table, std::size_t n, TUnitMeaning<T>* lut)
 {
@@ -216,28 +263,12 @@ void BuildRleMeanings(int compression, const T* table, std::size_t n, TUnitMeani
                 SetMeaning(lut[u], 0, (u & 7) + 1, table, n);
         }
         break;
-    case cdcfRLE_1_8:
-        for (std::uint32_t u = 0; u < 256; ++u) {
-            if (u & 0x80)
-                SetMeaning(lut[u], 1 + (u & 0x7F), 1, table, n);
-            else
-                SetMeaning(lut[u], 0, (u & 0x7F) + 1, table, n);
-        }
-        break;
     case cdcfRLE_3_4:
         for (std::uint32_t u = 0; u < 16; ++u) {
             if ((u & 12) == 12)
                 SetMeaning(lut[u], 3 + (u & 3), 1, table, n);
             else
                 SetMeaning(lut[u], u >> 2, (u & 3) + 1, table, n);
-        }
-        break;
-    case cdcfRLE_3_8:
-        for (std::uint32_t u = 0; u < 256; ++u) {
-            if (u >= 192)
-                SetMeaning(lut[u], 3 + (u & 0x3F), 1, table, n);
-            else
-                SetMeaning(lut[u], u >> 6, (u & 0x3F) + 1, table, n);
         }
         break;
     default: break;
@@ -259,14 +290,14 @@ void BuildRleMeanings(int compression, const T* table, std::size_t n, TUnitMeani
 // sink as (first record, meaning, records); a run is clipped at the record count.
 template <unsigned Bits, std::size_t K, class T, class Sink>
 void WalkRleUnits(const std::uint8_t* codes, std::size_t length, std::size_t records,
-                  const TUnitMeaning<T>* lut, std::size_t tableSize, Sink& sink)
+                  const TUnitMeaning<T>* lut, std::size_t tableSize, Sink& sink,
+                  std::size_t i = 0, std::size_t r = 0)
 {
     constexpr unsigned perByte = 8 / Bits;
     constexpr unsigned mask = (1u << Bits) - 1;
-    std::size_t r = 0;
-    if (records == 0)
+    if (r >= records)
         return;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (; i < length; ++i) {
         const unsigned b = codes[i];
         for (unsigned k = 0; k < perByte; ++k) {
             const TUnitMeaning<T>& m = lut[(b >> (k * Bits)) & mask];
@@ -282,6 +313,89 @@ void WalkRleUnits(const std::uint8_t* codes, std::size_t length, std::size_t rec
         }
     }
     RaiseCodesEnd(r, records);
+}
+
+// The run-length kinds with 2- or 4-bit units, for long blocks written into an array: every
+// code byte stands for a fixed sequence of at most W records, so a table of the 256 sequences
+// lets the loop copy W values per byte and advance by the byte's record count. The last
+// records, and a byte holding an invalid code, go through the unit walk.
+template <unsigned Bits, std::size_t W, class T>
+void WalkRleBytes(const std::uint8_t* codes, std::size_t length, std::size_t records,
+                  const TUnitMeaning<T>* lut, std::size_t tableSize, TArraySink<T>& sink)
+{
+    constexpr unsigned perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    struct TPattern {
+        T Values[W];
+        std::uint32_t Count;
+        bool Valid;
+    };
+    std::vector<TPattern> patterns(256);
+    for (unsigned b = 0; b < 256; ++b) {
+        TPattern& p = patterns[b];
+        p.Count = 0;
+        p.Valid = true;
+        for (unsigned k = 0; k < perByte; ++k) {
+            const TUnitMeaning<T>& m = lut[(b >> (k * Bits)) & mask];
+            p.Valid = p.Valid && m.Valid;
+            for (std::uint32_t c = 0; c < m.Count; ++c)
+                p.Values[p.Count++] = m.Value;
+        }
+        for (std::uint32_t c = p.Count; c < W; ++c)
+            p.Values[c] = T{};
+    }
+    std::size_t i = 0;
+    std::size_t r = 0;
+    T* out = sink.Out;
+    while (i < length && r + W <= records) {
+        const TPattern& p = patterns[codes[i]];
+        if (!p.Valid)
+            break;
+        if constexpr (W > 8) {
+            // Two halves: a byte of single codes needs only the first.
+            std::memcpy(out + r, p.Values, 8 * sizeof(T));
+            if (p.Count > 8)
+                std::memcpy(out + r + 8, p.Values + 8, (W - 8) * sizeof(T));
+        } else {
+            std::memcpy(out + r, p.Values, sizeof p.Values);
+        }
+        r += p.Count;
+        ++i;
+    }
+    WalkRleUnits<Bits, 2>(codes, length, records, lut, tableSize, sink, i, r);
+}
+
+// RLE_1_8 and RLE_3_8, one byte per code: a byte at or above SingleFrom picks
+// V[First + (b - SingleFrom)]; a lower one is a run of V[b >> RunShift] over
+// (b and RunMask) + 1 records.
+template <unsigned SingleFrom, unsigned First, unsigned RunShift, unsigned RunMask, class T,
+          class Sink>
+void WalkRle8(const std::uint8_t* codes, std::size_t length, std::size_t records,
+              const T* table, std::size_t tableSize, Sink& sink)
+{
+    std::size_t r = 0;
+    std::size_t i = 0;
+    while (r < records) {
+        if (i >= length)
+            RaiseCodesEnd(r, records);
+        const unsigned b = codes[i++];
+        if (b >= SingleFrom) {
+            const std::size_t index = First + (b - SingleFrom);
+            if (index >= tableSize)
+                RaiseBadIndex(static_cast<std::uint32_t>(index), tableSize);
+            sink.PutOne(r, table[index]);
+            ++r;
+        } else {
+            const std::size_t index = b >> RunShift;
+            if (index >= tableSize)
+                RaiseBadIndex(static_cast<std::uint32_t>(index), tableSize);
+            std::size_t n = (b & RunMask) + 1;
+            if (n > records - r)
+                n = records - r;
+            sink.template PutShort<4>(r, table[index], n);
+            r += n;
+        }
+    }
 }
 
 // RLE_1_16: a byte with bit 7 set picks V[1 + (b and 0x7F)]; otherwise a second byte c follows
@@ -377,53 +491,6 @@ void CheckIndexUnits(const std::uint8_t* codes, std::size_t records, std::size_t
     }
 }
 
-// Sinks: where the decoded records go.
-template <class T>
-struct TArraySink {
-    T* Out;
-    std::size_t Limit; // records of the block: nothing is written at or beyond it
-
-    // Single codes and short runs are the common case: while there is room, K copies are
-    // written without looking at the count (the records after the run are written again by
-    // the codes that follow), and only a run longer than K needs a loop.
-    template <std::size_t K>
-    void PutShort(std::size_t r, T v, std::size_t n)
-    {
-        if (r + K <= Limit) {
-            T* o = Out + r;
-            for (std::size_t k = 0; k < K; ++k)
-                o[k] = v;
-            if (n > K)
-                std::fill(o + K, o + n, v);
-        } else {
-            std::fill_n(Out + r, n, v);
-        }
-    }
-    void Put(std::size_t r, T v, std::size_t n) { std::fill_n(Out + r, n, v); }
-    void PutOne(std::size_t r, T v) { Out[r] = v; }
-    void PutIndexed(const std::uint8_t* codes, std::size_t n, const T* padded)
-    {
-        for (std::size_t j = 0; j < n; ++j)
-            Out[j] = padded[codes[j]];
-    }
-};
-
-struct TRunSink {
-    TMUZColRunArr* Runs;
-    template <std::size_t K>
-    void PutShort(std::size_t r, std::uint8_t v, std::size_t n) { Put(r, v, n); }
-    void Put(std::size_t, std::uint8_t v, std::size_t n)
-    {
-        Runs->push_back(TMUZColRun{v, static_cast<std::int32_t>(n)});
-    }
-    void PutOne(std::size_t, std::uint8_t v) { Runs->push_back(TMUZColRun{v, 1}); }
-    void PutIndexed(const std::uint8_t* codes, std::size_t n, const std::uint8_t* padded)
-    {
-        for (std::size_t j = 0; j < n; ++j)
-            Runs->push_back(TMUZColRun{padded[codes[j]], 1});
-    }
-};
-
 // Units of Bits bits that the index kinds need for the records.
 inline std::size_t IndexStreamBytes(int compression, std::size_t records)
 {
@@ -446,19 +513,37 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
     case cdcfRLE_3_4: {
         TUnitMeaning<T> lut[16];
         BuildRleMeanings(compression, table, tableSize, lut);
-        if (compression == cdcfRLE_1_2)
+        // Long blocks written into an array go byte by byte; the table costs about as much as
+        // a few thousand records.
+        constexpr bool array = !std::is_same_v<Sink, TRunSink>;
+        const bool byBytes = array && records >= 4096;
+        if (compression == cdcfRLE_1_2) {
+            if constexpr (array)
+                if (byBytes)
+                    return WalkRleBytes<2, 8>(codes.data(), codes.size(), records, lut,
+                                              tableSize, sink);
             WalkRleUnits<2, 2>(codes.data(), codes.size(), records, lut, tableSize, sink);
-        else
+        } else if (compression == cdcfRLE_1_4) {
+            if constexpr (array)
+                if (byBytes)
+                    return WalkRleBytes<4, 16>(codes.data(), codes.size(), records, lut,
+                                               tableSize, sink);
             WalkRleUnits<4, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        } else {
+            if constexpr (array)
+                if (byBytes)
+                    return WalkRleBytes<4, 8>(codes.data(), codes.size(), records, lut,
+                                              tableSize, sink);
+            WalkRleUnits<4, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        }
         break;
     }
     case cdcfRLE_1_8:
-    case cdcfRLE_3_8: {
-        TUnitMeaning<T> lut[256];
-        BuildRleMeanings(compression, table, tableSize, lut);
-        WalkRleUnits<8, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
+        WalkRle8<0x80, 1, 8, 0x7F>(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
-    }
+    case cdcfRLE_3_8:
+        WalkRle8<192, 3, 6, 0x3F>(codes.data(), codes.size(), records, table, tableSize, sink);
+        break;
     case cdcfRLE_1_16:
         WalkRle16(codes.data(), codes.size(), records, table, tableSize, sink);
         break;

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -39,10 +38,10 @@ std::size_t Distinct(TMUZColDataCompressionFormat c)
     }
 }
 
-// Survey-like data: runs of 1 to 5 records, now and then a run of up to 300, mostly of the
-// three common values.
-std::vector<double> MakeColumn(const std::vector<double>& palette, std::size_t distinct,
-                               std::size_t records)
+// Short runs: runs of 1 to 5 records, now and then a run of up to 300, mostly of the three
+// most common values. The run-length kinds see mostly single codes here: their worst case.
+std::vector<double> MakeShortRuns(const std::vector<double>& palette, std::size_t distinct,
+                                  std::size_t records)
 {
     std::mt19937 rng(12345);
     std::vector<double> col;
@@ -54,6 +53,30 @@ std::vector<double> MakeColumn(const std::vector<double>& palette, std::size_t d
         std::size_t len = rng() % 8 == 0 ? 1 + rng() % 300 : 1 + rng() % 5;
         len = std::min(len, records - col.size());
         col.insert(col.end(), len, palette[pick]);
+    }
+    return col;
+}
+
+// The data the run-length kinds are chosen for: long stretches of the common value (or of
+// the three common values) of 1 to 400 records, broken by short stretches of 1 to 3 records of
+// other values.
+std::vector<double> MakeLongRuns(const std::vector<double>& palette, std::size_t distinct,
+                                 std::size_t runValues, std::size_t records)
+{
+    std::mt19937 rng(6789);
+    std::vector<double> col;
+    col.reserve(records);
+    distinct = std::min(distinct, palette.size());
+    runValues = std::min(runValues, distinct);
+    while (col.size() < records) {
+        const std::size_t run = rng() % runValues;
+        std::size_t len = std::min<std::size_t>(1 + rng() % 400, records - col.size());
+        col.insert(col.end(), len, palette[run]);
+        if (distinct > runValues && col.size() < records) {
+            const std::size_t other = runValues + rng() % (distinct - runValues);
+            len = std::min<std::size_t>(1 + rng() % 3, records - col.size());
+            col.insert(col.end(), len, palette[other]);
+        }
     }
     return col;
 }
@@ -80,43 +103,51 @@ int main(int argc, char** argv)
     std::vector<double> out(records);
     volatile double sink = 0;
 
-    const double fillTime = Best(repeats, [&] {
-        std::fill(out.begin(), out.end(), 1.0);
-        sink = sink + out[records / 2];
-    });
-    const double bound = static_cast<double>(records) / fillTime;
+    // The machine may be shared: the fill speed is measured again next to every decoder, and
+    // each decoder is compared with the fill speed measured beside it.
+    auto fillRate = [&] {
+        const double t = Best(repeats, [&] {
+            std::fill(out.begin(), out.end(), 1.0);
+            sink = sink + out[records / 2];
+        });
+        return static_cast<double>(records) / t;
+    };
+    const double bound = fillRate();
     std::printf("records %zu, best of %d runs\n", records, repeats);
-    std::printf("%-10s %-18s %12s %14s %8s\n", "layout", "compression", "block bytes",
-                "values/s", "of fill");
-    std::printf("%-10s %-18s %12s %14.3e %7.1f%%\n", "-", "std::fill", "-", bound, 100.0);
+    std::printf("values per second and share of the fill speed measured beside each line;\n"
+                "\"short runs\" is the worst case of the run-length kinds, \"long runs\" the\n"
+                "data they are meant for\n\n");
+    std::printf("%-10s %-13s %22s %22s\n", "layout", "compression", "short runs", "long runs");
+    std::printf("%-10s %-13s %14.3e %6.1f%%\n", "-", "std::fill", bound, 100.0);
 
     for (int layout = 0; layout < MUZColLayoutCount; ++layout) {
         for (int comp = 0; comp < MUZColCompressionCount; ++comp) {
             const auto lf = static_cast<TMUZColDataLayoutFormat>(layout);
             const auto cf = static_cast<TMUZColDataCompressionFormat>(comp);
-            const std::vector<double> col = MakeColumn(Palette(lf), Distinct(cf), records);
-            TDynByteArr block;
-            try {
-                block = EncodeColumnBlock(col, lf, cf);
-            } catch (const std::invalid_argument&) {
-                continue;
+            const std::size_t runValues = (cf == cdcfRLE_3_4 || cf == cdcfRLE_3_8) ? 3 : 1;
+            const std::vector<double> columns[2] = {
+                MakeShortRuns(Palette(lf), Distinct(cf), records),
+                MakeLongRuns(Palette(lf), Distinct(cf), runValues, records)};
+            double rates[2];
+            const double rowBound = fillRate();
+            for (int shape = 0; shape < 2; ++shape) {
+                const std::vector<double>& col = columns[shape];
+                const TDynByteArr block = EncodeColumnBlock(col, lf, cf);
+                const auto r = static_cast<std::int32_t>(records);
+                const double t = Best(repeats, [&] {
+                    DecodeColumnToDoubles(block, out, r);
+                    sink = sink + out[records / 2];
+                });
+                if (!std::equal(out.begin(), out.end(), col.begin())) {
+                    std::fprintf(stderr, "decoded values differ: %s %s\n",
+                                 ColDataLayoutName(layout), ColDataCompressionName(comp));
+                    return 1;
+                }
+                rates[shape] = static_cast<double>(records) / t;
             }
-            const auto r = static_cast<std::int32_t>(records);
-            const double t = Best(repeats, [&] {
-                DecodeColumnToDoubles(block, out, r);
-                sink = sink + out[records / 2];
-            });
-            if (!std::equal(out.begin(), out.end(), col.begin(), [](double a, double b) {
-                    return a == b;
-                })) {
-                std::fprintf(stderr, "decoded values differ: %s %s\n", ColDataLayoutName(layout),
-                             ColDataCompressionName(comp));
-                return 1;
-            }
-            const double rate = static_cast<double>(records) / t;
-            std::printf("%-10s %-18s %12zu %14.3e %7.1f%%\n", ColDataLayoutName(layout),
-                        comp == 0 ? "plain" : ColDataCompressionName(comp), block.size(), rate,
-                        100.0 * rate / bound);
+            std::printf("%-10s %-13s %14.3e %6.1f%% %14.3e %6.1f%%\n", ColDataLayoutName(layout),
+                        comp == 0 ? "plain" : ColDataCompressionName(comp) + 4, rates[0],
+                        100.0 * rates[0] / rowBound, rates[1], 100.0 * rates[1] / rowBound);
         }
     }
     return 0;
