@@ -89,9 +89,11 @@ string GroupThousands(const string& s, char separator)
 {
     if (separator == '\0')
         return s;
-    size_t intLen = s.find('.');
-    if (intLen == string::npos)
-        intLen = s.size();
+    // The integer part ends at the first character that is not a digit (the decimal point,
+    // whichever character it already is).
+    size_t intLen = 0;
+    while (intLen < s.size() && s[intLen] >= '0' && s[intLen] <= '9')
+        ++intLen;
     string r;
     for (size_t i = 0; i < intLen; ++i) {
         if (i > 0 && (intLen - i) % 3 == 0)
@@ -150,14 +152,24 @@ string GeneralText(double v, int prec, int expDigits)
     return r;
 }
 
+string ReplacePoint(string s, char decimalSeparator)
+{
+    for (char& c : s)
+        if (c == '.')
+            c = decimalSeparator;
+    return s;
+}
+
 // The fixed form with prec decimals (grouped with the thousand separator when asked).
 string FixedFormat(double v, int prec, bool thousands, const TFormatSettings& fs)
 {
     if (!std::isfinite(v))
         return SpecialFloatText(v);
     if (std::fabs(v) >= 1e18)
-        return GeneralText(v, 15, 3);
-    string s = FixedText(std::fabs(v), prec);
+        return ReplacePoint(GeneralText(v, 15, 3), fs.DecimalSeparator);
+    // The decimal point becomes the separator before grouping, so that a thousand separator
+    // equal to "." is never mistaken for the decimal point.
+    string s = ReplacePoint(FixedText(std::fabs(v), prec), fs.DecimalSeparator);
     if (thousands)
         s = GroupThousands(s, fs.ThousandSeparator);
     // A value that rounds to zero shows no sign.
@@ -166,13 +178,6 @@ string FixedFormat(double v, int prec, bool thousands, const TFormatSettings& fs
     return s;
 }
 
-string ReplacePoint(string s, char decimalSeparator)
-{
-    for (char& c : s)
-        if (c == '.')
-            c = decimalSeparator;
-    return s;
-}
 
 string IntegerText(const TFormatArg& arg, int prec, bool hex)
 {
@@ -415,9 +420,8 @@ std::string Format(const std::string& format, const std::vector<TFormatArg>& arg
         case 'n':
             if (!isNumber)
                 FormatError(format);
-            text = ReplacePoint(FixedFormat(arg.AsFloat(), prec < 0 ? 2 : std::min(prec, 18),
-                                            (format[i] | 0x20) == 'n', fs),
-                               fs.DecimalSeparator);
+            text = FixedFormat(arg.AsFloat(), prec < 0 ? 2 : std::min(prec, 18),
+                               (format[i] | 0x20) == 'n', fs);
             break;
         case 'g':
             if (!isNumber)

@@ -398,3 +398,14 @@ TEST(Delphi, NowIsTodaysLocalTime)
 }
 
 } // namespace
+
+// A thousand separator equal to "." must not be taken for the decimal point.
+TEST(Delphi, FormatGroupsWithAPointAsThousandSeparator)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = ',';
+    fs.ThousandSeparator = '.';
+    EXPECT_EQ(Format("%1.0n", {1234567.0}, fs), "1.234.567");
+    EXPECT_EQ(Format("%1.2n", {-1234.5}, fs), "-1.234,50");
+    EXPECT_EQ(Format("%1.2f", {1234.5}, fs), "1234,50");
+}
