@@ -3,6 +3,7 @@
 #include "framework/kernel.h"
 #include "framework/prompt.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,7 +22,12 @@ TQORVersionCheckHook& VersionCheckHook()
 
 TQORProcessExitHandler DefaultExitHandler()
 {
-    return [](int code) { std::exit(code); };
+    // At once: no static destructors, which would free the application object (and the Qt
+    // application with it) while its event loop is still on the stack.
+    return [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
 }
 
 TQORProcessExitHandler& ExitHandler()

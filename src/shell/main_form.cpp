@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "framework/app.h"
+#include "framework/gui/app_gui.h"
 #include "framework/gui/logo_form.h"
 #include "framework/lang.h"
 
@@ -42,6 +43,13 @@ void TMURAppForm::SetTexts()
     HelpMenu_->setToolTip(Q(Tr("<PLK>Jeżeli masz problemy z programem lub chcesz się dowiedzieć czegoś więcej...<ENU>If you have problems with this program or you would like to know a bit more...")));
     HelpAboutAction_->setText(Q(Tr("<PLK>&O programie...<ENU>&About...")));
     HelpAboutAction_->setStatusTip(Q(Tr("<PLK>Garść informacji o tym fantastycznym programie<ENU>Some information about this fantastic program")));
+}
+
+void TMURAppForm::FirstIdle()
+{
+    TQORFormForm::FirstIdle();
+    if (auto* app = dynamic_cast<TQORAppGUI*>(GetApp()))
+        app->CheckVersion();
 }
 
 void TMURAppForm::ShowAbout()

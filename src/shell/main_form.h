@@ -15,6 +15,8 @@ public:
     ~TMURAppForm() override;
 
     void SetTexts() override;
+    // The version check of the application.
+    void FirstIdle() override;
     // Shows the about box modally and frees it.
     void ShowAbout();
 

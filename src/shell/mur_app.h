@@ -9,6 +9,3 @@ public:
     // ".wsv", the survey files.
     TDynStringArr GetFileExtensions() const override;
 };
-
-// The product's about texts that the application does not answer itself, by kind.
-std::string GetProductAboutText(TQORAppInfoKind kind);

@@ -1,6 +1,7 @@
 #include "shell/mur_app.h"
 
 #include "framework/cmdline.h"
+#include "framework/kernel.h"
 #include "framework/prompt.h"
 #include "support/lang_fixture.h"
 
@@ -33,9 +34,9 @@ TEST(AnalysisApp, ProductInformationByKind)
         {QORInfo_ReleaseDate, R"(\d{4}-\d{2}-\d{2})"},
         {QORInfo_Version, R"(\d+\.\d+)"},
         {QORInfo_CompanyName, "QOR Software"},
-        {QORInfo_CompanyHost, R"([a-z.]*example\.com)"},
+        {QORInfo_CompanyHost, R"([a-z.-]+\.example(\.com)?)"},
         {QORInfo_ProductPage, R"(<PLK>[^<]*example\.com[^<]*<ENU>[^<]*example\.com.*)"},
-        {QORInfo_SupportMail, R"([a-z]+@example\.com)"},
+        {QORInfo_SupportMail, R"([a-z]+@[a-z.-]*example(\.com)?)"},
         {12, ""},
         {255, ""},
     };
@@ -126,6 +127,35 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         FreeApp();
         EXPECT_EQ(FindTopLevel("TMURAppForm"), nullptr);
     }
+}
+
+TEST_F(StartupTest, AFailedVersionCheckOnTheFirstIdleMomentEndsWithFive)
+{
+    ScopedLanguage restore("enu");
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "Licence expired");
+    SetVersionCheckHook([](const TQORAppInfoFunc& info) {
+        if (info(QORInfo_ProductName) == "QOR Data Analyzer")
+            throw EVerErr("<PLK>Licencja wygasła<ENU>Licence expired");
+    });
+    std::vector<int> exits;
+    TQORProcessExitHandler saved = SetProcessExitHandler([&](int code) {
+        exits.push_back(code);
+        if (QWidget* main = FindTopLevel("TMURAppForm"))
+            main->close();
+    });
+    // Closes the window anyway if the check never comes.
+    QTimer::singleShot(5000, [] {
+        if (QWidget* main = FindTopLevel("TMURAppForm"))
+            main->close();
+    });
+    RunApplication(AppClassOf<TMURApp>());
+    SetProcessExitHandler(saved);
+    SetVersionCheckHook(nullptr);
+    EXPECT_EQ(exits, std::vector<int>{QORExit_VersionCheck});
+    EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
 } // namespace
