@@ -110,7 +110,7 @@ TEST(ColumnBlock, RoundTripsEveryLayoutAndCompression)
             const auto cf = static_cast<TMUZColDataCompressionFormat>(comp);
             const std::vector<double> palette = Palette(lf);
             const std::size_t distinct = std::min(palette.size(), DistinctCapacity(cf));
-            for (std::size_t records : {std::size_t(0), std::size_t(1), std::size_t(2500)}) {
+            for (std::size_t records : {std::size_t(0), std::size_t(1), std::size_t(5000)}) {
                 SCOPED_TRACE(std::string(ColDataLayoutName(layout)) + " " +
                              ColDataCompressionName(comp) + " records " + std::to_string(records));
                 std::vector<double> col = MakeColumn(palette, distinct, records, 7u * layout + comp);
@@ -367,6 +367,51 @@ TEST(ColumnBlock, RejectsCorruptBlocks)
                 EXPECT_NE(*c.message, '\0') << e.what();
             } catch (const EInflateError&) {
                 EXPECT_EQ(*c.message, '\0');
+            }
+        }
+    }
+}
+
+TEST(ColumnBlock, RejectsCorruptCodesInLongBlocks)
+{
+    // Long blocks of the 2- and 4-bit kinds take a faster path; a bad code deep inside them,
+    // or a stream that ends early, must be caught there too.
+    ScopedLanguage lang("enu");
+    struct Case {
+        TMUZColDataCompressionFormat comp;
+        std::uint8_t fill;         // a valid code byte
+        std::size_t perByte;       // records it stands for
+        std::uint8_t bad;          // a code byte naming a missing table entry
+        const char* badMessage;
+    } cases[] = {
+        {cdcfRLE_1_2, 0x55, 8, 0xFF, "Index 2 lies beyond the table of 2"},
+        {cdcfRLE_1_4, 0x77, 16, 0xFF, "Index 8 lies beyond the table of 2"},
+        {cdcfRLE_3_4, 0x33, 8, 0xFF, "Index 6 lies beyond the table of 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ColDataCompressionName(c.comp));
+        const std::size_t length = 1000;
+        auto block = [&](std::size_t badAt) {
+            Bytes b = {1, 2, 2, 2, c.comp, 0xFF, static_cast<std::uint8_t>(length),
+                       static_cast<std::uint8_t>(length >> 8), 5, 6};
+            for (std::size_t i = 0; i < length; ++i)
+                b.push_back(i == badAt ? c.bad : c.fill);
+            return b;
+        };
+        const auto all = static_cast<std::int32_t>(length * c.perByte);
+        const std::vector<double> good = Doubles(block(length), all);
+        EXPECT_EQ(good, std::vector<double>(static_cast<std::size_t>(all), 5.0));
+
+        const std::pair<std::int32_t, std::string> failures[] = {
+            {all, c.badMessage},
+            {all + 100, "ends before record " + std::to_string(all + 1)},
+        };
+        for (const auto& [records, message] : failures) {
+            try {
+                Doubles(block(records == all ? 600 : length), records);
+                ADD_FAILURE() << "accepted " << message;
+            } catch (const EMUZColDataError& e) {
+                EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
             }
         }
     }
