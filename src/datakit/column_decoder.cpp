@@ -197,7 +197,6 @@ struct TArraySink {
             std::fill_n(Out + r, n, v);
         }
     }
-    void Put(std::size_t r, T v, std::size_t n) { std::fill_n(Out + r, n, v); }
     void PutOne(std::size_t r, T v) { Out[r] = v; }
     void PutIndexed(const std::uint8_t* codes, std::size_t n, const T* padded)
     {
@@ -209,8 +208,7 @@ struct TArraySink {
 struct TRunSink {
     TMUZColRunArr* Runs;
     template <std::size_t K>
-    void PutShort(std::size_t r, std::uint8_t v, std::size_t n) { Put(r, v, n); }
-    void Put(std::size_t, std::uint8_t v, std::size_t n)
+    void PutShort(std::size_t, std::uint8_t v, std::size_t n)
     {
         Runs->push_back(TMUZColRun{v, static_cast<std::int32_t>(n)});
     }

@@ -9,6 +9,7 @@
 // EMUZColDataError (or EVERErr for an unknown version) and is never read or written past its
 // end. A zlib code stream that is corrupt or does not inflate to exactly the record count
 // raises EInflateError.
+#include "datakit/undefined_values.h"
 #include "framework/kernel.h"
 
 #include <cstddef>
@@ -17,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// The value that marks a missing value in decoded double columns.
-inline constexpr double MUZColMissingValue = -1.7e308;
+// The value that marks a missing value in decoded double columns: the not-computable marker.
+inline constexpr double MUZColMissingValue = MUZMissingValue;
 // The value that marks a missing value in decoded byte columns.
 inline constexpr std::uint8_t MUZColMissingByte = 255;
 
