@@ -593,6 +593,26 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
     }
 }
 
+// The table entries that codes of the compression can reach: a longer table is read no
+// further, so a corrupt table size cannot make the decoder convert or allocate more.
+std::size_t UsableTableEntries(int compression, std::size_t n)
+{
+    std::size_t reach = 256;
+    switch (compression) {
+    case cdcfRLE_1_2: reach = 3; break;
+    case cdcfRLE_1_4: reach = 9; break;
+    case cdcfRLE_1_8:
+    case cdcfRLE_1_16: reach = 129; break;
+    case cdcfRLE_3_4: reach = 7; break;
+    case cdcfRLE_3_8: reach = 67; break;
+    case cdcfIDX_1: reach = 2; break;
+    case cdcfIDX_2: reach = 4; break;
+    case cdcfIDX_4: reach = 16; break;
+    default: break;
+    }
+    return std::min(n, reach);
+}
+
 std::size_t CheckedRecords(std::int32_t recordCount)
 {
     if (recordCount < 0)
@@ -617,10 +637,11 @@ void DecodeColumnTo(std::span<const std::uint8_t> data, std::span<T> output,
         DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, n, output.data());
         return;
     }
-    std::vector<T> table(n);
-    DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, n, table.data());
+    const std::size_t used = UsableTableEntries(head.Compression, n);
+    std::vector<T> table(used);
+    DecodeValues<T>(head.Layout, data.data() + head.ValuesPos, used, table.data());
     TArraySink<T> sink{output.data(), records};
-    DecodeCodes<T>(head.Compression, table.data(), n,
+    DecodeCodes<T>(head.Compression, table.data(), used,
                    data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength)),
                    records, sink);
 }
@@ -752,8 +773,9 @@ int DecodeColumnToRuns(std::span<const std::uint8_t> data, TMUZColRunArr& runs,
             runs.push_back(TMUZColRun{v, 1});
         return static_cast<int>(runs.size());
     }
-    TDynByteArr table(n);
-    DecodeValues<std::uint8_t>(head.Layout, data.data() + head.ValuesPos, n, table.data());
+    const std::size_t used = UsableTableEntries(head.Compression, n);
+    TDynByteArr table(used);
+    DecodeValues<std::uint8_t>(head.Layout, data.data() + head.ValuesPos, used, table.data());
     const std::span<const std::uint8_t> codes =
         data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength));
     // No more runs than records, nor than codes in the stream.
@@ -762,6 +784,6 @@ int DecodeColumnToRuns(std::span<const std::uint8_t> data, TMUZColRunArr& runs,
         bound = std::min<std::size_t>(bound, codes.size() * 4);
     runs.reserve(bound);
     TRunSink sink{&runs};
-    DecodeCodes<std::uint8_t>(head.Compression, table.data(), n, codes, records, sink);
+    DecodeCodes<std::uint8_t>(head.Compression, table.data(), used, codes, records, sink);
     return static_cast<int>(runs.size());
 }

@@ -257,6 +257,19 @@ TEST(ColumnBlock, DecodesHandWrittenBlocks)
     }
 }
 
+TEST(ColumnBlock, SkipsTableEntriesNoCodeReaches)
+{
+    // An IDX_1 table of 1000 values: only the first two can be picked, but the code stream
+    // still starts behind the whole table.
+    Bytes block = {1, 2, 2, 0xFF, 0xE8, 0x03, 7, 1};
+    for (int i = 0; i < 1000; ++i)
+        block.push_back(static_cast<std::uint8_t>(10 + i % 200));
+    block.push_back(0x02);
+    EXPECT_EQ(Doubles(block, 3), (std::vector<double>{10, 11, 10}));
+    block.pop_back();
+    EXPECT_THROW(Doubles(block, 3), EMUZColDataError);
+}
+
 TEST(ColumnBlock, RunFormHasOneRunPerCode)
 {
     // RLE_1_8 over 10 records: run of 5, single, run of 3, single; the 127-record run code at
