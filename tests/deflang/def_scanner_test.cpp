@@ -298,6 +298,64 @@ TEST(DefScanner, KeyAssignAndSimpleReaders)
     });
 }
 
+// The same three situations for every reader: another key, a good value whose ";" is
+// missing before the next statement, and the end of the text right after the "=".
+TEST(DefScanner, EveryReaderOnOtherKeysMissingSeparatorsAndTheEnd)
+{
+    struct Case {
+        const char* name;
+        TReader read;
+        std::string value;        // a good value
+        std::string missingNext;  // where reading resumes when its ";" is missing
+        bool endResult;           // the result at the end of the text, or
+        bool endFatal;            // the fatal stop there
+        std::string endMsgs;
+    } cases[] = {
+        {"binary data", Bin("k"), "$00", "n", false, false, "BinDataExpected@1:4 InstrSepExpected@1:4"},
+        {"boolean", Bool("k"), "1", "n", false, false, "BooleanExpected@1:4 InstrSepExpected@1:4"},
+        {"day set", Days("k"), "mon", "n", false, true, "UnexpectedEOF@1:4"},
+        {"guid", Guid("k"), "\"{3991C166-F2A3-4C70-B115-FB13D7491403}\"", "n", false,
+         false, "GUIDExpected@1:3"},
+        {"identifier", Ident("k"), "a", "n", false, false, "IdentifierExpected@1:4 InstrSepExpected@1:4"},
+        {"identifier list", IdentList("k"), "a", "EOF", true,
+         false, "IdentifierExpected@1:4 InstrSepExpected@1:4"},
+        {"integer", Int("k"), "1", "n", false, false, "IntegerExpected@1:4 InstrSepExpected@1:4"},
+        {"integer list", IntList("k"), "1", "EOF", true, false, "IntegerExpected@1:4 InstrSepExpected@1:4"},
+        {"number", Number("k"), "1.5", "n", false, false, "NumberExpected@1:4 InstrSepExpected@1:4"},
+        {"string", Str("k"), "\"a\"", "n", false, false, "StringExpected@1:4 InstrSepExpected@1:4"},
+        {"string list", StrList("k"), "\"a\"", "EOF", true, false, "StringExpected@1:4 InstrSepExpected@1:4"},
+    };
+    for (const Case& c : cases) {
+        {
+            TFixture f("zz = 1;");
+            std::string v;
+            EXPECT_FALSE(c.read(*f.Scanner, v)) << c.name;
+            EXPECT_EQ(Next(*f.Scanner), "zz") << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs), "") << c.name;
+        }
+        {
+            TFixture f("k = " + c.value + "\r\nn = 1;");
+            std::string v;
+            EXPECT_TRUE(c.read(*f.Scanner, v)) << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs), "InstrSepExpected@2:1") << c.name;
+            EXPECT_EQ(Next(*f.Scanner), c.missingNext) << c.name;
+        }
+        {
+            TFixture f("k =");
+            std::string v;
+            bool fatal = false;
+            try {
+                EXPECT_EQ(c.read(*f.Scanner, v), c.endResult) << c.name;
+            } catch (const EMsgList_FatalError&) {
+                fatal = true;
+            }
+            EXPECT_EQ(fatal, c.endFatal) << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs), c.endMsgs) << c.name;
+            EXPECT_EQ(Next(*f.Scanner), "EOF") << c.name;
+        }
+    }
+}
+
 TEST(DefScanner, Strings)
 {
     RunReadCases({
