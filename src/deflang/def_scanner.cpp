@@ -1,10 +1,9 @@
 #include "deflang/def_scanner.h"
 
+#include "framework/delphi.h"
 #include "framework/lang.h"
 
-#include "framework/delphi.h"
-
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -54,14 +53,28 @@ void TMUVTerminalList::FillTerminals()
 }
 
 TMUVListElem::TMUVListElem(const TQORToken& token) : Token_(CopyObject(token)) {}
-std::unique_ptr<TQORObject> TMUVListElem::CreateCopy() const { return std::make_unique<TMUVListElem>(*Token_); }
-std::unique_ptr<TQORObject> TMUVIntegerElem::CreateCopy() const { return std::make_unique<TMUVIntegerElem>(*Token_); }
+
+std::unique_ptr<TQORObject> TMUVListElem::CreateCopy() const
+{
+    return std::make_unique<TMUVListElem>(*Token_);
+}
+
+std::unique_ptr<TQORObject> TMUVIntegerElem::CreateCopy() const
+{
+    return std::make_unique<TMUVIntegerElem>(*Token_);
+}
+
 std::int32_t TMUVIntegerElem::Value() const
 {
     const auto* integer = Token_->As<TQORTokenInteger>();
     return integer ? integer->Value() : 0;
 }
-std::unique_ptr<TQORObject> TMUVTextElem::CreateCopy() const { return std::make_unique<TMUVTextElem>(*Token_); }
+
+std::unique_ptr<TQORObject> TMUVTextElem::CreateCopy() const
+{
+    return std::make_unique<TMUVTextElem>(*Token_);
+}
+
 const std::string& TMUVTextElem::Text() const { return Token_->GetText(); }
 
 std::unique_ptr<TQORObject> TMUVIntegerList::CreateCopy() const
@@ -268,7 +281,8 @@ bool TMUVScanner::SkipDefStart(std::string_view name)
             throw;
         }
         SetReporting(reporting);
-        match = Token()->IsA(TQORTokenIdentifier::Class) && SameText(Token()->GetText(), std::string(name));
+        match = Token()->IsA(TQORTokenIdentifier::Class) &&
+                SameText(Token()->GetText(), std::string(name));
         StepBack();
         Cursor_ = Token()->EndPos();
     }
