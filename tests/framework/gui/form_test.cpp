@@ -3,6 +3,7 @@
 #include "support/lang_fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -145,6 +146,24 @@ TEST(FormForm, TheEventLoopRunsIdleStepsWithoutSpinning)
     const long runs = TQORIdleHub::Get().RunCount() - before;
     EXPECT_GE(runs, 1);
     EXPECT_LT(runs, 50); // once per burst of events, not a busy loop
+}
+
+TEST(FormForm, FirstIdleRunsWhileAnotherFormIsModal)
+{
+    QDialog modal;
+    std::unique_ptr<TTestForm> form;
+    int seen = -1;
+    QTimer::singleShot(0, [&] {
+        form = CreateForm<TTestForm>();
+        form->show();
+        QTimer::singleShot(200, [&] {
+            seen = form->FirstIdleCalls;
+            modal.accept();
+        });
+    });
+    QTimer::singleShot(5000, &modal, &QDialog::reject); // never hang
+    modal.exec();
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(MenuHelpers, ItemsSeparatorsAndTags)
