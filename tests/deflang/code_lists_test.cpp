@@ -167,7 +167,7 @@ TEST(CodeListRead, EndTokenEndsTheListAndIsConsumed)
     }
 }
 
-TEST(CodeListRead, ReportsIntoTheMessageListWithoutRaisingAndStopsAtTheFatalOne)
+TEST(CodeListRead, WorksWithoutAMessageListAndReportsInBothLanguages)
 {
     // Without a message list the reader still stops cleanly.
     auto scanner = TQORScanner::CreateFromText<TMUVScanner>("1, 2 : x, 3", nullptr);
@@ -193,7 +193,7 @@ TEST(CodeListRead, ReportsIntoTheMessageListWithoutRaisingAndStopsAtTheFatalOne)
 // ---------------------------------------------------------------------------------------
 // Text forms
 
-struct TCodeSpec {
+struct TCodeDesc {
     double low;
     double high; // ignored for singles
     bool exclLow = false;
@@ -208,20 +208,20 @@ struct TCodeSpec {
     }
 };
 
-TCodeSpec S(double v)
+TCodeDesc S(double v)
 {
     return {v, v, false, false, true};
 }
 
-TCodeSpec R(double low, double high, bool exclLow = false, bool exclHigh = false)
+TCodeDesc R(double low, double high, bool exclLow = false, bool exclHigh = false)
 {
     return {low, high, exclLow, exclHigh, false};
 }
 
-std::unique_ptr<TMUVCodeList> MakeList(const std::vector<TCodeSpec>& specs)
+std::unique_ptr<TMUVCodeList> MakeList(const std::vector<TCodeDesc>& descs)
 {
     auto list = std::make_unique<TMUVCodeList>();
-    for (const auto& s : specs)
+    for (const auto& s : descs)
         list->AddNew(s.Make());
     return list;
 }
@@ -229,7 +229,7 @@ std::unique_ptr<TMUVCodeList> MakeList(const std::vector<TCodeSpec>& specs)
 TEST(CodeText, WrittenFormsAndTheirReadBack)
 {
     struct TCase {
-        TCodeSpec code;
+        TCodeDesc code;
         std::string display; // AsString with "," as the decimal separator
         std::string usa;
         std::string usaText;
@@ -287,7 +287,7 @@ TEST(CodeText, ListFormsUseTheListSeparatorOrACommaAndReadBack)
 TEST(CodeText, EqualityNeedsTheSameClassValuesAndMarks)
 {
     struct TCase {
-        TCodeSpec a, b;
+        TCodeDesc a, b;
         bool equal;
     };
     const std::vector<TCase> cases = {
@@ -405,8 +405,8 @@ TEST(CodeNormalize, ExclusiveEndsAndEqualEnds)
 {
     struct TCase {
         std::string name;
-        std::vector<TCodeSpec> codes;
-        std::vector<TCodeSpec> expected;
+        std::vector<TCodeDesc> codes;
+        std::vector<TCodeDesc> expected;
     };
     const std::vector<TCase> cases = {
         // At a shared end value the merged end is excluded only when both exclude it.
