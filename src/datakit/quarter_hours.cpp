@@ -138,12 +138,12 @@ std::string GetKitAboutText(int index)
         return Tr("<PLK>Zestaw danych badań mediów: QOR Software.<ENU>Media research data kit: "
                   "QOR Software.");
     case QORInfo_CompanyHost:
-        return "www.qor-software.example";
+        return "www.example.com";
     case QORInfo_SystemPage:
-        return Tr("<PLK>https://www.qor-software.example/pl/datakit<ENU>"
-                  "https://www.qor-software.example/en/datakit");
+        return Tr("<PLK>https://www.example.com/pl/datakit<ENU>"
+                  "https://www.example.com/en/datakit");
     case QORInfo_SupportMail:
-        return "support@qor-software.example";
+        return "support@example.com";
     default:
         return {};
     }

@@ -115,13 +115,14 @@ TEST_F(LogoFormTest, LinksOpenThroughTheShellAndCloseTheBox)
 
 TEST_F(LogoFormTest, SplashClosesItselfAfterTwoSecondsAndClearsTheOwnersField)
 {
+    // The form counts from its creation, so the test's clock starts before it.
+    QElapsedTimer clock;
+    clock.start();
     TQORLogoForm* splash = CreateForm<TQORLogoBlueForm>(nullptr, true).release();
     splash->SetOwnerRef(&splash);
     EXPECT_TRUE(splash->findChild<QPushButton*>("FinishButton")->isHidden());
     splash->show();
     QPointer<TQORLogoForm> watch(splash);
-    QElapsedTimer clock;
-    clock.start();
     qint64 closedAt = -1;
     while (clock.elapsed() < 3500 && closedAt < 0) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
