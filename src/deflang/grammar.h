@@ -117,7 +117,9 @@ public:
     template <class T>
     T* AddDef(std::unique_ptr<T> def)
     {
-        return AddNew(std::move(def));
+        T* raw = def.get();
+        AddNew(std::unique_ptr<TMUVDef>(def.release()));
+        return raw;
     }
     TMUVDef* GetDef(int index) const { return Item(index); }
 
