@@ -1,5 +1,7 @@
 #include "deflang/scanner.h"
 
+#include "framework/delphi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,22 +26,6 @@ TQORCharSet MakeCharRange(unsigned char first, unsigned char last)
 }
 
 namespace {
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Every doubled occurrence of the closer made single, scanning from the left.
 std::string Undouble(const std::string& text, const std::string& closer)
 {
@@ -658,7 +644,7 @@ bool TQORScanner::SkipKeyword(std::string_view word)
     if (!Token_->IsA(TQORTokenIdentifier::Class))
         return false;
     const std::string& text = Token_->GetText();
-    if (CaseSensitive_ ? text != word : !SameTextAscii(text, word))
+    if (CaseSensitive_ ? text != word : !SameText(text, word))
         return false;
     NextToken();
     return true;

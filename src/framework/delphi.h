@@ -98,7 +98,7 @@ std::string FloatToStr(double value);
 // ---- texts ----
 
 // ASCII case-insensitive comparisons and conversions; other bytes compare exactly.
-bool SameText(const std::string& a, const std::string& b);
+bool SameText(std::string_view a, std::string_view b);
 // Negative, 0 or positive as a sorts before, with or after b, ignoring ASCII case.
 int CompareText(const std::string& a, const std::string& b);
 std::string UpperCase(const std::string& s);

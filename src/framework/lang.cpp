@@ -1,6 +1,7 @@
 #include "framework/lang.h"
 
 #include "framework/cmdline.h"
+#include "framework/delphi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,21 +12,13 @@ const char* const LangENU = "enu";
 
 namespace {
 
-std::string LowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string DefaultSystemLanguage()
 {
     // The first of the usual locale variables that is set decides.
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v) {
-            std::string s = LowerAscii(v);
+            std::string s = LowerCase(v);
             if (s.rfind("pl", 0) == 0)
                 return "PLK";
             return "ENU";
@@ -87,7 +80,7 @@ void TQORLangManager::RegisterLanguages()
 
 void TQORLangManager::SetLanguage(const std::string& nameOrCode)
 {
-    if (LowerAscii(nameOrCode) == Language_)
+    if (LowerCase(nameOrCode) == Language_)
         return;
     PrevLanguage_ = Language_;
     Language_ = MatchLanguage(nameOrCode);
@@ -118,7 +111,7 @@ std::string TQORLangManager::TranslateTo(const std::string& text, const std::str
         if (text[i] == '<') {
             size_t close = text.find('>', i + 1);
             if (close != std::string::npos) {
-                std::string tag = LowerAscii(text.substr(i + 1, close - i - 1));
+                std::string tag = LowerCase(text.substr(i + 1, close - i - 1));
                 if (std::binary_search(Languages_.begin(), Languages_.end(), tag)) {
                     segment = tag;
                     i = close + 1;
@@ -148,7 +141,7 @@ std::string TQORLangManager::MatchLanguage(const std::string& nameOrCode) const
 {
     if (Languages_.empty())
         return {};
-    std::string name = LowerAscii(nameOrCode);
+    std::string name = LowerCase(nameOrCode);
     if (std::binary_search(Languages_.begin(), Languages_.end(), name))
         return name;
     if (!name.empty())
@@ -205,7 +198,7 @@ std::string Tr(const std::string& text, const std::string& separator)
 
 std::string GetLanguageNameByExt(const std::string& ext)
 {
-    const std::string e = LowerAscii(ext);
+    const std::string e = LowerCase(ext);
     if (e == LangPLK)
         return "Polski";
     if (e == LangENU)

@@ -1,5 +1,7 @@
 #include "framework/objects.h"
 
+#include "framework/delphi.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -158,30 +160,13 @@ bool TQORClass::InheritsFrom(const TQORClass* other) const
     return false;
 }
 
-namespace {
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-} // namespace
 
 void TQORClassRegistry::Register(const TQORClass* cls) { Register(cls->Name, cls); }
 
 void TQORClassRegistry::Register(const std::string& key, const TQORClass* cls)
 {
     for (auto& e : Entries_)
-        if (SameTextAscii(e.first, key)) {
+        if (SameText(e.first, key)) {
             e.second = cls;
             return;
         }
@@ -191,14 +176,14 @@ void TQORClassRegistry::Register(const std::string& key, const TQORClass* cls)
 void TQORClassRegistry::Unregister(const std::string& key)
 {
     Entries_.erase(std::remove_if(Entries_.begin(), Entries_.end(),
-                                  [&](const auto& e) { return SameTextAscii(e.first, key); }),
+                                  [&](const auto& e) { return SameText(e.first, key); }),
                    Entries_.end());
 }
 
 const TQORClass* TQORClassRegistry::Find(std::string_view key) const
 {
     for (const auto& e : Entries_)
-        if (SameTextAscii(e.first, key))
+        if (SameText(e.first, key))
             return e.second;
     return nullptr;
 }
