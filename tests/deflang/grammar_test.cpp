@@ -45,12 +45,39 @@ public:
     }
 };
 
+const TQOREnumInfo GTTagType{"TGTTag", {"tagA", "tagB", "tagC"}};
+
+class TGTStyle : public TQORPersistent, public IQORPublished {
+public:
+    using TQORPersistent::TQORPersistent;
+    std::string Colour;
+
+    // The copy constructor that inheritance uses: a copy owned by the new owner.
+    static std::unique_ptr<TQORObject> CopyWithOwner(const TQORObject* source, TQORPersistent* owner)
+    {
+        auto copy = std::make_unique<TGTStyle>(owner);
+        if (source)
+            copy->Colour = static_cast<const TGTStyle*>(source)->Colour;
+        return copy;
+    }
+    const TQORPropTable& PublishedProps() const override
+    {
+        static const TQORPropTable table("TGTStyle", nullptr, {TextProp("Colour", &TGTStyle::Colour)});
+        return table;
+    }
+};
+
+const TQORClass GTStyleClass("TGTStyle", nullptr,
+                             [](TQORPersistent* owner) { return std::make_unique<TGTStyle>(owner); });
+
 class TGTItem : public TQORPersistent, public IQORPublished {
 public:
     using TQORPersistent::TQORPersistent;
     std::string Name;
     TGTKind Kind = gtkPlain;
     int Level = 0;
+    std::uint8_t Tags = 0;
+    std::unique_ptr<TGTStyle> Style;
     TQORTypedList<TGTItem> ItemList;
     int HookCalls = 0;
     const TQORObjectList* HookList = nullptr;
@@ -66,7 +93,9 @@ public:
         static const TQORPropTable table(
             "TGTItem", nullptr,
             {TextProp("Name", &TGTItem::Name), EnumProp("Kind", &TGTItem::Kind, GTKindType),
-             OrdinalProp("Level", &TGTItem::Level), ObjectListProp("ItemList", &TGTItem::ItemList)});
+             OrdinalProp("Level", &TGTItem::Level), SetProp("TagsSet", &TGTItem::Tags, GTTagType),
+             ObjectProp("Style", &TGTItem::Style, &GTStyleClass, TGTStyle::CopyWithOwner),
+             ObjectListProp("ItemList", &TGTItem::ItemList)});
         return table;
     }
 };
@@ -121,6 +150,11 @@ public:
         Entry->AddDef(std::make_unique<TMUVDefSimpleEnum>(
             "type", dfUnique | dfInherit, std::vector<std::string>{"plain", "fancy"}, "knd"));
         Entry->AddDef(std::make_unique<TMUVDefSimpleInteger>("level", dfUnique | dfInherit));
+        Entry->AddDef(std::make_unique<TMUVDefSimpleEnum>(
+            "tags", dfUnique | dfList | dfInherit, std::vector<std::string>{"a", "b", "c"}, "tag"));
+        auto* style = Entry->AddDef(
+            std::make_unique<TMUVDefComplex>("style", dfUnique | dfInherit, "GT"));
+        style->AddDef(std::make_unique<TMUVDefSimpleIdentifier>("colour", dfUnique));
 
         auto* files = Root->AddDef(std::make_unique<TMUVDefComplex>("files", dfUnique, "GT"));
         files->AddDef(std::make_unique<TMUVDefSimpleStringShort>("path", dfMandatory | dfUnique));
@@ -137,11 +171,13 @@ protected:
     {
         GetClassRegistry().Register(&GTHeadClass);
         GetClassRegistry().Register(&GTItemClass);
+        GetClassRegistry().Register(&GTStyleClass);
     }
     static void TearDownTestSuite()
     {
         GetClassRegistry().Unregister("TGTHead");
         GetClassRegistry().Unregister("TGTItem");
+        GetClassRegistry().Unregister("TGTStyle");
     }
 
     // Parses the text into Doc (or into nothing) and answers the messages as
@@ -268,6 +304,33 @@ TEST_F(GrammarTest, NestedBlocksInheritFromTheirOwnerAndMayOverride)
     EXPECT_EQ(outer.ItemList[1]->Level, 5);
     EXPECT_EQ(outer.ItemList[2]->Kind, gtkPlain);
     EXPECT_EQ(outer.ItemList[2]->Level, 3);
+}
+
+TEST_F(GrammarTest, SetsAndOwnedObjectsAreInheritedAsCopies)
+{
+    EXPECT_EQ(Parse(std::string(ValidHead) +
+                    "def entry name = \"o\"; tags = a; def style colour = red; end;\n"
+                    "  def entry name = \"i1\"; tags = b; end;\n"
+                    "  def entry name = \"i2\"; def style colour = blue; end; end;\n"
+                    "end;\n"),
+              Lines{});
+    ASSERT_EQ(Doc.ItemList.Count(), 1);
+    const TGTItem& outer = *Doc.ItemList[0];
+    ASSERT_EQ(outer.ItemList.Count(), 2);
+    const TGTItem& i1 = *outer.ItemList[0];
+    const TGTItem& i2 = *outer.ItemList[1];
+    EXPECT_EQ(outer.Tags, 1);
+    EXPECT_EQ(i1.Tags, 3);
+    ASSERT_NE(outer.Style, nullptr);
+    ASSERT_NE(i1.Style, nullptr);
+    ASSERT_NE(i2.Style, nullptr);
+    EXPECT_EQ(outer.Style->Owner(), &outer);
+    EXPECT_EQ(i1.Style->Owner(), &i1);
+    EXPECT_NE(i1.Style.get(), outer.Style.get());
+    EXPECT_EQ(i1.Style->Colour, "red");
+    // The nested block fills the inherited copy, leaving the owner's object alone.
+    EXPECT_EQ(i2.Style->Colour, "blue");
+    EXPECT_EQ(outer.Style->Colour, "red");
 }
 
 TEST_F(GrammarTest, TheBeforeAndAfterEventsSeeTheNodeAndTheObject)
@@ -562,7 +625,9 @@ TEST_F(GrammarTest, WriteGrammarDocumentsEveryDefinitionOnce)
         "{",
         "  name (1) |",
         "  [ type (1) (inherit) ] |",
-        "  [ level (1) (inherit) ]",
+        "  [ level (1) (inherit) ] |",
+        "  [ tags (1) (inherit) ] |",
+        "  [ style (1) (inherit) ]",
         "  [ entry ]",
         "} .",
         "",
@@ -570,6 +635,16 @@ TEST_F(GrammarTest, WriteGrammarDocumentsEveryDefinitionOnce)
         "type ::= \"type\" \"=\" type_identifier \";\" .",
         "type_identifier ::= \"plain\" | \"fancy\" .",
         "level ::= \"level\" \"=\" integer \";\" .",
+        "tags ::= \"tags\" \"=\" tags_identifier_list \";\" .",
+        "tags_identifier ::= \"a\" | \"b\" | \"c\" .",
+        "",
+        "style ::= \"def\" \"style\" style_fields \"end\" \";\" .",
+        "style_fields ::=",
+        "{",
+        "  [ colour (1) ]",
+        "} .",
+        "",
+        "colour ::= \"colour\" \"=\" identifier \";\" .",
         "",
         "files ::= \"def\" \"files\" files_fields \"end\" \";\" .",
         "files_fields ::=",
