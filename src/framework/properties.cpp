@@ -10,12 +10,10 @@ const char* const MsgPropReadOnly =
     "<PLK>Właściwość \"%s\" jest tylko do odczytu.<ENU>Property \"%s\" is read-only.";
 const char* const MsgPropType =
     "<PLK>Nieprawidłowy typ właściwości \"%s\".<ENU>Invalid property type: \"%s\".";
-const char* const MsgPropValue =
-    "<PLK>Nieprawidłowa wartość właściwości.<ENU>Invalid property value.";
 
 [[noreturn]] void RaiseType(const TQORPropInfo& p) { throw EQORProperty(MsgPropType, {p.Name}); }
 [[noreturn]] void RaiseReadOnly(const TQORPropInfo& p) { throw EQORProperty(MsgPropReadOnly, {p.Name}); }
-[[noreturn]] void RaiseValue() { throw EQORProperty(MsgPropValue); }
+[[noreturn]] void RaiseValue() { throw EQORProperty(InvalidPropValueText); }
 
 bool ParseInt64(const std::string& text, std::int64_t& value)
 {

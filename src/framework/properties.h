@@ -35,6 +35,10 @@ public:
     using EQORException::EQORException;
 };
 
+// The message of a value that a property refuses.
+inline constexpr const char* InvalidPropValueText =
+    "<PLK>Nieprawidłowa wartość właściwości.<ENU>Invalid property value.";
+
 enum class TQORPropKind {
     Text,       // std::string
     Ordinal,    // integers, booleans, byte flags
@@ -152,10 +156,14 @@ TQORPropInfo OrdinalProp(std::string name, T C::*field)
         return static_cast<std::int64_t>(static_cast<const C&>(o).*field);
     };
     p.SetOrd = [field](TQORObject& o, std::int64_t v) {
-        if constexpr (std::is_same_v<T, bool>)
+        if constexpr (std::is_same_v<T, bool>) {
             static_cast<C&>(o).*field = v != 0;
-        else
+        } else {
+            // A value the field cannot hold is refused rather than cut short.
+            if (static_cast<std::int64_t>(static_cast<T>(v)) != v)
+                throw EQORProperty(InvalidPropValueText);
             static_cast<C&>(o).*field = static_cast<T>(v);
+        }
     };
     return p;
 }
@@ -186,7 +194,11 @@ TQORPropInfo SetProp(std::string name, M C::*field, const TQOREnumInfo& memberTy
     p.GetOrd = [field](const TQORObject& o) {
         return static_cast<std::int64_t>(static_cast<const C&>(o).*field);
     };
-    p.SetOrd = [field](TQORObject& o, std::int64_t v) { static_cast<C&>(o).*field = static_cast<M>(v); };
+    p.SetOrd = [field](TQORObject& o, std::int64_t v) {
+        if (static_cast<std::int64_t>(static_cast<M>(v)) != v)
+            throw EQORProperty(InvalidPropValueText); // a member beyond the mask's width
+        static_cast<C&>(o).*field = static_cast<M>(v);
+    };
     return p;
 }
 
@@ -216,7 +228,7 @@ TQORPropInfo ObjectProp(std::string name, std::unique_ptr<O> C::*field,
     p.SetObject = [field](TQORObject& o, std::unique_ptr<TQORObject> v) {
         O* typed = dynamic_cast<O*>(v.get());
         if (v && !typed)
-            throw EQORProperty("<PLK>Nieprawidłowa wartość właściwości.<ENU>Invalid property value.");
+            throw EQORProperty(InvalidPropValueText);
         v.release();
         (static_cast<C&>(o).*field).reset(typed);
     };

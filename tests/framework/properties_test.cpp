@@ -8,6 +8,7 @@ namespace {
 
 enum TColour { colRed, colGreen, colBlue };
 const TQOREnumInfo ColourType{"TColour", {"colRed", "colGreen", "colBlue"}};
+const TQOREnumInfo TenType{"TTen", {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9"}};
 
 class TBase : public TQORPersistent, public IQORPublished {
 public:
@@ -28,6 +29,7 @@ public:
     int Count = 0;
     TColour Colour = colRed;
     std::uint8_t Colours = 0;
+    std::uint8_t Small = 0;
     TDateTime When = 0;
     std::unique_ptr<TThing> Child;
     TQORObjectList ThingList;
@@ -40,7 +42,8 @@ public:
             "TThing", &TBase::Props(),
             {OrdinalProp("Hidden", &TThing::Hidden), OrdinalProp("Count", &TThing::Count),
              EnumProp("Colour", &TThing::Colour, ColourType),
-             SetProp("ColourSet", &TThing::Colours, ColourType), DateProp("When", &TThing::When),
+             SetProp("ColourSet", &TThing::Colours, ColourType),
+             SetProp("SmallSet", &TThing::Small, TenType), DateProp("When", &TThing::When),
              ObjectProp("Child", &TThing::Child), ObjectListProp("ThingList", &TThing::ThingList),
              StringListProp("WordList", &TThing::WordList),
              [] {
@@ -113,6 +116,9 @@ TEST(Properties, FailedAccessRaisesWithAMessageNamingTheProperty)
         {"ordinal out of range", [&] { SetOrdProp(t, "Colour", 3); }, "Invalid property value."},
         {"not a number", [&] { SetStrProp(t, "Count", "4x"); }, "Invalid property value."},
         {"unknown set member", [&] { IncludeSetMember(t, "ColourSet", "red"); }, "Invalid property value."},
+        {"too large for the field", [&] { SetOrdProp(t, "Count", 1LL << 40); }, "Invalid property value."},
+        {"a set member beyond the mask", [&] { IncludeSetMember(t, "SmallSet", "m9"); },
+         "Invalid property value."},
         {"wrong object class", [&] { SetObjectProp(t, "Child", std::make_unique<TBase>()); },
          "Invalid property value."},
         {"object into a list", [&] { SetObjectProp(t, "ThingList", nullptr); },
@@ -129,6 +135,7 @@ TEST(Properties, FailedAccessRaisesWithAMessageNamingTheProperty)
     EXPECT_EQ(t.Colour, colRed);
     EXPECT_EQ(t.Count, 0);
     EXPECT_EQ(t.Colours, 0);
+    EXPECT_EQ(t.Small, 0);
 }
 
 TEST(Properties, ValueCopiesGoByIdentifierAndLeaveObjectsAlone)
