@@ -579,6 +579,27 @@ TEST_F(GrammarTest, PropertyErrorsBecomeMessagesAtTheValue)
     EXPECT_EQ(Doc.Head->Name, "N");
 }
 
+TEST_F(GrammarTest, TheFatalStopOfTheMessageListLeavesTheParse)
+{
+    // A reader's own kind that reports through the list while storing: the error limit
+    // raised there must not be taken for a property error.
+    struct TReportingDef : TMUVDefSimpleIdentifier {
+        using TMUVDefSimpleIdentifier::TMUVDefSimpleIdentifier;
+        void AssignValue(TQORObject&, const TQORToken& token) override
+        {
+            Scanner->AddMsgAt(TMUVMsgError_UnknownKey, token.StartPos());
+        }
+    };
+    auto* head = static_cast<TMUVDefComplex*>(Parser.Root->Children.GetDef(0));
+    head->AddDef(std::make_unique<TReportingDef>("probe", dfUnique));
+    TQORMsgList limited(0, 1);
+    Scanner = TQORScanner::CreateFromText<TMUVScanner>(
+        "def head id = h1; probe = p; name = \"N\"; end;", &limited);
+    EXPECT_THROW(Parser.Parse(Languages, *Scanner, &Doc), EMsgList_FatalError);
+    ASSERT_NE(Doc.Head, nullptr);
+    EXPECT_EQ(Doc.Head->Name, "");
+}
+
 // ---------------------------------------------------------------------------------------
 // Grammar documentation
 
