@@ -1,0 +1,258 @@
+#include "datakit/media_ind.h"
+
+#include "datakit/datakit_messages.h"
+#include "datakit/stat_kinds.h"
+#include "deflang/def_scanner.h"
+#include "framework/delphi.h"
+#include "framework/lang.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------
+// Reading helpers
+
+bool MUZKeyStandsHere(const TMUVScanner& scanner, const char* key)
+{
+    const TQORToken* token = scanner.Token();
+    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
+}
+
+bool MUZAtEndOfText(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.Token();
+    return !token || token->IsA(TQORTokenEOF::Class);
+}
+
+TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->StartPos();
+}
+
+TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->EndPos();
+}
+
+void MUZReadBlockEnd(TMUVScanner& scanner)
+{
+    scanner.NextToken();
+    if (!scanner.SkipToken(TMUVTokenInstrSep))
+        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, MUZEndOfLastToken(scanner));
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZMediaInd
+
+TMUZMediaInd::TMUZMediaInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)
+    : TMUZSimpleDataObject(survey, parent)
+{
+    ID = id;
+}
+
+const TQORClass& TMUZMediaInd::StaticClass()
+{
+    static const TQORClass cls("TMUZMediaInd", nullptr);
+    return cls;
+}
+
+const TQORClass& TMUZMediaInd::GetClass() const { return StaticClass(); }
+
+std::string TMUZMediaInd::GetContexts() const { return MUZIndContextGeneral; }
+
+bool TMUZMediaInd::DependsOnInd(const TQORClass& indClass, int titleCount, int dayCount) const
+{
+    (void)indClass;
+    (void)titleCount;
+    (void)dayCount;
+    return false;
+}
+
+std::string TMUZMediaInd::DisplayFormat(int decimals) const
+{
+    return "%1." + IntToStr(decimals) + "f";
+}
+
+std::string TMUZMediaInd::Groups() const { return Tr(MUZIndGroupAvailable); }
+
+bool TMUZMediaInd::HasParams() const { return false; }
+
+bool TMUZMediaInd::IsContinuous() const { return true; }
+
+void TMUZMediaInd::InitQuestions(TMUZModule* hookModule, TMUZModule* mediaRoot)
+{
+    (void)hookModule;
+    (void)mediaRoot;
+}
+
+bool TMUZMediaInd::Means() const { return false; }
+
+bool TMUZMediaInd::ShowsPctSign() const { return PctCalcs(); }
+
+bool TMUZMediaInd::InThousands() const { return false; }
+
+// ---------------------------------------------------------------------------------------
+// TMUZMediaIndList
+
+std::unique_ptr<TQORObject> TMUZMediaIndList::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZMediaIndList>();
+    copy->SetOwnsObjects(OwnsObjects());
+    copy->CopyItemsFrom(*this);
+    return copy;
+}
+
+TMUZMediaInd* TMUZMediaIndList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
+                            {IntToStr(index)});
+    auto* ind = dynamic_cast<TMUZMediaInd*>(TQORObjectList::Item(index));
+    if (!ind)
+        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
+    return ind;
+}
+
+TMUZMediaInd* TMUZMediaIndList::FindByClass(const TQORClass& cls) const
+{
+    for (TQORObject* obj : *this)
+        if (auto* ind = dynamic_cast<TMUZMediaInd*>(obj); ind && &ind->GetClass() == &cls)
+            return ind;
+    return nullptr;
+}
+
+TMUZMediaInd* TMUZMediaIndList::FindByID(const std::string& id) const
+{
+    for (TQORObject* obj : *this)
+        if (auto* ind = dynamic_cast<TMUZMediaInd*>(obj); ind && ind->GetID() == id)
+            return ind;
+    return nullptr;
+}
+
+TMUZMediaInd* TMUZMediaIndList::FindByIDIgnoreCase(const std::string& id) const
+{
+    for (TQORObject* obj : *this)
+        if (auto* ind = dynamic_cast<TMUZMediaInd*>(obj); ind && AnsiSameText(ind->GetID(), id))
+            return ind;
+    return nullptr;
+}
+
+void TMUZMediaIndList::RemoveUnaccepted(const std::vector<std::string>& accepted)
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        auto* ind = dynamic_cast<TMUZMediaInd*>(TQORObjectList::Item(i));
+        const std::string id = ind ? ind->GetID() : std::string();
+        const bool keep = std::any_of(accepted.begin(), accepted.end(),
+                                      [&](const std::string& a) { return AnsiSameText(a, id); });
+        if (!keep)
+            Delete(i);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// "indicators" blocks
+
+void ReadIndicatorsBlock(TMUZMediaIndList& list, TMUVScanner& scanner,
+                         const TMUZReadOneIndicator& readOne)
+{
+    std::vector<std::string> accepted;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        if (token->IsA(TMUVTokenDefStart)) {
+            const TQORTextPos defPos = token->StartPos();
+            if (scanner.SkipDefStart("indicator")) {
+                if (std::optional<std::string> id = readOne(scanner, defPos))
+                    accepted.push_back(*id);
+                continue;
+            }
+        } else if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            list.RemoveUnaccepted(accepted);
+            return;
+        }
+        scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+        scanner.SkipStatement(true);
+    }
+}
+
+namespace {
+
+// The "indicator" block of television and radio: "id" must come first, then the texts.
+std::optional<std::string> ReadPlainIndicator(TMUBSurveyBase* survey, TMUZMediaIndList& list,
+                                              TMUVScanner& scanner, const TQORTextPos& defPos)
+{
+    std::string id;
+    if (!MUZKeyStandsHere(scanner, "id") || !scanner.ReadIdentifier("id", id)) {
+        scanner.AddMsgAt(TMUBMsgError_IndIDExpected, MUZStartOfLastToken(scanner));
+        scanner.SkipDefinition(defPos);
+        return std::nullopt;
+    }
+    TMUZMediaInd* target = list.FindByIDIgnoreCase(id);
+    if (!target) {
+        scanner.AddMsgAt(TMUBMsgError_UnknownIndID, MUZStartOfLastToken(scanner));
+        scanner.SkipDefinition(defPos);
+        return std::nullopt;
+    }
+    const TQORLangManager* lang = survey ? survey->GetLangManager() : nullptr;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            break;
+        }
+        std::string s;
+        if (token->IsA(TMUVTokenDefStart)) {
+            const TQORTextPos nestedPos = token->StartPos();
+            scanner.NextToken();
+            scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
+            if (!MUZAtEndOfText(scanner))
+                scanner.NextToken();
+            scanner.SkipDefinition(nestedPos);
+        } else if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            break;
+        } else if (scanner.ReadString("name", s, false, false, lang)) {
+            target->Name = s;
+        } else if (scanner.ReadString("nick", s, false, false, lang)) {
+            target->Nick = s;
+        } else if (scanner.ReadString("info", s, true, false, lang)) {
+            target->Info = s;
+        } else {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            scanner.SkipStatement(true);
+        }
+    }
+    return id;
+}
+
+} // namespace
+
+void ReadMediaIndicators(TMUBSurveyBase* survey, TMUZMediaIndList& list, TMUVScanner& scanner,
+                         const TQORTextPos& pos)
+{
+    (void)pos;
+    ReadIndicatorsBlock(list, scanner, [&](TMUVScanner& sc, const TQORTextPos& defPos) {
+        return ReadPlainIndicator(survey, list, sc, defPos);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Statistic kinds
+
+void InstallMediaIndStatQuery()
+{
+    SetMediaIndStatQuery([](const TMUZMediaInd& ind, int decimals) {
+        TMUZMediaIndStatAnswers answers;
+        answers.DisplayFormat = ind.DisplayFormat(decimals);
+        answers.Means = ind.Means();
+        answers.PctCalcs = ind.PctCalcs();
+        answers.ShowsPctSign = ind.ShowsPctSign();
+        answers.InThousands = ind.InThousands();
+        return answers;
+    });
+}

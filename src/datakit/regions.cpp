@@ -1,0 +1,276 @@
+#include "datakit/regions.h"
+
+#include "datakit/datakit_messages.h"
+#include "datakit/media_ind.h"
+#include "deflang/def_scanner.h"
+#include "framework/delphi.h"
+#include "framework/lang.h"
+
+namespace {
+
+// Skips a nested block whose "def" stands here, after reporting it as unexpected at "def".
+void SkipUnexpectedDef(TMUVScanner& scanner)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.NextToken();
+    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+[[noreturn]] void ThrowBadIndex(int index)
+{
+    throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
+                        {IntToStr(index)});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TMUZRegion
+
+std::unique_ptr<TQORObject> TMUZRegion::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZRegion>(Survey(), nullptr);
+    copy->CopyContentFrom(*this);
+    return copy;
+}
+
+void TMUZRegion::Read(TMUVScanner& scanner)
+{
+    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
+    // Both checks run however the block is left, the fatal end of the text included.
+    auto check = [&] {
+        if (ID.empty())
+            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
+        if (Name.empty())
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+    };
+    try {
+        for (;;) {
+            const TQORToken* token = scanner.Token();
+            if (MUZAtEndOfText(scanner)) {
+                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+                break;
+            }
+            std::string s;
+            if (token->IsA(TMUVTokenDefStart)) {
+                SkipUnexpectedDef(scanner);
+            } else if (token->IsA(TMUVTokenDefEnd)) {
+                MUZReadBlockEnd(scanner);
+                break;
+            } else if (scanner.ReadIdentifier("id", s)) {
+                ID = AnsiLowerCase(s);
+            } else if (scanner.ReadString("name", s, false, false, lang)) {
+                Name = s;
+            } else {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+                scanner.SkipStatement(true);
+            }
+        }
+    } catch (...) {
+        check();
+        throw;
+    }
+    check();
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZRegionList
+
+TMUZRegionList::TMUZRegionList(TMUBSurveyBase* survey, bool ownsObjects)
+    : TQORTypedList<TMUZRegion>(ownsObjects), Survey_(survey)
+{
+}
+
+std::unique_ptr<TQORObject> TMUZRegionList::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZRegionList>(Survey_, OwnsObjects());
+    copy->CopyItemsFrom(*this);
+    return copy;
+}
+
+TMUZRegion* TMUZRegionList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        ThrowBadIndex(index);
+    return Item(index);
+}
+
+TMUZRegion* TMUZRegionList::FindByID(const std::string& id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->ID == id)
+            return Item(i);
+    return nullptr;
+}
+
+void TMUZRegionList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
+{
+    (void)pos;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        if (token->IsA(TMUVTokenDefStart)) {
+            const TQORTextPos defPos = token->StartPos();
+            if (scanner.SkipDefStart("region")) {
+                auto region = std::make_unique<TMUZRegion>(Survey_, nullptr);
+                region->Read(scanner);
+                if (FindByID(region->ID))
+                    scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                else
+                    AddNew(std::move(region));
+            } else {
+                scanner.NextToken();
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
+                if (!MUZAtEndOfText(scanner))
+                    scanner.NextToken();
+                scanner.SkipDefinition(defPos);
+            }
+        } else if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            return;
+        } else {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            scanner.SkipStatement(true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZGroup
+
+std::unique_ptr<TQORObject> TMUZGroup::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZGroup>(Survey(), nullptr);
+    copy->CopyContentFrom(*this);
+    return copy;
+}
+
+void TMUZGroup::Read(TMUVScanner& scanner)
+{
+    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        std::string s;
+        if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            return;
+        }
+        if (scanner.ReadIdentifier("id", s)) {
+            ID = AnsiLowerCase(s);
+        } else if (scanner.ReadString("name", s, false, false, lang)) {
+            Name = s;
+        } else {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            scanner.SkipStatement(true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZGroupList
+
+TMUZGroupList::TMUZGroupList(TMUBSurveyBase* survey, bool ownsObjects)
+    : TQORTypedList<TMUZGroup>(ownsObjects), Survey_(survey)
+{
+}
+
+std::unique_ptr<TQORObject> TMUZGroupList::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZGroupList>(Survey_, OwnsObjects());
+    copy->Name = Name;
+    copy->CopyItemsFrom(*this);
+    return copy;
+}
+
+TMUZGroup* TMUZGroupList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        ThrowBadIndex(index);
+    return Item(index);
+}
+
+TMUZGroup* TMUZGroupList::FindByID(const std::string& id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->ID == id)
+            return Item(i);
+    return nullptr;
+}
+
+std::string TMUZGroupList::GetName() const
+{
+    const TQORLangManager* lang = Survey_ ? Survey_->GetLangManager() : nullptr;
+    return lang ? lang->TranslateCurrent(Name) : Name;
+}
+
+void TMUZGroupList::Sort()
+{
+    TQORObjectList::Sort([](const TQORObject* a, const TQORObject* b) {
+        return AnsiLowerCase(static_cast<const TMUZGroup*>(a)->GetName()) <
+               AnsiLowerCase(static_cast<const TMUZGroup*>(b)->GetName());
+    });
+}
+
+void TMUZGroupList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
+{
+    (void)pos;
+    const TQORLangManager* lang = Survey_ ? Survey_->GetLangManager() : nullptr;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        std::string s;
+        if (token->IsA(TMUVTokenDefEnd)) {
+            scanner.NextToken();
+            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
+            return;
+        }
+        if (scanner.ReadString("name", s, false, false, lang)) {
+            Name = s;
+        } else if (scanner.SkipDefStart("group")) {
+            auto group = std::make_unique<TMUZGroup>(Survey_, nullptr);
+            group->Read(scanner);
+            AddNew(std::move(group));
+        } else {
+            // An unknown statement ends the block, and its first token is taken for the ";"
+            // that closes it.
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            if (!scanner.SkipToken(TMUVTokenInstrSep)) {
+                scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, scanner.Token()->StartPos());
+                scanner.NextToken();
+            }
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZGroupListList
+
+TMUZGroupList* TMUZGroupListList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        ThrowBadIndex(index);
+    return Item(index);
+}
+
+TMUZGroup* TMUZGroupListList::FindGroupIn(const TQORObjectList& lists, const std::string& id)
+{
+    for (TQORObject* obj : lists)
+        if (auto* list = dynamic_cast<TMUZGroupList*>(obj))
+            if (TMUZGroup* group = list->FindByID(id))
+                return group;
+    return nullptr;
+}
