@@ -1,0 +1,171 @@
+#include "datakit/panel_join.h"
+
+#include "datakit/undefined_values.h"
+#include "support/lang_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+constexpr double M = MUZMissingValue;
+
+// A record set with its key column and its block sizes held in memory.
+class TMemRecset : public TMUBRecset {
+public:
+    TMemRecset(std::string id, TDynDoubleArr keys, std::vector<std::int32_t> blockSizes)
+        : TMUBRecset(nullptr), Keys(std::move(keys))
+    {
+        ID = std::move(id);
+        std::int32_t first = 0;
+        for (std::int32_t n : blockSizes) {
+            Blocks.push_back({first, first + n - 1});
+            first += n;
+        }
+    }
+
+    void ReadColumn(const std::string& name, TDynDoubleArr& values) override
+    {
+        ColumnsRead.push_back(name);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = name == "respid" ? Keys.at(i) : 999; // any other column is wrong
+    }
+    std::int32_t GetRecCount() const override { return static_cast<std::int32_t>(Keys.size()); }
+    std::int32_t GetBlockCount() const override { return static_cast<std::int32_t>(Blocks.size()); }
+    TMUBCaseRange GetBlockRange(std::int32_t block) const override { return Blocks.at(block); }
+
+    TDynDoubleArr Keys;
+    std::vector<TMUBCaseRange> Blocks;
+    TDynStringArr ColumnsRead;
+};
+
+struct TJoinFixture {
+    TMUBRecsetList list;
+    TMemRecset* resp;
+    TMemRecset* panel;
+
+    TJoinFixture(TDynDoubleArr respKeys, std::vector<std::int32_t> respBlocks,
+                 TDynDoubleArr panelKeys, std::vector<std::int32_t> panelBlocks)
+    {
+        resp = static_cast<TMemRecset*>(list.AddNew(
+            std::make_unique<TMemRecset>("resp", std::move(respKeys), std::move(respBlocks))));
+        panel = static_cast<TMemRecset*>(list.AddNew(
+            std::make_unique<TMemRecset>("tvpanel", std::move(panelKeys), std::move(panelBlocks))));
+        panel->Join = "respid";
+    }
+};
+
+struct JoinCase {
+    const char* what;
+    TDynDoubleArr respKeys;
+    std::vector<std::int32_t> respBlocks;
+    TDynDoubleArr panelKeys;
+    std::vector<std::int32_t> panelBlocks;
+    TMUBCaseRangeArr ranges;
+    std::int32_t unassigned;
+    std::int32_t firstUnassigned;
+};
+
+const JoinCase kJoinCases[] = {
+    {"ordered panel, respondents sharing a key share its range",
+     {5, 5, 7}, {3}, {5, 5, 5, 7}, {4}, {{0, 2}, {0, 2}, {3, 3}}, 0, -1},
+    {"respondent without panel records: empty range, the next search goes on behind the last hit",
+     {1, 9, 2}, {3}, {1, 2, 2}, {3}, {{0, 0}, {3, 2}, {1, 2}}, 0, -1},
+    {"no panel records at all",
+     {1, 2}, {2}, {}, {0}, {{0, -1}, {0, -1}}, 0, -1},
+    {"panel out of respondent order",
+     {1, 2}, {2}, {2, 1}, {2}, {{1, 1}, {2, 1}}, 1, 0},
+    {"keys that no respondent has",
+     {1, 3}, {2}, {1, 2, 2, 3, 4}, {5}, {{0, 0}, {3, 3}}, 3, 1},
+    {"missing keys never join",
+     {1, M, M, 2}, {4}, {1, M, 2}, {3}, {{0, 0}, {3, 2}, {3, 2}, {2, 2}}, 1, 1},
+    {"a block boundary starts a fresh search",
+     {4, 4}, {1, 1}, {4, 4, 4}, {2, 1}, {{0, 1}, {2, 2}}, 0, -1},
+    {"each block is searched only within itself",
+     {4, 6}, {1, 1}, {4, 6, 6}, {2, 1}, {{0, 0}, {2, 2}}, 1, 1},
+    {"respondents in a block the panel lacks get empty ranges",
+     {1, 2}, {1, 1}, {1}, {1}, {{0, 0}, {1, 0}}, 0, -1},
+    {"panel records in a block the respondents lack belong to no one",
+     {1}, {1}, {1, 1}, {1, 1}, {{0, 0}}, 1, 1},
+    {"a key found again later after a miss",
+     {3, 1, 2}, {3}, {1, 2, 3}, {3}, {{2, 2}, {3, 2}, {3, 2}}, 2, 0},
+};
+
+TEST(PanelJoin, GivesEachRespondentTheRangeOfItsPanelRecords)
+{
+    for (const JoinCase& c : kJoinCases) {
+        SCOPED_TRACE(c.what);
+        TJoinFixture f(c.respKeys, c.respBlocks, c.panelKeys, c.panelBlocks);
+        TMURRespInPanels join(&f.list, 1);
+        TQORMsgList messages;
+        join.Build(&messages);
+        EXPECT_EQ(join.Ranges(), c.ranges);
+        EXPECT_EQ(join.UnassignedCount(), c.unassigned);
+        EXPECT_EQ(join.FirstUnassigned(), c.firstUnassigned);
+        EXPECT_EQ(messages.Count(), c.unassigned > 0 ? 1 : 0);
+        EXPECT_EQ(f.resp->ColumnsRead, TDynStringArr{"respid"});
+        EXPECT_EQ(f.panel->ColumnsRead, TDynStringArr{"respid"});
+    }
+}
+
+TEST(PanelJoin, WarnsAboutUnjoinedRecordsNamingThePanel)
+{
+    ScopedLanguage lang("enu");
+    TJoinFixture f({1, 3}, {2}, {1, 2, 2, 3, 4}, {5});
+    TMURRespInPanels join(&f.list, 1);
+    TQORMsgList messages;
+    join.Build(&messages);
+    ASSERT_EQ(messages.Count(), 1);
+    const TQORMsg& msg = *messages.GetMsg(0);
+    EXPECT_TRUE(msg.IsA(TMUBWarning_PanelRecordsNotJoined));
+    EXPECT_TRUE(msg.IsOfKind({&TQORMsgKind_Warning}));
+    EXPECT_EQ(msg.GetText(),
+              "Record set \"tvpanel\": 3 of 5 records belong to no respondent (the first of "
+              "them: record 1).");
+
+    // Without a message list the count is still kept.
+    TMURRespInPanels quiet(&f.list, 1);
+    quiet.Build();
+    EXPECT_EQ(quiet.UnassignedCount(), 3);
+}
+
+TEST(PanelJoin, BuildsNothingForAnIndexOutsideTheListOrInTheKit)
+{
+    TJoinFixture f({1}, {1}, {1}, {1});
+    for (const std::int32_t index : {2, -1}) {
+        TMURRespInPanels join(&f.list, index);
+        join.Build();
+        EXPECT_TRUE(join.Ranges().empty());
+    }
+    TMUBRespInPanels kit(&f.list, 1);
+    kit.Build();
+    EXPECT_TRUE(kit.Ranges().empty());
+    EXPECT_EQ(kit.PanelIndex(), 1);
+}
+
+TEST(PanelJoin, RefusesBlocksOutsideTheRecordSet)
+{
+    ScopedLanguage lang("enu");
+    struct Case {
+        const char* what;
+        TMUBCaseRange respBlock;
+        TMUBCaseRange panelBlock;
+    };
+    const Case cases[] = {
+        {"respondent block past the end", {0, 2}, {0, 1}},
+        {"panel block past the end", {0, 1}, {1, 2}},
+        {"negative start", {-1, 0}, {0, 1}},
+        {"inverted block", {0, 1}, {1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJoinFixture f({1, 2}, {}, {1, 2}, {});
+        f.resp->Blocks = {c.respBlock};
+        f.panel->Blocks = {c.panelBlock};
+        TMURRespInPanels join(&f.list, 1);
+        EXPECT_THROW(join.Build(), EMUBRecsetError);
+    }
+}
+
+} // namespace
