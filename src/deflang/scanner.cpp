@@ -666,9 +666,10 @@ bool TQORScanner::StepBack()
 {
     if (!PrevToken_)
         return false;
-    const TQORTextPos resume = Token_->StartPos();
+    // The restored token becomes current and the cursor stands at its start, so the next
+    // NextToken reads it again (a lenient parser leaves an unknown "def" to be re-read).
     Token_ = std::move(PrevToken_);
     PrevToken_ = std::move(OlderToken_);
-    Cursor_ = resume;
+    Cursor_ = Token_->StartPos();
     return true;
 }

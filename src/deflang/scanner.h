@@ -94,9 +94,9 @@ public:
     // "unexpected end of file". Reporting is set to report meanwhile. True when a token of
     // the class is current.
     virtual bool SkipTo(const TQORTokenClass& tokenClass, bool report);
-    // Undoes the last NextToken: the previous token becomes current again and the next
-    // NextToken reads the dropped token once more. False (nothing changes) when there is no
-    // previous token.
+    // Undoes the last NextToken: the previous token becomes current again and the cursor
+    // stands at its start, so the next NextToken reads that token once more. False (nothing
+    // changes) when there is no previous token.
     bool StepBack();
 
     // Messages, recorded only while Reporting is on and a list is attached. All but the plain

@@ -239,7 +239,7 @@ TEST(Scanner, BinaryDataAndUnknownSymbols)
     });
 }
 
-TEST(Scanner, StepBackReadsTheDroppedTokenAgain)
+TEST(Scanner, StepBackMakesThePreviousTokenCurrentAndReadsItAgain)
 {
     auto scanner = TQORScanner::CreateFromText<TTestScanner>("a b c", nullptr);
     EXPECT_FALSE(scanner->StepBack());
@@ -252,9 +252,11 @@ TEST(Scanner, StepBackReadsTheDroppedTokenAgain)
     EXPECT_EQ(scanner->PrevToken()->GetText(), "a");
     EXPECT_EQ(scanner->OlderToken(), nullptr);
     scanner->NextToken();
-    EXPECT_EQ(DumpToken(*scanner->Token()), "Identifier'c'@5:1:5-6:1:6");
+    EXPECT_EQ(DumpToken(*scanner->Token()), "Identifier'b'@3:1:3-4:1:4");
     EXPECT_EQ(scanner->PrevToken()->GetText(), "b");
     EXPECT_EQ(scanner->OlderToken()->GetText(), "a");
+    scanner->NextToken();
+    EXPECT_EQ(DumpToken(*scanner->Token()), "Identifier'c'@5:1:5-6:1:6");
 }
 
 TEST(Scanner, SkipTokenAndKeyword)
