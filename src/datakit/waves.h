@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMUBRecset;
 class TMUBRecsetList;
 class TMUVScanner;
 class TMUZWaveList;
+class TQORLangManager;
 
 class TMUZWave : public TMUZSimpleDataObject {
 public:
@@ -54,8 +56,10 @@ public:
 
     int Count() const;
     TMUZWave* GetItem(int index) const;
-    // Appends a wave; an owning list takes it over, a sharing one only refers to it.
+    // Appends a wave that belongs to another list: a sharing list refers to it, an owning
+    // one appends a copy.
     void AddWave(TMUZWave* wave);
+    // Appends a wave the list takes over; a sharing list keeps it for as long as it lives.
     void AddWave(std::unique_ptr<TMUZWave> wave);
     bool OwnsWaves() const;
     // The first wave whose GetID equals the identifier ignoring case; null when none.
@@ -81,4 +85,12 @@ protected:
     // A new wave with the list as parent.
     virtual std::unique_ptr<TMUZWave> CreateWave();
     void CopyContentFrom(const TMUZWaveList& source);
+
+private:
+    void ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* lang);
+    // The checks of a wave just appended against the earlier ones: the first finding of a
+    // repeated identifier or an earlier wave that starts later.
+    void CheckNewWave(TMUVScanner& scanner, const TMUZWave& wave);
+
+    std::vector<std::unique_ptr<TMUZWave>> Kept_;
 };

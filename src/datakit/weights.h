@@ -141,10 +141,18 @@ protected:
     virtual std::unique_ptr<TMUZWeight> CreateWeight();
 
 private:
+    // The column lies in the record set analysed: its values as they are.
+    void ReadDirect(const TMUBRecsetCol& column, TDynDoubleArr& values) const;
+    // The column lies in another record set: its values carried through the joins, each
+    // target record's share averaged and the positive weights scaled to average 1.
+    void CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRecset& target,
+                          TDynDoubleArr& values) const;
+
     const TMUZWeight* CachedWeight_ = nullptr;
     const TMUBRecset* CachedRecset_ = nullptr;
     double WeightsTotal_ = 0.0;
     TMUBSurveyBase* Survey_;
     std::int32_t WeightsCount_ = 0;
     TMUZWeightVector Weights_;
+    bool HasCache_ = false;
 };

@@ -1,0 +1,469 @@
+#include "datakit/weights.h"
+
+#include "datakit/datakit_messages.h"
+#include "datakit/panel_join.h"
+#include "datakit/recsets.h"
+#include "datakit/survey.h"
+#include "datakit/undefined_values.h"
+#include "deflang/def_scanner.h"
+#include "framework/delphi.h"
+#include "framework/lang.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const NoWeightID = "off";
+
+bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
+{
+    const TQORToken* token = scanner.Token();
+    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
+}
+
+bool AtEndOfText(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.Token();
+    return !token || token->IsA(TQORTokenEOF::Class);
+}
+
+TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->EndPos();
+}
+
+TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->StartPos();
+}
+
+// "end" stands here: consumes it and the ";" after it.
+void ReadBlockEnd(TMUVScanner& scanner)
+{
+    scanner.NextToken();
+    if (!scanner.SkipToken(TMUVTokenInstrSep))
+        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
+}
+
+// "def" stands here but opens a block the reader does not expect: the message and the block
+// is skipped.
+void SkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.AddMsgAt(msgClass, defPos);
+    scanner.NextToken();
+    if (!AtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+// The value at the index, with a missing value read as 0.
+double ValueOrZero(const TDynDoubleArr& values, std::size_t index)
+{
+    const double v = values[index];
+    return v == MUZMissingValue ? 0.0 : v;
+}
+
+// The records of a join range that lie inside a vector of the size; a damaged range never
+// reaches outside it.
+TMUBCaseRange ClampRange(const TMUBCaseRange& range, std::size_t size)
+{
+    TMUBCaseRange r = range;
+    r.First = std::max(r.First, 0);
+    r.Last = std::min<std::int64_t>(r.Last, static_cast<std::int64_t>(size) - 1);
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TMUZWeight
+
+TMUZWeight::TMUZWeight(TMUBSurveyBase* survey) : TMUZSimpleDataObject(survey, nullptr) {}
+
+TMUZWeight::~TMUZWeight() = default;
+
+std::unique_ptr<TQORObject> TMUZWeight::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZWeight>(Survey());
+    copy->CopyContentFrom(*this);
+    copy->Population = Population;
+    if (Column_)
+        copy->Column_ = CopyObject(*Column_);
+    return copy;
+}
+
+std::string TMUZWeight::GetID() const
+{
+    return Column_ ? ID : std::string(NoWeightID);
+}
+
+std::string TMUZWeight::GetName() const
+{
+    if (!Column_)
+        return Tr(TMUZText_NoWeight);
+    return TranslateText(Name);
+}
+
+void TMUZWeight::AssignColumn(TMUVScanner& scanner, const TMUBRecsetList* recsets,
+                              const std::string& columnText)
+{
+    (void)scanner;
+    TMUBRecset* respondents = recsets && !recsets->Empty() ? recsets->GetItem(0) : nullptr;
+    Column_ = std::make_unique<TMUBRecsetCol>(recsets, columnText, respondents);
+}
+
+bool TMUZWeight::IsWeighting() const { return !SameText(GetID(), NoWeightID); }
+
+void TMUZWeight::SetColumn(std::unique_ptr<TMUBRecsetCol> column) { Column_ = std::move(column); }
+
+void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
+                          const TMUBRecsetList* recsets)
+{
+    (void)pos;
+    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
+    // The checks of a finished block run also when reading stops for good.
+    auto checkBlock = [&] {
+        const TQORTextPos at = EndOfLastToken(scanner);
+        if (ID.empty())
+            scanner.AddMsgAt(TMUBError_IDNotDefined, at);
+        if (Name.empty())
+            scanner.AddMsgAt(TMUBError_NameNotDefined, at);
+        if (!Column_)
+            scanner.AddMsgAt(TMUBError_ColNotDefined, at);
+    };
+    try {
+        for (;;) {
+            const TQORToken* token = scanner.Token();
+            if (AtEndOfText(scanner)) {
+                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+                break;
+            }
+            if (token->IsA(TMUVTokenDefStart)) {
+                SkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+            } else if (token->IsA(TMUVTokenDefEnd)) {
+                ReadBlockEnd(scanner);
+                break;
+            } else if (KeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id))
+                    ID = id;
+            } else if (KeyStandsHere(scanner, "name")) {
+                std::string s;
+                if (scanner.ReadString("name", s, false, false, lang))
+                    Name = s;
+            } else if (KeyStandsHere(scanner, "nick")) {
+                std::string s;
+                if (scanner.ReadString("nick", s, false, false, lang))
+                    Nick = s;
+            } else if (KeyStandsHere(scanner, "info")) {
+                std::string s;
+                if (scanner.ReadString("info", s, true, false, lang))
+                    Info = s;
+            } else if (KeyStandsHere(scanner, "population")) {
+                double x = 0.0;
+                if (scanner.ReadNumber("population", x))
+                    Population = x;
+            } else if (KeyStandsHere(scanner, "column")) {
+                std::string column;
+                if (scanner.ReadIdentifier("column", column))
+                    AssignColumn(scanner, recsets, column);
+            } else {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+                scanner.SkipStatement(true);
+            }
+        }
+    } catch (...) {
+        checkBlock();
+        throw;
+    }
+    checkBlock();
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZWeightList
+
+TMUZWeightList::TMUZWeightList(TMUBSurveyBase* survey)
+    : TQORTypedList<TMUZWeight>(true), Survey_(survey)
+{
+}
+
+TMUZWeightList::~TMUZWeightList() = default;
+
+TMUZWeight* TMUZWeightList::FindByID(const std::string& id) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (AnsiSameText(GetItem(i)->GetID(), id))
+            return GetItem(i);
+    return nullptr;
+}
+
+bool TMUZWeightList::HasNoWeightEntry() const { return FindByID(NoWeightID) != nullptr; }
+
+int TMUZWeightList::CountWeightings() const
+{
+    int n = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->IsWeighting())
+            ++n;
+    return n;
+}
+
+bool TMUZWeightList::HasPanelWeight() const
+{
+    const TMUBRecsetList* recsets = GetRecsetList();
+    const TMUBRecset* respondents = recsets && !recsets->Empty() ? recsets->GetItem(0) : nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        const TMUZWeight* weight = GetItem(i);
+        if (weight->IsWeighting() && weight->Column()->Recset() != respondents)
+            return true;
+    }
+    return false;
+}
+
+TMUZWeight* TMUZWeightList::AddNoWeight()
+{
+    std::unique_ptr<TMUZWeight> weight = CreateWeight();
+    weight->ID = NoWeightID;
+    return AddNew(std::move(weight));
+}
+
+std::unique_ptr<TMUZWeight> TMUZWeightList::CreateWeight()
+{
+    return std::make_unique<TMUZWeight>(Survey_);
+}
+
+void TMUZWeightList::ReadSection(TMUVScanner& scanner, const TQORTextPos& pos,
+                                 const TMUBRecsetList* recsets)
+{
+    (void)pos;
+    TMUZWeight* noWeight = nullptr;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (AtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        if (token->IsA(TMUVTokenDefStart)) {
+            const TQORTextPos defPos = token->StartPos();
+            if (scanner.SkipDefStart("weight")) {
+                std::unique_ptr<TMUZWeight> weight = CreateWeight();
+                TMUZWeight* added = AddNew(std::move(weight));
+                added->ReadBody(scanner, defPos, recsets);
+                const std::string id = added->GetID();
+                for (int i = 0; i + 1 < Count(); ++i)
+                    if (AnsiSameText(GetItem(i)->GetID(), id)) {
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+                        break;
+                    }
+            } else {
+                SkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
+            }
+        } else if (token->IsA(TMUVTokenDefEnd)) {
+            ReadBlockEnd(scanner);
+            return;
+        } else if (KeyStandsHere(scanner, "noWeight")) {
+            bool flag = false;
+            if (scanner.ReadBoolean("noWeight", flag) && flag)
+                noWeight = AddNoWeight();
+        } else if (KeyStandsHere(scanner, "population")) {
+            double x = 0.0;
+            if (scanner.ReadNumber("population", x) && noWeight)
+                noWeight->Population = x;
+        } else {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            scanner.SkipStatement(true);
+        }
+    }
+}
+
+void TMUZWeightList::ClearCache()
+{
+    CachedWeight_ = nullptr;
+    CachedRecset_ = nullptr;
+    HasCache_ = false;
+    Weights_.reset();
+    WeightsCount_ = 0;
+    WeightsTotal_ = 0.0;
+}
+
+void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* recset)
+{
+    if (HasCache_ && weight == CachedWeight_ && recset == CachedRecset_)
+        return;
+    ClearCache();
+
+    const std::int32_t n = recset ? std::max(recset->GetRecCount(), 0) : 0;
+    if (n > 0) {
+        auto values = std::make_shared<TDynDoubleArr>(static_cast<std::size_t>(n), 0.0);
+        const TMUBRecsetCol* column = weight ? weight->Column() : nullptr;
+        if (!column)
+            std::fill(values->begin(), values->end(), 1.0);
+        else if (column->Recset() == recset)
+            ReadDirect(*column, *values);
+        else
+            CarryAcrossJoins(*column, *recset, *values);
+
+        double total = 0.0;
+        for (double& v : *values) {
+            if (v == MUZMissingValue)
+                v = 0.0;
+            total += v;
+        }
+        Weights_ = std::move(values);
+        WeightsCount_ = n;
+        WeightsTotal_ = total;
+    }
+    CachedWeight_ = weight;
+    CachedRecset_ = recset;
+    HasCache_ = true;
+}
+
+void TMUZWeightList::ReadDirect(const TMUBRecsetCol& column, TDynDoubleArr& values) const
+{
+    TDynDoubleArr buffer(values.size(), 0.0);
+    column.ReadInto(buffer);
+    // A record set that answers another length than it declared leaves the rest at 0.
+    std::copy_n(buffer.begin(), std::min(buffer.size(), values.size()), values.begin());
+}
+
+namespace {
+
+// The index of the record set in the list; -1 when it is not there.
+int RecsetIndex(const TMUBRecsetList* recsets, const TMUBRecset* recset)
+{
+    return recsets && recset ? recsets->IndexOf(recset) : -1;
+}
+
+} // namespace
+
+void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRecset& target,
+                                      TDynDoubleArr& values) const
+{
+    const TMUBRecsetList* recsets = GetRecsetList();
+    const int from = RecsetIndex(recsets, column.Recset());
+    const int to = RecsetIndex(recsets, &target);
+    // Weights reach another record set only through the respondents' joins.
+    if (from < 0 || to < 0 || (from > 0 && !GetPanelJoin(from)) || (to > 0 && !GetPanelJoin(to)))
+        return;
+
+    TDynDoubleArr source(static_cast<std::size_t>(std::max(column.Recset()->GetRecCount(), 0)),
+                         0.0);
+    column.ReadInto(source);
+    std::vector<std::int32_t> counts(values.size(), 0);
+
+    // Per respondent: the mean of its records' positive weights in the column's panel.
+    auto respondentMeans = [&](const TMUBRespInPanels& join) {
+        const TMUBCaseRangeArr& ranges = join.Ranges();
+        TDynDoubleArr means(ranges.size(), 0.0);
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const TMUBCaseRange r = ClampRange(ranges[i], source.size());
+            double sum = 0.0;
+            for (std::int32_t j = r.First; j <= r.Last; ++j)
+                sum += ValueOrZero(source, static_cast<std::size_t>(j));
+            const std::int32_t k = std::max(r.Count(), 0);
+            means[i] = sum > 0.0 && k > 1 ? sum / k : sum;
+        }
+        return means;
+    };
+    // Spreads per-respondent values over the records of the target panel.
+    auto spread = [&](const TDynDoubleArr& perRespondent, const TMUBRespInPanels& join) {
+        const TMUBCaseRangeArr& ranges = join.Ranges();
+        const std::size_t m = std::min(ranges.size(), perRespondent.size());
+        for (std::size_t i = 0; i < m; ++i) {
+            const TMUBCaseRange r = ClampRange(ranges[i], values.size());
+            for (std::int32_t j = r.First; j <= r.Last; ++j) {
+                values[static_cast<std::size_t>(j)] += perRespondent[i];
+                ++counts[static_cast<std::size_t>(j)];
+            }
+        }
+    };
+
+    if (from == 0) {
+        // Respondent weights, analysed on a panel.
+        TDynDoubleArr respondents(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i)
+            respondents[i] = ValueOrZero(source, i);
+        spread(respondents, *GetPanelJoin(to));
+    } else if (to == 0) {
+        // Panel weights, analysed on the respondents: each gets the sum of its records.
+        const TMUBCaseRangeArr& ranges = GetPanelJoin(from)->Ranges();
+        const std::size_t m = std::min(ranges.size(), values.size());
+        for (std::size_t i = 0; i < m; ++i) {
+            const TMUBCaseRange r = ClampRange(ranges[i], source.size());
+            double sum = 0.0;
+            for (std::int32_t j = r.First; j <= r.Last; ++j)
+                sum += ValueOrZero(source, static_cast<std::size_t>(j));
+            values[i] = sum;
+            counts[i] = std::max(r.Count(), 0);
+        }
+    } else {
+        // One panel's weights, analysed on another panel, through the respondents.
+        spread(respondentMeans(*GetPanelJoin(from)), *GetPanelJoin(to));
+    }
+
+    double total = 0.0;
+    std::int32_t positive = 0;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        if (values[j] > 0.0 && counts[j] > 1)
+            values[j] /= counts[j];
+        if (values[j] > 0.0) {
+            total += values[j];
+            ++positive;
+        }
+    }
+    // The positive weights average 1.
+    if (total > 0.0)
+        for (double& v : values)
+            v = v * positive / total;
+}
+
+const TMUBRecsetList* TMUZWeightList::GetRecsetList() const
+{
+    const auto* survey = dynamic_cast<const TMUBSurvey*>(Survey_);
+    return survey ? &survey->RecsetList() : nullptr;
+}
+
+const TMUBRespInPanels* TMUZWeightList::GetPanelJoin(int recsetIndex) const
+{
+    auto* survey = dynamic_cast<TMUBSurvey*>(Survey_);
+    if (!survey || recsetIndex < 1)
+        return nullptr;
+    const auto& joins = survey->PanelJoins();
+    return static_cast<std::size_t>(recsetIndex) < joins.size()
+               ? joins[static_cast<std::size_t>(recsetIndex)].get()
+               : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Views
+
+void TMUZWeightList::FillComboBox(TMUZComboBoxSink& box, bool includeFirst) const
+{
+    box.Clear();
+    int widest = 0;
+    for (int i = includeFirst ? 0 : 1; i < Count(); ++i) {
+        const std::string text = GetItem(i)->GetName();
+        box.AddItem(text, GetItem(i));
+        widest = std::max(widest, box.TextWidth(text));
+    }
+    box.SetItemIndex(0);
+    box.SetDropDownCount(box.Count());
+    box.SetWidth(std::clamp(widest + box.ScrollBarWidth() + 15, 100, 150));
+}
+
+void TMUZWeightList::FillListView(TMUZReportListSink& view, bool includeFirst, int selectIndex,
+                                  bool clearFirst) const
+{
+    if (clearFirst)
+        view.Clear();
+    for (int i = includeFirst ? 0 : 1; i < Count(); ++i) {
+        TMUZWeight* weight = GetItem(i);
+        TMUZListItem* item = view.AddItem(weight->GetName(), weight);
+        view.SetImageIndex(item, i == 0 ? 1 : 2);
+    }
+    view.SelectItem(selectIndex);
+    view.ScrollFocusedIntoView();
+}
