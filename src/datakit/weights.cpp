@@ -3,7 +3,6 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/panel_join.h"
 #include "datakit/recsets.h"
-#include "datakit/survey.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -420,21 +419,12 @@ void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRec
             v = v * positive / total;
 }
 
-const TMUBRecsetList* TMUZWeightList::GetRecsetList() const
-{
-    const auto* survey = dynamic_cast<const TMUBSurvey*>(Survey_);
-    return survey ? &survey->RecsetList() : nullptr;
-}
+const TMUBRecsetList* TMUZWeightList::GetRecsetList() const { return nullptr; }
 
 const TMUBRespInPanels* TMUZWeightList::GetPanelJoin(int recsetIndex) const
 {
-    auto* survey = dynamic_cast<TMUBSurvey*>(Survey_);
-    if (!survey || recsetIndex < 1)
-        return nullptr;
-    const auto& joins = survey->PanelJoins();
-    return static_cast<std::size_t>(recsetIndex) < joins.size()
-               ? joins[static_cast<std::size_t>(recsetIndex)].get()
-               : nullptr;
+    (void)recsetIndex;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
