@@ -174,6 +174,24 @@ const TQORClass& TMUBRecset::MetaClass()
     return cls;
 }
 
+std::unique_ptr<TQORObject> TMUBRecset::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUBRecset>(Survey());
+    copy->SetOwner(nullptr);
+    copy->CopyContentFrom(*this);
+    return copy;
+}
+
+void TMUBRecset::CopyContentFrom(const TMUBRecset& source)
+{
+    TMUZSimpleDataObject::CopyContentFrom(source);
+    Hidden = source.Hidden;
+    Join = source.Join;
+    Stats_.Clear();
+    for (TQORObject* stat : static_cast<const TQORObjectList&>(source.Stats_))
+        Stats_.AddRef(stat);
+}
+
 std::optional<TDynStringArr> TMUBRecset::GetColumnsMatching(const std::string& mask) const
 {
     (void)mask;
@@ -214,6 +232,16 @@ const TQORPropTable& TMUBRecset::PublishedProps() const
                                          TextProp("Join", &TMUBRecset::Join),
                                      });
     return table;
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUBRecsetList
+
+std::unique_ptr<TQORObject> TMUBRecsetList::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUBRecsetList>(Survey_);
+    copy->CopyItemsFrom(*this);
+    return copy;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -150,6 +150,10 @@ public:
     // The class descriptor through which the definition parser creates record sets.
     static const TQORClass& MetaClass();
 
+    // A detached record set of this class: texts, survey, Hidden, Join and the statistic
+    // kinds (shared, not copied); no owner.
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
     // A new sorted list of the names of the record set's columns that match the wildcard
     // mask; none (not even an empty list) in the kit.
     virtual std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const;
@@ -174,6 +178,10 @@ public:
     // The name of the key column that joins this panel to the respondents.
     std::string Join;
 
+protected:
+    // The part of a copy that every record set shares.
+    void CopyContentFrom(const TMUBRecset& source);
+
 private:
     TQORTypedList<TMUZStat> Stats_{false};
 };
@@ -183,6 +191,9 @@ class TMUBRecsetList : public TQORTypedList<TMUBRecset> {
 public:
     explicit TMUBRecsetList(TMUBSurveyBase* survey = nullptr)
         : TQORTypedList<TMUBRecset>(true), Survey_(survey) {}
+
+    // Copies of the record sets; the copy keeps the source's survey.
+    std::unique_ptr<TQORObject> CreateCopy() const override;
 
     TMUBRecset* GetItem(int index) const { return Item(index); }
     TMUBSurveyBase* Survey() const { return Survey_; }

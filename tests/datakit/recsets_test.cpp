@@ -457,6 +457,21 @@ TEST(Recset, IsOwnedByItsSurveyAndBindsItsDefinitionKeys)
     EXPECT_EQ(rs->Join, "respid");
     EXPECT_TRUE(rs->Hidden);
 
+    // A copy keeps its class and definition but no owner; a list copy keeps the survey.
+    TMUBRecsetList list(&survey);
+    list.AddNew(CopyObject(*rs));
+    auto listCopy = CopyObject(list);
+    ASSERT_NE(listCopy, nullptr);
+    EXPECT_EQ(listCopy->Survey(), &survey);
+    ASSERT_EQ(listCopy->Count(), 1);
+    const TMUBRecset* copy = dynamic_cast<const TMUBRecset*>(listCopy->Item(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Owner(), nullptr);
+    EXPECT_EQ(copy->Survey(), &survey);
+    EXPECT_EQ(copy->ID, "panel");
+    EXPECT_EQ(copy->Join, "respid");
+    EXPECT_TRUE(copy->Hidden);
+
     // The kit's record set has no data.
     EXPECT_EQ(rs->GetRecCount(), 0);
     EXPECT_EQ(rs->GetBlockCount(), 0);
