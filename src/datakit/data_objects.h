@@ -17,10 +17,15 @@
 #include <typeinfo>
 
 class TMUBEnviron;
+class TMUBRecsetCol;
+class TMUBRecsetList;
+class TMUBRespInPanels;
+class TMUBResponseList;
 class TMUVScanner;
 class TMUZDataObject;
 class TMUZModule;
 class TMUZQuestion;
+class TMUZResponse;
 class TMUZSimpleDataObject;
 class TQORLangManager;
 
@@ -46,6 +51,20 @@ public:
 
     // The survey's language manager; null without an environment.
     const TQORLangManager* GetLangManager() const;
+
+    // What questions and responses ask of the survey (defined with the responses, in
+    // datakit/responses.cpp). The factories of responses and response lists: the plain kinds
+    // here. A new reference to a column, with the respondent record set (item 0 of
+    // GetRecsets) as the default record set.
+    virtual std::unique_ptr<TMUZResponse> CreateResponse(TMUZDataObject* parent);
+    virtual std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent);
+    virtual std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText);
+    // The record sets (index 0: the respondents); null here.
+    virtual const TMUBRecsetList* GetRecsets() const;
+    // The join of the record set at the index (from 1 on) to the respondents; null here.
+    virtual const TMUBRespInPanels* GetRespInPanels(int recsetIndex) const;
+    // The strict check of response definitions; off here.
+    virtual bool GetStrictCheck() const;
 };
 
 // ---------------------------------------------------------------------------------------
