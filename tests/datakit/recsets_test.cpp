@@ -323,9 +323,9 @@ TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
 // ---------------------------------------------------------------------------------------
 // The record-set section as the writer lays it out, read back along its chains
 
-TRecsetBlockSpec Block(std::string name, std::vector<std::pair<std::string, TDynDoubleArr>> cols)
+TRecsetBlockData Block(std::string name, std::vector<std::pair<std::string, TDynDoubleArr>> cols)
 {
-    TRecsetBlockSpec b;
+    TRecsetBlockData b;
     b.Name = std::move(name);
     b.RecordCount = cols.empty() ? 0 : static_cast<std::int32_t>(cols.front().second.size());
     for (auto& [colName, values] : cols)
@@ -382,7 +382,7 @@ std::vector<TReadRecset> ReadSection(const TDynByteArr& file, std::int64_t secti
 
 TEST(RecsetWriter, SectionReadsBackAlongBothChains)
 {
-    const std::vector<TRecsetSpec> section = {
+    const std::vector<TRecsetData> section = {
         {"respondents",
          {Block("w1", {{"respid", {1, 2, 3}}, {"age", {30, M, 51}}}),
           Block("w2", {{"respid", {4, 5}}, {"sex", {1, 2}}})}},

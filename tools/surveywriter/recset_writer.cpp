@@ -43,15 +43,15 @@ struct TBlockImage {
     }
 };
 
-TBlockImage BuildBlock(const TRecsetBlockSpec& spec)
+TBlockImage BuildBlock(const TRecsetBlockData& data)
 {
-    if (spec.RecordCount < 0)
-        throw std::invalid_argument("negative record count of block " + spec.Name);
+    if (data.RecordCount < 0)
+        throw std::invalid_argument("negative record count of block " + data.Name);
     TBlockImage block;
-    block.Header.Name = spec.Name;
-    block.Header.RecCount = spec.RecordCount;
+    block.Header.Name = data.Name;
+    block.Header.RecCount = data.RecordCount;
     TDataBlockImage image =
-        BuildDataBlock(spec.Columns, static_cast<std::size_t>(HeaderSize(block.Header)));
+        BuildDataBlock(data.Columns, static_cast<std::size_t>(HeaderSize(block.Header)));
     block.Header.ColCount = image.Place.ColumnCount;
     block.Header.OffsetsOffset = image.Place.OffsetsOffset;
     block.Header.OffsetsSize = image.Place.OffsetsSize;
@@ -64,17 +64,17 @@ TBlockImage BuildBlock(const TRecsetBlockSpec& spec)
 } // namespace
 
 std::vector<TRecsetPlacement> WriteRecsetSection(TQORStream& stream,
-                                                 const std::vector<TRecsetSpec>& recsets)
+                                                 const std::vector<TRecsetData>& recsets)
 {
     std::vector<TRecsetPlacement> placements;
     std::int64_t pos = stream.GetPosition();
     for (std::size_t r = 0; r < recsets.size(); ++r) {
-        const TRecsetSpec& spec = recsets[r];
+        const TRecsetData& data = recsets[r];
         TMUBRecsetHeader header;
-        header.Name = spec.Name;
-        header.BlockCount = ToInt32(static_cast<std::int64_t>(spec.Blocks.size()));
+        header.Name = data.Name;
+        header.BlockCount = ToInt32(static_cast<std::int64_t>(data.Blocks.size()));
         std::int64_t records = 0;
-        for (const TRecsetBlockSpec& b : spec.Blocks)
+        for (const TRecsetBlockData& b : data.Blocks)
             records += b.RecordCount;
         header.RecCount = ToInt32(records);
         const std::int64_t headerSize = HeaderSize(header);
@@ -83,7 +83,7 @@ std::vector<TRecsetPlacement> WriteRecsetSection(TQORStream& stream,
         std::vector<TBlockImage> blocks;
         std::vector<std::int64_t> blockOffsets;
         std::int64_t offset = headerSize;
-        for (const TRecsetBlockSpec& b : spec.Blocks) {
+        for (const TRecsetBlockData& b : data.Blocks) {
             blocks.push_back(BuildBlock(b));
             blockOffsets.push_back(offset);
             offset += static_cast<std::int64_t>(blocks.back().Bytes.size());
@@ -110,7 +110,7 @@ std::vector<TRecsetPlacement> WriteRecsetSection(TQORStream& stream,
     return placements;
 }
 
-TDynByteArr BuildRecsetSection(const std::vector<TRecsetSpec>& recsets, std::int64_t base)
+TDynByteArr BuildRecsetSection(const std::vector<TRecsetData>& recsets, std::int64_t base)
 {
     TQORMemoryStream stream;
     if (base > 0)

@@ -12,7 +12,7 @@
 
 // One data block: its name (kept in the header, unused by the reader), its record count and
 // its columns as encoded column blocks (see EncodeColumnBlock in column_writer.h).
-struct TRecsetBlockSpec {
+struct TRecsetBlockData {
     std::string Name;
     std::int32_t RecordCount = 0;
     std::vector<std::pair<std::string, TDynByteArr>> Columns;
@@ -20,9 +20,9 @@ struct TRecsetBlockSpec {
 
 // One record set: its name and its blocks in order. Its record count is the sum of the
 // blocks' record counts.
-struct TRecsetSpec {
+struct TRecsetData {
     std::string Name;
-    std::vector<TRecsetBlockSpec> Blocks;
+    std::vector<TRecsetBlockData> Blocks;
 };
 
 // Where the writer put one record set: the start of its header and of each block header.
@@ -37,8 +37,8 @@ struct TRecsetPlacement {
 // -1. A record set without blocks still points its first block behind its header. Raises
 // std::invalid_argument for a negative record count or a section beyond 2 GiB.
 std::vector<TRecsetPlacement> WriteRecsetSection(TQORStream& stream,
-                                                 const std::vector<TRecsetSpec>& recsets);
+                                                 const std::vector<TRecsetData>& recsets);
 
 // The same section as bytes, starting at the stream offset base (offsets in the headers are
 // absolute, so the section must be placed there): zero bytes up to base, then the section.
-TDynByteArr BuildRecsetSection(const std::vector<TRecsetSpec>& recsets, std::int64_t base = 0);
+TDynByteArr BuildRecsetSection(const std::vector<TRecsetData>& recsets, std::int64_t base = 0);
