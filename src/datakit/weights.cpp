@@ -419,12 +419,14 @@ void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRec
             v = v * positive / total;
 }
 
-const TMUBRecsetList* TMUZWeightList::GetRecsetList() const { return nullptr; }
+const TMUBRecsetList* TMUZWeightList::GetRecsetList() const
+{
+    return Survey_ ? Survey_->GetRecsets() : nullptr;
+}
 
 const TMUBRespInPanels* TMUZWeightList::GetPanelJoin(int recsetIndex) const
 {
-    (void)recsetIndex;
-    return nullptr;
+    return Survey_ && recsetIndex > 0 ? Survey_->GetRespInPanels(recsetIndex) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -132,7 +132,7 @@ public:
     TMUBSurveyBase* Survey() const { return Survey_; }
 
     // The record sets and the panel join of a record set (index from 1) that SelectWeight
-    // and HasPanelWeight use; by default those of the survey.
+    // and HasPanelWeight use; by default those the survey answers.
     virtual const TMUBRecsetList* GetRecsetList() const;
     virtual const TMUBRespInPanels* GetPanelJoin(int recsetIndex) const;
 
