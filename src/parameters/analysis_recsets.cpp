@@ -1,0 +1,291 @@
+#include "parameters/analysis_recsets.h"
+
+#include "datakit/column_decoder.h"
+#include "framework/delphi.h"
+#include "framework/strutils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const char* const SMURRecset_TooManyBlocks =
+    "<PLK>Uszkodzony plik badania: zbiór danych \"%s\" ma więcej bloków danych niż %s "
+    "zadeklarowanych."
+    "<ENU>Damaged survey file: the record set \"%s\" has more data blocks than the %s "
+    "declared.";
+const char* const SMURRecset_BlocksExceedRecords =
+    "<PLK>Uszkodzony plik badania: bloki danych zbioru \"%s\" mają więcej rekordów niż %s "
+    "zadeklarowanych."
+    "<ENU>Damaged survey file: the data blocks of the record set \"%s\" hold more records than "
+    "the %s declared.";
+
+std::string Num(std::int64_t v)
+{
+    return IntToStr(v);
+}
+
+// The longest head a column block can have: version, mode, layout, two variable-length
+// numbers of up to 7 bytes and the compression byte.
+constexpr std::size_t MaxColumnHeadSize = 3 + 7 + 1 + 7;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TMURRecset
+
+TMURRecset::TMURRecset(TMUBSurveyBase* survey)
+    : TMUBRecset(survey), ColList_(std::make_unique<TMURColList>())
+{
+}
+
+TMURRecset::~TMURRecset() = default;
+
+const TQORClass& TMURRecset::MetaClass()
+{
+    static const TQORClass cls("TMURRecset", &TMUBRecset::MetaClass(), [](TQORPersistent* owner) {
+        return std::unique_ptr<TQORPersistent>(
+            std::make_unique<TMURRecset>(dynamic_cast<TMUBSurveyBase*>(owner)));
+    });
+    return cls;
+}
+
+std::optional<TDynStringArr> TMURRecset::GetColumnsMatching(const std::string& mask) const
+{
+    TDynStringArr names;
+    for (int i = 0; i < ColList_->Count(); ++i) {
+        const std::string& name = ColList_->GetItem(i)->Name();
+        if (MatchWildcard(name, mask, true, false))
+            names.push_back(name);
+    }
+    // The column list is sorted and holds every name once; sorting again keeps the promise
+    // whatever order the list was filled in.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+TMURCol* TMURRecset::FindColumn(const std::string& name) const
+{
+    return static_cast<TMURCol*>(ColList_->FindCol(name));
+}
+
+void TMURRecset::ReadColumn(const std::string& name, TDynDoubleArr& values)
+{
+    ReadColumnValues(FindColumn(name), values);
+}
+
+std::int32_t TMURRecset::GetBlockCount() const
+{
+    return static_cast<std::int32_t>(BlockRanges_.size());
+}
+
+TMUBCaseRange TMURRecset::GetBlockRange(std::int32_t block) const
+{
+    if (block < 0 || block >= GetBlockCount())
+        return {};
+    return BlockRanges_[static_cast<std::size_t>(block)];
+}
+
+std::int32_t TMURRecset::GetMaxBlockSize() const
+{
+    std::int32_t largest = 0;
+    for (std::int32_t n : BlockRecCounts_)
+        largest = std::max(largest, n);
+    return largest;
+}
+
+void TMURRecset::SetBlockCount(std::int32_t count)
+{
+    count = std::max(count, 0);
+    BlockRecCounts_.assign(static_cast<std::size_t>(count), 0);
+    BlockRanges_.assign(static_cast<std::size_t>(count), TMUBCaseRange{});
+    ColList_ = std::make_unique<TMURColList>();
+    BlocksRead_ = 0;
+    CachedCol_ = nullptr;
+}
+
+void TMURRecset::AddBlock(std::int32_t recCount, const TMUZColPosArr& directory,
+                          std::int64_t blockStart)
+{
+    if (BlocksRead_ >= GetBlockCount())
+        throw EMUBRecsetError(SMURRecset_TooManyBlocks, {ID, Num(GetBlockCount())});
+    const std::int32_t first = BlocksRead_ == 0 ? 0 : BlockRanges_[BlocksRead_ - 1].Last + 1;
+    if (recCount < 0 || static_cast<std::int64_t>(first) + recCount > RecCount_)
+        throw EMUBRecsetError(SMURRecset_BlocksExceedRecords, {ID, Num(RecCount_)});
+    const std::size_t k = static_cast<std::size_t>(BlocksRead_);
+    BlockRecCounts_[k] = recCount;
+    BlockRanges_[k] = {first, first + recCount - 1};
+    ColList_->MergeBlockColumns(BlocksRead_, GetBlockCount(), directory, blockStart);
+    ++BlocksRead_;
+}
+
+std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head)
+{
+    try {
+        if (head.size() < 3)
+            return -1;
+        const int mode = head[1];
+        const int layout = head[2];
+        std::size_t pos = 3;
+        const std::int64_t count = ReadColVarNumber(head, pos);
+        std::int64_t codes = 0;
+        if (mode == cdmTable) {
+            if (pos >= head.size())
+                return -1;
+            ++pos; // compression
+            codes = ReadColVarNumber(head, pos);
+        } else if (mode != cdmPlain) {
+            return -1;
+        }
+        const std::int64_t values = ColDataLayoutSize(layout, count);
+        if (count < 0 || codes < 0 || values < 0)
+            return -1;
+        return static_cast<std::int64_t>(pos) + values + codes;
+    } catch (const EMUZColDataError&) {
+        return -1;
+    }
+}
+
+template <class Decode>
+void TMURRecset::ReadBlockData(std::int64_t offset, Decode&& decode)
+{
+    if (!Stream_)
+        throw EStreamReadError();
+    Stream_->SetPosition(offset);
+    const std::int64_t left = Stream_->Remaining();
+    TDynByteArr bytes = Stream_->ReadBytes(
+        static_cast<std::size_t>(std::min<std::int64_t>(left, MaxColumnHeadSize)));
+    const std::int64_t size = ColumnBlockSize(bytes);
+    // A block longer than the file is left to the decoder, which reports it truncated.
+    if (size > static_cast<std::int64_t>(bytes.size())) {
+        const std::int64_t more = std::min(size, left) - static_cast<std::int64_t>(bytes.size());
+        const TDynByteArr rest = Stream_->ReadBytes(static_cast<std::size_t>(more));
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+    }
+    decode(std::span<const std::uint8_t>(bytes));
+}
+
+void TMURRecset::ReadColumnValues(const TMURCol* col, TDynDoubleArr& values)
+{
+    values.resize(static_cast<std::size_t>(std::max(RecCount_, 0)));
+    if (!col) {
+        std::fill(values.begin(), values.end(), MUZColMissingValue);
+        return;
+    }
+    if (!Cache_) {
+        Cache_ = std::make_unique<TDynDoubleArr>(values.size());
+        CachedCol_ = nullptr;
+    }
+    if (col == CachedCol_ && Cache_->size() == values.size()) {
+        std::copy(Cache_->begin(), Cache_->end(), values.begin());
+        return;
+    }
+    CachedCol_ = nullptr;
+    const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const TMUBCaseRange range = BlockRanges_[k];
+        if (range.Empty())
+            continue;
+        const auto first = values.begin() + range.First;
+        if (col->Offsets[k] < 0) {
+            std::fill(first, first + range.Count(), MUZColMissingValue);
+            continue;
+        }
+        ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
+            DecodeColumnToDoubles(data, std::span<double>(&*first, range.Count()), range.Count());
+        });
+    }
+    Cache_->assign(values.begin(), values.end());
+    CachedCol_ = col;
+}
+
+void TMURRecset::ReadByteColumn(const TMURCol* col, TDynByteArr& bytes)
+{
+    bytes.resize(static_cast<std::size_t>(std::max(RecCount_, 0)));
+    if (!col) {
+        std::fill(bytes.begin(), bytes.end(), MUZColMissingByte);
+        return;
+    }
+    const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const TMUBCaseRange range = BlockRanges_[k];
+        if (range.Empty())
+            continue;
+        const auto first = bytes.begin() + range.First;
+        if (col->Offsets[k] < 0) {
+            std::fill(first, first + range.Count(), MUZColMissingByte);
+            continue;
+        }
+        ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
+            DecodeColumnToBytes(data, std::span<std::uint8_t>(&*first, range.Count()),
+                                range.Count());
+        });
+    }
+}
+
+void TMURRecset::ReadByteColumnByName(const std::string& name, TDynByteArr& bytes)
+{
+    ReadByteColumn(FindColumn(name), bytes);
+}
+
+// ---------------------------------------------------------------------------------------
+// Data-based-on choices
+
+TMURDataBasedOn::TMURDataBasedOn(TMUBRecset* recset) : Recset(recset)
+{
+    if (recset) {
+        ID = recset->ID;
+        Info = recset->GetInfo();
+        Name = recset->GetName();
+    }
+}
+
+std::unique_ptr<TQORObject> TMURDataBasedOn::CreateCopy() const
+{
+    auto copy = std::make_unique<TMURDataBasedOn>(nullptr);
+    copy->ID = ID;
+    copy->Info = Info;
+    copy->Name = Name;
+    copy->Recset = Recset;
+    return copy;
+}
+
+TMURDataBasedOn* GetDataBasedOnItem(const TMURDataBasedOnList& list, int index)
+{
+    if (index < 0 || index >= list.Count())
+        return nullptr;
+    return list.Item(index);
+}
+
+TMURDataBasedOn* FindDataBasedOn(const TMURDataBasedOnList& list, const std::string& id)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (AnsiSameText(list.Item(i)->ID, id))
+            return list.Item(i);
+    return nullptr;
+}
+
+void FillDataBasedOnCombo(const TMURDataBasedOnList& list, TMURDataBasedOnComboSink& combo,
+                          int index)
+{
+    combo.Clear();
+    int widest = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        combo.AddItem(list.Item(i)->Name, list.Item(i));
+        widest = std::max(widest, combo.TextWidth(list.Item(i)->Name));
+    }
+    combo.SetItemIndex(index);
+    combo.SetDropDownCount(std::max(combo.Count(), 1));
+    combo.SetWidth(std::clamp(widest + combo.ScrollBarWidth() + 15, 100, 150));
+}
+
+void FillDataBasedOnListView(const TMURDataBasedOnList& list, TMURDataBasedOnListSink& view,
+                             int index)
+{
+    view.Clear();
+    for (int i = 0; i < list.Count(); ++i)
+        view.AddItem(list.Item(i)->Name, list.Item(i));
+    view.SelectItem(index);
+    view.ScrollFocusedIntoView();
+}

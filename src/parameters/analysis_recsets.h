@@ -1,0 +1,153 @@
+#pragma once
+// The record sets as the application reads them from the open survey file, and the choices
+// of the record set an analysis is based on.
+//
+// The survey-file reader fills a record set's record count, its data blocks (one per wave,
+// following each other without gaps) and its column list, which gives for every column and
+// block the absolute file offset of the column's data, or -1 where the block lacks the
+// column. Columns are then read on demand, block by block, from the survey's stream; the
+// last column read as doubles is cached.
+#include "datakit/column_directory.h"
+#include "datakit/recsets.h"
+#include "deflang/streams.h"
+#include "framework/objects.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------
+// Record sets
+
+class TMURRecset : public TMUBRecset {
+public:
+    explicit TMURRecset(TMUBSurveyBase* survey);
+    ~TMURRecset() override;
+
+    // The class descriptor (a descendant of TMUBRecset's) through which the definition
+    // parser creates the application's record sets.
+    static const TQORClass& MetaClass();
+
+    // The names of the columns matching the wildcard mask ("*" and "?"), sorted, each once;
+    // an empty list when the record set has no columns.
+    std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const override;
+    // The named column as doubles; an unknown name reads as a column every block lacks.
+    void ReadColumn(const std::string& name, TDynDoubleArr& values) override;
+    std::int32_t GetRecCount() const override { return RecCount_; }
+    std::int32_t GetBlockCount() const override;
+    // The records of the block; an empty range for an index outside the blocks.
+    TMUBCaseRange GetBlockRange(std::int32_t block) const override;
+    // Records reserved ahead of the data: none.
+    std::int32_t GetReserved() const { return 0; }
+
+    // The column as doubles, one per record (values is sized to the record count); a null
+    // column reads as all missing. The last column read is cached and copied on the next
+    // request for it.
+    void ReadColumnValues(const TMURCol* col, TDynDoubleArr& values);
+    // The column as bytes (missing values 255); not cached.
+    void ReadByteColumn(const TMURCol* col, TDynByteArr& bytes);
+    void ReadByteColumnByName(const std::string& name, TDynByteArr& bytes);
+    // The largest record count of one block; 0 without blocks.
+    std::int32_t GetMaxBlockSize() const;
+
+    // ---- filled by the survey-file reader ------------------------------------------------
+
+    // Sizes the per-block arrays to count blocks (all empty) and starts a new, empty column
+    // list; forgets the cached column.
+    void SetBlockCount(std::int32_t count);
+    void SetRecCount(std::int32_t count) { RecCount_ = count; }
+    // Appends the next block with its record count (its records follow those of the block
+    // before) and merges its sorted column directory, with offsets relative to the block
+    // header at blockStart. Raises EMUBRecsetError when there are more blocks than the count
+    // set, or the blocks hold more records than the record set.
+    void AddBlock(std::int32_t recCount, const TMUZColPosArr& directory, std::int64_t blockStart);
+    // The blocks appended so far.
+    std::int32_t BlocksRead() const { return BlocksRead_; }
+    // The stream the columns are read from (the survey's; not owned).
+    void SetStream(TQORStream* stream) { Stream_ = stream; }
+    TQORStream* Stream() const { return Stream_; }
+
+    TMURColList& ColList() const { return *ColList_; }
+    // The column of that name (any letter case); null when none.
+    TMURCol* FindColumn(const std::string& name) const;
+    const TDynLongintArr& BlockRecCounts() const { return BlockRecCounts_; }
+
+private:
+    // Reads the column block at the file offset and decodes it through decode.
+    template <class Decode>
+    void ReadBlockData(std::int64_t offset, Decode&& decode);
+
+    std::unique_ptr<TMURColList> ColList_;
+    const TMURCol* CachedCol_ = nullptr;
+    std::unique_ptr<TDynDoubleArr> Cache_;
+    TDynLongintArr BlockRecCounts_;
+    TMUBCaseRangeArr BlockRanges_;
+    std::int32_t RecCount_ = 0;
+    std::int32_t BlocksRead_ = 0;
+    TQORStream* Stream_ = nullptr;
+};
+
+// The size of the column block that starts at the first bytes given (its head, values and
+// code stream), as far as the head tells; -1 when the head is incomplete or names an
+// unknown mode or layout, so that the decoder reports the fault.
+std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head);
+
+// ---------------------------------------------------------------------------------------
+// Data-based-on choices
+
+// One record set an analysis can be based on, with the texts it had when the choice was
+// made.
+class TMURDataBasedOn : public TQORObject {
+public:
+    explicit TMURDataBasedOn(TMUBRecset* recset);
+
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
+    std::string ID;
+    std::string Info;
+    std::string Name;
+    TMUBRecset* Recset = nullptr;
+};
+
+class TMURDataBasedOnList : public TQORTypedList<TMURDataBasedOn> {
+public:
+    TMURDataBasedOnList() : TQORTypedList<TMURDataBasedOn>(true) {}
+};
+
+// The combo box and list view the choices are shown in.
+class TMURDataBasedOnComboSink {
+public:
+    virtual ~TMURDataBasedOnComboSink() = default;
+    virtual void Clear() = 0;
+    virtual void AddItem(const std::string& text, TMURDataBasedOn* choice) = 0;
+    virtual int Count() const = 0;
+    virtual void SetItemIndex(int index) = 0;
+    virtual void SetDropDownCount(int count) = 0;
+    virtual int TextWidth(const std::string& text) const = 0;
+    virtual int ScrollBarWidth() const = 0;
+    virtual void SetWidth(int width) = 0;
+};
+
+class TMURDataBasedOnListSink {
+public:
+    virtual ~TMURDataBasedOnListSink() = default;
+    virtual void Clear() = 0;
+    virtual void AddItem(const std::string& caption, TMURDataBasedOn* choice) = 0;
+    virtual void SelectItem(int index) = 0;
+    virtual void ScrollFocusedIntoView() = 0;
+};
+
+// The choice at the index; null outside the list.
+TMURDataBasedOn* GetDataBasedOnItem(const TMURDataBasedOnList& list, int index);
+// The choice with the identifier (compared ignoring case); null when none.
+TMURDataBasedOn* FindDataBasedOn(const TMURDataBasedOnList& list, const std::string& id);
+// Fills the combo box with the names, selects the index, shows all entries when dropped down
+// and sizes it to the widest name plus the scroll bar and 15 pixels, within 100..150 pixels.
+void FillDataBasedOnCombo(const TMURDataBasedOnList& list, TMURDataBasedOnComboSink& combo,
+                          int index);
+// Fills the list view with the names, selects the index and scrolls it into view.
+void FillDataBasedOnListView(const TMURDataBasedOnList& list, TMURDataBasedOnListSink& view,
+                             int index);

@@ -1,0 +1,106 @@
+#pragma once
+// Survey files for the tests, written with the survey-file writer into a temporary folder.
+#include "parameters/app_survey.h"
+#include "surveywriter/survey_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+#include <map>
+#include <string>
+#include <vector>
+
+// A folder of its own for each test, removed at the end.
+class TTempFolder {
+public:
+    TTempFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        Path_ = std::filesystem::temp_directory_path() /
+                ("qor_parameters_" + std::to_string(::getpid()) + "_" + name);
+        std::filesystem::remove_all(Path_);
+        std::filesystem::create_directories(Path_);
+    }
+    ~TTempFolder() { std::filesystem::remove_all(Path_); }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (Path_ / name).string(); }
+
+private:
+    std::filesystem::path Path_;
+};
+
+// A definition with a respondent record set, optionally a panel joined by "respid", two
+// waves and one question on the column "sex".
+inline std::string SmallDefinition(bool withPanel)
+{
+    std::string text =
+        "def environ languages = plk, enu; end;\r\n"
+        "def survey namespace = tests; id = small; name = \"<PLK>Mała<ENU>Small\";\r\n"
+        "  wizards = general; end;\r\n"
+        "def recordset id = resp; name = \"<PLK>Respondenci<ENU>Respondents\";\r\n"
+        "  def files colSpec = \"r.col\"; dataFile = \"r.dat\"; end; end;\r\n";
+    if (withPanel)
+        text += "def recordset id = panel; name = \"Panel\"; join = respid;\r\n"
+                "  def files colSpec = \"p.col\"; dataFile = \"p.dat\"; end; end;\r\n";
+    text += "def waves\r\n"
+            "  def wave id = w1; name = \"W1\"; dateStart = 2024/1/1; dateEnd = 2024/6/30; end;\r\n"
+            "  def wave id = w2; name = \"W2\"; dateStart = 2024/7/1; dateEnd = 2024/12/31; end;\r\n"
+            "end;\r\n"
+            "def data\r\n"
+            "  def question id = sex; name = \"<PLK>Płeć<ENU>Sex\";\r\n"
+            "    def responseList column = sex;\r\n"
+            "      def response id = m; name = \"M\"; code = 1; end;\r\n"
+            "      def response id = f; name = \"F\"; code = 2; end;\r\n"
+            "    end;\r\n"
+            "  end;\r\n"
+            "end;\r\n";
+    return text;
+}
+
+using TColumns = std::map<std::string, std::vector<double>>;
+
+// A record set whose blocks hold the given columns.
+inline TRecsetData MakeRecset(const std::string& name, const std::vector<TColumns>& blocks)
+{
+    TRecsetData recset;
+    recset.Name = name;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const std::int32_t records =
+            blocks[k].empty() ? 0 : static_cast<std::int32_t>(blocks[k].begin()->second.size());
+        recset.Blocks.push_back(MakeRecsetBlock("w" + std::to_string(k + 1), records, blocks[k]));
+    }
+    return recset;
+}
+
+// The small survey: respondents 1..5 (3 in wave 1, 2 in wave 2), "sex" absent from wave 2's
+// block; with the panel, 2 + 1 + 2 + 0 + 1 panel records per respondent.
+inline TSurveyFileSpec SmallSurveySpec(bool withPanel)
+{
+    TSurveyFileSpec spec;
+    spec.DefinitionText = SmallDefinition(withPanel);
+    spec.Date = 45000.5;
+    spec.Recsets.push_back(MakeRecset(
+        "resp", {{{"respid", {1, 2, 3}}, {"sex", {1, 2, 2}}, {"age", {20, 30, 40}}},
+                 {{"respid", {4, 5}}, {"age", {50, 60}}}}));
+    if (withPanel)
+        spec.Recsets.push_back(MakeRecset(
+            "panel", {{{"respid", {1, 1, 2, 3, 3}}, {"minutes", {10, 20, 30, 40, 50}}},
+                      {{"respid", {5}}, {"minutes", {60}}}}));
+    return spec;
+}
+
+// Opens the file as the application does; the survey is freed when the open fails.
+inline std::unique_ptr<TMURSurvey> OpenSurvey(const std::string& fileName, TQORMsgList& messages)
+{
+    RegisterAppSurveyClasses();
+    auto survey = TMUBSurvey::Create<TMURSurvey>(fileName);
+    survey->Open(fileName, messages);
+    return survey;
+}
