@@ -42,6 +42,16 @@ void MUZReadBlockEnd(TMUVScanner& scanner)
         scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, MUZEndOfLastToken(scanner));
 }
 
+void MUZSkipUnknownDef(TMUVScanner& scanner)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.NextToken();
+    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
 // ---------------------------------------------------------------------------------------
 // TMUZMediaInd
 
@@ -168,9 +178,12 @@ void ReadIndicatorsBlock(TMUZMediaIndList& list, TMUVScanner& scanner,
             if (scanner.SkipDefStart("indicator")) {
                 if (std::optional<std::string> id = readOne(scanner, defPos))
                     accepted.push_back(*id);
-                continue;
+            } else {
+                MUZSkipUnknownDef(scanner);
             }
-        } else if (token->IsA(TMUVTokenDefEnd)) {
+            continue;
+        }
+        if (token->IsA(TMUVTokenDefEnd)) {
             MUZReadBlockEnd(scanner);
             list.RemoveUnaccepted(accepted);
             return;
@@ -216,12 +229,15 @@ std::optional<std::string> ReadPlainIndicator(TMUBSurveyBase* survey, TMUZMediaI
         } else if (token->IsA(TMUVTokenDefEnd)) {
             MUZReadBlockEnd(scanner);
             break;
-        } else if (scanner.ReadString("name", s, false, false, lang)) {
-            target->Name = s;
-        } else if (scanner.ReadString("nick", s, false, false, lang)) {
-            target->Nick = s;
-        } else if (scanner.ReadString("info", s, true, false, lang)) {
-            target->Info = s;
+        } else if (MUZKeyStandsHere(scanner, "name")) {
+            if (scanner.ReadString("name", s, false, false, lang))
+                target->Name = s;
+        } else if (MUZKeyStandsHere(scanner, "nick")) {
+            if (scanner.ReadString("nick", s, false, false, lang))
+                target->Nick = s;
+        } else if (MUZKeyStandsHere(scanner, "info")) {
+            if (scanner.ReadString("info", s, true, false, lang))
+                target->Info = s;
         } else {
             scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
             scanner.SkipStatement(true);

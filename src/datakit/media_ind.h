@@ -130,3 +130,7 @@ TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner);
 TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner);
 // "end" stands here: consumes it and expects ";" after it (reported at the end of "end").
 void MUZReadBlockEnd(TMUVScanner& scanner);
+// "def" stands here with a word that names no block of this place: "Unknown key." at the
+// word and the block is skipped. (Skipping only the statement would stop before the "def"
+// and never get past it.)
+void MUZSkipUnknownDef(TMUVScanner& scanner);

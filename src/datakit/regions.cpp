@@ -60,10 +60,12 @@ void TMUZRegion::Read(TMUVScanner& scanner)
             } else if (token->IsA(TMUVTokenDefEnd)) {
                 MUZReadBlockEnd(scanner);
                 break;
-            } else if (scanner.ReadIdentifier("id", s)) {
-                ID = AnsiLowerCase(s);
-            } else if (scanner.ReadString("name", s, false, false, lang)) {
-                Name = s;
+            } else if (MUZKeyStandsHere(scanner, "id")) {
+                if (scanner.ReadIdentifier("id", s))
+                    ID = AnsiLowerCase(s);
+            } else if (MUZKeyStandsHere(scanner, "name")) {
+                if (scanner.ReadString("name", s, false, false, lang))
+                    Name = s;
             } else {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
                 scanner.SkipStatement(true);
@@ -116,7 +118,6 @@ void TMUZRegionList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             return;
         }
         if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos defPos = token->StartPos();
             if (scanner.SkipDefStart("region")) {
                 auto region = std::make_unique<TMUZRegion>(Survey_, nullptr);
                 region->Read(scanner);
@@ -125,11 +126,7 @@ void TMUZRegionList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
                 else
                     AddNew(std::move(region));
             } else {
-                scanner.NextToken();
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-                if (!MUZAtEndOfText(scanner))
-                    scanner.NextToken();
-                scanner.SkipDefinition(defPos);
+                MUZSkipUnknownDef(scanner);
             }
         } else if (token->IsA(TMUVTokenDefEnd)) {
             MUZReadBlockEnd(scanner);
@@ -165,10 +162,14 @@ void TMUZGroup::Read(TMUVScanner& scanner)
             MUZReadBlockEnd(scanner);
             return;
         }
-        if (scanner.ReadIdentifier("id", s)) {
-            ID = AnsiLowerCase(s);
-        } else if (scanner.ReadString("name", s, false, false, lang)) {
-            Name = s;
+        if (token->IsA(TMUVTokenDefStart)) {
+            MUZSkipUnknownDef(scanner);
+        } else if (MUZKeyStandsHere(scanner, "id")) {
+            if (scanner.ReadIdentifier("id", s))
+                ID = AnsiLowerCase(s);
+        } else if (MUZKeyStandsHere(scanner, "name")) {
+            if (scanner.ReadString("name", s, false, false, lang))
+                Name = s;
         } else {
             scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
             scanner.SkipStatement(true);
@@ -237,8 +238,9 @@ void TMUZGroupList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
             return;
         }
-        if (scanner.ReadString("name", s, false, false, lang)) {
-            Name = s;
+        if (MUZKeyStandsHere(scanner, "name")) {
+            if (scanner.ReadString("name", s, false, false, lang))
+                Name = s;
         } else if (scanner.SkipDefStart("group")) {
             auto group = std::make_unique<TMUZGroup>(Survey_, nullptr);
             group->Read(scanner);

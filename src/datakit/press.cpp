@@ -1,0 +1,491 @@
+#include "datakit/press.h"
+
+#include "datakit/datakit_messages.h"
+#include "datakit/question_tree.h"
+#include "datakit/recsets.h"
+#include "datakit/survey.h"
+#include "deflang/def_scanner.h"
+#include "framework/delphi.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Skips a nested block whose "def" stands here, after reporting it as unexpected at "def".
+void SkipUnexpectedDef(TMUVScanner& scanner)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, defPos);
+    scanner.NextToken();
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+// The first object of the class with the identifier below the root, other than the object.
+bool OtherWithID(TMUZPressModule& root, const TMUZDataClassRef& cls, const std::string& id,
+                 const TMUZSimpleDataObject* self)
+{
+    TMUZSimpleDataObject* found = root.FindObject(cls, id);
+    return found && found != self;
+}
+
+// Whether the file name, taken inside the folder, names an existing file there. A name that
+// leads out of the folder counts as missing: survey files only reach their own folder.
+bool FileInFolderExists(const std::string& folder, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    if (name.empty())
+        return false;
+    const fs::path rel = fs::path(name).lexically_normal();
+    if (rel.is_absolute() || rel.empty() || *rel.begin() == "..")
+        return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(folder) / rel, ec);
+}
+
+// The "name", "nick" and "info" keys of modules and titles; false when none stands here.
+bool ReadTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
+{
+    const TQORLangManager* lang = obj.Survey() ? obj.Survey()->GetLangManager() : nullptr;
+    std::string s;
+    if (MUZKeyStandsHere(scanner, "name")) {
+        if (scanner.ReadString("name", s, false, false, lang))
+            obj.Name = s;
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "nick")) {
+        if (scanner.ReadString("nick", s, false, false, lang))
+            obj.Nick = s;
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "info")) {
+        if (scanner.ReadString("info", s, true, false, lang))
+            obj.Info = s;
+        return true;
+    }
+    return false;
+}
+
+// Reads "regions = all | ids" or "groups = all | ids" after the key. Answers the new list
+// of references (null for "all" or when the list cannot be read); lookup finds an object by
+// identifier or answers null, which is reported and skipped.
+template <class TList, class TLookup>
+std::unique_ptr<TList> ReadReferenceList(TMUVScanner& scanner, const char* key,
+                                         TMUBSurveyBase* survey, TLookup lookup)
+{
+    if (!scanner.ReadKeyAssign(key))
+        return nullptr;
+    if (MUZKeyStandsHere(scanner, "all")) {
+        scanner.NextToken();
+        if (!scanner.SkipToken(TMUVTokenInstrSep)) {
+            scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, MUZEndOfLastToken(scanner));
+            scanner.SkipStatement(false);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<TMUVTextList> ids;
+    if (!scanner.ParseIdentifierList(ids) || !ids) {
+        scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
+        scanner.SkipStatement(false);
+        return nullptr;
+    }
+    auto list = std::make_unique<TList>(survey, false);
+    for (int i = 0; i < ids->Count(); ++i) {
+        const TMUVTextElem* elem = ids->GetItem(i);
+        if (auto* found = lookup(elem->Text()))
+            list->AddRef(found);
+        else
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, elem->Token()->StartPos());
+    }
+    return list;
+}
+
+// Reads a nested "module" or "title" block into the parent; false when neither stands here.
+bool ReadPressChild(TMUVScanner& scanner, TMUZDataObject& parent, TMUZPress& press)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    if (scanner.SkipDefStart("module")) {
+        auto* module = static_cast<TMUZPressModule*>(
+            parent.AddChild(std::make_unique<TMUZPressModule>(parent.Survey(), &parent)));
+        module->Read(scanner, defPos, press);
+        return true;
+    }
+    if (scanner.SkipDefStart("title")) {
+        auto* title = static_cast<TMUZPressTitle*>(
+            parent.AddChild(std::make_unique<TMUZPressTitle>(parent.Survey(), &parent)));
+        title->Read(scanner, defPos, press);
+        return true;
+    }
+    return false;
+}
+
+// The site over a survey of the kit.
+class TSurveyPressSite : public TMUZPressSite {
+public:
+    explicit TSurveyPressSite(TMUBSurvey& survey) : Survey_(survey) {}
+
+    TMUZModule* GetQuestionRoot() const override
+    {
+        return Survey_.Data() ? &Survey_.Data()->Root() : nullptr;
+    }
+    std::string GetDirectory() const override { return Survey_.GetDirectory(); }
+    bool GetStrictCheck() const override { return Survey_.StrictCheck; }
+    std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) override
+    {
+        return Survey_.CreateRecsetCol(columnText);
+    }
+    std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) override
+    {
+        return Survey_.CreateResponseList(parent);
+    }
+    std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const override
+    {
+        const TMUBRecsetList& recsets = Survey_.RecsetList();
+        if (recsets.Empty())
+            return std::nullopt;
+        return recsets.GetItem(0)->GetColumnsMatching(mask);
+    }
+
+private:
+    TMUBSurvey& Survey_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TMUZPressDay, TMUZPressDayList
+
+std::unique_ptr<TQORObject> TMUZPressDay::CreateCopy() const
+{
+    return std::make_unique<TMUZPressDay>(Title, Weekday);
+}
+
+TMUZPressDay* TMUZPressDayList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
+                            {IntToStr(index)});
+    return Item(index);
+}
+
+TMUZPressDay* TMUZPressDayList::FindDay(int weekday) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->Weekday == weekday)
+            return Item(i);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZPress
+
+TMUZPress::TMUZPress(TMUBSurveyBase* survey, std::unique_ptr<TMUZPressSite> site)
+    : TMUZMedia(survey), Site_(std::move(site))
+{
+    SetRootModule(std::make_unique<TMUZPressModule>(survey, nullptr));
+    SetIndList(std::make_unique<TMUZPressIndList>(survey));
+}
+
+TMUZPress::~TMUZPress() = default;
+
+TMUZPressModule& TMUZPress::PressRoot() const
+{
+    return *static_cast<TMUZPressModule*>(RootModule());
+}
+
+TMUZPressIndList& TMUZPress::PressIndList() const
+{
+    return *static_cast<TMUZPressIndList*>(IndList());
+}
+
+TMUZRegionList* TMUZPress::PressRegions() const
+{
+    return static_cast<TMUZRegionList*>(Regions());
+}
+
+void TMUZPress::Read(TMUVScanner& scanner, const TQORTextPos& pos)
+{
+    (void)pos;
+    SetHookModule(Site_ ? Site_->GetQuestionRoot() : nullptr);
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            return;
+        }
+        if (MUZKeyStandsHere(scanner, "hook")) {
+            std::string id;
+            if (scanner.ReadIdentifier("hook", id)) {
+                TMUZModule* root = Site_ ? Site_->GetQuestionRoot() : nullptr;
+                auto* found = root ? dynamic_cast<TMUZModule*>(
+                                         root->FindObject(DataClassOf<TMUZModule>(), id))
+                                   : nullptr;
+                if (found) {
+                    SetHookModule(found);
+                    HookNotFound = false;
+                } else {
+                    HookNotFound = true;
+                    scanner.AddMsgAt(TMUBError_ModuleNotFound, MUZStartOfLastToken(scanner));
+                }
+            }
+            continue;
+        }
+        if (MUZKeyStandsHere(scanner, "distributionData")) {
+            bool flag = DistributionData != 0;
+            if (scanner.ReadBoolean("distributionData", flag))
+                DistributionData = flag ? 1 : 0;
+            continue;
+        }
+        if (!token->IsA(TMUVTokenDefStart)) {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+            scanner.SkipStatement(true);
+            continue;
+        }
+        const TQORTextPos defPos = token->StartPos();
+        if (ReadPressChild(scanner, PressRoot(), *this))
+            continue;
+        if (scanner.SkipDefStart("regions")) {
+            SetRegions(nullptr);
+            auto regions = std::make_unique<TMUZRegionList>(Survey());
+            regions->Read(scanner, defPos);
+            SetRegions(std::move(regions));
+        } else if (scanner.SkipDefStart("indicators")) {
+            ReadPressIndicators(*this, scanner, defPos);
+        } else if (scanner.SkipDefStart("groups")) {
+            auto groups = std::make_unique<TMUZGroupList>(Survey());
+            groups->Read(scanner, defPos);
+            GroupLists().Add(std::move(groups));
+        } else {
+            MUZSkipUnknownDef(scanner);
+        }
+    }
+}
+
+void TMUZPress::CheckIndicatorColumns(TMUVScanner& scanner)
+{
+    TMUZPressIndList& inds = PressIndList();
+    for (int i = 0; i < inds.Count(); ++i)
+        inds.GetPressInd(i)->CollectColumns(scanner, *Site_);
+}
+
+void TMUZPress::InitIndicatorQuestions()
+{
+    if (HookNotFound || !HookModule())
+        return;
+    TMUZPressIndList& inds = PressIndList();
+    for (int i = 0; i < inds.Count(); ++i)
+        inds.GetPressInd(i)->InitQuestions(HookModule(), &PressRoot());
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZPressModule
+
+std::unique_ptr<TQORObject> TMUZPressModule::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZPressModule>(Survey(), nullptr);
+    copy->CopyContentFrom(*this);
+    return copy;
+}
+
+void TMUZPressModule::Read(TMUVScanner& scanner, const TQORTextPos& pos,
+                           TMUZPress& press)
+{
+    (void)pos;
+    TMUZPressModule& pressRoot = press.PressRoot();
+    auto checkName = [&] {
+        if (Name.empty())
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+    };
+    try {
+        for (;;) {
+            const TQORToken* token = scanner.Token();
+            if (MUZAtEndOfText(scanner)) {
+                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+                break;
+            }
+            if (token->IsA(TMUVTokenDefStart)) {
+                if (!ReadPressChild(scanner, *this, press))
+                    MUZSkipUnknownDef(scanner);
+            } else if (token->IsA(TMUVTokenDefEnd)) {
+                MUZReadBlockEnd(scanner);
+                break;
+            } else if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id)) {
+                    ID = AnsiLowerCase(id);
+                    if (OtherWithID(pressRoot, DataClassOf<TMUZPressModule>(), ID, this))
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                }
+            } else if (!ReadTexts(scanner, *this)) {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+                scanner.SkipStatement(true);
+            }
+        }
+    } catch (...) {
+        checkName();
+        throw;
+    }
+    checkName();
+}
+
+// ---------------------------------------------------------------------------------------
+// TMUZPressTitle
+
+TMUZPressTitle::~TMUZPressTitle()
+{
+    DayList_.reset();
+}
+
+std::unique_ptr<TQORObject> TMUZPressTitle::CreateCopy() const
+{
+    auto copy = std::make_unique<TMUZPressTitle>(Survey(), nullptr);
+    copy->CopyContentFrom(*this);
+    copy->Code = Code;
+    copy->Days = Days;
+    return copy;
+}
+
+TMUZGroupList* TMUZPressTitle::TitleGroups() const
+{
+    return static_cast<TMUZGroupList*>(Groups());
+}
+
+TMUZRegionList* TMUZPressTitle::TitleRegions() const
+{
+    return static_cast<TMUZRegionList*>(Regions());
+}
+
+void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
+                          TMUZPress& press)
+{
+    (void)pos;
+    TMUZPressModule& pressRoot = press.PressRoot();
+    auto check = [&] {
+        if (ID.empty())
+            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
+        if (Name.empty())
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+    };
+    try {
+        for (;;) {
+            const TQORToken* token = scanner.Token();
+            if (MUZAtEndOfText(scanner)) {
+                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+                break;
+            }
+            if (token->IsA(TMUVTokenDefStart)) {
+                SkipUnexpectedDef(scanner);
+            } else if (token->IsA(TMUVTokenDefEnd)) {
+                MUZReadBlockEnd(scanner);
+                break;
+            } else if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id)) {
+                    ID = AnsiLowerCase(id);
+                    if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                }
+            } else if (ReadTexts(scanner, *this)) {
+                // done
+            } else if (MUZKeyStandsHere(scanner, "file")) {
+                std::string name;
+                if (scanner.ReadString("file", name, false, false)) {
+                    FileName = name;
+                    const TMUZPressSite& site = press.Site();
+                    if (site.GetStrictCheck() && !FileInFolderExists(site.GetDirectory(), name))
+                        scanner.AddMsgAt(TMUBError_FileNotFound, MUZStartOfLastToken(scanner));
+                }
+            } else if (MUZKeyStandsHere(scanner, "code")) {
+                double x = 0;
+                if (scanner.ReadNumber("code", x))
+                    Code = x;
+            } else if (MUZKeyStandsHere(scanner, "regions")) {
+                SetRegions(nullptr);
+                SetRegions(ReadReferenceList<TMUZRegionList>(
+                    scanner, "regions", Survey(), [&](const std::string& id) -> TMUZRegion* {
+                        TMUZRegionList* regions = press.PressRegions();
+                        return regions ? regions->FindByID(id) : nullptr;
+                    }));
+            } else if (MUZKeyStandsHere(scanner, "groups")) {
+                SetGroups(nullptr);
+                SetGroups(ReadReferenceList<TMUZGroupList>(
+                    scanner, "groups", Survey(), [&](const std::string& id) -> TMUZGroup* {
+                        return TMUZGroupListList::FindGroupIn(press.GroupLists(), id);
+                    }));
+            } else if (MUZKeyStandsHere(scanner, "days")) {
+                TQORDaySet days = 0;
+                if (scanner.ReadDaySet("days", days)) {
+                    Days = days;
+                    DayList_.reset();
+                }
+            } else {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
+                scanner.SkipStatement(true);
+            }
+        }
+    } catch (...) {
+        check();
+        throw;
+    }
+    check();
+}
+
+TMUZPressDayList& TMUZPressTitle::GetDays()
+{
+    if (!DayList_) {
+        DayList_ = std::make_unique<TMUZPressDayList>();
+        for (int day = 0; day < QORDayCount; ++day)
+            if (Days & (1u << day))
+                DayList_->AddNew(std::make_unique<TMUZPressDay>(this, static_cast<std::uint8_t>(day)));
+    }
+    return *DayList_;
+}
+
+TMUZTreeNode* TMUZPressTitle::AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                            bool expanded)
+{
+    TMUZTreeNode* node = TMUZMediaObject::AddToTreeView(view, parentNode, expanded);
+    view.SetImageIndex(node, 1);
+    view.SetSelectedIndex(node, 1);
+    return node;
+}
+
+TMUZTreeNode* TMUZPressTitle::AddToTreeViewSelected(TMUZTreeViewSink& view,
+                                                    TMUZTreeNode* parentNode,
+                                                    const TQORObjectList& selection,
+                                                    bool expanded, bool whole)
+{
+    const bool inSelection = selection.IndexOf(this) >= 0;
+    if (whole && inSelection)
+        return AddToTreeView(view, parentNode, expanded);
+    if ((whole || !inSelection) && !IsSelected(selection))
+        return nullptr;
+    TMUZTreeNode* node = view.AddNode(parentNode, GetName(), this);
+    view.SetImageIndex(node, 1);
+    view.SetSelectedIndex(node, 1);
+    return node;
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's press section
+
+std::unique_ptr<TMUZPressSite> CreateSurveyPressSite(TMUBSurvey& survey)
+{
+    return std::make_unique<TSurveyPressSite>(survey);
+}
+
+std::unique_ptr<TMUZPress> ReadPressModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos)
+{
+    auto press = std::make_unique<TMUZPress>(&survey, CreateSurveyPressSite(survey));
+    press->Read(scanner, pos);
+    press->CheckIndicatorColumns(scanner);
+    press->InitIndicatorQuestions();
+    return press;
+}
