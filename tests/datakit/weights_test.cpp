@@ -178,9 +178,9 @@ TEST(ReadWeights, KeysBlocksAndMessages)
     };
     const Case cases[] = {
         {"no-weighting entry with its population, then a weight",
-         "noWeight = 1; population = 30000000;\n"
-         "def weight id = wpop; name = \"<PLK>Waga<ENU>Weight\"; column = weight; "
-         "population = 30000000; end;\nend;",
+         "  noWeight = 1; population = 30000000;\r\n"
+         "  def weight id = wpop; name = \"<PLK>Waga<ENU>Weight\"; column = weight; "
+         "population = 30000000; end;\r\nend;\r\n",
          "off(30000000) wpop(30000000)[weight.resp]", ""},
         {"population before noWeight is dropped", "population = 5; noWeight = 1; end;", "off(0)",
          ""},
