@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
 const char* const SMURRecset_TooManyBlocks =
     "<PLK>Uszkodzony plik badania: zbiór danych \"%s\" ma więcej bloków danych niż %s "
     "zadeklarowanych."
@@ -19,6 +17,8 @@ const char* const SMURRecset_BlocksExceedRecords =
     "zadeklarowanych."
     "<ENU>Damaged survey file: the data blocks of the record set \"%s\" hold more records than "
     "the %s declared.";
+
+namespace {
 
 std::string Num(std::int64_t v)
 {

@@ -22,6 +22,10 @@
 // ---------------------------------------------------------------------------------------
 // Record sets
 
+// Messages of EMUBRecsetError raised while the blocks are appended.
+extern const char* const SMURRecset_TooManyBlocks;       // record set, blocks declared
+extern const char* const SMURRecset_BlocksExceedRecords; // record set, records declared
+
 class TMURRecset : public TMUBRecset {
 public:
     explicit TMURRecset(TMUBSurveyBase* survey);

@@ -171,10 +171,10 @@ void TMURSurvey::OpenDataFile()
     std::int64_t pos = RecsetSectionOffset;
     int index = 0;
     while (pos >= 0) {
-        if (index >= declared)
-            throw EMUBRecsetError(SMURSurvey_TooManyRecsets, {Num(declared)});
         if (!headersSeen.insert(pos).second)
             throw EMUBRecsetError(SMURSurvey_ChainLoop, {Num(pos)});
+        if (index >= declared)
+            throw EMUBRecsetError(SMURSurvey_TooManyRecsets, {Num(declared)});
         ReadRecsetChain(index, pos, pos);
         ++index;
     }
