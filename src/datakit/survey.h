@@ -91,18 +91,18 @@ public:
     // The folder of FileName, with its trailing separator; empty when the name has none.
     virtual std::string GetDirectory() const;
     // A new column reference for the text; the respondent record set is the default.
-    virtual std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText);
+    std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) override;
     // Called after the survey has been opened; true in the kit.
     virtual bool AfterOpen();
     // Asked before the survey closes; true in the kit.
     virtual bool CloseQuery();
     // A new header parser for the file name, reporting unknown keys.
     virtual std::unique_ptr<TMUVParser> CreateParser(const std::string& fileName);
-    // The factories of responses and response lists under the parent; questions and
-    // response lists create their children only through them. None until the response
-    // classes are part of the kit.
-    virtual std::unique_ptr<TMUZResponse> CreateResponse(TMUZDataObject* parent);
-    virtual std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent);
+    // The factories of questions, responses and response lists under the parent; the
+    // question tree, questions and response lists create their children only through them.
+    std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject* parent) override;
+    std::unique_ptr<TMUZResponse> CreateResponse(TMUZDataObject* parent) override;
+    std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) override;
     // Reads the whole definition from the scanner (its current token may be the start of
     // the text). Problems go to the scanner's message list; only a missing "waves" or "data"
     // section and the end of the text inside a block stop reading (EMsgList_FatalError).
@@ -125,6 +125,11 @@ public:
     std::string GetFullID() const;
 
     TMUBEnviron* GetEnviron() const override { return Environ_.get(); }
+    const TMUBRecsetList* GetRecsets() const override { return RecsetList_.get(); }
+    // The panel join of the record set at the index; null for the respondents and for
+    // panels not joined yet.
+    const TMUBRespInPanels* GetRespInPanels(int recsetIndex) const override;
+    bool GetStrictCheck() const override { return StrictCheck; }
     std::string GetSurveyNamespace() const override;
     std::string GetSurveyID() const override;
 
