@@ -282,6 +282,8 @@ void TMUZWaveList::FillListView(TMUZReportListSink& view, int groupSize,
                                 const TMUBRecset* recset) const
 {
     view.Clear();
+    // A window holds at least one wave.
+    groupSize = std::max(groupSize, 1);
     const int count = Count();
     for (int i = count - 1; i >= 0; --i) {
         if (i > count - groupSize && i > 0)

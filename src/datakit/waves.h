@@ -70,7 +70,7 @@ public:
     // when they are equal; empty without waves.
     std::string GetPeriodText() const;
     // One item per window of groupSize waves, newest first, with the summed record count
-    // and the window's dates.
+    // and the window's dates. A group size below 1 counts as 1.
     void FillListView(TMUZReportListSink& view, int groupSize, const TMUBRecset* recset) const;
 
     // Reads the "waves" section; the scanner stands after "def waves". AfterRead runs at

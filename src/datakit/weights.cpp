@@ -213,7 +213,9 @@ int TMUZWeightList::CountWeightings() const
 bool TMUZWeightList::HasPanelWeight() const
 {
     const TMUBRecsetList* recsets = GetRecsetList();
-    const TMUBRecset* respondents = recsets && !recsets->Empty() ? recsets->GetItem(0) : nullptr;
+    if (!recsets || recsets->Empty())
+        return false; // without record sets no column can lie outside the respondents
+    const TMUBRecset* respondents = recsets->GetItem(0);
     for (int i = 0; i < Count(); ++i) {
         const TMUZWeight* weight = GetItem(i);
         if (weight->IsWeighting() && weight->Column()->Recset() != respondents)

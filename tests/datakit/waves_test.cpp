@@ -349,6 +349,10 @@ TEST(WaveList, FillListViewGroupsWavesNewestFirst)
          {"W3, W4 | 70 | 23/03/01 : 23/04/30", "W2, W3 | 50 | 23/02/01 : 23/03/31",
           "W1, W2 | 30 | 23/01/01 : 23/02/28"}},
         {3, {"W2 : W4 | 90 | 23/02/01 : 23/04/30", "W1 : W3 | 60 | 23/01/01 : 23/03/31"}},
+        // A window of no waves lists each wave alone.
+        {0,
+         {"W4 | 40 | 23/04/01 : 23/04/30", "W3 | 30 | 23/03/01 : 23/03/31",
+          "W2 | 20 | 23/02/01 : 23/02/28", "W1 | 10 | 23/01/01 : 23/01/31"}},
         // A window wider than the list: the first wave is always listed.
         {6, {"W1 : W4 | 100 | 23/01/01 : 23/04/30"}},
     };
