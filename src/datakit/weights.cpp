@@ -75,6 +75,12 @@ TMUBCaseRange ClampRange(const TMUBCaseRange& range, std::size_t size)
     return r;
 }
 
+// The index of the record set in the list; -1 when it is not there.
+int RecsetIndex(const TMUBRecsetList* recsets, const TMUBRecset* recset)
+{
+    return recsets && recset ? recsets->IndexOf(recset) : -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -330,16 +336,6 @@ void TMUZWeightList::ReadDirect(const TMUBRecsetCol& column, TDynDoubleArr& valu
     std::copy_n(buffer.begin(), std::min(buffer.size(), values.size()), values.begin());
 }
 
-namespace {
-
-// The index of the record set in the list; -1 when it is not there.
-int RecsetIndex(const TMUBRecsetList* recsets, const TMUBRecset* recset)
-{
-    return recsets && recset ? recsets->IndexOf(recset) : -1;
-}
-
-} // namespace
-
 void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRecset& target,
                                       TDynDoubleArr& values) const
 {
@@ -355,7 +351,8 @@ void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRec
     column.ReadInto(source);
     std::vector<std::int32_t> counts(values.size(), 0);
 
-    // Per respondent: the mean of its records' positive weights in the column's panel.
+    // Per respondent: the sum of its records' weights in the column's panel, as a mean over
+    // the records when it is positive.
     auto respondentMeans = [&](const TMUBRespInPanels& join) {
         const TMUBCaseRangeArr& ranges = join.Ranges();
         TDynDoubleArr means(ranges.size(), 0.0);
