@@ -1,6 +1,7 @@
 #include "datakit/data_objects.h"
 
 #include "datakit/environ.h"
+#include "datakit/questions.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 
@@ -23,8 +24,7 @@ std::string TrimBlanks(const std::string& s)
 
 std::unique_ptr<TMUZDataObject> TMUBSurveyBase::CreateQuestion(TMUZDataObject* parent)
 {
-    (void)parent;
-    return nullptr;
+    return std::make_unique<TMUZQuestion>(this, parent);
 }
 
 const TQORLangManager* TMUBSurveyBase::GetLangManager() const

@@ -194,6 +194,20 @@ void CollectResponses(const TMUBResponseList& list, std::vector<TMUZResponse*>& 
     }
 }
 
+// The codes a response is checked for overlaps with: its single code, else its range
+// codes, else its numeric codes.
+std::unique_ptr<TMUVCodeList> OverlapCodes(const TMUZResponse& r)
+{
+    if (!r.SingleCode && r.RangeCodes)
+        return CopyObject(*r.RangeCodes);
+    if (!r.SingleCode && r.NumericCodes)
+        return CopyObject(*r.NumericCodes);
+    auto list = std::make_unique<TMUVCodeList>();
+    if (r.SingleCode)
+        list->AddNew(std::make_unique<TMUVCodeSingle>(r.CodeValue));
+    return list;
+}
+
 bool SameNonEmptyCodes(const TMUVCodeList* a, const TMUVCodeList* b)
 {
     if (!a || !b)
@@ -893,7 +907,7 @@ void TMUBResponseList::CheckOverlaps(TMUVScanner& scanner)
         const TMUZResponse* a = GetResponse(i);
         if (!a)
             continue;
-        const std::unique_ptr<TMUVCodeList> codesA = a->CollectCodes();
+        const std::unique_ptr<TMUVCodeList> codesA = OverlapCodes(*a);
         for (int j = i + 1; j < count; ++j) {
             const TMUZResponse* b = GetResponse(j);
             if (!b)
@@ -902,7 +916,7 @@ void TMUBResponseList::CheckOverlaps(TMUVScanner& scanner)
                                      (a->Columns && a->Columns->SameColumns(b->Columns.get()));
             if (!sameColumns)
                 continue;
-            if (!CodeListsOverlap(*codesA, *b->CollectCodes()))
+            if (!CodeListsOverlap(*codesA, *OverlapCodes(*b)))
                 continue;
             if (!warned && !a->HasAttr(MUZAttr_AllowOverlaps) && !b->HasAttr(MUZAttr_AllowOverlaps)) {
                 scanner.AddMsgAt(TMUBMsgWarning_CodeOverlaps, StartOfLastToken(scanner));

@@ -13,8 +13,8 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Fixtures
 
-// A survey in two languages with a respondent record set (without data) that makes real
-// questions.
+// A survey in two languages with a respondent record set (without data); it makes its
+// questions through the base factory.
 class TQuestionSurvey : public TMUBSurveyBase {
 public:
     TQuestionSurvey() : Environ_(this), Recsets_(this)
@@ -30,10 +30,6 @@ public:
     TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
     std::string GetSurveyNamespace() const override { return "samples"; }
     std::string GetSurveyID() const override { return "mediademo"; }
-    std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject* parent) override
-    {
-        return std::make_unique<TMUZQuestion>(this, parent);
-    }
     const TMUBRecsetList* GetRecsets() const override { return &Recsets_; }
     bool GetStrictCheck() const override { return Strict; }
 

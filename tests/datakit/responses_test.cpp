@@ -83,10 +83,6 @@ public:
     TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
     std::string GetSurveyNamespace() const override { return "ns"; }
     std::string GetSurveyID() const override { return "s1"; }
-    std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject* parent) override
-    {
-        return std::make_unique<TMUZQuestion>(this, parent);
-    }
     const TMUBRecsetList* GetRecsets() const override { return &Recsets_; }
     const TMUBRespInPanels* GetRespInPanels(int index) const override
     {
@@ -346,6 +342,10 @@ TEST(ResponseList, CheckOverlaps)
         {"other columns do not overlap",
          "def response id = x; name = \"X\"; column = a; range = 1 : 5; end; "
          "def response id = y; name = \"Y\"; column = b; range = 3 : 8; end;",
+         ""},
+        {"a single code given after range codes is the one compared",
+         "def response id = x; name = \"X\"; range = 1 : 3; code = 7; end; "
+         "def response id = y; name = \"Y\"; code = 2; end;",
          ""},
         {"disjoint codes",
          "def response id = x; name = \"X\"; range = 1 : 5; end; "
