@@ -485,7 +485,10 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                 const TQORTextPos defPos = token->StartPos();
                 scanner.NextToken();
                 if (scanner.SkipKeyword("responseGrid")) {
-                    if (responsesGiven || Responses_->GetCount() > 0) {
+                    // A second grid would generate every response again.
+                    if (Grid_) {
+                        RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
+                    } else if (responsesGiven || Responses_->GetCount() > 0) {
                         RefuseBlock(scanner, TMUZError_DefInvalidInSingleAxis, defPos);
                     } else {
                         Grid_ = true;

@@ -369,6 +369,7 @@ TEST(QuestionReading, BlockChecksAndScales)
         {"responses after a grid", "id = q; name = \"Q\"; " + grid + response +
                                        "def responseList end;",
          "DefInvalidInMultiAxis DefInvalidInMultiAxis", "00"},
+        {"a second grid", "id = q; name = \"Q\"; " + grid + grid, "DefInvalidInMultiAxis", "00"},
         {"no identifier and no name", response, "IDNotDefined NameNotDefined", "0"},
         {"an unknown scale", "id = q; name = \"Q\"; scale = metric; " + response, "UnknownKey", "0"},
         {"nominal: every response gets noMean", "id = q; name = \"Q\"; scale = nominal; " + response +
@@ -423,6 +424,100 @@ TEST(QuestionReading, CopiesAreDetachedAndWhole)
     EXPECT_EQ(DumpCells(copy->Responses()), DumpCells(q->Responses()));
     EXPECT_EQ(DumpGroupNames(copy->Responses()), DumpGroupNames(q->Responses()));
     EXPECT_NE(copy->Responses().GetResponse(0), q->Responses().GetResponse(0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Views
+
+// A tree view that records its nodes as caption/image/selected image/expansion.
+class TRecordingTreeView : public TMUZTreeViewSink {
+public:
+    TMUZTreeNode* AddNode(TMUZTreeNode*, const std::string& caption, TMUZSimpleDataObject*) override
+    {
+        Nodes.push_back({caption, -1, -1, -1});
+        return reinterpret_cast<TMUZTreeNode*>(Nodes.size());
+    }
+    void SetExpanded(TMUZTreeNode* node, bool expanded) override { At(node).Expanded = expanded; }
+    void SetImageIndex(TMUZTreeNode* node, int index) override { At(node).Image = index; }
+    void SetSelectedIndex(TMUZTreeNode* node, int index) override { At(node).Selected = index; }
+    void UseDataImages() override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+    struct TNode {
+        std::string Caption;
+        int Image, Selected, Expanded;
+    };
+    std::vector<TNode> Nodes;
+
+    std::string Dump() const
+    {
+        std::string s;
+        for (const TNode& n : Nodes)
+            s += (s.empty() ? "" : " ") + n.Caption + "/" + std::to_string(n.Image) + "/" +
+                 std::to_string(n.Selected) + "/" + std::to_string(n.Expanded);
+        return s;
+    }
+
+private:
+    TNode& At(TMUZTreeNode* node) { return Nodes.at(reinterpret_cast<size_t>(node) - 1); }
+};
+
+class TRecordingListView : public TMUZListViewSink {
+public:
+    TMUZListItem* AddItem(const std::string& caption, TMUZSimpleDataObject*) override
+    {
+        Captions += (Captions.empty() ? "" : "|") + caption;
+        return nullptr;
+    }
+    std::string Captions;
+};
+
+TEST(QuestionViews, TreeNodesImagesAndSelection)
+{
+    ScopedLanguage lang("enu");
+    TQuestionSurvey survey;
+    auto r = ReadDataText(survey,
+                          "def question id = s; name = \"Simple\"; "
+                          "def response id = r; name = \"R\"; column = a; code = 1; end; end; "
+                          "def question id = m; name = \"Multi\"; "
+                          "def response id = r; name = \"R\"; columnList = a, b; code = 1; end; end; "
+                          "def question id = g; name = \"Grid\"; def responseGrid columnMask = \"q*\"; " +
+                              ColumnAxis + CodeAxis + "end; end; end;");
+    ASSERT_EQ(DumpMsgNames(r->Msgs), "");
+
+    TRecordingTreeView all;
+    r->Data->AddToTreeView(all, true);
+    EXPECT_EQ(all.Dump(), "Simple/1/1/1 Multi/3/3/1 Grid/4/4/1");
+
+    TQORObjectList selection(false);
+    selection.AddRef(r->Data->FindQuestion("m", false));
+    TRecordingTreeView some;
+    r->Data->AddToTreeViewSelected(some, selection, true, false);
+    EXPECT_EQ(some.Dump(), "Multi/3/3/-1");
+}
+
+TEST(QuestionViews, ListItemsOfResponses)
+{
+    ScopedLanguage lang("enu");
+    TQuestionSurvey survey;
+    auto r = ReadQuestionText(survey, "id = q; name = \"Q\"; def responseList column = a; "
+                                      "def response id = x; name = \"<PLK>Iks<ENU>Ex\"; code = 1; end; "
+                                      "def response id = y; range = 2 : 9; end; end;");
+    TRecordingListView view;
+    FirstQuestion(*r)->Responses().AddToListView(view);
+    EXPECT_EQ(view.Captions, "Ex|select values range");
+}
+
+TEST(QuestionReading, RecordSetsOfTheResponses)
+{
+    TQuestionSurvey survey;
+    auto r = ReadQuestionText(survey, "id = q; name = \"Q\"; "
+                                      "def response id = x; name = \"X\"; column = a; code = 1; end;");
+    const TMUZQuestion* q = FirstQuestion(*r);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->UsesRecset(survey.GetRecsets()->GetItem(0)));
+    EXPECT_FALSE(q->UsesRecset(nullptr));
 }
 
 } // namespace
