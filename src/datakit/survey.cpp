@@ -4,9 +4,7 @@
 #include "datakit/environ_def.h"
 #include "datakit/panel_join.h"
 #include "datakit/question_tree.h"
-#include "datakit/questions.h"
 #include "datakit/media_base.h"
-#include "datakit/responses.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
@@ -104,12 +102,6 @@ std::string TMUBSurvey::GetDirectory() const
     return slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
 }
 
-std::unique_ptr<TMUBRecsetCol> TMUBSurvey::CreateRecsetCol(const std::string& columnText)
-{
-    return std::make_unique<TMUBRecsetCol>(RecsetList_.get(), columnText,
-                                           RecsetList_->Empty() ? nullptr : RecsetList_->GetItem(0));
-}
-
 bool TMUBSurvey::AfterOpen() { return true; }
 
 bool TMUBSurvey::CloseQuery() { return true; }
@@ -121,26 +113,11 @@ std::unique_ptr<TMUVParser> TMUBSurvey::CreateParser(const std::string& fileName
     return parser;
 }
 
-std::unique_ptr<TMUZDataObject> TMUBSurvey::CreateQuestion(TMUZDataObject* parent)
-{
-    return std::make_unique<TMUZQuestion>(this, parent);
-}
-
 const TMUBRespInPanels* TMUBSurvey::GetRespInPanels(int recsetIndex) const
 {
     if (recsetIndex < 1 || recsetIndex >= static_cast<int>(PanelJoins_.size()))
         return nullptr;
     return PanelJoins_[static_cast<size_t>(recsetIndex)].get();
-}
-
-std::unique_ptr<TMUZResponse> TMUBSurvey::CreateResponse(TMUZDataObject* parent)
-{
-    return std::make_unique<TMUZResponse>(this, parent);
-}
-
-std::unique_ptr<TMUBResponseList> TMUBSurvey::CreateResponseList(TMUZDataObject* parent)
-{
-    return std::make_unique<TMUBResponseList>(this, parent);
 }
 
 void TMUBSurvey::AttachRecsets()

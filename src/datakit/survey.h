@@ -30,13 +30,10 @@
 #include <string>
 #include <vector>
 
-class TMUBResponseList;
 class TMUBRespInPanels;
 class TMUVScanner;
 class TMUZData;
-class TMUZDataObject;
 class TMUZMedia;
-class TMUZResponse;
 class TMUZWaveList;
 class TMUZWeightList;
 
@@ -90,19 +87,15 @@ public:
     virtual void OpenDataFile();
     // The folder of FileName, with its trailing separator; empty when the name has none.
     virtual std::string GetDirectory() const;
-    // A new column reference for the text; the respondent record set is the default.
-    std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) override;
     // Called after the survey has been opened; true in the kit.
     virtual bool AfterOpen();
     // Asked before the survey closes; true in the kit.
     virtual bool CloseQuery();
     // A new header parser for the file name, reporting unknown keys.
     virtual std::unique_ptr<TMUVParser> CreateParser(const std::string& fileName);
-    // The factories of questions, responses and response lists under the parent; the
-    // question tree, questions and response lists create their children only through them.
-    std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject* parent) override;
-    std::unique_ptr<TMUZResponse> CreateResponse(TMUZDataObject* parent) override;
-    std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) override;
+    // The factories of questions, responses, response lists and column references
+    // (CreateQuestion, CreateResponse, CreateResponseList, CreateRecsetCol) are those of
+    // TMUBSurveyBase, which answers the kit's plain kinds over GetRecsets.
     // Reads the whole definition from the scanner (its current token may be the start of
     // the text). Problems go to the scanner's message list; only a missing "waves" or "data"
     // section and the end of the text inside a block stop reading (EMsgList_FatalError).

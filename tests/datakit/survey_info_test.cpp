@@ -176,6 +176,14 @@ TEST_F(SurveyInfoTest, BlockLevelChecks)
          "def recordset id = r; name = \"R\"; def files colSpec = \"c\"; dataFile = \"d\"; end; end;",
          {"2:84 Mandatory definition \"survey\" omitted."}},
         {"unknown key", Header("wizards = tv; colour = 1;"), {"3:15 Unknown key."}},
+        {"key repeated", Header("wizards = tv; demo = 1; demo = 0;"),
+         {"3:25 Definition repeated."}},
+        {"wrong values", Header("wizards = tv; demo = 2; hideRowsCols = all; namespace = \"n\";"),
+         {"3:22 \"0\" or \"1\" expected.", "3:40 Invalid value.", "3:45 Definition repeated.",
+          "3:57 Invalid element type."}},
+        {"survey block twice", Header("wizards = tv;") + "def survey namespace = n; end;\n",
+         {"6:5 Incorrect order (should be exchanged with \"recordset\").",
+          "6:5 Definition repeated.", "6:30 Mandatory definition \"id\" omitted."}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.text), c.messages) << c.name;
