@@ -1,0 +1,158 @@
+#pragma once
+// The television module of a survey: the television stations with their station codes,
+// arranged in TV modules, the four columns that describe each viewing record (station,
+// minutes, day and quarter-hour), and the television indicators offered. Unlike the press
+// and radio modules it adds no questions to the question tree.
+#include "datakit/media_base.h"
+#include "datakit/media_ind.h"
+#include "datakit/recsets.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TMUVScanner;
+
+// A folder of television stations; children are TV modules and stations.
+class TMUBTVModule : public TMUZMediaModule {
+public:
+    using TMUZMediaModule::TMUZMediaModule;
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
+    // Reads the body of a "module" block (the scanner after "def module"): nested modules
+    // and stations, "id" unique among the TV modules of the TV tree, "name", "nick", "info".
+    void Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModule* tvRoot);
+};
+
+class TMUBTVStation : public TMUZMediaObject {
+public:
+    using TMUZMediaObject::TMUZMediaObject;
+    // Texts and the station code.
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
+    // Reads the body of a "station" block (the scanner after "def station").
+    void Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModule* tvRoot);
+
+    // The station's node, image 1.
+    TMUZTreeNode* AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                bool expanded) override;
+    TMUZTreeNode* AddToTreeViewSelected(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                        const TQORObjectList& selection, bool expanded,
+                                        bool whole) override;
+
+    // The value that stands for the station in the stations column; 0 when not given.
+    std::int32_t Code = 0;
+};
+
+// Stations, owned.
+class TMUBTVStationList : public TMUZDataObjectList {
+public:
+    // The station at the index; EQORException when the item is none.
+    TMUBTVStation* GetItem(int index) const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Television indicators
+
+// The class-level answers of a television indicator kind.
+struct TMUBTVIndTraits {
+    bool ByResp = false;
+    bool Est = false;
+    bool PctCalcs = false;
+    bool Means = false;
+};
+
+struct TMUBTVIndClass : TQORClass {
+    TMUBTVIndClass(std::string name, const TQORClass* parent, const TMUBTVIndTraits& traits)
+        : TQORClass(std::move(name), parent), Traits(traits)
+    {
+    }
+    TMUBTVIndTraits Traits;
+};
+
+class TMUBTVInd : public TMUZMediaInd {
+public:
+    static const TMUBTVIndClass& StaticClass();
+    const TQORClass& GetClass() const override;
+    // The row of answers of the object's class.
+    const TMUBTVIndTraits& Traits() const;
+
+    // A copy of the object's own class with its texts.
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
+    bool ByResp() const override { return Traits().ByResp; }
+    bool Est() const override { return Traits().Est; }
+    // The translated "Main".
+    std::string Groups() const override;
+    bool Means() const override { return Traits().Means; }
+    bool PctCalcs() const override { return Traits().PctCalcs; }
+
+protected:
+    // Only the kinds are created.
+    TMUBTVInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id);
+    virtual std::unique_ptr<TMUBTVInd> NewOfSameClass() const = 0;
+};
+
+// Declares a television indicator kind.
+#define QOR_TV_IND_KIND(Name)                                                                 \
+    class Name : public TMUBTVInd {                                                           \
+    public:                                                                                   \
+        Name(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)           \
+            : TMUBTVInd(survey, parent, id)                                                   \
+        {                                                                                     \
+        }                                                                                     \
+        static const TMUBTVIndClass& StaticClass();                                           \
+        const TQORClass& GetClass() const override { return StaticClass(); }                 \
+                                                                                              \
+    protected:                                                                                \
+        std::unique_ptr<TMUBTVInd> NewOfSameClass() const override                            \
+        {                                                                                     \
+            return std::make_unique<Name>(Survey(), nullptr, ID);                             \
+        }                                                                                     \
+    }
+
+QOR_TV_IND_KIND(TMUBTVIndAMR);
+QOR_TV_IND_KIND(TMUBTVIndATV);
+QOR_TV_IND_KIND(TMUBTVIndSHR);
+QOR_TV_IND_KIND(TMUBTVIndRCH);
+
+// The television catalogue: amr, atv, shr, rch, in this order.
+class TMUBTVIndList : public TMUZMediaIndList {
+public:
+    explicit TMUBTVIndList(TMUBSurveyBase* survey);
+    // A list of copies of the indicators.
+    std::unique_ptr<TQORObject> CreateCopy() const override;
+
+    TMUBTVInd* GetItem(int index) const;
+
+private:
+    TMUBTVIndList() = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// The television module
+
+class TMUBTV : public TMUZMedia {
+public:
+    // The catalogue and the TV root; no hook, regions or group lists.
+    explicit TMUBTV(TMUBSurveyBase* survey);
+    ~TMUBTV() override;
+
+    // Reads the body of the "tv" section; the scanner stands after "def tv".
+    void Read(TMUVScanner& scanner, const TQORTextPos& pos);
+
+    TMUBTVModule* TVRoot() const;
+    TMUBTVIndList* Indicators() const;
+
+    // The columns of the viewing records; each null until its key is read.
+    TMUBRecsetCol* MinutesCol() const { return MinutesCol_.get(); }
+    TMUBRecsetCol* DaysCol() const { return DaysCol_.get(); }
+    TMUBRecsetCol* QsCol() const { return QsCol_.get(); }
+    TMUBRecsetCol* StationsCol() const { return StationsCol_.get(); }
+
+private:
+    std::unique_ptr<TMUBRecsetCol> MinutesCol_;
+    std::unique_ptr<TMUBRecsetCol> DaysCol_;
+    std::unique_ptr<TMUBRecsetCol> QsCol_;
+    std::unique_ptr<TMUBRecsetCol> StationsCol_;
+};
