@@ -322,16 +322,18 @@ bool TMUZResponse::HasCodes() const { return SingleCode || RangeCodes || Numeric
 
 void TMUZResponse::ComputeDistinctValues()
 {
-    DistinctValues_ = std::make_unique<TDynDoubleArr>();
+    // Filled apart and kept only when complete, so that a failed read caches nothing.
+    auto distinct = std::make_unique<TDynDoubleArr>();
     if (Columns && Columns->Count() > 0) {
         // The buffer is ours alone, so it is sorted where it stands.
-        TDynDoubleArr& values = *DistinctValues_;
+        TDynDoubleArr& values = *distinct;
         Columns->GetItem(0)->ReadInto(values);
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
         std::erase_if(values, [this](double v) { return !CodeListHasValue(*NumericCodes, v); });
         values.shrink_to_fit();
     }
+    DistinctValues_ = std::move(distinct);
     DistinctValueCount_ = static_cast<std::int32_t>(DistinctValues_->size());
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -34,10 +35,14 @@ public:
         auto it = Columns.find(name);
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = it != Columns.end() && i < it->second.size() ? it->second[i] : M;
+        if (Broken.count(name))
+            values.resize(1);
     }
 
     std::int32_t Count;
     std::map<std::string, TDynDoubleArr> Columns;
+    // Columns read back with the wrong length.
+    std::set<std::string> Broken;
 };
 
 // A panel join with ranges given in the test.
@@ -556,6 +561,20 @@ TEST(ResponseEvaluation, DistinctValuesOfNumericResponses)
     TMUZResponse& coded = *r->Question->Responses().GetResponse(1);
     EXPECT_EQ(coded.GetDistinctValueCount(), 1);
     EXPECT_EQ(coded.GetDistinctValues(), nullptr);
+}
+
+// A column that cannot be read leaves nothing cached: the next request reads it again.
+TEST(ResponseEvaluation, FailedReadCachesNoDistinctValues)
+{
+    TDataSurvey survey;
+    auto r = ReadQuestion(survey, Head + "def response id = x; name = \"X\"; column = hh; numeric = 1 : 5; end; end;");
+    TMUZResponse& numeric = *r->Question->Responses().GetResponse(0);
+    survey.Resp->Broken.insert("hh");
+    EXPECT_THROW(numeric.GetDistinctValues(), EMUBRecsetError);
+    survey.Resp->Broken.clear();
+    ASSERT_NE(numeric.GetDistinctValues(), nullptr);
+    EXPECT_EQ(*numeric.GetDistinctValues(), (TDynDoubleArr{1, 3}));
+    EXPECT_EQ(numeric.GetDistinctValueCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------------
