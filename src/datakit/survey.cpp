@@ -3,6 +3,7 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/environ_def.h"
 #include "datakit/panel_join.h"
+#include "datakit/press.h"
 #include "datakit/question_tree.h"
 #include "datakit/media_base.h"
 #include "datakit/waves.h"
@@ -135,7 +136,8 @@ void TMUBSurvey::ReadDataSection(TMUVScanner& scanner, const TQORTextPos& pos)
 
 void TMUBSurvey::ReadPressSection(TMUVScanner& scanner, const TQORTextPos& pos)
 {
-    SkipSection(scanner, "press", pos);
+    Press_.reset();
+    Press_ = ReadPressModule(*this, scanner, pos);
 }
 
 void TMUBSurvey::ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos)

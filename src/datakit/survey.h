@@ -104,9 +104,9 @@ public:
     virtual void AttachRecsets();
 
     // The section hooks after "weights" and "waves" (the scanner stands after "def" and
-    // the section's name; pos is the position of the name). "data" builds the question tree;
-    // the media sections are skipped with TMUBWarning_SectionNotRead until their modules
-    // read them.
+    // the section's name; pos is the position of the name). "data" builds the question tree,
+    // "press" the press module; a section whose module this build lacks is skipped with
+    // TMUBWarning_SectionNotRead.
     virtual void ReadDataSection(TMUVScanner& scanner, const TQORTextPos& pos);
     virtual void ReadPressSection(TMUVScanner& scanner, const TQORTextPos& pos);
     virtual void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos);

@@ -153,6 +153,7 @@ TEST_F(SurveyTest, ExampleDefinitionReadsWithoutErrors)
     ASSERT_NE(Survey->Data(), nullptr);
     EXPECT_NE(Survey->Data()->FindQuestion("q5", false), nullptr);
     EXPECT_NE(Survey->Data()->FindQuestion("sex@mediademo@samples", false), nullptr);
+    EXPECT_NE(Survey->Press(), nullptr);
 }
 
 TEST_F(SurveyTest, ExampleTextsFollowTheSurveyLanguagesNotTheApplications)
