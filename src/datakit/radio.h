@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class TMUBSurvey;
 class TMUVScanner;
 class TMUZQuestion;
 
@@ -150,3 +151,9 @@ void MUZSkipUnexpectedBlock(TMUVScanner& scanner);
 // Reads "name", "nick" or "info" (only "info" may span lines) into the object, in the
 // survey's languages; false when none of these keys stands here.
 bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
+
+// Reads a "radio" section for the survey (the scanner after "def radio"): creates the radio
+// module with the survey's question tree, reads it and adds the generated questions. The
+// survey keeps the answer as its radio module.
+std::unique_ptr<TMUZRadio> ReadRadioModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos);

@@ -3,6 +3,7 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/radio.h"
 #include "datakit/responses.h"
+#include "datakit/survey.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 #include "framework/lang.h"
@@ -315,4 +316,15 @@ void TMUBTV::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             scanner.SkipStatement(true);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's television section
+
+std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                     const TQORTextPos& pos)
+{
+    auto tv = std::make_unique<TMUBTV>(&survey);
+    tv->Read(scanner, pos);
+    return tv;
 }

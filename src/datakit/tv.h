@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class TMUBSurvey;
 class TMUVScanner;
 
 // A folder of television stations; children are TV modules and stations.
@@ -156,3 +157,8 @@ private:
     std::unique_ptr<TMUBRecsetCol> QsCol_;
     std::unique_ptr<TMUBRecsetCol> StationsCol_;
 };
+
+// Reads a "tv" section for the survey (the scanner after "def tv"): creates the television
+// module and reads it. The survey keeps the answer as its television module.
+std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                     const TQORTextPos& pos);

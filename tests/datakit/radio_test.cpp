@@ -4,6 +4,10 @@
 #include "datakit/environ.h"
 #include "datakit/questions.h"
 #include "datakit/responses.h"
+#include "datakit/survey.h"
+#include "datakit/tv.h"
+#include "datakit/waves.h"
+#include "datakit/weights.h"
 #include "deflang/def_scanner.h"
 
 #include "support/example_survey.h"
@@ -133,8 +137,62 @@ std::string IndicatorIDs(const TMUZMediaIndList& list)
     return s;
 }
 
+// A survey of the kit whose radio and television hooks read their sections.
+class TMediaSurvey : public TMUBSurvey {
+public:
+    explicit TMediaSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
+
+    std::unique_ptr<TMUZWeightList> CreateWeightList() override
+    {
+        return std::make_unique<TMUZWeightList>(this);
+    }
+    std::unique_ptr<TMUZWaveList> CreateWaveList() override
+    {
+        return std::make_unique<TMUZWaveList>(this, true, nullptr);
+    }
+    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
+    {
+        SetRadio(ReadRadioModule(*this, scanner, pos));
+    }
+    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
+    {
+        SetTV(ReadTVModule(*this, scanner, pos));
+    }
+};
+
 // ---------------------------------------------------------------------------------------
 // The example survey's section
+
+TEST(RadioSection, WholeExampleSurveyReadsItsMediaSectionsWithoutErrors)
+{
+    TQORMsgList msgs;
+    auto survey = TMUBSurvey::Create<TMediaSurvey>("/nowhere/survey.qsv");
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(ExampleSurveyDefinition(), &msgs);
+    ASSERT_NO_THROW(survey->ReadDefinition(*scanner));
+    std::string errors;
+    for (int i = 0; i < msgs.Count(); ++i) {
+        const TQORMsg& m = *msgs.GetMsg(i);
+        if (m.Kind() && m.Kind()->InheritsFrom(TQORMsgKind_Error))
+            errors += std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col) +
+                      " " + m.GetText() + "\n";
+    }
+    EXPECT_EQ(errors, "");
+
+    auto* radio = dynamic_cast<TMUZRadio*>(survey->Radio());
+    auto* tv = dynamic_cast<TMUBTV*>(survey->TV());
+    ASSERT_TRUE(radio && tv);
+    EXPECT_EQ(radio->HookModule()->ID, "media");
+    // The generated questions are found like the survey's own.
+    for (const char* id : {"R00__050", "R01__SPO", "R02__SPO", "Avg.02", "Qs.01", "R02__SAT"})
+        EXPECT_NE(survey->Data()->FindQuestion(id, false), nullptr) << id;
+    EXPECT_EQ(survey->Data()->FindQuestion("R01__AWA", false), nullptr);
+    // Column references lie in the survey's record sets.
+    ASSERT_NE(radio->DayColumn(), nullptr);
+    EXPECT_EQ(radio->DayColumn()->Recset(), survey->RecsetList().GetItem(0));
+    ASSERT_NE(tv->StationsCol(), nullptr);
+    EXPECT_EQ(tv->StationsCol()->Recset(), survey->RecsetList().GetItem(1));
+    EXPECT_EQ(tv->StationsCol()->Name(), "tvst");
+}
 
 TEST(RadioSection, ExampleReadsWithoutErrors)
 {
