@@ -166,6 +166,10 @@ void TMURSurvey::OpenDataFile()
 {
     if (!Stream_)
         return;
+    // A header with errors refuses the survey anyway; its record sets may not match the
+    // file, which must not be reported as damage.
+    if (Messages_ && Messages_->CountOfKinds({&TQORMsgKind_Error}) > 0)
+        return;
     const int declared = RecsetList().Count();
     std::set<std::int64_t> headersSeen;
     std::int64_t pos = RecsetSectionOffset;

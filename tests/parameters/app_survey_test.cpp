@@ -151,17 +151,22 @@ TEST_F(AppSurveyTest, HiddenRecordSetsAreNoChoice)
 
 TEST_F(AppSurveyTest, AnErrorInTheDefinitionRefusesTheSurvey)
 {
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    spec.DefinitionText.replace(spec.DefinitionText.find("wizards = general;"), 18, "");
-    const std::string file = Folder.File("bad.wsv");
-    WriteSurveyFile(file, spec);
-    RegisterAppSurveyClasses();
-    auto survey = TMUBSurvey::Create<TMURSurvey>(file);
-    try {
-        survey->Open(file);
-        FAIL() << "opened";
-    } catch (const EQORException& e) {
-        EXPECT_EQ(e.RawMessage(), SMURSurvey_LoadError);
+    // With the panel in the file but not in the definition, the definition's error is still
+    // what refuses the survey.
+    for (bool panelInFile : {false, true}) {
+        TSurveyFileSpec spec = SmallSurveySpec(panelInFile);
+        spec.DefinitionText = SmallDefinition(false);
+        spec.DefinitionText.replace(spec.DefinitionText.find("wizards = general;"), 18, "");
+        const std::string file = Folder.File("bad.wsv");
+        WriteSurveyFile(file, spec);
+        RegisterAppSurveyClasses();
+        auto survey = TMUBSurvey::Create<TMURSurvey>(file);
+        try {
+            survey->Open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const EQORException& e) {
+            EXPECT_EQ(e.RawMessage(), SMURSurvey_LoadError) << panelInFile << e.Message();
+        }
     }
 }
 
