@@ -3,6 +3,7 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/question_tree.h"
 #include "datakit/recsets.h"
+#include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -85,10 +86,12 @@ std::unique_ptr<TList> ReadReferenceList(TMUVScanner& scanner, const char* key,
         }
         return nullptr;
     }
+    // The list reader reports and skips what it cannot read; the key is reported unknown
+    // at its value.
+    const TQORTextPos valuePos = scanner.Token()->StartPos();
     std::unique_ptr<TMUVTextList> ids;
     if (!scanner.ParseIdentifierList(ids) || !ids) {
-        scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-        scanner.SkipStatement(false);
+        scanner.AddMsgAt(TMUVMsgError_UnknownKey, valuePos);
         return nullptr;
     }
     auto list = std::make_unique<TList>(survey, false);
@@ -152,6 +155,35 @@ private:
     TMUBSurvey& Survey_;
 };
 
+// The site of a press read without a survey of the kit: the survey base's factories, no
+// question tree and no folder.
+class TSurveyBaseSite : public TMUZPressSite {
+public:
+    explicit TSurveyBaseSite(TMUBSurveyBase* survey) : Survey_(survey) {}
+
+    TMUZModule* GetQuestionRoot() const override { return nullptr; }
+    std::string GetDirectory() const override { return std::string(); }
+    bool GetStrictCheck() const override { return Survey_ && Survey_->GetStrictCheck(); }
+    std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) override
+    {
+        return NewRecsetCol(Survey_, columnText);
+    }
+    std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) override
+    {
+        return NewResponseList(Survey_, parent);
+    }
+    std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const override
+    {
+        const TMUBRecsetList* recsets = Survey_ ? Survey_->GetRecsets() : nullptr;
+        if (!recsets || recsets->Empty())
+            return std::nullopt;
+        return recsets->GetItem(0)->GetColumnsMatching(mask);
+    }
+
+private:
+    TMUBSurveyBase* Survey_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -182,13 +214,20 @@ TMUZPressDay* TMUZPressDayList::FindDay(int weekday) const
 // TMUZPress
 
 TMUZPress::TMUZPress(TMUBSurveyBase* survey, std::unique_ptr<TMUZPressSite> site)
-    : TMUZMedia(survey), Site_(std::move(site))
+    : TMUZMedia(survey), Site_(site ? std::move(site) : std::make_unique<TSurveyBaseSite>(survey)),
+      RetiredRegions_(true)
 {
     SetRootModule(std::make_unique<TMUZPressModule>(survey, nullptr));
     SetIndList(std::make_unique<TMUZPressIndList>(survey));
 }
 
-TMUZPress::~TMUZPress() = default;
+TMUZPress::~TMUZPress()
+{
+    // The titles go before the regions they refer to.
+    SetRootModule(nullptr);
+    RetiredRegions_.Clear();
+}
+
 
 TMUZPressModule& TMUZPress::PressRoot() const
 {
@@ -251,6 +290,10 @@ void TMUZPress::Read(TMUVScanner& scanner, const TQORTextPos& pos)
         if (ReadPressChild(scanner, PressRoot(), *this))
             continue;
         if (scanner.SkipDefStart("regions")) {
+            // The old regions move aside: titles read before may refer to them.
+            if (TQORObjectList* old = Regions())
+                while (!old->Empty())
+                    RetiredRegions_.Add(old->Extract(0));
             SetRegions(nullptr);
             auto regions = std::make_unique<TMUZRegionList>(Survey());
             regions->Read(scanner, defPos);

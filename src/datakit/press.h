@@ -67,7 +67,8 @@ public:
 
 class TMUZPress : public TMUZMedia {
 public:
-    // Creates the press root and the catalogue; the press takes over the site.
+    // Creates the press root and the catalogue; the press takes over the site. Without a
+    // site the press asks the survey's own factories and has no question tree nor folder.
     TMUZPress(TMUBSurveyBase* survey, std::unique_ptr<TMUZPressSite> site);
     ~TMUZPress() override;
 
@@ -90,6 +91,9 @@ public:
 
 private:
     std::unique_ptr<TMUZPressSite> Site_;
+    // Region lists replaced by a later "regions" block. Titles read before it still refer
+    // to their regions, so they live as long as the press.
+    TQORObjectList RetiredRegions_;
 };
 
 // A folder of press titles; its children are press modules and titles.

@@ -761,7 +761,9 @@ bool TMUZPressInd::FillMirror(TMUZDataObject& target, const TMUZDataObject& pres
             question->Name = title->Name;
             question->ShowPath = 1;
             TMUBResponseList& responses = question->Responses();
-            bool keep = false;
+            // With shared columns the question stays even when the list is empty; with
+            // independent columns only when some entry is copied for the title.
+            bool keep = !IndependentColumns;
             for (int e = 0; e < ResponseList->GetCount(); ++e) {
                 const TMUZSimpleDataObject& entry = *ResponseList->GetItem(e);
                 std::unique_ptr<TMUZSimpleDataObject> copy =

@@ -402,6 +402,9 @@ TEST(Press, TitlesAndModulesReportWhatTheyLack)
          " def title id = t; name = \"T\"; regions = n, x; end; end;",
          "UnknownKey"},
         {"an unknown hook", "hook = nowhere; end;", "ModuleNotFound"},
+        {"a region list that is no list, then the next key still counts",
+         "def title id = t; name = \"T\"; regions = 5; groups = ; end; end;",
+         "IdentifierExpected UnknownKey IdentifierExpected UnknownKey"},
         {"a missing separator after end", "end", "InstrSepExpected"},
     };
     for (const Case& c : cases) {
@@ -444,6 +447,39 @@ TEST(Press, TitleKeysReadTheirValues)
     EXPECT_EQ(days.FindDay(3), days.GetItem(1));
     EXPECT_EQ(days.FindDay(1), nullptr);
     EXPECT_EQ(&a->GetDays(), &days);
+}
+
+TEST(Press, ARegionsBlockReplacesTheRegionsButTitlesKeepTheirOwn)
+{
+    auto read = ReadPress(
+        "def regions def region id = n; name = \"North\"; end; end;"
+        "def title id = a; name = \"A\"; regions = n; end;"
+        "def regions def region id = s; name = \"South\"; end; end;"
+        "def title id = b; name = \"B\"; regions = n, s; end; def indicators end; end;");
+    ASSERT_FALSE(read->Stopped);
+    EXPECT_EQ(MsgNames(read->Msgs), "UnknownKey");
+    EXPECT_EQ(RegionIDs(read->Press->PressRegions()), "s");
+    TMUZPressTitle* a = FindTitle(*read->Press, "a");
+    ASSERT_EQ(a->TitleRegions()->Count(), 1);
+    EXPECT_EQ(a->TitleRegions()->GetItem(0)->Name, "North");
+    EXPECT_EQ(RegionIDs(FindTitle(*read->Press, "b")->TitleRegions()), "s");
+}
+
+TEST(Press, WithoutASiteThePressHasNoHookAndGeneratesNothing)
+{
+    TQORMsgList msgs;
+    TMUZPress press(nullptr, nullptr);
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(
+        "def title id = a; name = \"A\"; file = \"x\"; end; def indicators"
+        " def indicator id = tom; columnPrefix = tom_; end; end; end;",
+        &msgs);
+    scanner->NextToken();
+    press.Read(*scanner, MakeTextPos(1, 1, 1));
+    press.CheckIndicatorColumns(*scanner);
+    press.InitIndicatorQuestions();
+    EXPECT_EQ(MsgNames(msgs), "ColNotFoundInAll");
+    EXPECT_EQ(press.HookModule(), nullptr);
+    EXPECT_NE(FindTitle(press, "a"), nullptr);
 }
 
 TEST(Press, RegionsAndGroupsDeclaredAfterTitlesAreUnknownToThem)
@@ -701,6 +737,10 @@ TEST(PressQuestions, ResponseListsMirrorThePressTreeAndKeepOnlyTheTitlesDays)
          " def title id = b; name = \"B\"; days = sun; end;",
          week, "W{press.rdw.b[sun(1;su_b)]}"},
         {"no title appears on any day", "def title id = a; name = \"A\"; end;", week, ""},
+        {"an empty list with shared columns still gives the titles' questions",
+         "def title id = a; name = \"A\"; end;",
+         "def indicator id = eval; name = \"E\"; independentColumns = 0; def responseList end; end;",
+         "E{press.eval.a[]}"},
         {"shared columns copy every entry to every title",
          "def module name = \"M\"; def module name = \"N\"; def title id = a; name = \"A\"; end;"
          " end; end;",
