@@ -4,6 +4,8 @@
 #include "datakit/environ_def.h"
 #include "datakit/panel_join.h"
 #include "datakit/press.h"
+#include "datakit/radio.h"
+#include "datakit/tv.h"
 #include "datakit/question_tree.h"
 #include "datakit/media_base.h"
 #include "datakit/waves.h"
@@ -142,12 +144,19 @@ void TMUBSurvey::ReadPressSection(TMUVScanner& scanner, const TQORTextPos& pos)
 
 void TMUBSurvey::ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos)
 {
-    SkipSection(scanner, "radio", pos);
+    Radio_.reset();
+    auto radio = std::make_unique<TMUZRadio>(this, Data_ ? &Data_->Root() : nullptr);
+    radio->Read(scanner, pos);
+    radio->AddGeneratedQuestions();
+    Radio_ = std::move(radio);
 }
 
 void TMUBSurvey::ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos)
 {
-    SkipSection(scanner, "tv", pos);
+    TV_.reset();
+    auto tv = std::make_unique<TMUBTV>(this);
+    tv->Read(scanner, pos);
+    TV_ = std::move(tv);
 }
 
 void TMUBSurvey::ReadDefinition(TMUVScanner& scanner)

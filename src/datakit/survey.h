@@ -8,8 +8,8 @@
 //   "weights" (optional), "waves" (required), "data" (required), "press", "radio", "tv".
 // Each section is read through a virtual hook of the survey (ReadWeights, ReadWaves,
 // ReadDataSection, ReadPressSection, ReadRadioSection, ReadTVSection), so that the
-// application's survey, or a reader added later, can take a section over. A section that is
-// present but has no reader is skipped up to its "end;" with TMUBWarning_SectionNotRead.
+// application's survey can take a section over. A survey that leaves a section unread
+// skips it up to its "end;" with TMUBWarning_SectionNotRead (SkipSection), never silently.
 //
 // Creation is two-step (the weight list comes from a virtual factory):
 //   auto survey = TMUBSurvey::Create<TMySurvey>("/data/demo.qsv");
@@ -105,8 +105,8 @@ public:
 
     // The section hooks after "weights" and "waves" (the scanner stands after "def" and
     // the section's name; pos is the position of the name). "data" builds the question tree,
-    // "press" the press module; a section whose module this build lacks is skipped with
-    // TMUBWarning_SectionNotRead.
+    // "press", "radio" and "tv" their media modules. A descendant that cannot read a
+    // section skips it with SkipSection.
     virtual void ReadDataSection(TMUVScanner& scanner, const TQORTextPos& pos);
     virtual void ReadPressSection(TMUVScanner& scanner, const TQORTextPos& pos);
     virtual void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos);

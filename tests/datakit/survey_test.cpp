@@ -154,6 +154,8 @@ TEST_F(SurveyTest, ExampleDefinitionReadsWithoutErrors)
     EXPECT_NE(Survey->Data()->FindQuestion("q5", false), nullptr);
     EXPECT_NE(Survey->Data()->FindQuestion("sex@mediademo@samples", false), nullptr);
     EXPECT_NE(Survey->Press(), nullptr);
+    EXPECT_NE(Survey->Radio(), nullptr);
+    EXPECT_NE(Survey->TV(), nullptr);
 }
 
 TEST_F(SurveyTest, ExampleTextsFollowTheSurveyLanguagesNotTheApplications)
@@ -205,7 +207,7 @@ TEST_F(SurveyTest, SectionsAreReadInTheirFixedOrder)
          {"2:52 Mandatory definition \"wizards\" omitted."}, false, ""},
         {"tv before press",
          MinimalHeader + MinimalWaves + MinimalData + "def tv end;\ndef press end;\n",
-         {"8:5 Section \"tv\" skipped: no module reads it.", "9:1 Unknown key."}, false, ""},
+         {"9:1 Unknown key."}, false, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.text), c.messages) << c.name;
@@ -215,16 +217,28 @@ TEST_F(SurveyTest, SectionsAreReadInTheirFixedOrder)
     }
 }
 
-TEST_F(SurveyTest, SectionsWithoutAReaderAreSkippedWithAWarning)
+// A survey that leaves the television section to nobody.
+class TNoTVSurvey : public TTestSurvey {
+public:
+    using TTestSurvey::TTestSurvey;
+    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
+    {
+        SkipSection(scanner, "tv", pos);
+    }
+};
+
+TEST_F(SurveyTest, ASectionLeftUnreadIsSkippedWithAWarning)
 {
-    EXPECT_EQ(Read(MinimalHeader + MinimalWaves + MinimalData +
-                   "def radio hook = media; def regions def region id = n; end; end; end;\n"
-                   "def tv stationsCol = st; end;\n"),
-              (Lines{"8:5 Section \"radio\" skipped: no module reads it.",
-                     "9:5 Section \"tv\" skipped: no module reads it."}));
-    EXPECT_EQ(Survey->Radio(), nullptr);
-    EXPECT_EQ(Survey->TV(), nullptr);
-    EXPECT_EQ(WeightIDs(Survey->WeightList()), "off");
+    auto survey = TMUBSurvey::Create<TNoTVSurvey>("s.qsv");
+    Scanner = TQORScanner::CreateFromText<TMUVScanner>(
+        MinimalHeader + MinimalWaves + MinimalData +
+            "def tv stationsCol = st;\n  def station id = a; code = 1; name = \"A\"; end;\nend;\n",
+        &Msgs);
+    survey->ReadDefinition(*Scanner);
+    EXPECT_EQ(Messages(), Lines{"8:5 Section \"tv\" skipped: no module reads it."});
+    EXPECT_TRUE(Scanner->Token()->IsA(TQORTokenEOF::Class));
+    EXPECT_EQ(survey->TV(), nullptr);
+    EXPECT_EQ(WeightIDs(survey->WeightList()), "off");
 }
 
 TEST_F(SurveyTest, ASurveyWithoutWeightListCannotReadADefinition)
