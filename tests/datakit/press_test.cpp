@@ -482,6 +482,60 @@ TEST(Press, WithoutASiteThePressHasNoHookAndGeneratesNothing)
     EXPECT_NE(FindTitle(press, "a"), nullptr);
 }
 
+namespace {
+
+// A tree view that records each node as caption/image/selected image.
+class TTitleTreeView : public TMUZTreeViewSink {
+public:
+    TMUZTreeNode* AddNode(TMUZTreeNode*, const std::string& caption,
+                          TMUZSimpleDataObject*) override
+    {
+        Nodes.push_back({caption, -2, -2});
+        return reinterpret_cast<TMUZTreeNode*>(Nodes.size());
+    }
+    void SetExpanded(TMUZTreeNode*, bool) override {}
+    void SetImageIndex(TMUZTreeNode* node, int index) override { At(node).Image = index; }
+    void SetSelectedIndex(TMUZTreeNode* node, int index) override { At(node).Selected = index; }
+    void UseDataImages() override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+    std::string Dump() const
+    {
+        std::string s;
+        for (const TNode& n : Nodes)
+            s += (s.empty() ? "" : " ") + n.Caption + "/" + std::to_string(n.Image) + "/" +
+                 std::to_string(n.Selected);
+        return s;
+    }
+
+private:
+    struct TNode {
+        std::string Caption;
+        int Image, Selected;
+    };
+    TNode& At(TMUZTreeNode* node) { return Nodes.at(reinterpret_cast<size_t>(node) - 1); }
+    std::vector<TNode> Nodes;
+};
+
+} // namespace
+
+TEST(Press, TitlesShowInTreeViewsWithTheTitleImageWhenSelected)
+{
+    TMUZPressTitle title(nullptr, nullptr);
+    title.Name = "Daily";
+    TQORObjectList with(false), without(false);
+    with.AddRef(&title);
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        TTitleTreeView shown, hidden;
+        EXPECT_NE(title.AddToTreeViewSelected(shown, nullptr, with, false, whole), nullptr);
+        EXPECT_EQ(title.AddToTreeViewSelected(hidden, nullptr, without, false, whole), nullptr);
+        EXPECT_EQ(shown.Dump(), "Daily/1/1");
+        EXPECT_EQ(hidden.Dump(), "");
+    }
+}
+
 TEST(Press, RegionsAndGroupsDeclaredAfterTitlesAreUnknownToThem)
 {
     auto read = ReadPress(
