@@ -35,10 +35,10 @@ int ErrorCount(const TQORMsgList& messages)
 
 class AppSurveyTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TMURSurvey> Open(const TSurveyFileSpec& spec)
+    std::unique_ptr<TMURSurvey> Open(const TSurveyFileData& data)
     {
         const std::string file = Folder.File("s.wsv");
-        WriteSurveyFile(file, spec);
+        WriteSurveyFile(file, data);
         auto survey = OpenSurvey(file, Messages);
         EXPECT_EQ(ErrorCount(Messages), 0) << MessagesText(Messages);
         return survey;
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(AppSurveyTest, OpensTheFileAndReadsTheRecordSetsBlockByBlock)
 {
-    auto survey = Open(SmallSurveySpec(false));
+    auto survey = Open(SmallSurveyData(false));
     EXPECT_TRUE(survey->ExtendedFeatures);
     EXPECT_EQ(survey->DataProcessed, 45000.5);
     ASSERT_EQ(survey->RecsetList().Count(), 1);
@@ -90,7 +90,7 @@ TEST_F(AppSurveyTest, OpensTheFileAndReadsTheRecordSetsBlockByBlock)
 
 TEST_F(AppSurveyTest, KeepsTheLastDoubleColumnAndReadsItOnce)
 {
-    auto survey = Open(SmallSurveySpec(false));
+    auto survey = Open(SmallSurveyData(false));
     TMURRecset* resp = survey->GetRecset(0);
     TDynDoubleArr first;
     resp->ReadColumn("age", first);
@@ -104,10 +104,10 @@ TEST_F(AppSurveyTest, KeepsTheLastDoubleColumnAndReadsItOnce)
 
 TEST_F(AppSurveyTest, ListsMatchingColumnsSortedOnce)
 {
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    spec.Recsets[0] = MakeRecset("resp", {{{"q_b", {1, 2, 3}}, {"q_a", {1, 1, 1}}, {"sex", {1, 2, 1}}},
+    TSurveyFileData data = SmallSurveyData(false);
+    data.Recsets[0] = MakeRecset("resp", {{{"q_b", {1, 2, 3}}, {"q_a", {1, 1, 1}}, {"sex", {1, 2, 1}}},
                                           {{"q_a", {2, 2}}, {"q_c", {3, 3}}, {"sex", {1, 1}}}});
-    auto survey = Open(spec);
+    auto survey = Open(data);
     const auto matching = survey->GetRecset(0)->GetColumnsMatching("q_*");
     ASSERT_TRUE(matching.has_value());
     EXPECT_EQ(*matching, (TDynStringArr{"q_a", "q_b", "q_c"}));
@@ -116,7 +116,7 @@ TEST_F(AppSurveyTest, ListsMatchingColumnsSortedOnce)
 
 TEST_F(AppSurveyTest, JoinsThePanelToTheRespondents)
 {
-    auto survey = Open(SmallSurveySpec(true));
+    auto survey = Open(SmallSurveyData(true));
     ASSERT_EQ(survey->RecsetList().Count(), 2);
     auto& joins = survey->PanelJoins();
     ASSERT_EQ(joins.size(), 2u);
@@ -141,10 +141,10 @@ TEST_F(AppSurveyTest, JoinsThePanelToTheRespondents)
 
 TEST_F(AppSurveyTest, HiddenRecordSetsAreNoChoice)
 {
-    TSurveyFileSpec spec = SmallSurveySpec(true);
+    TSurveyFileData data = SmallSurveyData(true);
     const std::string join = "join = respid;";
-    spec.DefinitionText.replace(spec.DefinitionText.find(join), join.size(), join + " hidden = 1;");
-    auto survey = Open(spec);
+    data.DefinitionText.replace(data.DefinitionText.find(join), join.size(), join + " hidden = 1;");
+    auto survey = Open(data);
     ASSERT_EQ(survey->DataBasedOnList().Count(), 1);
     EXPECT_EQ(survey->DataBasedOnList().Item(0)->ID, "resp");
 }
@@ -154,11 +154,11 @@ TEST_F(AppSurveyTest, AnErrorInTheDefinitionRefusesTheSurvey)
     // With the panel in the file but not in the definition, the definition's error is still
     // what refuses the survey.
     for (bool panelInFile : {false, true}) {
-        TSurveyFileSpec spec = SmallSurveySpec(panelInFile);
-        spec.DefinitionText = SmallDefinition(false);
-        spec.DefinitionText.replace(spec.DefinitionText.find("wizards = general;"), 18, "");
+        TSurveyFileData data = SmallSurveyData(panelInFile);
+        data.DefinitionText = SmallDefinition(false);
+        data.DefinitionText.replace(data.DefinitionText.find("wizards = general;"), 18, "");
         const std::string file = Folder.File("bad.wsv");
-        WriteSurveyFile(file, spec);
+        WriteSurveyFile(file, data);
         RegisterAppSurveyClasses();
         auto survey = TMUBSurvey::Create<TMURSurvey>(file);
         try {
@@ -209,11 +209,11 @@ TEST_P(AppSurveyVersions, OpenTakesTheFieldsOfTheVersion)
 {
     const TOpenCase& c = GetParam();
     TTempFolder folder;
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    spec.Version = c.Version;
-    spec.Picture.assign(c.Picture, 0x42);
+    TSurveyFileData data = SmallSurveyData(false);
+    data.Version = c.Version;
+    data.Picture.assign(c.Picture, 0x42);
     const std::string file = folder.File("v.wsv");
-    const TSurveyFileLayout layout = WriteSurveyFile(file, spec);
+    const TSurveyFileLayout layout = WriteSurveyFile(file, data);
     TDateTime fileDate = 0;
     ASSERT_TRUE(GetFileDateTime(file, fileDate));
 
@@ -224,7 +224,7 @@ TEST_P(AppSurveyVersions, OpenTakesTheFieldsOfTheVersion)
     survey->Open(file, messages);
     EXPECT_EQ(ErrorCount(messages), 0) << MessagesText(messages);
     EXPECT_EQ(survey->ExtendedFeatures, c.Extended);
-    EXPECT_EQ(survey->DataProcessed, c.DateFromHeader ? spec.Date : fileDate);
+    EXPECT_EQ(survey->DataProcessed, c.DateFromHeader ? data.Date : fileDate);
     EXPECT_EQ(survey->PicturePos, c.Picture > 0 ? layout.PictureLengthPos + 4 : -1);
     EXPECT_EQ(survey->GetRecset(0)->GetRecCount(), 5);
 }
@@ -241,7 +241,7 @@ TEST(AppSurveyDemo, TheDemoSurveyOpensWithoutErrorsAndEveryColumnReads)
 {
     TTempFolder folder;
     const std::string file = folder.File("demo.wsv");
-    WriteSurveyFile(file, DemoSurveySpec());
+    WriteSurveyFile(file, DemoSurveyData());
     TQORMsgList messages(100, 100);
     auto survey = OpenSurvey(file, messages);
     EXPECT_EQ(ErrorCount(messages), 0) << MessagesText(messages);
@@ -312,9 +312,9 @@ TEST_P(RecsetChainDamage, GivesAClearError)
 {
     const TChainCase& c = GetParam();
     TTempFolder folder;
-    TSurveyFileSpec spec = SmallSurveySpec(c.PanelInFile);
-    spec.DefinitionText = SmallDefinition(c.PanelInDefinition);
-    TSurveyFileImage image = BuildSurveyFile(spec);
+    TSurveyFileData data = SmallSurveyData(c.PanelInFile);
+    data.DefinitionText = SmallDefinition(c.PanelInDefinition);
+    TSurveyFileImage image = BuildSurveyFile(data);
     if (c.Damage)
         c.Damage(image.Bytes, image.Layout);
     const std::string file = folder.File("d.wsv");
@@ -390,14 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppSurveyColumns, AColumnBlockRunningPastTheFileIsRefused)
 {
     TTempFolder folder;
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    TRecsetData& resp = spec.Recsets[0];
+    TSurveyFileData data = SmallSurveyData(false);
+    TRecsetData& resp = data.Recsets[0];
     // A plain block of 3 records whose head claims 200,000 values, as the last column of the
     // last block.
     TDynByteArr block{MUZColBlockVersion, cdmPlain, cdlfFlt8, 0xFF, 0x40, 0x0D, 0x03};
     resp.Blocks[1].Columns.emplace_back("zz", block);
     const std::string file = folder.File("c.wsv");
-    WriteSurveyFile(file, spec);
+    WriteSurveyFile(file, data);
     TQORMsgList messages(100, 100);
     auto survey = OpenSurvey(file, messages);
     TDynDoubleArr values;

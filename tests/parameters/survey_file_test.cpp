@@ -26,13 +26,13 @@ class SurveyFileHeader : public ::testing::TestWithParam<THeaderCase> {};
 TEST_P(SurveyFileHeader, ReadsEveryFieldOfItsVersionAndTheDefinition)
 {
     const THeaderCase& c = GetParam();
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    spec.Version = c.Version;
-    spec.Date = 45123.25;
-    spec.ExtraOffset = 777;
-    spec.Picture.assign(c.PictureSize, 0xAB);
-    spec.DefinitionText = "def environ // zażółć\r\n";
-    const TSurveyFileImage image = BuildSurveyFile(spec);
+    TSurveyFileData data = SmallSurveyData(false);
+    data.Version = c.Version;
+    data.Date = 45123.25;
+    data.ExtraOffset = 777;
+    data.Picture.assign(c.PictureSize, 0xAB);
+    data.DefinitionText = "def environ // zażółć\r\n";
+    const TSurveyFileImage image = BuildSurveyFile(data);
 
     TQORMemoryStream stream(image.Bytes);
     int calls = 0;
@@ -53,7 +53,7 @@ TEST_P(SurveyFileHeader, ReadsEveryFieldOfItsVersionAndTheDefinition)
     EXPECT_EQ(header.ExtraOffset, c.HasExtra ? 777 : 0);
     EXPECT_EQ(header.DefinitionOffset, image.Layout.DefinitionPos);
     EXPECT_EQ(header.RecsetOffset, image.Layout.RecsetPos);
-    EXPECT_EQ(ReadSurveyDefinitionText(stream, header.DefinitionOffset), spec.DefinitionText);
+    EXPECT_EQ(ReadSurveyDefinitionText(stream, header.DefinitionOffset), data.DefinitionText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 // message.
 struct TDamageCase {
     const char* Name;
-    std::function<void(TSurveyFileSpec&)> ChangeSpec;
+    std::function<void(TSurveyFileData&)> ChangeData;
     std::function<void(TDynByteArr&, const TSurveyFileLayout&)> ChangeBytes;
     const char* Expected; // "sig", "ver", "internal", "inflate", "read", "file"
 };
@@ -115,11 +115,11 @@ class SurveyFileDamage : public ::testing::TestWithParam<TDamageCase> {};
 TEST_P(SurveyFileDamage, IsRefusedWithItsError)
 {
     const TDamageCase& c = GetParam();
-    TSurveyFileSpec spec = SmallSurveySpec(false);
-    spec.Picture.assign(6, 1);
-    if (c.ChangeSpec)
-        c.ChangeSpec(spec);
-    TSurveyFileImage image = BuildSurveyFile(spec);
+    TSurveyFileData data = SmallSurveyData(false);
+    data.Picture.assign(6, 1);
+    if (c.ChangeData)
+        c.ChangeData(data);
+    TSurveyFileImage image = BuildSurveyFile(data);
     if (c.ChangeBytes)
         c.ChangeBytes(image.Bytes, image.Layout);
     EXPECT_EQ(Outcome(image.Bytes), c.Expected);
@@ -130,20 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TDamageCase{"undamaged", {}, {}, "none"},
         TDamageCase{"wrong_guid", {}, [](TDynByteArr& b, const auto&) { b[3] ^= 0x10; }, "sig"},
-        TDamageCase{"version_9", [](TSurveyFileSpec& s) { s.Version = 9; }, {}, "ver"},
+        TDamageCase{"version_9", [](TSurveyFileData& s) { s.Version = 9; }, {}, "ver"},
         TDamageCase{"banner_byte_changed", {},
                     [](TDynByteArr& b, const auto& l) { b[l.BannerPos + 5] ^= 0x20; }, "sig"},
-        TDamageCase{"banner_shorter", [](TSurveyFileSpec& s) { s.Banner.pop_back(); }, {}, "sig"},
+        TDamageCase{"banner_shorter", [](TSurveyFileData& s) { s.Banner.pop_back(); }, {}, "sig"},
         TDamageCase{"banner_v0_changed",
-                    [](TSurveyFileSpec& s) {
+                    [](TSurveyFileData& s) {
                         s.Version = 0;
                         s.Banner[10] = 'q';
                     },
                     {}, "sig"},
-        TDamageCase{"internal_flag", [](TSurveyFileSpec& s) { s.InternalFlag = 1; }, {},
+        TDamageCase{"internal_flag", [](TSurveyFileData& s) { s.InternalFlag = 1; }, {},
                     "internal"},
         TDamageCase{"internal_flag_ignored_before_v3",
-                    [](TSurveyFileSpec& s) {
+                    [](TSurveyFileData& s) {
                         s.Version = 2;
                         s.InternalFlag = 1;
                     },
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "inflate"},
         TDamageCase{"definition_version_1",
-                    [](TSurveyFileSpec& s) { s.DefinitionVersion = 1; }, {}, "ver"},
+                    [](TSurveyFileData& s) { s.DefinitionVersion = 1; }, {}, "ver"},
         TDamageCase{"definition_guid", {},
                     [](TDynByteArr& b, const TSurveyFileLayout& l) { b[l.DefinitionPos] ^= 1; },
                     "sig"},
@@ -197,10 +197,10 @@ TEST(SurveyFileDefinition, InflatesCompletelyWithoutAStatedSize)
     for (int i = 0; i < 2000; ++i)
         text += "// line " + std::to_string(i) + " łódź\r\n";
     for (bool stated : {true, false}) {
-        TSurveyFileSpec spec = SmallSurveySpec(false);
-        spec.DefinitionText = text;
-        spec.StateInflatedSize = stated;
-        const TSurveyFileImage image = BuildSurveyFile(spec);
+        TSurveyFileData data = SmallSurveyData(false);
+        data.DefinitionText = text;
+        data.StateInflatedSize = stated;
+        const TSurveyFileImage image = BuildSurveyFile(data);
         TQORMemoryStream stream(image.Bytes);
         EXPECT_EQ(ReadSurveyDefinitionText(stream, image.Layout.DefinitionPos), text) << stated;
     }

@@ -81,19 +81,19 @@ inline TRecsetData MakeRecset(const std::string& name, const std::vector<TColumn
 
 // The small survey: respondents 1..5 (3 in wave 1, 2 in wave 2), "sex" absent from wave 2's
 // block; with the panel, 2 + 1 + 2 + 0 + 1 panel records per respondent.
-inline TSurveyFileSpec SmallSurveySpec(bool withPanel)
+inline TSurveyFileData SmallSurveyData(bool withPanel)
 {
-    TSurveyFileSpec spec;
-    spec.DefinitionText = SmallDefinition(withPanel);
-    spec.Date = 45000.5;
-    spec.Recsets.push_back(MakeRecset(
+    TSurveyFileData data;
+    data.DefinitionText = SmallDefinition(withPanel);
+    data.Date = 45000.5;
+    data.Recsets.push_back(MakeRecset(
         "resp", {{{"respid", {1, 2, 3}}, {"sex", {1, 2, 2}}, {"age", {20, 30, 40}}},
                  {{"respid", {4, 5}}, {"age", {50, 60}}}}));
     if (withPanel)
-        spec.Recsets.push_back(MakeRecset(
+        data.Recsets.push_back(MakeRecset(
             "panel", {{{"respid", {1, 1, 2, 3, 3}}, {"minutes", {10, 20, 30, 40, 50}}},
                       {{"respid", {5}}, {"minutes", {60}}}}));
-    return spec;
+    return data;
 }
 
 // Opens the file as the application does; the survey is freed when the open fails.

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
             temp = std::filesystem::temp_directory_path() /
                    ("bench_open_" + std::to_string(::getpid()) + ".wsv");
             fileName = temp.string();
-            WriteSurveyFile(fileName, DemoSurveySpec());
+            WriteSurveyFile(fileName, DemoSurveyData());
         }
         RegisterAppSurveyClasses();
 

@@ -205,14 +205,14 @@ std::map<std::string, std::vector<double>> DemoWave(TDraws& draws, int firstId, 
 
 } // namespace
 
-TSurveyFileSpec DemoSurveySpec()
+TSurveyFileData DemoSurveyData()
 {
-    TSurveyFileSpec spec;
-    spec.Version = MURSurveyFileVersion;
-    spec.LeadingString = "QOR demo";
-    spec.TrailingString = "";
-    spec.Date = EncodeDate(2024, 12, 20) + 0.5;
-    spec.DefinitionText = DemoSurveyDefinition();
+    TSurveyFileData data;
+    data.Version = MURSurveyFileVersion;
+    data.LeadingString = "QOR demo";
+    data.TrailingString = "";
+    data.Date = EncodeDate(2024, 12, 20) + 0.5;
+    data.DefinitionText = DemoSurveyDefinition();
 
     TDraws draws(20241220u);
     TRecsetData resp;
@@ -221,6 +221,6 @@ TSurveyFileSpec DemoSurveySpec()
     const auto wave2 = DemoWave(draws, 1 + DemoSurveyWave1, DemoSurveyWave2);
     resp.Blocks.push_back(MakeRecsetBlock("w1", DemoSurveyWave1, wave1));
     resp.Blocks.push_back(MakeRecsetBlock("w2", DemoSurveyWave2, wave2));
-    spec.Recsets.push_back(std::move(resp));
-    return spec;
+    data.Recsets.push_back(std::move(resp));
+    return data;
 }

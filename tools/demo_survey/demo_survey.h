@@ -12,4 +12,4 @@ inline constexpr int DemoSurveyWave2 = 9880;
 // The definition text of the demo survey.
 std::string DemoSurveyDefinition();
 // The whole survey file, ready for the writer.
-TSurveyFileSpec DemoSurveySpec();
+TSurveyFileData DemoSurveyData();

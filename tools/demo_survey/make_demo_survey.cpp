@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        WriteSurveyFile(argv[1], DemoSurveySpec());
+        WriteSurveyFile(argv[1], DemoSurveyData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-demo-survey: %s\n", e.what());
         return 1;

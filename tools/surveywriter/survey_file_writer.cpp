@@ -59,47 +59,47 @@ TMUZColDataLayoutFormat SmallestLayout(std::span<const double> values)
 
 } // namespace
 
-TSurveyFileImage BuildSurveyFile(const TSurveyFileSpec& spec)
+TSurveyFileImage BuildSurveyFile(const TSurveyFileData& data)
 {
     TSurveyFileImage image;
     TSurveyFileLayout& layout = image.Layout;
     TQORMemoryStream stream;
-    const int version = spec.Version;
+    const int version = data.Version;
 
-    WriteGUIDSignature(stream, {spec.Guid, spec.Version});
+    WriteGUIDSignature(stream, {data.Guid, data.Version});
     if (version >= 6)
-        WriteStreamRawString(stream, spec.LeadingString);
+        WriteStreamRawString(stream, data.LeadingString);
     layout.BannerPos = stream.GetPosition();
-    WriteStreamRawString(stream, spec.Banner);
+    WriteStreamRawString(stream, data.Banner);
     if (version >= 8)
-        WriteStreamRawString(stream, spec.TrailingString);
+        WriteStreamRawString(stream, data.TrailingString);
     if (version >= 1)
-        stream.WriteDouble(spec.Date);
+        stream.WriteDouble(data.Date);
     if (version >= 3) {
         layout.InternalFlagPos = stream.GetPosition();
-        stream.WriteUInt8(spec.InternalFlag);
+        stream.WriteUInt8(data.InternalFlag);
     }
     if (version >= 5) {
         layout.PictureLengthPos = stream.GetPosition();
-        stream.WriteInt32(ToInt32(static_cast<std::int64_t>(spec.Picture.size()), "picture"));
-        stream.WriteBuffer(spec.Picture.data(), spec.Picture.size());
+        stream.WriteInt32(ToInt32(static_cast<std::int64_t>(data.Picture.size()), "picture"));
+        stream.WriteBuffer(data.Picture.data(), data.Picture.size());
     }
     layout.OffsetsPos = stream.GetPosition();
     stream.WriteInt32(0);
     stream.WriteInt32(0);
     if (version >= 2)
-        stream.WriteInt32(spec.ExtraOffset);
+        stream.WriteInt32(data.ExtraOffset);
 
     // Definition section.
     layout.DefinitionPos = stream.GetPosition();
     PatchInt32(stream, layout.OffsetsPos, ToInt32(layout.DefinitionPos, "definition section"));
-    const std::string text = Utf8ToWin1250(spec.DefinitionText);
+    const std::string text = Utf8ToWin1250(data.DefinitionText);
     const TDynByteArr packed = ZlibCompress(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    WriteGUIDSignature(stream, {spec.DefinitionGuid, spec.DefinitionVersion});
+    WriteGUIDSignature(stream, {data.DefinitionGuid, data.DefinitionVersion});
     layout.DefinitionDataSize = ToInt32(static_cast<std::int64_t>(packed.size()), "definition");
     stream.WriteInt32(layout.DefinitionDataSize);
-    stream.WriteInt32(spec.StateInflatedSize
+    stream.WriteInt32(data.StateInflatedSize
                           ? ToInt32(static_cast<std::int64_t>(text.size()), "definition")
                           : 0);
     layout.DefinitionDataPos = stream.GetPosition();
@@ -108,15 +108,15 @@ TSurveyFileImage BuildSurveyFile(const TSurveyFileSpec& spec)
     // Record-set section.
     layout.RecsetPos = stream.GetPosition();
     PatchInt32(stream, layout.OffsetsPos + 4, ToInt32(layout.RecsetPos, "record-set section"));
-    layout.Recsets = WriteRecsetSection(stream, spec.Recsets);
+    layout.Recsets = WriteRecsetSection(stream, data.Recsets);
 
     image.Bytes = stream.Bytes();
     return image;
 }
 
-TSurveyFileLayout WriteSurveyFile(const std::string& fileName, const TSurveyFileSpec& spec)
+TSurveyFileLayout WriteSurveyFile(const std::string& fileName, const TSurveyFileData& data)
 {
-    TSurveyFileImage image = BuildSurveyFile(spec);
+    TSurveyFileImage image = BuildSurveyFile(data);
     WriteFileAtomic(fileName, std::string_view(reinterpret_cast<const char*>(image.Bytes.data()),
                                                image.Bytes.size()));
     return image.Layout;

@@ -2,7 +2,7 @@
 // Whole survey files: header of any version, the definition section and the record-set
 // section. The inverse of the survey-file reader, used for test fixtures and the demo survey.
 //
-// Every field is written as the spec of the file gives it, including values the reader must
+// Every field is written as given, including values the reader must
 // refuse (a version above the last, a changed banner, the internal flag): fixtures for the
 // reader's failures are written here, or patched afterwards at the positions the writer
 // reports.
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-struct TSurveyFileSpec {
+struct TSurveyFileData {
     // Header.
     TGUID Guid = MURSurveyFileGUID;
     std::uint8_t Version = MURSurveyFileVersion;
@@ -56,9 +56,9 @@ struct TSurveyFileImage {
 };
 
 // The whole file in memory.
-TSurveyFileImage BuildSurveyFile(const TSurveyFileSpec& spec);
+TSurveyFileImage BuildSurveyFile(const TSurveyFileData& data);
 // Writes the file (through a temporary file renamed over the target); answers the layout.
-TSurveyFileLayout WriteSurveyFile(const std::string& fileName, const TSurveyFileSpec& spec);
+TSurveyFileLayout WriteSurveyFile(const std::string& fileName, const TSurveyFileData& data);
 
 // A column block for the values in the smallest layout that holds them (missing values
 // included): a value table with a zlib code stream for columns of few distinct values,
