@@ -21,8 +21,8 @@ TMUBEnvironDef::TMUBEnvironDef() : TMUVDefComplex("environ", dfMandatory | dfUni
 {
     AddDef(std::make_unique<TMUVDefLanguages>());
     AfterParse = [](TMUVNode&, TQORObject* object) {
-        if (auto* environ = dynamic_cast<TMUBEnviron*>(object))
-            environ->AssignLanguages();
+        if (auto* env = dynamic_cast<TMUBEnviron*>(object))
+            env->AssignLanguages();
     };
 }
 

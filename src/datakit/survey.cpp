@@ -2,18 +2,15 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ_def.h"
+#include "datakit/media_base.h"
 #include "datakit/panel_join.h"
 #include "datakit/press.h"
+#include "datakit/question_tree.h"
 #include "datakit/radio.h"
 #include "datakit/tv.h"
-#include "datakit/question_tree.h"
-#include "datakit/media_base.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
-#include "framework/delphi.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -168,9 +165,9 @@ void TMUBSurvey::ReadDefinition(TMUVScanner& scanner)
     {
         std::unique_ptr<TMUVParser> parser = CreateParser(FileName);
         parser->Lenient = true;
-        TMUBEnviron* environ = Environ_.get();
-        parser->Parse(TMUVLanguagesRef([environ]() -> const TQORLangManager* {
-                          return &environ->LangManager();
+        TMUBEnviron* env = Environ_.get();
+        parser->Parse(TMUVLanguagesRef([env]() -> const TQORLangManager* {
+                          return &env->LangManager();
                       }),
                       scanner, this);
     }
