@@ -6,9 +6,13 @@
 #include "datakit/questions.h"
 #include "datakit/regions.h"
 #include "datakit/responses.h"
+#include "datakit/survey.h"
+#include "datakit/waves.h"
+#include "datakit/weights.h"
 #include "deflang/def_scanner.h"
 #include "deflang/messages.h"
 #include "framework/strutils.h"
+#include "support/example_survey.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -821,4 +825,65 @@ TEST(PressQuestions, NothingIsGeneratedUnderAnUnknownHook)
     EXPECT_EQ(MsgNames(read->Msgs), "ModuleNotFound");
     // The hook module stays empty, and so does the root besides it.
     EXPECT_EQ(DumpGenerated(*read->Site->Root), "{}");
+}
+
+// ---------------------------------------------------------------------------------------
+// The press section inside a whole survey definition
+
+namespace {
+
+class TExampleSurvey : public TMUBSurvey {
+public:
+    explicit TExampleSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
+    std::unique_ptr<TMUZWeightList> CreateWeightList() override
+    {
+        return std::make_unique<TMUZWeightList>(this);
+    }
+    std::unique_ptr<TMUZWaveList> CreateWaveList() override
+    {
+        return std::make_unique<TMUZWaveList>(this, true, nullptr);
+    }
+};
+
+std::string QuestionDump(const TMUZQuestion* q)
+{
+    if (!q)
+        return "missing";
+    std::string s;
+    for (int r = 0; r < q->Responses().GetCount(); ++r) {
+        const TMUZResponse* resp = q->Responses().GetResponse(r);
+        s += (r ? " " : "") + resp->ID + "(" + ColumnNames(resp->Columns.get()) + ")";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(PressInSurvey, ExampleSurveyGeneratesThePressQuestionsUnderItsHook)
+{
+    TQORMsgList msgs;
+    auto survey = TMUBSurvey::Create<TExampleSurvey>("/nowhere/survey.qsv");
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(ExampleSurveyDefinition(), &msgs);
+    ASSERT_NO_THROW(survey->ReadDefinition(*scanner));
+    EXPECT_FALSE(HasErrors(msgs)) << MsgNames(msgs);
+
+    auto* press = dynamic_cast<TMUZPress*>(survey->Press());
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->HookModule()->ID, "media");
+    EXPECT_EQ(press->PressIndList().Count(), 3);
+
+    const TMUZData& data = *survey->Data();
+    EXPECT_EQ(QuestionDump(data.FindQuestion("press.tom", false)),
+              "press.tom.t01(tom1 tom2) press.tom.t02(tom1 tom2)");
+    EXPECT_EQ(QuestionDump(data.FindQuestion("press.ar", false)),
+              "press.ar.t01(ar_t01) press.ar.t02(ar_t02)");
+    EXPECT_EQ(QuestionDump(data.FindQuestion("press.rdw.t01", false)),
+              "mon(rdw_mon_t01) sat(rdw_sat_t01)");
+    EXPECT_EQ(QuestionDump(data.FindQuestion("press.rdw.t02", false)), "sat(rdw_sat_t02)");
+    EXPECT_EQ(data.FindQuestion("press.rdw", false), nullptr);
+
+    // The mirrored press module is left out of the path; the indicator's module is not.
+    ScopedLanguage enu("enu");
+    EXPECT_EQ(data.FindQuestion("press.rdw.t01", false)->GetFullName(),
+              "Reading by weekday > Daily A");
 }
