@@ -435,7 +435,7 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                         scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
             } else if (ReadTexts(scanner, *this)) {
-                // done
+                // "name", "nick" or "info" was read.
             } else if (MUZKeyStandsHere(scanner, "file")) {
                 std::string name;
                 if (scanner.ReadString("file", name, false, false)) {
