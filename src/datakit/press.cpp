@@ -24,7 +24,7 @@ void SkipUnexpectedDef(TMUVScanner& scanner)
     scanner.SkipDefinition(defPos);
 }
 
-// The first object of the class with the identifier below the root, other than the object.
+// Whether the first object of the class with the identifier below the root is another one.
 bool OtherWithID(TMUZPressModule& root, const TMUZDataClassRef& cls, const std::string& id,
                  const TMUZSimpleDataObject* self)
 {
