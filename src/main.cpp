@@ -3,11 +3,13 @@
 #include "framework/app.h"
 #include "framework/cmdline.h"
 #include "framework/prompt.h"
+#include "parameters/app_survey.h"
 #include "shell/mur_app.h"
 
 int main(int argc, char** argv)
 {
     SetCommandLineArgs(argc, argv);
+    RegisterAppSurveyClasses();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());

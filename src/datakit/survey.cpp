@@ -1,5 +1,7 @@
 #include "datakit/survey.h"
 
+#include "datakit/media_ind.h"
+
 #include "datakit/datakit_messages.h"
 #include "datakit/environ_def.h"
 #include "datakit/media_base.h"
@@ -335,4 +337,6 @@ void RegisterSurveyClasses()
     registry.Register(&TMUBRecset::MetaClass());
     registry.Register(&TMUBInfo::MetaClass());
     registry.Register(&TMUBInfoPage::MetaClass());
+    // Media statistic kinds answer through their indicator.
+    InstallMediaIndStatQuery();
 }

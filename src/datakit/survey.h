@@ -244,6 +244,7 @@ public:
     void AssignValue(TQORObject& target, const TQORToken& token) override;
 };
 
-// Registers the classes the header parser creates by name: the environment, the survey, the
-// record set, the survey info and its pages. Safe to call more than once.
+// Registers the classes the header parser creates by name (the environment, the survey, the
+// record set, the survey info and its pages) and hooks the media statistic kinds to their
+// indicators. Safe to call more than once.
 void RegisterSurveyClasses();
