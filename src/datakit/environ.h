@@ -20,8 +20,9 @@
 class TMUZLangManager : public TQORLangManager {
 public:
     void RegisterLanguages() override;
-    std::string TranslateTo(const std::string& text, const std::string& code,
-                            bool usePrevious = false) const override;
+    // A language the program knows but the survey does not declare is a tag too: its part
+    // belongs to no language of the survey instead of showing as text.
+    bool IsLanguageTag(const std::string& tag) const override;
 };
 
 // Publishes "LanguagesList", which the "languages" key of the "environ" block fills.

@@ -112,7 +112,7 @@ std::string TQORLangManager::TranslateTo(const std::string& text, const std::str
             size_t close = text.find('>', i + 1);
             if (close != std::string::npos) {
                 std::string tag = LowerCase(text.substr(i + 1, close - i - 1));
-                if (std::binary_search(Languages_.begin(), Languages_.end(), tag)) {
+                if (IsLanguageTag(tag)) {
                     segment = tag;
                     i = close + 1;
                     continue;
@@ -130,6 +130,11 @@ std::string TQORLangManager::TranslateTo(const std::string& text, const std::str
     }
     DoTranslated(result);
     return result;
+}
+
+bool TQORLangManager::IsLanguageTag(const std::string& tag) const
+{
+    return std::binary_search(Languages_.begin(), Languages_.end(), tag);
 }
 
 std::string TQORLangManager::TranslateCurrent(const std::string& text, bool usePrevious) const

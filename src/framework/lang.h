@@ -66,6 +66,9 @@ public:
     virtual std::string TranslateCurrent(const std::string& text, bool usePrevious = false) const;
     virtual std::string MatchLanguage(const std::string& nameOrCode) const;
     virtual void SetSystemLanguage();
+    // Whether "<" + tag + ">" (tag lower-cased) starts a language's part of a bilingual text:
+    // here, when the tag is a registered language.
+    virtual bool IsLanguageTag(const std::string& tag) const;
 
     // TranslateCurrent, then every "\n" replaced by the separator (CR LF when it is empty).
     std::string Translate(const std::string& text, const std::string& separator = "") const;
