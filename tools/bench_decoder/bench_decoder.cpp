@@ -1,6 +1,7 @@
 // Decodes a 1,000,000-record column block in every layout and compression and prints the
 // values decoded per second, next to the speed of writing as many doubles with std::fill
-// (the bound for the output). Usage: bench_decoder [records] [repeats]
+// (the bound for the output). Usage: bench_decoder [records] [repeats] [filter]; a filter
+// keeps the lines whose layout or compression name contains it ("RLE_1_4", "cdlfFlt8").
 #include "datakit/column_decoder.h"
 #include "surveywriter/column_writer.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -100,6 +102,7 @@ int main(int argc, char** argv)
 {
     const std::size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
+    const char* const filter = argc > 3 ? argv[3] : nullptr;
     std::vector<double> out(records);
     volatile double sink = 0;
 
@@ -124,6 +127,10 @@ int main(int argc, char** argv)
         for (int comp = 0; comp < MUZColCompressionCount; ++comp) {
             const auto lf = static_cast<TMUZColDataLayoutFormat>(layout);
             const auto cf = static_cast<TMUZColDataCompressionFormat>(comp);
+            if (filter && !std::strstr(ColDataLayoutName(layout), filter) &&
+                !std::strstr(ColDataCompressionName(comp), filter) &&
+                !(std::strcmp(filter, "plain") == 0 && comp == cdcfNoCompression))
+                continue;
             const std::size_t runValues = (cf == cdcfRLE_3_4 || cf == cdcfRLE_3_8) ? 3 : 1;
             const std::vector<double> columns[2] = {
                 MakeShortRuns(Palette(lf), Distinct(cf), records),
