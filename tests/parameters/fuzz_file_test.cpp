@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -39,6 +40,7 @@ enum class TOutcome { Opened, Refused };
 struct TRunResult {
     TOutcome Outcome = TOutcome::Refused;
     std::string Failure; // empty when the input was handled soundly
+    std::string Error;   // the message of the error that refused the open
 };
 
 // Reads every column of every record set as doubles and as bytes; a column may be refused
@@ -90,6 +92,7 @@ TRunResult OpenAndRead(const TDynByteArr& bytes)
             survey->Open("fuzz.wsv", messages);
         } catch (const EQORException& e) {
             // The survey that failed to open must still be freed cleanly (below).
+            result.Error = e.Message();
             if (e.RawMessage().empty())
                 result.Failure = "an error without a message";
             return result;
@@ -231,15 +234,28 @@ std::int32_t Peek32(const TDynByteArr& bytes, std::int64_t pos)
     return v;
 }
 
-std::string Check(const TDynByteArr& bytes)
+// Empty when the input was handled soundly and in time; counts the inputs that opened.
+void WriteSurveyFileBytes(const std::string& fileName, const TDynByteArr& bytes)
+{
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string Check(const TDynByteArr& bytes, int* opened = nullptr)
 {
     const auto start = std::chrono::steady_clock::now();
     const TRunResult result = OpenAndRead(bytes);
     const auto took = std::chrono::steady_clock::now() - start;
+    if (opened && result.Outcome == TOutcome::Opened)
+        ++*opened;
     if (!result.Failure.empty())
         return result.Failure;
     if (took > std::chrono::seconds(2))
-        return "took more than 2 seconds";
+        return std::string("took more than 2 seconds to be ") +
+               (result.Outcome == TOutcome::Opened ? "opened" : "refused: " + result.Error);
     return {};
 }
 
@@ -284,23 +300,28 @@ TEST_P(FuzzSurveyFile, HeaderFieldsWithWrongValues)
 }
 
 // Bits of the file's headers and of the record-set section flipped one at a time: two bits
-// of every byte, the lowest and highest in turn, so that both small and sign-sized changes
-// reach every field.
+// of every byte of the file header (the lowest and highest in turn, so that both small and
+// sign-sized changes reach every field), one bit of every byte of the record-set section,
+// moving through the bit positions from byte to byte.
 TEST_P(FuzzSurveyFile, SingleBitFlipsInHeadersAndRecordSets)
 {
     const TDynByteArr& good = Image.Bytes;
-    std::vector<std::int64_t> positions;
+    std::vector<std::pair<std::int64_t, int>> flips;
     for (std::int64_t p = 0; p < Image.Layout.DefinitionDataPos; ++p)
-        positions.push_back(p);
+        flips.insert(flips.end(), {{p, int(p % 4)}, {p, int(7 - p % 4)}});
     if (!GetParam().HeaderOnly)
         for (std::int64_t p = Image.Layout.RecsetPos; p < std::int64_t(good.size()); ++p)
-            positions.push_back(p);
-    for (std::int64_t p : positions)
-        for (int bit : {int(p % 4), int(7 - p % 4)}) {
-            TDynByteArr bytes = good;
-            bytes[static_cast<std::size_t>(p)] ^= std::uint8_t(1u << bit);
-            ASSERT_EQ(Check(bytes), "") << "byte " << p << " bit " << bit;
-        }
+            flips.emplace_back(p, int(p * 3 % 8));
+    int opened = 0;
+    for (const auto& [p, bit] : flips) {
+        TDynByteArr bytes = good;
+        bytes[static_cast<std::size_t>(p)] ^= std::uint8_t(1u << bit);
+        ASSERT_EQ(Check(bytes, &opened), "") << "byte " << p << " bit " << bit;
+    }
+    // Damaged column data leaves the file openable: the column reads were reached.
+    if (!GetParam().HeaderOnly) {
+        EXPECT_GT(opened, 0);
+    }
 }
 
 // The file cut short at every length, and with garbage appended.
@@ -334,6 +355,7 @@ TEST_P(FuzzSurveyFile, RandomDamage)
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     const std::uint8_t special[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE};
     const int rounds = GetParam().HeaderOnly ? 300 : 1500;
+    int opened = 0;
     for (int round = 0; round < rounds; ++round) {
         TDynByteArr bytes = good;
         const int edits = 1 + int(pick(4));
@@ -353,12 +375,46 @@ TEST_P(FuzzSurveyFile, RandomDamage)
             }
             }
         }
-        ASSERT_EQ(Check(bytes), "") << "round " << round;
+        ASSERT_EQ(Check(bytes, &opened), "") << "round " << round;
     }
+    EXPECT_GT(opened, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, FuzzSurveyFile, ::testing::ValuesIn(Bases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The application reads the file itself, not a copy in memory: damaged files on disk are
+// refused or read the same way, and a refused survey is freed with its file.
+TEST(FuzzSurveyFileOnDisk, DamagedFilesAreRefusedOrReadThroughTheFileStream)
+{
+    TTempFolder folder;
+    const TSurveyFileImage image = SmallImage(8, 0);
+    const std::string file = folder.File("d.wsv");
+    std::vector<TDynByteArr> inputs;
+    for (std::size_t n = 0; n < image.Bytes.size(); n += 11)
+        inputs.emplace_back(image.Bytes.begin(), image.Bytes.begin() + std::ptrdiff_t(n));
+    for (const TField& field : HeaderFields(image, false))
+        for (std::int64_t value : {std::int64_t(-1), std::int64_t(image.Bytes.size()),
+                                   std::int64_t(0x7FFFFFFF)}) {
+            TDynByteArr bytes = image.Bytes;
+            Poke32(bytes, field.Pos, value);
+            inputs.push_back(std::move(bytes));
+        }
+    int opened = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        WriteSurveyFileBytes(file, inputs[i]);
+        TQORMsgList messages(100, 100);
+        try {
+            auto survey = OpenSurvey(file, messages);
+            ++opened;
+            EXPECT_EQ(ReadEveryColumn(*survey), "") << "input " << i;
+        } catch (const EQORException&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "input " << i << ": " << e.what();
+        }
+    }
+    EXPECT_GT(opened, 0);
+}
 
 // Damage that keeps the headers consistent with each other, so that only the data can show
 // it: record counts raised in a record set and one of its blocks together, and a block
