@@ -498,4 +498,108 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Column directories written anew for the first block of the respondents, with entries that
+// point at the block's own header, at its directory, inside another column, outside the file, or
+// that repeat or disorder names; the directory is appended to the file and the block header
+// pointed at it.
+struct TDirectoryCase {
+    const char* Name;
+    // The entries from the block's true ones, its start and the file's size.
+    std::function<TMUZColPosArr(const TMUZColPosArr&, std::int64_t, std::int64_t)> Entries;
+    // The column count the header states; -1 for the number of entries.
+    std::int32_t ColCount = -1;
+};
+
+class FuzzColumnDirectory : public ::testing::TestWithParam<TDirectoryCase> {};
+
+TEST_P(FuzzColumnDirectory, IsHandledSoundly)
+{
+    const TSurveyFileImage image = SmallImage(8, 0);
+    const std::vector<TField> fields = HeaderFields(image, false);
+    TDynByteArr bytes = image.Bytes;
+    const std::int64_t start = image.Layout.Recsets[0].BlockPos[0];
+    const std::string b0 = "recordset 0 block 0 ";
+    const auto field = [&](const char* name) { return Peek32(bytes, FieldPos(fields, b0 + name)); };
+
+    TMUZColPosArr truth;
+    ReadBlockColumnDirectory(std::span<const std::uint8_t>(bytes).subspan(std::size_t(start)),
+                             {field("columns"), field("offsets at"), field("offsets size"),
+                              field("names at"), field("names size")},
+                             truth);
+    ASSERT_EQ(truth.size(), 3u);
+
+    const TMUZColPosArr entries =
+        GetParam().Entries(truth, start, static_cast<std::int64_t>(bytes.size()));
+    const TColDirectoryBlocks dir = EncodeColumnDirectory(entries);
+    const std::int64_t offsetsAt = static_cast<std::int64_t>(bytes.size()) - start;
+    bytes.insert(bytes.end(), dir.Offsets.begin(), dir.Offsets.end());
+    const std::int64_t namesAt = static_cast<std::int64_t>(bytes.size()) - start;
+    bytes.insert(bytes.end(), dir.Names.begin(), dir.Names.end());
+    Poke32(bytes, FieldPos(fields, b0 + "offsets at"), offsetsAt);
+    Poke32(bytes, FieldPos(fields, b0 + "offsets size"), std::int64_t(dir.Offsets.size()) - 5);
+    Poke32(bytes, FieldPos(fields, b0 + "names at"), namesAt);
+    Poke32(bytes, FieldPos(fields, b0 + "names size"), std::int64_t(dir.Names.size()) - 5);
+    Poke32(bytes, FieldPos(fields, b0 + "columns"),
+           GetParam().ColCount < 0 ? std::int64_t(entries.size()) : GetParam().ColCount);
+    EXPECT_EQ(Check(bytes), "");
+}
+
+TMUZColPosArr WithOffset(TMUZColPosArr entries, std::size_t i, std::int32_t offset)
+{
+    entries[i].Offset = offset;
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FuzzColumnDirectory,
+    ::testing::Values(
+        TDirectoryCase{"unchanged", [](auto t, auto, auto) { return t; }},
+        TDirectoryCase{"column_at_the_block_header",
+                       [](auto t, auto, auto) { return WithOffset(t, 1, 0); }},
+        TDirectoryCase{"every_column_at_one_place",
+                       [](auto t, auto, auto) {
+                           for (auto& e : t)
+                               e.Offset = t[0].Offset;
+                           return t;
+                       }},
+        TDirectoryCase{"column_inside_the_directory",
+                       [](auto t, auto start, auto size) {
+                           return WithOffset(t, 2, std::int32_t(size - start + 2));
+                       }},
+        TDirectoryCase{"column_inside_another_column",
+                       [](auto t, auto, auto) { return WithOffset(t, 0, t[1].Offset + 1); }},
+        TDirectoryCase{"column_at_the_last_byte",
+                       [](auto t, auto start, auto size) {
+                           return WithOffset(t, 0, std::int32_t(size - start - 1));
+                       }},
+        TDirectoryCase{"column_behind_the_file",
+                       [](auto t, auto start, auto size) {
+                           return WithOffset(t, 0, std::int32_t(size - start + 4096));
+                       }},
+        TDirectoryCase{"column_before_the_block",
+                       [](auto t, auto, auto) { return WithOffset(t, 0, -5); }},
+        TDirectoryCase{"column_before_the_file",
+                       [](auto t, auto start, auto) {
+                           return WithOffset(t, 0, std::int32_t(-start - 100));
+                       }},
+        TDirectoryCase{"repeated_name",
+                       [](auto t, auto, auto) {
+                           t[2].Name = t[1].Name;
+                           return t;
+                       }},
+        TDirectoryCase{"names_out_of_order",
+                       [](auto t, auto, auto) {
+                           std::swap(t[0], t[2]);
+                           return t;
+                       }},
+        TDirectoryCase{"empty_name",
+                       [](auto t, auto, auto) {
+                           t[0].Name.clear();
+                           return t;
+                       }},
+        TDirectoryCase{"fewer_entries_than_counted", [](auto t, auto, auto) { return t; }, 1000},
+        TDirectoryCase{"more_entries_than_counted", [](auto t, auto, auto) { return t; }, 1},
+        TDirectoryCase{"no_entries", [](auto, auto, auto) { return TMUZColPosArr{}; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace
