@@ -9,50 +9,6 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------
-// Reading helpers
-
-bool MUZKeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool MUZAtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-void MUZReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, MUZEndOfLastToken(scanner));
-}
-
-void MUZSkipUnknownDef(TMUVScanner& scanner)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.NextToken();
-    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-    if (!MUZAtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
-// ---------------------------------------------------------------------------------------
 // TMUZMediaInd
 
 TMUZMediaInd::TMUZMediaInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)
@@ -218,26 +174,13 @@ std::optional<std::string> ReadPlainIndicator(TMUBSurveyBase* survey, TMUZMediaI
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             break;
         }
-        std::string s;
         if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos nestedPos = token->StartPos();
-            scanner.NextToken();
-            scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
-            if (!MUZAtEndOfText(scanner))
-                scanner.NextToken();
-            scanner.SkipDefinition(nestedPos);
+            MUZSkipUnexpectedBlock(scanner);
         } else if (token->IsA(TMUVTokenDefEnd)) {
             MUZReadBlockEnd(scanner);
             break;
-        } else if (MUZKeyStandsHere(scanner, "name")) {
-            if (scanner.ReadString("name", s, false, false, lang))
-                target->Name = s;
-        } else if (MUZKeyStandsHere(scanner, "nick")) {
-            if (scanner.ReadString("nick", s, false, false, lang))
-                target->Nick = s;
-        } else if (MUZKeyStandsHere(scanner, "info")) {
-            if (scanner.ReadString("info", s, true, false, lang))
-                target->Info = s;
+        } else if (MUZReadObjectTexts(scanner, *target, lang)) {
+            // "name", "nick" or "info" was read.
         } else {
             scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
             scanner.SkipStatement(true);

@@ -9,6 +9,7 @@
 // (StaticClass/GetClass) so that kinds can be compared and tested for descent without an
 // object.
 #include "datakit/data_objects.h"
+#include "datakit/read_helpers.h"
 #include "framework/objects.h"
 
 #include <functional>
@@ -119,19 +120,3 @@ void ReadMediaIndicators(TMUBSurveyBase* survey, TMUZMediaIndList& list, TMUVSca
 // Installs the statistic kinds' query of media-indicator answers. Called at start-up.
 void InstallMediaIndStatQuery();
 
-// ---------------------------------------------------------------------------------------
-// Reading helpers shared by the media readers
-
-// The current token is the identifier of the key (ignoring case).
-bool MUZKeyStandsHere(const TMUVScanner& scanner, const char* key);
-// The text has ended (the current token is the end of text).
-bool MUZAtEndOfText(const TMUVScanner& scanner);
-// The start and the end of the last token read (the current one when none was read).
-TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner);
-TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner);
-// "end" stands here: consumes it and expects ";" after it (reported at the end of "end").
-void MUZReadBlockEnd(TMUVScanner& scanner);
-// "def" stands here with a word that names no block of this place: "Unknown key." at the
-// word and the block is skipped. (Skipping only the statement would stop before the "def"
-// and never get past it.)
-void MUZSkipUnknownDef(TMUVScanner& scanner);

@@ -147,39 +147,6 @@ const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
     return nullptr;
 }
 
-void MUZSkipUnexpectedBlock(TMUVScanner& scanner)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.NextToken();
-    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
-    if (!MUZAtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
-bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
-{
-    const TQORLangManager* lang = obj.Survey() ? obj.Survey()->GetLangManager() : nullptr;
-    std::string s;
-    if (MUZKeyStandsHere(scanner, "name")) {
-        if (scanner.ReadString("name", s, false, false, lang))
-            obj.Name = s;
-        return true;
-    }
-    if (MUZKeyStandsHere(scanner, "nick")) {
-        if (scanner.ReadString("nick", s, false, false, lang))
-            obj.Nick = s;
-        return true;
-    }
-    if (MUZKeyStandsHere(scanner, "info")) {
-        if (scanner.ReadString("info", s, true, false, lang))
-            obj.Info = s;
-        return true;
-    }
-    return false;
-}
-
-
 // ---------------------------------------------------------------------------------------
 // TMUZRadioModule
 

@@ -13,6 +13,7 @@
 // survey opened later starts again from empty names.
 #include "datakit/media_base.h"
 #include "datakit/radio_inds.h"
+#include "datakit/read_helpers.h"
 #include "datakit/recsets.h"
 #include "datakit/regions.h"
 
@@ -145,12 +146,6 @@ private:
 const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
                                                const TMUZDataClassRef& cls, const std::string& id,
                                                const TMUZSimpleDataObject* except);
-// "def" stands inside a block that allows none: TMUBMsgError_UnexpectedDef at the word after
-// it and the nested block skipped whole.
-void MUZSkipUnexpectedBlock(TMUVScanner& scanner);
-// Reads "name", "nick" or "info" (only "info" may span lines) into the object, in the
-// survey's languages; false when none of these keys stands here.
-bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
 
 // Reads a "radio" section for the survey (the scanner after "def radio"): creates the radio
 // module with the survey's question tree, reads it and adds the generated questions. The

@@ -1,0 +1,103 @@
+#include "datakit/read_helpers.h"
+
+#include "datakit/data_objects.h"
+#include "datakit/datakit_messages.h"
+#include "deflang/def_scanner.h"
+#include "framework/delphi.h"
+#include "framework/lang.h"
+
+#include <string>
+
+bool MUZKeyStandsHere(const TMUVScanner& scanner, const char* key)
+{
+    const TQORToken* token = scanner.Token();
+    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
+}
+
+bool MUZAtEndOfText(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.Token();
+    return !token || token->IsA(TQORTokenEOF::Class);
+}
+
+TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->StartPos();
+}
+
+TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner)
+{
+    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
+    return token->EndPos();
+}
+
+void MUZReadBlockEnd(TMUVScanner& scanner)
+{
+    scanner.NextToken();
+    if (!scanner.SkipToken(TMUVTokenInstrSep))
+        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, MUZEndOfLastToken(scanner));
+}
+
+void MUZSkipUnknownBlock(TMUVScanner& scanner, const TQORTextPos& defPos)
+{
+    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+void MUZSkipUnknownDef(TMUVScanner& scanner)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.NextToken();
+    MUZSkipUnknownBlock(scanner, defPos);
+}
+
+void MUZSkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.AddMsgAt(msgClass, defPos);
+    scanner.NextToken();
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+void MUZSkipUnexpectedBlock(TMUVScanner& scanner)
+{
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    scanner.NextToken();
+    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
+    if (!MUZAtEndOfText(scanner))
+        scanner.NextToken();
+    scanner.SkipDefinition(defPos);
+}
+
+bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                        const TQORLangManager* lang)
+{
+    std::string s;
+    if (MUZKeyStandsHere(scanner, "name")) {
+        if (scanner.ReadString("name", s, false, false, lang))
+            obj.Name = s;
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "nick")) {
+        if (scanner.ReadString("nick", s, false, false, lang))
+            obj.Nick = s;
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "info")) {
+        if (scanner.ReadString("info", s, true, false, lang))
+            obj.Info = s;
+        return true;
+    }
+    return false;
+}
+
+bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
+{
+    return MUZReadObjectTexts(scanner, obj,
+                              obj.Survey() ? obj.Survey()->GetLangManager() : nullptr);
+}

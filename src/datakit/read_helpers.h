@@ -1,0 +1,39 @@
+#pragma once
+// Small reading helpers shared by the definition readers of the data kit (question tree,
+// questions, responses, weights, waves, regions and the media sections). Each works on the
+// scanner of the definition language and reports through it; none throws on bad input.
+#include "deflang/messages.h"
+
+class TMUVScanner;
+class TQORLangManager;
+class TMUZSimpleDataObject;
+
+// The current token is the identifier of the key (ignoring case).
+bool MUZKeyStandsHere(const TMUVScanner& scanner, const char* key);
+// The text has ended (the current token is the end of text).
+bool MUZAtEndOfText(const TMUVScanner& scanner);
+// The start and the end of the last token read (the current one when none was read).
+TQORTextPos MUZStartOfLastToken(const TMUVScanner& scanner);
+TQORTextPos MUZEndOfLastToken(const TMUVScanner& scanner);
+// "end" stands here: consumes it and expects ";" after it (reported at the end of "end").
+void MUZReadBlockEnd(TMUVScanner& scanner);
+
+// "def" has been consumed and the word after it names no block the reader knows:
+// "Unknown key." at the word, and the block that started at defPos is skipped.
+void MUZSkipUnknownBlock(TMUVScanner& scanner, const TQORTextPos& defPos);
+// "def" stands here with a word that names no block of this place: as MUZSkipUnknownBlock.
+// (Skipping only the statement would stop before the "def" and never get past it.)
+void MUZSkipUnknownDef(TMUVScanner& scanner);
+// "def" stands here but opens a block the reader does not take: the message is reported at
+// "def" before the word after it is read, and the block is skipped.
+void MUZSkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass);
+// "def" stands inside a block that allows none: TMUBMsgError_UnexpectedDef, reported at
+// "def" once the word after it has been read, and the nested block skipped whole.
+void MUZSkipUnexpectedBlock(TMUVScanner& scanner);
+
+// Reads "name", "nick" or "info" (only "info" may span lines) into the object, in the
+// languages of lang (none: the texts as written); false when none of these keys stands here.
+bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                        const TQORLangManager* lang);
+// As above in the languages of the object's survey.
+bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
