@@ -13,17 +13,6 @@
 
 namespace {
 
-// Skips a nested block whose "def" stands here, after reporting it as unexpected at "def".
-void SkipUnexpectedDef(TMUVScanner& scanner)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, defPos);
-    scanner.NextToken();
-    if (!MUZAtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
 // Whether the first object of the class with the identifier below the root is another one.
 bool OtherWithID(TMUZPressModule& root, const TMUZDataClassRef& cls, const std::string& id,
                  const TMUZSimpleDataObject* self)
@@ -44,29 +33,6 @@ bool FileInFolderExists(const std::string& folder, const std::string& name)
         return false;
     std::error_code ec;
     return fs::is_regular_file(fs::path(folder) / rel, ec);
-}
-
-// The "name", "nick" and "info" keys of modules and titles; false when none stands here.
-bool ReadTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
-{
-    const TQORLangManager* lang = obj.Survey() ? obj.Survey()->GetLangManager() : nullptr;
-    std::string s;
-    if (MUZKeyStandsHere(scanner, "name")) {
-        if (scanner.ReadString("name", s, false, false, lang))
-            obj.Name = s;
-        return true;
-    }
-    if (MUZKeyStandsHere(scanner, "nick")) {
-        if (scanner.ReadString("nick", s, false, false, lang))
-            obj.Nick = s;
-        return true;
-    }
-    if (MUZKeyStandsHere(scanner, "info")) {
-        if (scanner.ReadString("info", s, true, false, lang))
-            obj.Info = s;
-        return true;
-    }
-    return false;
 }
 
 // Reads "regions = all | ids" or "groups = all | ids" after the key. Answers the new list
@@ -365,7 +331,7 @@ void TMUZPressModule::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                     if (OtherWithID(pressRoot, DataClassOf<TMUZPressModule>(), ID, this))
                         scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (!ReadTexts(scanner, *this)) {
+            } else if (!MUZReadObjectTexts(scanner, *this)) {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
                 scanner.SkipStatement(true);
             }
@@ -423,7 +389,7 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                 break;
             }
             if (token->IsA(TMUVTokenDefStart)) {
-                SkipUnexpectedDef(scanner);
+                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
             } else if (token->IsA(TMUVTokenDefEnd)) {
                 MUZReadBlockEnd(scanner);
                 break;
@@ -434,7 +400,7 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                     if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
                         scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (ReadTexts(scanner, *this)) {
+            } else if (MUZReadObjectTexts(scanner, *this)) {
                 // "name", "nick" or "info" was read.
             } else if (MUZKeyStandsHere(scanner, "file")) {
                 std::string name;
