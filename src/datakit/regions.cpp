@@ -8,17 +8,6 @@
 
 namespace {
 
-// Skips a nested block whose "def" stands here, after reporting it as unexpected at "def".
-void SkipUnexpectedDef(TMUVScanner& scanner)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.NextToken();
-    scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
-    if (!MUZAtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
 [[noreturn]] void ThrowBadIndex(int index)
 {
     throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
@@ -56,7 +45,7 @@ void TMUZRegion::Read(TMUVScanner& scanner)
             }
             std::string s;
             if (token->IsA(TMUVTokenDefStart)) {
-                SkipUnexpectedDef(scanner);
+                MUZSkipUnexpectedBlock(scanner);
             } else if (token->IsA(TMUVTokenDefEnd)) {
                 MUZReadBlockEnd(scanner);
                 break;
