@@ -430,7 +430,6 @@ void TMUZPressInd::CollectColumns(TMUVScanner& scanner, TMUZPressSite& site)
 void TMUZPressInd::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZPressSite& site)
 {
     (void)pos;
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     for (;;) {
         const TQORToken* token = scanner.Token();
         if (MUZAtEndOfText(scanner)) {
@@ -447,21 +446,10 @@ void TMUZPressInd::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZPr
             if (scanner.SkipDefStart("responseList")) {
                 ReadResponseList(scanner, defPos, site);
             } else {
-                scanner.NextToken();
-                scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, MUZStartOfLastToken(scanner));
-                if (!MUZAtEndOfText(scanner))
-                    scanner.NextToken();
-                scanner.SkipDefinition(defPos);
+                MUZSkipUnexpectedBlock(scanner);
             }
-        } else if (MUZKeyStandsHere(scanner, "name")) {
-            if (scanner.ReadString("name", s, false, false, lang))
-                Name = s;
-        } else if (MUZKeyStandsHere(scanner, "nick")) {
-            if (scanner.ReadString("nick", s, false, false, lang))
-                Nick = s;
-        } else if (MUZKeyStandsHere(scanner, "info")) {
-            if (scanner.ReadString("info", s, true, false, lang))
-                Info = s;
+        } else if (MUZReadObjectTexts(scanner, *this)) {
+            // "name", "nick" or "info" was read.
         } else if (MUZKeyStandsHere(scanner, "column")) {
             if (scanner.ReadIdentifier("column", s)) {
                 auto cols = std::make_unique<TMUBRecsetColList>(Survey());
