@@ -1,6 +1,7 @@
 #include "datakit/waves.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/read_helpers.h"
 #include "deflang/def_scanner.h"
 #include "framework/lang.h"
 
@@ -11,47 +12,6 @@ namespace {
 // The name of a wave that has none; "%d" is its number.
 const char* const WaveNameText = "<PLK>Fala %d<ENU>Wave %d";
 
-bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool AtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-void ReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
-}
-
-void SkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.AddMsgAt(msgClass, defPos);
-    scanner.NextToken();
-    if (!AtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
 // One part of a date: an integer within [low, high]. A missing integer or one out of bounds
 // is reported and the rest of the statement skipped.
 bool ReadDatePart(TMUVScanner& scanner, int low, int high, int& value)
@@ -60,7 +20,7 @@ bool ReadDatePart(TMUVScanner& scanner, int low, int high, int& value)
         return false;
     const std::int32_t n = scanner.PrevToken()->As<TQORTokenInteger>()->Value();
     if (n < low || n > high) {
-        scanner.AddMsgAt(TMUBMsgError_IntegerOutOfBounds, StartOfLastToken(scanner));
+        scanner.AddMsgAt(TMUBMsgError_IntegerOutOfBounds, MUZStartOfLastToken(scanner));
         scanner.SkipStatement(false);
         return false;
     }
@@ -139,40 +99,29 @@ std::int32_t TMUZWave::RecCount(const TMUBRecset* recset) const
 void TMUZWave::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     (void)pos;
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     bool startGiven = false;
     for (;;) {
         const TQORToken* token = scanner.Token();
-        if (AtEndOfText(scanner)) {
+        if (MUZAtEndOfText(scanner)) {
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             return;
         }
         if (token->IsA(TMUVTokenDefStart)) {
-            SkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+            MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
         } else if (token->IsA(TMUVTokenDefEnd)) {
-            ReadBlockEnd(scanner);
+            MUZReadBlockEnd(scanner);
             return;
-        } else if (KeyStandsHere(scanner, "id")) {
+        } else if (MUZKeyStandsHere(scanner, "id")) {
             std::string id;
             if (scanner.ReadIdentifier("id", id))
                 ID = id;
-        } else if (KeyStandsHere(scanner, "name")) {
-            std::string s;
-            if (scanner.ReadString("name", s, false, false, lang))
-                Name = s;
-        } else if (KeyStandsHere(scanner, "nick")) {
-            std::string s;
-            if (scanner.ReadString("nick", s, false, false, lang))
-                Nick = s;
-        } else if (KeyStandsHere(scanner, "info")) {
-            std::string s;
-            if (scanner.ReadString("info", s, true, false, lang))
-                Info = s;
-        } else if (KeyStandsHere(scanner, "dateStart")) {
+        } else if (MUZReadObjectTexts(scanner, *this)) {
+            // "name", "nick" or "info" was read.
+        } else if (MUZKeyStandsHere(scanner, "dateStart")) {
             startGiven = true;
             if (scanner.ReadKeyAssign("dateStart") && ParseDate(scanner, DateStart))
                 DateEnd = DateStart;
-        } else if (KeyStandsHere(scanner, "dateEnd")) {
+        } else if (MUZKeyStandsHere(scanner, "dateEnd")) {
             if (!startGiven)
                 scanner.AddMsgAt(TMUZError_StartDefAfterEndDef, token->StartPos());
             if (!scanner.ReadKeyAssign("dateEnd"))
@@ -325,7 +274,7 @@ void TMUZWaveList::ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* 
 {
     for (;;) {
         const TQORToken* token = scanner.Token();
-        if (AtEndOfText(scanner)) {
+        if (MUZAtEndOfText(scanner)) {
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             return;
         }
@@ -339,28 +288,18 @@ void TMUZWaveList::ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* 
                 wave->Number = Count();
                 CheckNewWave(scanner, *wave);
             } else {
-                SkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
+                MUZSkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
             }
         } else if (token->IsA(TMUVTokenDefEnd)) {
-            ReadBlockEnd(scanner);
+            MUZReadBlockEnd(scanner);
             return;
-        } else if (KeyStandsHere(scanner, "id")) {
+        } else if (MUZKeyStandsHere(scanner, "id")) {
             std::string id;
             if (scanner.ReadIdentifier("id", id))
                 ID = id;
-        } else if (KeyStandsHere(scanner, "name")) {
-            std::string s;
-            if (scanner.ReadString("name", s, false, false, lang))
-                Name = s;
-        } else if (KeyStandsHere(scanner, "nick")) {
-            std::string s;
-            if (scanner.ReadString("nick", s, false, false, lang))
-                Nick = s;
-        } else if (KeyStandsHere(scanner, "info")) {
-            std::string s;
-            if (scanner.ReadString("info", s, true, false, lang))
-                Info = s;
-        } else if (KeyStandsHere(scanner, "minSelCount")) {
+        } else if (MUZReadObjectTexts(scanner, *this, lang)) {
+            // "name", "nick" or "info" was read.
+        } else if (MUZKeyStandsHere(scanner, "minSelCount")) {
             if (!scanner.ReadKeyAssign("minSelCount"))
                 continue;
             const TQORTextPos valuePos = scanner.Token()->StartPos();
@@ -387,11 +326,11 @@ void TMUZWaveList::CheckNewWave(TMUVScanner& scanner, const TMUZWave& wave)
     for (int i = 0; i + 1 < Count(); ++i) {
         const TMUZWave* earlier = GetItem(i);
         if (AnsiSameText(earlier->GetID(), id)) {
-            scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
             return;
         }
         if (earlier->DateStart > wave.DateStart) {
-            scanner.AddMsgAt(TMUZWarning_DateOrder, StartOfLastToken(scanner));
+            scanner.AddMsgAt(TMUZWarning_DateOrder, MUZStartOfLastToken(scanner));
             return;
         }
     }
