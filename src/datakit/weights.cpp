@@ -2,6 +2,7 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/panel_join.h"
+#include "datakit/read_helpers.h"
 #include "datakit/recsets.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
@@ -13,50 +14,6 @@
 namespace {
 
 const char* const NoWeightID = "off";
-
-bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool AtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-// "end" stands here: consumes it and the ";" after it.
-void ReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
-}
-
-// "def" stands here but opens a block the reader does not expect: the message and the block
-// is skipped.
-void SkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass)
-{
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    scanner.AddMsgAt(msgClass, defPos);
-    scanner.NextToken();
-    if (!AtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
 
 // The value at the index, with a missing value read as 0.
 double ValueOrZero(const TDynDoubleArr& values, std::size_t index)
@@ -128,10 +85,9 @@ void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
                           const TMUBRecsetList* recsets)
 {
     (void)pos;
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     // The checks of a finished block run also when reading stops for good.
     auto checkBlock = [&] {
-        const TQORTextPos at = EndOfLastToken(scanner);
+        const TQORTextPos at = MUZEndOfLastToken(scanner);
         if (ID.empty())
             scanner.AddMsgAt(TMUBError_IDNotDefined, at);
         if (Name.empty())
@@ -142,36 +98,26 @@ void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
             if (token->IsA(TMUVTokenDefStart)) {
-                SkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "id")) {
+            } else if (MUZKeyStandsHere(scanner, "id")) {
                 std::string id;
                 if (scanner.ReadIdentifier("id", id))
                     ID = id;
-            } else if (KeyStandsHere(scanner, "name")) {
-                std::string s;
-                if (scanner.ReadString("name", s, false, false, lang))
-                    Name = s;
-            } else if (KeyStandsHere(scanner, "nick")) {
-                std::string s;
-                if (scanner.ReadString("nick", s, false, false, lang))
-                    Nick = s;
-            } else if (KeyStandsHere(scanner, "info")) {
-                std::string s;
-                if (scanner.ReadString("info", s, true, false, lang))
-                    Info = s;
-            } else if (KeyStandsHere(scanner, "population")) {
+            } else if (MUZReadObjectTexts(scanner, *this)) {
+                // "name", "nick" or "info" was read.
+            } else if (MUZKeyStandsHere(scanner, "population")) {
                 double x = 0.0;
                 if (scanner.ReadNumber("population", x))
                     Population = x;
-            } else if (KeyStandsHere(scanner, "column")) {
+            } else if (MUZKeyStandsHere(scanner, "column")) {
                 std::string column;
                 if (scanner.ReadIdentifier("column", column))
                     AssignColumn(scanner, recsets, column);
@@ -249,7 +195,7 @@ void TMUZWeightList::ReadSection(TMUVScanner& scanner, const TQORTextPos& pos,
     TMUZWeight* noWeight = nullptr;
     for (;;) {
         const TQORToken* token = scanner.Token();
-        if (AtEndOfText(scanner)) {
+        if (MUZAtEndOfText(scanner)) {
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             return;
         }
@@ -262,20 +208,20 @@ void TMUZWeightList::ReadSection(TMUVScanner& scanner, const TQORTextPos& pos,
                 const std::string id = added->GetID();
                 for (int i = 0; i + 1 < Count(); ++i)
                     if (AnsiSameText(GetItem(i)->GetID(), id)) {
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                         break;
                     }
             } else {
-                SkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
+                MUZSkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
             }
         } else if (token->IsA(TMUVTokenDefEnd)) {
-            ReadBlockEnd(scanner);
+            MUZReadBlockEnd(scanner);
             return;
-        } else if (KeyStandsHere(scanner, "noWeight")) {
+        } else if (MUZKeyStandsHere(scanner, "noWeight")) {
             bool flag = false;
             if (scanner.ReadBoolean("noWeight", flag) && flag)
                 noWeight = AddNoWeight();
-        } else if (KeyStandsHere(scanner, "population")) {
+        } else if (MUZKeyStandsHere(scanner, "population")) {
             double x = 0.0;
             if (scanner.ReadNumber("population", x) && noWeight)
                 noWeight->Population = x;
