@@ -1,46 +1,13 @@
 #include "datakit/question_tree.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/read_helpers.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 
 #include <algorithm>
 
 namespace {
-
-// True when the current token is the identifier of the key (ignoring case).
-bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool AtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-// The place just after the last token read (the current one when nothing was read before).
-TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-// "end" stands here: consumes it and the ";" after it.
-void ReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
-}
 
 // "def" stands here: reads a "module" or "question" block into a new child of the parent;
 // any other block is reported and skipped.
@@ -55,7 +22,7 @@ void ReadTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUZModule* roo
         module->ReadBody(scanner, defPos, root);
         return;
     }
-    if (KeyStandsHere(scanner, "question")) {
+    if (MUZKeyStandsHere(scanner, "question")) {
         std::unique_ptr<TMUZDataObject> question =
             survey ? survey->CreateQuestion(&parent) : nullptr;
         if (question) {
@@ -65,10 +32,7 @@ void ReadTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUZModule* roo
             return;
         }
     }
-    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-    if (!AtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
+    MUZSkipUnknownBlock(scanner, defPos);
 }
 
 // The first module of the tree, depth first, other than the given one with the identifier.
@@ -188,45 +152,34 @@ void TMUZModule::CollectByClass(const TMUZDataClassRef& cls, bool descendantsToo
 void TMUZModule::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZModule* root)
 {
     (void)pos;
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     // Every block ends with the check for its name, also when reading stops for good.
     auto checkName = [&] {
         if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, EndOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
             if (token->IsA(TMUVTokenDefStart)) {
                 ReadTreeBlock(scanner, *this, root);
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "id")) {
+            } else if (MUZKeyStandsHere(scanner, "id")) {
                 std::string id;
                 if (scanner.ReadIdentifier("id", id) && !id.empty()) {
                     ID = AnsiLowerCase(id);
                     // Module identifiers are unique over the whole tree, whichever of two
                     // equal ones is read first.
                     if (root && FindOtherModule(*root, ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (KeyStandsHere(scanner, "name")) {
-                std::string s;
-                if (scanner.ReadString("name", s, false, false, lang))
-                    Name = s;
-            } else if (KeyStandsHere(scanner, "nick")) {
-                std::string s;
-                if (scanner.ReadString("nick", s, false, false, lang))
-                    Nick = s;
-            } else if (KeyStandsHere(scanner, "info")) {
-                std::string s;
-                if (scanner.ReadString("info", s, true, false, lang))
-                    Info = s;
+            } else if (MUZReadObjectTexts(scanner, *this)) {
+                // "name", "nick" or "info" was read.
             } else {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
                 scanner.SkipStatement(true);
@@ -254,14 +207,14 @@ void TMUZData::ReadData(TMUVScanner& scanner, const TQORTextPos& pos)
     (void)pos;
     for (;;) {
         const TQORToken* token = scanner.Token();
-        if (AtEndOfText(scanner)) {
+        if (MUZAtEndOfText(scanner)) {
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             return;
         }
         if (token->IsA(TMUVTokenDefStart)) {
             ReadTreeBlock(scanner, *Root_, Root_.get());
         } else if (token->IsA(TMUVTokenDefEnd)) {
-            ReadBlockEnd(scanner);
+            MUZReadBlockEnd(scanner);
             return;
         } else {
             scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
