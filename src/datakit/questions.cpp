@@ -2,6 +2,7 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/question_tree.h"
+#include "datakit/read_helpers.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 
@@ -9,75 +10,12 @@
 
 namespace {
 
-bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool AtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-void ReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
-}
-
 // "def" and a block name the reader knows but must refuse here have been consumed: reports
 // the message at the name and skips the block.
 void RefuseBlock(TMUVScanner& scanner, const TQORMsgClass& msg, const TQORTextPos& defPos)
 {
-    scanner.AddMsgAt(msg, StartOfLastToken(scanner));
+    scanner.AddMsgAt(msg, MUZStartOfLastToken(scanner));
     scanner.SkipDefinition(defPos);
-}
-
-// The word after "def" names no block the reader knows: reported, and the block skipped.
-void SkipUnknownBlock(TMUVScanner& scanner, const TQORTextPos& defPos)
-{
-    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-    if (!AtEndOfText(scanner))
-        scanner.NextToken();
-    scanner.SkipDefinition(defPos);
-}
-
-// Reads "name", "nick" or "info" when one of them stands here.
-bool ReadTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
-{
-    const TQORLangManager* lang = obj.Survey() ? obj.Survey()->GetLangManager() : nullptr;
-    std::string s;
-    if (KeyStandsHere(scanner, "name")) {
-        if (scanner.ReadString("name", s, false, false, lang))
-            obj.Name = s;
-        return true;
-    }
-    if (KeyStandsHere(scanner, "nick")) {
-        if (scanner.ReadString("nick", s, false, false, lang))
-            obj.Nick = s;
-        return true;
-    }
-    if (KeyStandsHere(scanner, "info")) {
-        if (scanner.ReadString("info", s, true, false, lang))
-            obj.Info = s;
-        return true;
-    }
-    return false;
 }
 
 // The responses of a list, nested lists included, in order.
@@ -133,16 +71,16 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
     (void)pos;
     auto finish = [&] {
         if (Responses_->GetCount() == 0)
-            scanner.AddMsgAt(TMUZError_ResponsesNotDefined, StartOfLastToken(scanner));
+            scanner.AddMsgAt(TMUZError_ResponsesNotDefined, MUZStartOfLastToken(scanner));
         if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, EndOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
         if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, EndOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
@@ -155,15 +93,15 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
                 else if (scanner.SkipKeyword("response"))
                     ReadOneResponse(scanner, defPos, *Responses_, false, true);
                 else
-                    SkipUnknownBlock(scanner, defPos);
+                    MUZSkipUnknownBlock(scanner, defPos);
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "id")) {
+            } else if (MUZKeyStandsHere(scanner, "id")) {
                 std::string id;
                 if (scanner.ReadIdentifier("id", id))
                     ID = id;
-            } else if (!ReadTexts(scanner, *this)) {
+            } else if (!MUZReadObjectTexts(scanner, *this)) {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
                 scanner.SkipStatement(true);
             }
@@ -248,7 +186,7 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
 
     // The checks of the whole grid and, when its mask fits, the generated responses.
     auto finish = [&] {
-        const TQORTextPos at = StartOfLastToken(scanner);
+        const TQORTextPos at = MUZStartOfLastToken(scanner);
         const int codeAxes = CountCodeAxes();
         const int columnAxes = Count() - codeAxes;
         if (columnAxes == 0)
@@ -307,7 +245,7 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
@@ -318,7 +256,7 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
                     auto* axis = static_cast<TMUZResponseAxis*>(
                         AddNew(std::make_unique<TMUZResponseAxis>(Survey_, &question)));
                     axis->ReadBody(scanner, defPos);
-                    const TQORTextPos at = StartOfLastToken(scanner);
+                    const TQORTextPos at = MUZStartOfLastToken(scanner);
                     if (!axis->NoColumns())
                         scanner.AddMsgAt(TMUZError_ColDefsInvalid, at);
                     else if (!axis->AllHaveCodesOrText())
@@ -326,20 +264,20 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
                     else if (!axis->CodesConsistent())
                         scanner.AddMsgAt(TMUZError_ColCodeDefsInconsistent, at);
                 } else {
-                    SkipUnknownBlock(scanner, defPos);
+                    MUZSkipUnknownBlock(scanner, defPos);
                 }
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "columnMask")) {
+            } else if (MUZKeyStandsHere(scanner, "columnMask")) {
                 std::string s;
                 if (scanner.ReadString("columnMask", s, false, true))
                     ColumnMask = s;
-            } else if (KeyStandsHere(scanner, "code") || KeyStandsHere(scanner, "range")) {
+            } else if (MUZKeyStandsHere(scanner, "code") || MUZKeyStandsHere(scanner, "range")) {
                 if (commonGiven) {
                     scanner.AddMsgAt(TMUZError_CodeAndRangeInvalid, token->StartPos());
                     scanner.SkipStatement(true);
-                } else if (KeyStandsHere(scanner, "code")) {
+                } else if (MUZKeyStandsHere(scanner, "code")) {
                     double value = 0;
                     if (scanner.ReadNumber("code", value)) {
                         CommonCode = value;
@@ -450,7 +388,7 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
 
     auto finish = [&] {
         if (!Grid_ && Responses_->GetCount() == 0)
-            scanner.AddMsgAt(TMUZError_ResponsesNotDefined, StartOfLastToken(scanner));
+            scanner.AddMsgAt(TMUZError_ResponsesNotDefined, MUZStartOfLastToken(scanner));
         if (!Grid_ && Responses_->GetCount() > 0) {
             if (Survey() && Survey()->GetStrictCheck())
                 Responses_->CheckOverlaps(scanner);
@@ -460,7 +398,7 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                     if (!r->HasAttr(MUZAttr_NoMean)) {
                         r->Attributes |= MUZAttr_NoMean;
                     } else if (!warned) {
-                        scanner.AddTextMsgAt(StartOfLastToken(scanner), TQORMsgKind_Warning,
+                        scanner.AddTextMsgAt(MUZStartOfLastToken(scanner), TQORMsgKind_Warning,
                                              TMUZText_NoMeanNotInterval);
                         warned = true;
                     }
@@ -469,15 +407,15 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
             Responses_->BuildColumnGroups();
         }
         if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, EndOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
         if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, EndOfLastToken(scanner));
+            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
 
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
@@ -509,12 +447,12 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                         ReadOneResponse(scanner, defPos, *Responses_, true, false);
                     }
                 } else {
-                    SkipUnknownBlock(scanner, defPos);
+                    MUZSkipUnknownBlock(scanner, defPos);
                 }
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "id")) {
+            } else if (MUZKeyStandsHere(scanner, "id")) {
                 std::string id;
                 if (scanner.ReadIdentifier("id", id) && !id.empty()) {
                     ID = id;
@@ -522,9 +460,9 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                     TMUZSimpleDataObject* found =
                         root ? root->FindObject(DataClassOf<TMUZQuestion>(), ID) : nullptr;
                     if (found && found != this)
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (KeyStandsHere(scanner, "scale")) {
+            } else if (MUZKeyStandsHere(scanner, "scale")) {
                 scanner.ReadKeyAssign("scale");
                 const TQORTextPos wordPos = scanner.Token()->StartPos();
                 std::string word;
@@ -539,7 +477,7 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                         scanner.AddMsgAt(TMUVMsgError_UnknownKey, wordPos);
                     scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
                 }
-            } else if (!ReadTexts(scanner, *this)) {
+            } else if (!MUZReadObjectTexts(scanner, *this)) {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
                 scanner.SkipStatement(true);
             }
