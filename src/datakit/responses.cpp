@@ -2,6 +2,7 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/panel_join.h"
+#include "datakit/read_helpers.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -11,60 +12,12 @@
 
 namespace {
 
-bool KeyStandsHere(const TMUVScanner& scanner, const char* key)
-{
-    const TQORToken* token = scanner.Token();
-    return token && token->IsA(TQORTokenIdentifier::Class) && SameText(token->GetText(), key);
-}
-
-bool AtEndOfText(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.Token();
-    return !token || token->IsA(TQORTokenEOF::Class);
-}
-
-TQORTextPos StartOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->StartPos();
-}
-
-TQORTextPos EndOfLastToken(const TMUVScanner& scanner)
-{
-    const TQORToken* token = scanner.PrevToken() ? scanner.PrevToken() : scanner.Token();
-    return token->EndPos();
-}
-
-// "end" stands here: consumes it and the ";" after it.
-void ReadBlockEnd(TMUVScanner& scanner)
-{
-    scanner.NextToken();
-    if (!scanner.SkipToken(TMUVTokenInstrSep))
-        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected, EndOfLastToken(scanner));
-}
-
-// "def" and the block's name have been consumed: skips the rest of the block.
-void SkipBlockAfterName(TMUVScanner& scanner, const TQORTextPos& defPos)
-{
-    scanner.SkipDefinition(defPos);
-}
-
-// "def" stands here and the block after it is not one the reader knows: reports the word
-// after "def" and skips the block.
-void SkipUnknownBlock(TMUVScanner& scanner, const TQORTextPos& defPos)
-{
-    scanner.AddMsgAt(TMUVMsgError_UnknownKey, scanner.Token()->StartPos());
-    if (!AtEndOfText(scanner))
-        scanner.NextToken();
-    SkipBlockAfterName(scanner, defPos);
-}
-
 // Reads "column = identifier;" or "columnList = identifier, ...;" when one of them stands
 // here; the columns become a new list.
 bool ReadColumns(TMUVScanner& scanner, TMUBSurveyBase* survey,
                  std::unique_ptr<TMUBRecsetColList>& columns)
 {
-    if (KeyStandsHere(scanner, "column")) {
+    if (MUZKeyStandsHere(scanner, "column")) {
         std::string text;
         if (scanner.ReadIdentifier("column", text)) {
             columns = std::make_unique<TMUBRecsetColList>(survey);
@@ -72,7 +25,7 @@ bool ReadColumns(TMUVScanner& scanner, TMUBSurveyBase* survey,
         }
         return true;
     }
-    if (KeyStandsHere(scanner, "columnList")) {
+    if (MUZKeyStandsHere(scanner, "columnList")) {
         std::unique_ptr<TMUVTextList> names;
         if (scanner.ReadIdentifierList("columnList", names) && names) {
             columns = std::make_unique<TMUBRecsetColList>(survey);
@@ -100,7 +53,7 @@ struct TCodes {
 // codes); "range" and "numeric" clear the single code and the other list.
 bool ReadCodes(TMUVScanner& scanner, TCodes& codes, bool& codesDefined)
 {
-    if (KeyStandsHere(scanner, "code")) {
+    if (MUZKeyStandsHere(scanner, "code")) {
         double value = 0;
         if (scanner.ReadNumber("code", value)) {
             codes.Value = value;
@@ -109,8 +62,8 @@ bool ReadCodes(TMUVScanner& scanner, TCodes& codes, bool& codesDefined)
         }
         return true;
     }
-    const bool range = KeyStandsHere(scanner, "range");
-    if (!range && !KeyStandsHere(scanner, "numeric"))
+    const bool range = MUZKeyStandsHere(scanner, "range");
+    if (!range && !MUZKeyStandsHere(scanner, "numeric"))
         return false;
     if (!scanner.ReadKeyAssign(range ? "range" : "numeric"))
         return true;
@@ -131,7 +84,7 @@ bool ReadCodes(TMUVScanner& scanner, TCodes& codes, bool& codesDefined)
 // Reads "attr = word, ...;" when it stands here, adding the words' bits.
 bool ReadAttributes(TMUVScanner& scanner, std::uint8_t& bits)
 {
-    if (!KeyStandsHere(scanner, "attr"))
+    if (!MUZKeyStandsHere(scanner, "attr"))
         return false;
     std::unique_ptr<TMUVTextList> words;
     if (!scanner.ReadIdentifierList("attr", words) || !words)
@@ -633,7 +586,6 @@ void TMUZResponse::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bool c
                             bool codesDefined, TMUBResponseList* root)
 {
     (void)pos;
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
 
     // Every block ends with these steps, also when reading stops for good.
     auto finish = [&] {
@@ -655,7 +607,7 @@ void TMUZResponse::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bool c
                                    SameNonEmptyCodes(RangeCodes.get(), other->RangeCodes.get()) ||
                                    SameNonEmptyCodes(NumericCodes.get(), other->NumericCodes.get());
             if (sameCodes && Columns && Columns->SameColumns(other->Columns.get())) {
-                scanner.AddMsgAt(TMUBMsgWarning_SimilarCodeCol, StartOfLastToken(scanner));
+                scanner.AddMsgAt(TMUBMsgWarning_SimilarCodeCol, MUZStartOfLastToken(scanner));
                 break;
             }
         }
@@ -676,47 +628,32 @@ void TMUZResponse::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bool c
     try {
         for (;;) {
             const TQORToken* token = scanner.Token();
-            if (AtEndOfText(scanner)) {
+            if (MUZAtEndOfText(scanner)) {
                 scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
                 break;
             }
             if (token->IsA(TMUVTokenDefStart)) {
-                const TQORTextPos defPos = token->StartPos();
-                scanner.AddMsgAt(TMUBMsgError_UnexpectedDef, defPos);
-                scanner.NextToken();
-                if (!AtEndOfText(scanner))
-                    scanner.NextToken();
-                SkipBlockAfterName(scanner, defPos);
+                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
             } else if (token->IsA(TMUVTokenDefEnd)) {
-                ReadBlockEnd(scanner);
+                MUZReadBlockEnd(scanner);
                 break;
-            } else if (KeyStandsHere(scanner, "id")) {
+            } else if (MUZKeyStandsHere(scanner, "id")) {
                 std::string id;
                 if (scanner.ReadIdentifier("id", id) && !id.empty()) {
                     ID = id;
                     TMUZSimpleDataObject* found =
                         root ? root->FindObject(DataClassOf<TMUZResponse>(), ID) : nullptr;
                     if (found && found != this)
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, StartOfLastToken(scanner));
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (KeyStandsHere(scanner, "name")) {
-                std::string s;
-                if (scanner.ReadString("name", s, false, false, lang))
-                    Name = s;
-            } else if (KeyStandsHere(scanner, "nick")) {
-                std::string s;
-                if (scanner.ReadString("nick", s, false, false, lang))
-                    Nick = s;
-            } else if (KeyStandsHere(scanner, "info")) {
-                std::string s;
-                if (scanner.ReadString("info", s, true, false, lang))
-                    Info = s;
+            } else if (MUZReadObjectTexts(scanner, *this)) {
+                // "name", "nick" or "info" was read.
             } else if (ReadColumns(scanner, Survey(), Columns)) {
-            } else if (!columnsFixed && KeyStandsHere(scanner, "columnMask")) {
+            } else if (!columnsFixed && MUZKeyStandsHere(scanner, "columnMask")) {
                 std::string s;
                 if (scanner.ReadString("columnMask", s, false, false))
                     ColumnMask = s;
-            } else if (!columnsFixed && KeyStandsHere(scanner, "columnText")) {
+            } else if (!columnsFixed && MUZKeyStandsHere(scanner, "columnText")) {
                 std::string s;
                 if (scanner.ReadString("columnText", s, false, false))
                     ColumnText = s;
@@ -856,7 +793,7 @@ void TMUBResponseList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bo
 
     for (;;) {
         const TQORToken* token = scanner.Token();
-        if (AtEndOfText(scanner)) {
+        if (MUZAtEndOfText(scanner)) {
             scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
             return;
         }
@@ -879,10 +816,10 @@ void TMUBResponseList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bo
                 auto* added = static_cast<TMUZResponse*>(AddChild(std::move(response)));
                 added->ReadBody(scanner, defPos, columnsFixed, codesDefined || defaultCodes, root);
             } else {
-                SkipUnknownBlock(scanner, defPos);
+                MUZSkipUnknownBlock(scanner, defPos);
             }
         } else if (token->IsA(TMUVTokenDefEnd)) {
-            ReadBlockEnd(scanner);
+            MUZReadBlockEnd(scanner);
             return;
         } else if (ReadColumns(scanner, Survey(), columns)) {
         } else if (ReadCodes(scanner, codes, defaultCodes)) {
@@ -921,11 +858,11 @@ void TMUBResponseList::CheckOverlaps(TMUVScanner& scanner)
             if (!CodeListsOverlap(*codesA, *OverlapCodes(*b)))
                 continue;
             if (!warned && !a->HasAttr(MUZAttr_AllowOverlaps) && !b->HasAttr(MUZAttr_AllowOverlaps)) {
-                scanner.AddMsgAt(TMUBMsgWarning_CodeOverlaps, StartOfLastToken(scanner));
+                scanner.AddMsgAt(TMUBMsgWarning_CodeOverlaps, MUZStartOfLastToken(scanner));
                 warned = true;
             }
             if (a->HasAttr(MUZAttr_NoMean) != b->HasAttr(MUZAttr_NoMean)) {
-                scanner.AddMsgAt(TMUBMsgError_NoMeanInconsistent, StartOfLastToken(scanner));
+                scanner.AddMsgAt(TMUBMsgError_NoMeanInconsistent, MUZStartOfLastToken(scanner));
                 return;
             }
         }
