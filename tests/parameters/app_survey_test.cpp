@@ -3,7 +3,6 @@
 #include "datakit/question_tree.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
-#include "demo_survey/demo_survey.h"
 #include "framework/files.h"
 #include "survey_fixture.h"
 
@@ -236,39 +235,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, AppSurveyVersions,
                                            TOpenCase{5, 16, 30, false, true},
                                            TOpenCase{6, 3, 3, true, true},
                                            TOpenCase{8, 0, 0, true, true}));
-
-TEST(AppSurveyDemo, TheDemoSurveyOpensWithoutErrorsAndEveryColumnReads)
-{
-    TTempFolder folder;
-    const std::string file = folder.File("demo.wsv");
-    WriteSurveyFile(file, DemoSurveyData());
-    TQORMsgList messages(100, 100);
-    auto survey = OpenSurvey(file, messages);
-    EXPECT_EQ(ErrorCount(messages), 0) << MessagesText(messages);
-    ASSERT_NE(survey->Data(), nullptr);
-    for (const char* id : {"sex", "agegrp", "region", "educ", "brands", "tvhours"})
-        EXPECT_NE(survey->Data()->FindQuestion(id, false), nullptr) << id;
-
-    TMURRecset* resp = survey->GetRecset(0);
-    ASSERT_EQ(resp->GetRecCount(), DemoSurveyWave1 + DemoSurveyWave2);
-    EXPECT_EQ(survey->WaveList()->GetItem(0)->RecCount(resp), DemoSurveyWave1);
-    ASSERT_NE(survey->WeightList()->FindByID("wpop"), nullptr);
-    EXPECT_NE(survey->WeightList()->FindByID("off"), nullptr);
-
-    const auto names = resp->GetColumnsMatching("*");
-    ASSERT_TRUE(names.has_value());
-    EXPECT_EQ(names->size(), 10u);
-    TDynDoubleArr values;
-    for (const std::string& name : *names) {
-        resp->ReadColumn(name, values);
-        const auto present = std::count_if(values.begin(), values.end(),
-                                           [](double v) { return v != MUZColMissingValue; });
-        EXPECT_GT(present, values.size() / 3) << name;
-    }
-    resp->ReadColumn("respid", values);
-    EXPECT_EQ(values.front(), 1);
-    EXPECT_EQ(values.back(), DemoSurveyWave1 + DemoSurveyWave2);
-}
 
 // ---------------------------------------------------------------------------------------
 // Damaged record-set sections

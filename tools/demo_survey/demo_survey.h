@@ -1,7 +1,18 @@
 #pragma once
 // The demo survey: a synthetic media-research survey of about 20,000 respondents in two
 // waves, with a weight, demographic questions (sex, age, region, education), a brand-rating
-// grid and a numeric question. The same every time (fixed seed).
+// grid, a numeric question, and the three media sections:
+// - press: six titles in two press modules, with regions, two group lists and publication
+//   days; per title a reading-frequency code, a reading probability and weekday reading
+//   flags, plus the titles named first and spontaneously (by title code);
+// - radio: five stations (two of them local, in a module of their own), listening places
+//   and signal sources; per station awareness, weekly and yesterday's listening, listening
+//   minutes and sources, and quarter-hour listening of the diary day (peaking in the
+//   morning), with the quarter-hour totals and the diary weekday ("iday");
+// - television: six stations with codes and a viewing panel (record set "tvpanel", joined
+//   to the respondents by "respid"): one record per respondent and viewed quarter-hour of
+//   the diary day, with station code, minutes, weekday and quarter-hour.
+// The same every time (fixed seed).
 #include "surveywriter/survey_file_writer.h"
 
 #include <string>
@@ -11,5 +22,7 @@ inline constexpr int DemoSurveyWave2 = 9880;
 
 // The definition text of the demo survey.
 std::string DemoSurveyDefinition();
-// The whole survey file, ready for the writer.
-TSurveyFileData DemoSurveyData();
+// The whole survey file, ready for the writer, with the given numbers of respondents in the
+// two waves (the full size by default; tests may ask for fewer). Raises std::invalid_argument
+// for a negative count.
+TSurveyFileData DemoSurveyData(int wave1Count = DemoSurveyWave1, int wave2Count = DemoSurveyWave2);
