@@ -30,6 +30,13 @@ std::unique_ptr<TQORObject> TMUZMediaModule::CreateCopy() const
 // ---------------------------------------------------------------------------------------
 // TMUZMediaObject
 
+namespace {
+
+// The image of stations and titles in the tree views.
+constexpr int StationImageIndex = 1;
+
+} // namespace
+
 TMUZMediaObject::~TMUZMediaObject() = default;
 
 std::unique_ptr<TQORObject> TMUZMediaObject::CreateCopy() const
@@ -37,4 +44,29 @@ std::unique_ptr<TQORObject> TMUZMediaObject::CreateCopy() const
     auto copy = std::make_unique<TMUZMediaObject>(Survey(), nullptr);
     copy->CopyContentFrom(*this);
     return copy;
+}
+
+TMUZTreeNode* TMUZMediaObject::AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                             bool expanded)
+{
+    TMUZTreeNode* node = TMUZDataObject::AddToTreeView(view, parentNode, expanded);
+    view.SetImageIndex(node, StationImageIndex);
+    view.SetSelectedIndex(node, StationImageIndex);
+    return node;
+}
+
+TMUZTreeNode* TMUZMediaObject::AddToTreeViewSelected(TMUZTreeViewSink& view,
+                                                     TMUZTreeNode* parentNode,
+                                                     const TQORObjectList& selection,
+                                                     bool expanded, bool whole)
+{
+    const bool inSelection = selection.IndexOf(this) >= 0;
+    if (whole && inSelection)
+        return AddToTreeView(view, parentNode, expanded);
+    if ((whole || !inSelection) && !IsSelected(selection))
+        return nullptr;
+    TMUZTreeNode* node = view.AddNode(parentNode, GetName(), this);
+    view.SetImageIndex(node, StationImageIndex);
+    view.SetSelectedIndex(node, StationImageIndex);
+    return node;
 }

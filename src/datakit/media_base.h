@@ -68,6 +68,16 @@ public:
     TQORObjectList* Regions() const { return Regions_.get(); }
     void SetRegions(std::unique_ptr<TQORObjectList> regions) { Regions_ = std::move(regions); }
 
+    // The node of a station or title, with the station image as its image and its selected
+    // image.
+    TMUZTreeNode* AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                bool expanded) override;
+    // The node when the object is in the selection; with whole, the whole object's node.
+    // Otherwise nothing (null) unless IsSelected holds, then a plain node with the image.
+    TMUZTreeNode* AddToTreeViewSelected(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
+                                        const TQORObjectList& selection, bool expanded,
+                                        bool whole) override;
+
 private:
     std::unique_ptr<TQORObjectList> Groups_;
     std::unique_ptr<TQORObjectList> Regions_;

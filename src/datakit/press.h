@@ -120,12 +120,6 @@ public:
     // The day list, built on the first call from the day set.
     TMUZPressDayList& GetDays();
 
-    TMUZTreeNode* AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                bool expanded) override;
-    TMUZTreeNode* AddToTreeViewSelected(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                        const TQORObjectList& selection, bool expanded,
-                                        bool whole) override;
-
     TMUZGroupList* TitleGroups() const;
     TMUZRegionList* TitleRegions() const;
 

@@ -69,13 +69,6 @@ public:
     // Reads the body of a "station" block (the scanner after "def station").
     void Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZRegionList* regions,
               TMUZRadioModule* radioRoot);
-
-    // The station's node, image 1.
-    TMUZTreeNode* AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                bool expanded) override;
-    TMUZTreeNode* AddToTreeViewSelected(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                        const TQORObjectList& selection, bool expanded,
-                                        bool whole) override;
 };
 
 // Stations, owned.

@@ -143,31 +143,6 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
     checkLeave();
 }
 
-TMUZTreeNode* TMUBTVStation::AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                           bool expanded)
-{
-    TMUZTreeNode* node = TMUZMediaObject::AddToTreeView(view, parentNode, expanded);
-    view.SetImageIndex(node, 1);
-    view.SetSelectedIndex(node, 1);
-    return node;
-}
-
-TMUZTreeNode* TMUBTVStation::AddToTreeViewSelected(TMUZTreeViewSink& view,
-                                                   TMUZTreeNode* parentNode,
-                                                   const TQORObjectList& selection,
-                                                   bool expanded, bool whole)
-{
-    const bool inSelection = selection.IndexOf(this) >= 0;
-    if (whole && inSelection)
-        return AddToTreeView(view, parentNode, expanded);
-    if ((whole || !inSelection) && !IsSelected(selection))
-        return nullptr;
-    TMUZTreeNode* node = view.AddNode(parentNode, GetName(), this);
-    view.SetImageIndex(node, 1);
-    view.SetSelectedIndex(node, 1);
-    return node;
-}
-
 // ---------------------------------------------------------------------------------------
 // TMUBTVStationList
 

@@ -34,13 +34,6 @@ public:
     // Reads the body of a "station" block (the scanner after "def station").
     void Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModule* tvRoot);
 
-    // The station's node, image 1.
-    TMUZTreeNode* AddToTreeView(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                bool expanded) override;
-    TMUZTreeNode* AddToTreeViewSelected(TMUZTreeViewSink& view, TMUZTreeNode* parentNode,
-                                        const TQORObjectList& selection, bool expanded,
-                                        bool whole) override;
-
     // The value that stands for the station in the stations column; 0 when not given.
     std::int32_t Code = 0;
 };
