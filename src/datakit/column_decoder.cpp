@@ -369,10 +369,9 @@ void WalkRleBytes(const std::uint8_t* codes, std::size_t length, std::size_t rec
 template <unsigned SingleFrom, unsigned First, unsigned RunShift, unsigned RunMask, class T,
           class Sink>
 void WalkRle8(const std::uint8_t* codes, std::size_t length, std::size_t records,
-              const T* table, std::size_t tableSize, Sink& sink)
+              const T* table, std::size_t tableSize, Sink& sink, std::size_t i = 0,
+              std::size_t r = 0)
 {
-    std::size_t r = 0;
-    std::size_t i = 0;
     while (r < records) {
         if (i >= length)
             RaiseCodesEnd(r, records);
@@ -400,10 +399,9 @@ void WalkRle8(const std::uint8_t* codes, std::size_t length, std::size_t records
 // and V[0] covers this record and the next b * 256 + c.
 template <class T, class Sink>
 void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t records,
-               const T* table, std::size_t tableSize, Sink& sink)
+               const T* table, std::size_t tableSize, Sink& sink, std::size_t i = 0,
+               std::size_t r = 0)
 {
-    std::size_t r = 0;
-    std::size_t i = 0;
     while (r < records) {
         if (i >= length)
             RaiseCodesEnd(r, records);
@@ -426,6 +424,169 @@ void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t record
             r += n;
         }
     }
+}
+
+// ---- run-length kinds into an array --------------------------------------------------------
+//
+// Most codes of a run-length stream are single codes, and they come in long stretches (a
+// value other than the run value over many records is one single code per record). The array
+// forms therefore look at eight codes at once: when all of them are single codes naming
+// existing table entries (a test on one 64-bit word), their eight values are copied without a
+// branch per code. Other codes go one at a time through a table of the 256 byte values that
+// gives the value and the record count of each code, and a fixed number K of copies of the
+// value is written before the count is looked at: short runs then need no branch that depends
+// on the data either. Values written past a code's own records lie inside the block and are
+// written over by the codes that follow, so the fast loops stop K records (or eight codes)
+// before the end; the last records go through the exact walks above, which also name the
+// culprit of a corrupt code.
+
+// What one code byte means in an array decode. Count 0 marks a code that names a table entry
+// the block does not have.
+template <class T>
+struct TCodeEntry {
+    T Value{};
+    std::uint32_t Count = 0;
+};
+
+// Blocks shorter than this go through the exact walks: building the code table would cost
+// more than it saves.
+inline constexpr std::size_t MinArrayWalkRecords = 256;
+
+// Values written per code before its count is looked at: four doubles (two 16-byte stores) or
+// sixteen bytes.
+template <class T>
+inline constexpr std::size_t RleChunk = sizeof(T) == 1 ? 16 : 4;
+
+template <std::size_t K, class T>
+inline void PutK(T* o, T v)
+{
+    for (std::size_t k = 0; k < K; ++k)
+        o[k] = v;
+}
+
+inline std::uint64_t Load64(const std::uint8_t* p) { return LoadLE<std::uint64_t>(p); }
+
+inline constexpr std::uint64_t EveryByte(std::uint64_t b) { return b * 0x0101010101010101ull; }
+
+// True when all eight bytes of w are single codes whose low bits (masked by lowMask, at most
+// 0x7F) are below the number of single entries of the table: the low bits plus 0x80 - singles
+// reach bit 7 exactly for the bytes that are too large, and no byte carries into the next.
+inline bool AllValidSingles(std::uint64_t w, std::uint64_t singleBits, std::uint64_t lowMask,
+                            std::uint64_t tooLarge)
+{
+    return (w & singleBits) == singleBits &&
+           (((w & lowMask) + tooLarge) & EveryByte(0x80)) == 0;
+}
+
+// The byte codes (RLE_1_8, RLE_3_8, RLE_1_16) into an array. A byte at or above SingleFrom is
+// a single code for V[First + (b - SingleFrom)]; the others are runs (of V[b >> RunShift] over
+// (b and RunMask) + 1 records for the one-byte kinds, of V[0] for RLE_1_16, whose run codes
+// take a second byte).
+template <unsigned SingleFrom, unsigned First, unsigned RunShift, unsigned RunMask, bool TwoByteRuns,
+          class T>
+void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::size_t records,
+                           const T* table, std::size_t tableSize, TArraySink<T>& sink)
+{
+    constexpr std::size_t K = RleChunk<T>;
+    TCodeEntry<T> lut[256];
+    for (unsigned b = 0; b < 256; ++b) {
+        const bool single = b >= SingleFrom;
+        const std::size_t index = single ? First + (b - SingleFrom) : TwoByteRuns ? 0 : b >> RunShift;
+        if (index < tableSize) {
+            lut[b].Value = table[index];
+            lut[b].Count = single ? 1 : TwoByteRuns ? b * 256 + 1 : (b & RunMask) + 1;
+        }
+    }
+    // The single codes: bit 7 (and bit 6 for SingleFrom 192) set; their low bits must stay
+    // below the number of table entries left for them.
+    constexpr std::uint64_t lowBits = 0xFFu - SingleFrom;
+    const std::size_t singles =
+        tableSize > First ? std::min<std::size_t>(tableSize - First, lowBits + 1) : 0;
+    const std::uint64_t singleBits = EveryByte(SingleFrom);
+    const std::uint64_t lowMask = EveryByte(lowBits);
+    const std::uint64_t tooLarge = EveryByte(0x80 - singles);
+
+    T* const out = sink.Out;
+    std::size_t i = 0;
+    std::size_t r = 0;
+    while (r + std::max<std::size_t>(K, 8) <= records) {
+        if (i + 8 <= length && AllValidSingles(Load64(codes + i), singleBits, lowMask, tooLarge)) {
+            const std::uint8_t* c = codes + i;
+            T* o = out + r;
+            for (std::size_t k = 0; k < 8; ++k)
+                o[k] = lut[c[k]].Value;
+            r += 8;
+            i += 8;
+            continue;
+        }
+        if (i + (TwoByteRuns ? 1 : 0) >= length)
+            break;
+        const unsigned b = codes[i];
+        const TCodeEntry<T>& e = lut[b];
+        if (e.Count == 0)
+            break;
+        PutK<K>(out + r, e.Value);
+        std::size_t n = e.Count;
+        if constexpr (TwoByteRuns) {
+            if (b < 0x80) {
+                n += codes[i + 1];
+                ++i;
+            }
+        }
+        if (n > K) {
+            n = std::min(n, records - r);
+            std::fill(out + r + K, out + r + n, e.Value);
+        }
+        r += n;
+        ++i;
+    }
+    if constexpr (TwoByteRuns)
+        WalkRle16(codes, length, records, table, tableSize, sink, i, r);
+    else
+        WalkRle8<SingleFrom, First, RunShift, RunMask>(codes, length, records, table, tableSize,
+                                                        sink, i, r);
+}
+
+// RLE_1_4 into an array: four code bytes hold eight units; when all are single codes (bit 3
+// set) naming existing entries, their values are copied at once. Otherwise one byte (two
+// units, each at most 8 records) is written with 8 copies per unit and no test of the count.
+template <class T>
+void WalkRle14Array(const std::uint8_t* codes, std::size_t length, std::size_t records,
+                    const TUnitMeaning<T>* lut, std::size_t tableSize, TArraySink<T>& sink)
+{
+    constexpr std::uint32_t singleBits = 0x88888888u;
+    const std::uint32_t singles =
+        static_cast<std::uint32_t>(tableSize > 1 ? std::min<std::size_t>(tableSize - 1, 8) : 0);
+    const std::uint32_t tooLarge = (8 - singles) * 0x11111111u;
+    T* const out = sink.Out;
+    std::size_t i = 0;
+    std::size_t r = 0;
+    while (r + 16 <= records) {
+        if (i + 4 <= length) {
+            const std::uint32_t w = LoadLE<std::uint32_t>(codes + i);
+            if ((w & singleBits) == singleBits && (((w & 0x77777777u) + tooLarge) & singleBits) == 0) {
+                T* o = out + r;
+                for (unsigned k = 0; k < 8; ++k)
+                    o[k] = lut[(w >> (4 * k)) & 15].Value;
+                r += 8;
+                i += 4;
+                continue;
+            }
+        }
+        if (i >= length)
+            break;
+        const unsigned b = codes[i];
+        const TUnitMeaning<T>& lo = lut[b & 15];
+        const TUnitMeaning<T>& hi = lut[b >> 4];
+        if (!lo.Valid || !hi.Valid)
+            break;
+        PutK<8>(out + r, lo.Value);
+        r += lo.Count;
+        PutK<8>(out + r, hi.Value);
+        r += hi.Count;
+        ++i;
+    }
+    WalkRleUnits<4, 4>(codes, length, records, lut, tableSize, sink, i, r);
 }
 
 // The index kinds after their check: one unit of Bits bits per record picks a table entry.
@@ -523,9 +684,8 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
             WalkRleUnits<2, 2>(codes.data(), codes.size(), records, lut, tableSize, sink);
         } else if (compression == cdcfRLE_1_4) {
             if constexpr (array)
-                if (byBytes)
-                    return WalkRleBytes<4, 16>(codes.data(), codes.size(), records, lut,
-                                               tableSize, sink);
+                return WalkRle14Array(codes.data(), codes.size(), records, lut, tableSize,
+                                      sink);
             WalkRleUnits<4, 4>(codes.data(), codes.size(), records, lut, tableSize, sink);
         } else {
             if constexpr (array)
@@ -537,12 +697,24 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
         break;
     }
     case cdcfRLE_1_8:
+        if constexpr (!std::is_same_v<Sink, TRunSink>)
+            if (records >= MinArrayWalkRecords)
+                return WalkRleByteCodesArray<0x80, 1, 8, 0x7F, false>(
+                codes.data(), codes.size(), records, table, tableSize, sink);
         WalkRle8<0x80, 1, 8, 0x7F>(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
     case cdcfRLE_3_8:
+        if constexpr (!std::is_same_v<Sink, TRunSink>)
+            if (records >= MinArrayWalkRecords)
+                return WalkRleByteCodesArray<192, 3, 6, 0x3F, false>(
+                codes.data(), codes.size(), records, table, tableSize, sink);
         WalkRle8<192, 3, 6, 0x3F>(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
     case cdcfRLE_1_16:
+        if constexpr (!std::is_same_v<Sink, TRunSink>)
+            if (records >= MinArrayWalkRecords)
+                return WalkRleByteCodesArray<0x80, 1, 0, 0, true>(codes.data(), codes.size(), records,
+                                                              table, tableSize, sink);
         WalkRle16(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
     case cdcfIDX_1:

@@ -430,6 +430,91 @@ TEST(ColumnBlock, RejectsCorruptCodesInLongBlocks)
     }
 }
 
+TEST(ColumnBlock, DecodesLongStretchesOfMixedCodes)
+{
+    // Long streams mixing stretches of single codes with runs, as the array decoders see them
+    // in bulk; a single code naming a missing entry in the middle of a stretch, a record count
+    // that cuts a run short and a stream that ends early must all come out as in the exact
+    // walk.
+    ScopedLanguage lang("enu");
+    struct Case {
+        TMUZColDataCompressionFormat comp;
+        Bytes pattern;              // code bytes, repeated
+        std::vector<double> values; // what one repetition decodes to (table 5, 6, 7, 8)
+        std::uint8_t bad;           // a single code naming table entry 4
+    };
+    auto fives = [](std::size_t n) { return std::vector<double>(n, 5.0); };
+    auto join = [](std::initializer_list<std::vector<double>> parts) {
+        std::vector<double> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const Case cases[] = {
+        {cdcfRLE_1_4,
+         {0x98, 0x88, 0x88, 0xA8, 0x02, 0x88, 0x88, 0x88, 0x88, 0x70},
+         join({{6, 7, 6, 6, 6, 6, 6, 8}, fives(4), {6, 6, 6, 6, 6, 6, 6, 6}, fives(9)}),
+         0xB8},
+        {cdcfRLE_1_8,
+         {0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x02, 0x80, 0x7F},
+         join({std::vector<double>(9, 7.0), fives(3), {6}, fives(128)}),
+         0x83},
+        {cdcfRLE_3_8,
+         {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x45, 0x83, 0x3F},
+         join({std::vector<double>(9, 8.0), std::vector<double>(6, 6.0),
+               std::vector<double>(4, 7.0), fives(64)}),
+         0xC1},
+        {cdcfRLE_1_16,
+         {0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x00, 0x02, 0x80, 0x01, 0x00},
+         join({std::vector<double>(9, 7.0), fives(3), {6}, fives(257)}),
+         0x83},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ColDataCompressionName(c.comp));
+        const std::size_t reps = 50;
+        const std::size_t length = reps * c.pattern.size();
+        auto block = [&](std::size_t badAt) {
+            Bytes b = {1, 2, 2, 4, c.comp, 0xFF, static_cast<std::uint8_t>(length),
+                       static_cast<std::uint8_t>(length >> 8), 5, 6, 7, 8};
+            for (std::size_t i = 0; i < length; ++i)
+                b.push_back(i == badAt ? c.bad : c.pattern[i % c.pattern.size()]);
+            return b;
+        };
+        std::vector<double> all;
+        for (std::size_t k = 0; k < reps; ++k)
+            all.insert(all.end(), c.values.begin(), c.values.end());
+        const auto total = static_cast<std::int32_t>(all.size());
+        EXPECT_EQ(Doubles(block(length), total), all);
+        // Cut inside the last long run.
+        EXPECT_EQ(Doubles(block(length), total - 37),
+                  std::vector<double>(all.begin(), all.end() - 37));
+        Bytes bytes(all.size());
+        std::transform(all.begin(), all.end(), bytes.begin(),
+                       [](double v) { return static_cast<std::uint8_t>(v); });
+        EXPECT_EQ(ByteForm(block(length), total), bytes);
+
+        const std::pair<std::int32_t, std::string> failures[] = {
+            {total, "Index 4 lies beyond the table of 4"},
+            {total + 100, "ends before record " + std::to_string(total + 1)},
+        };
+        for (const auto& [records, message] : failures) {
+            // The bad code sits in the fourth code of a stretch of singles, mid-stream.
+            const std::size_t badAt = records == total ? 20 * c.pattern.size() + 3 : length;
+            for (bool asBytes : {false, true}) {
+                try {
+                    if (asBytes)
+                        ByteForm(block(badAt), records);
+                    else
+                        Doubles(block(badAt), records);
+                    ADD_FAILURE() << "accepted " << message;
+                } catch (const EMUZColDataError& e) {
+                    EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+                }
+            }
+        }
+    }
+}
+
 TEST(ColumnBlock, OtherVersionsAndModes)
 {
     const Bytes version2 = {2, 1, 2, 1, 5};
