@@ -312,30 +312,23 @@ void TMUZPressModule::Read(TMUVScanner& scanner, const TQORTextPos& pos,
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 if (!ReadPressChild(scanner, *this, press))
                     MUZSkipUnknownDef(scanner);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
+            },
+            [&] {
+                if (!MUZKeyStandsHere(scanner, "id"))
+                    return MUZReadObjectTexts(scanner, *this);
                 std::string id;
                 if (scanner.ReadIdentifier("id", id)) {
                     ID = AnsiLowerCase(id);
                     if (OtherWithID(pressRoot, DataClassOf<TMUZPressModule>(), ID, this))
                         scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return true;
+            });
     } catch (...) {
         checkName();
         throw;
@@ -382,62 +375,66 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id)) {
+                        ID = AnsiLowerCase(id);
+                        if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZReadObjectTexts(scanner, *this)) {
-                // "name", "nick" or "info" was read.
-            } else if (MUZKeyStandsHere(scanner, "file")) {
-                std::string name;
-                if (scanner.ReadString("file", name, false, false)) {
-                    FileName = name;
-                    const TMUZPressSite& site = press.Site();
-                    if (site.GetStrictCheck() && !FileInFolderExists(site.GetDirectory(), name))
-                        scanner.AddMsgAt(TMUBError_FileNotFound, MUZStartOfLastToken(scanner));
+                if (MUZReadObjectTexts(scanner, *this))
+                    return true;
+                if (MUZKeyStandsHere(scanner, "file")) {
+                    std::string name;
+                    if (scanner.ReadString("file", name, false, false)) {
+                        FileName = name;
+                        const TMUZPressSite& site = press.Site();
+                        if (site.GetStrictCheck() && !FileInFolderExists(site.GetDirectory(), name))
+                            scanner.AddMsgAt(TMUBError_FileNotFound, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZKeyStandsHere(scanner, "code")) {
-                double x = 0;
-                if (scanner.ReadNumber("code", x))
-                    Code = x;
-            } else if (MUZKeyStandsHere(scanner, "regions")) {
-                SetRegions(nullptr);
-                SetRegions(ReadReferenceList<TMUZRegionList>(
-                    scanner, "regions", Survey(), [&](const std::string& id) -> TMUZRegion* {
-                        TMUZRegionList* regions = press.PressRegions();
-                        return regions ? regions->FindByID(id) : nullptr;
-                    }));
-            } else if (MUZKeyStandsHere(scanner, "groups")) {
-                SetGroups(nullptr);
-                SetGroups(ReadReferenceList<TMUZGroupList>(
-                    scanner, "groups", Survey(), [&](const std::string& id) -> TMUZGroup* {
-                        return TMUZGroupListList::FindGroupIn(press.GroupLists(), id);
-                    }));
-            } else if (MUZKeyStandsHere(scanner, "days")) {
-                TQORDaySet days = 0;
-                if (scanner.ReadDaySet("days", days)) {
-                    Days = days;
-                    DayList_.reset();
+                if (MUZKeyStandsHere(scanner, "code")) {
+                    double x = 0;
+                    if (scanner.ReadNumber("code", x))
+                        Code = x;
+                    return true;
                 }
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                if (MUZKeyStandsHere(scanner, "regions")) {
+                    SetRegions(nullptr);
+                    SetRegions(ReadReferenceList<TMUZRegionList>(
+                        scanner, "regions", Survey(), [&](const std::string& id) -> TMUZRegion* {
+                            TMUZRegionList* regions = press.PressRegions();
+                            return regions ? regions->FindByID(id) : nullptr;
+                        }));
+                    return true;
+                }
+                if (MUZKeyStandsHere(scanner, "groups")) {
+                    SetGroups(nullptr);
+                    SetGroups(ReadReferenceList<TMUZGroupList>(
+                        scanner, "groups", Survey(), [&](const std::string& id) -> TMUZGroup* {
+                            return TMUZGroupListList::FindGroupIn(press.GroupLists(), id);
+                        }));
+                    return true;
+                }
+                if (MUZKeyStandsHere(scanner, "days")) {
+                    TQORDaySet days = 0;
+                    if (scanner.ReadDaySet("days", days)) {
+                        Days = days;
+                        DayList_.reset();
+                    }
+                    return true;
+                }
+                return false;
+            });
     } catch (...) {
         check();
         throw;

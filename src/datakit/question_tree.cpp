@@ -158,33 +158,27 @@ void TMUZModule::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZModu
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 ReadTreeBlock(scanner, *this, root);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                    ID = AnsiLowerCase(id);
-                    // Module identifiers are unique over the whole tree, whichever of two
-                    // equal ones is read first.
-                    if (root && FindOtherModule(*root, ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                        ID = AnsiLowerCase(id);
+                        // Module identifiers are unique over the whole tree, whichever of two
+                        // equal ones is read first.
+                        if (root && FindOtherModule(*root, ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZReadObjectTexts(scanner, *this)) {
-                // "name", "nick" or "info" was read.
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                if (MUZReadObjectTexts(scanner, *this))
+                    return true;
+                return false;
+            });
     } catch (...) {
         checkName();
         throw;

@@ -167,29 +167,25 @@ void TMUZRadioModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZReg
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 ReadRadioTreeBlock(scanner, *this, regions, radioRoot);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (radioRoot && MUZFindOtherInTree(*radioRoot, DataClassOf<TMUZRadioModule>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id)) {
+                        ID = AnsiLowerCase(id);
+                        if (radioRoot && MUZFindOtherInTree(*radioRoot,
+                                                            DataClassOf<TMUZRadioModule>(),
+                                                            ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         checkName();
         throw;
@@ -223,54 +219,52 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipUnexpectedBlock(scanner);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (radioRoot && MUZFindOtherInTree(*radioRoot, DataClassOf<TMUZRadioStation>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id)) {
+                        ID = AnsiLowerCase(id);
+                        if (radioRoot && MUZFindOtherInTree(*radioRoot,
+                                                            DataClassOf<TMUZRadioStation>(),
+                                                            ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZKeyStandsHere(scanner, "regions")) {
-                SetRegions(nullptr);
-                if (!scanner.ReadKeyAssign("regions"))
-                    continue; // reported and skipped by the scanner
-                if (MUZKeyStandsHere(scanner, "all")) {
-                    scanner.NextToken();
-                    if (!scanner.SkipToken(TMUVTokenInstrSep))
-                        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
-                                         MUZEndOfLastToken(scanner));
-                    continue;
+                if (MUZKeyStandsHere(scanner, "regions")) {
+                    SetRegions(nullptr);
+                    if (!scanner.ReadKeyAssign("regions"))
+                        return true; // reported and skipped by the scanner
+                    if (MUZKeyStandsHere(scanner, "all")) {
+                        scanner.NextToken();
+                        if (!scanner.SkipToken(TMUVTokenInstrSep))
+                            scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
+                                             MUZEndOfLastToken(scanner));
+                        return true;
+                    }
+                    const TQORTextPos listPos = scanner.Token()->StartPos();
+                    std::unique_ptr<TMUVTextList> ids;
+                    if (!scanner.ParseIdentifierList(ids) || !ids) {
+                        // The scanner has reported the value and skipped the statement already;
+                        // skipping again would swallow the next one.
+                        scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
+                        return true;
+                    }
+                    auto own = std::make_unique<TMUZRegionList>(Survey(), false);
+                    for (int i = 0; i < ids->Count(); ++i)
+                        if (TMUZRegion* region =
+                                regions ? regions->FindByID(ids->GetItem(i)->Text()) : nullptr)
+                            own->AddRef(region);
+                    SetRegions(std::move(own));
+                    return true;
                 }
-                const TQORTextPos listPos = scanner.Token()->StartPos();
-                std::unique_ptr<TMUVTextList> ids;
-                if (!scanner.ParseIdentifierList(ids) || !ids) {
-                    // The scanner has reported the value and skipped the statement already;
-                    // skipping again would swallow the next one.
-                    scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
-                    continue;
-                }
-                auto own = std::make_unique<TMUZRegionList>(Survey(), false);
-                for (int i = 0; i < ids->Count(); ++i)
-                    if (TMUZRegion* region = regions ? regions->FindByID(ids->GetItem(i)->Text())
-                                                     : nullptr)
-                        own->AddRef(region);
-                SetRegions(std::move(own));
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         checkLeave();
         throw;

@@ -2,9 +2,8 @@
 // Small reading helpers shared by the definition readers of the data kit (question tree,
 // questions, responses, weights, waves, regions and the media sections). Each works on the
 // scanner of the definition language and reports through it; none throws on bad input.
-#include "deflang/messages.h"
+#include "deflang/def_scanner.h"
 
-class TMUVScanner;
 class TQORLangManager;
 class TMUZSimpleDataObject;
 
@@ -37,3 +36,31 @@ bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
                         const TQORLangManager* lang);
 // As above in the languages of the object's survey.
 bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
+
+// Reads the statements of a block up to and including its "end;". A nested "def" goes to
+// readDef; every other statement to readKey, which answers false, having read nothing, for
+// a key it does not take: "Unknown key." at the key and the statement is skipped. The end
+// of the text is reported as fatal and ends the reading.
+template <class FDef, class FKey>
+void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
+{
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
+            return;
+        }
+        if (token->IsA(TMUVTokenDefStart)) {
+            readDef();
+        } else if (token->IsA(TMUVTokenDefEnd)) {
+            MUZReadBlockEnd(scanner);
+            return;
+        } else {
+            const TQORTextPos keyPos = token->StartPos();
+            if (!readKey()) {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
+                scanner.SkipStatement(true);
+            }
+        }
+    }
+}

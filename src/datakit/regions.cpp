@@ -37,29 +37,25 @@ void TMUZRegion::Read(TMUVScanner& scanner)
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            std::string s;
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipUnexpectedBlock(scanner);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                if (scanner.ReadIdentifier("id", s))
-                    ID = AnsiLowerCase(s);
-            } else if (MUZKeyStandsHere(scanner, "name")) {
-                if (scanner.ReadString("name", s, false, false, lang))
-                    Name = s;
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+            },
+            [&] {
+                std::string s;
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    if (scanner.ReadIdentifier("id", s))
+                        ID = AnsiLowerCase(s);
+                    return true;
+                }
+                if (MUZKeyStandsHere(scanner, "name")) {
+                    if (scanner.ReadString("name", s, false, false, lang))
+                        Name = s;
+                    return true;
+                }
+                return false;
+            });
     } catch (...) {
         check();
         throw;

@@ -56,30 +56,24 @@ void TMUBTVModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModu
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 ReadTVTreeBlock(scanner, *this, tvRoot);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (tvRoot &&
-                        MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVModule>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id)) {
+                        ID = AnsiLowerCase(id);
+                        if (tvRoot &&
+                            MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVModule>(), ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         checkName();
         throw;
@@ -108,34 +102,30 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipUnexpectedBlock(scanner);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (tvRoot &&
-                        MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVStation>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id)) {
+                        ID = AnsiLowerCase(id);
+                        if (tvRoot &&
+                            MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVStation>(), ID, this))
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZKeyStandsHere(scanner, "code")) {
-                std::int32_t code = 0;
-                if (scanner.ReadInteger("code", code))
-                    Code = code;
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                if (MUZKeyStandsHere(scanner, "code")) {
+                    std::int32_t code = 0;
+                    if (scanner.ReadInteger("code", code))
+                        Code = code;
+                    return true;
+                }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         checkLeave();
         throw;
