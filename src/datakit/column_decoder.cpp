@@ -453,7 +453,8 @@ struct TCodeEntry {
 inline constexpr std::size_t MinArrayWalkRecords = 256;
 
 // Values written per code before its count is looked at: four doubles (two 16-byte stores) or
-// sixteen bytes.
+// sixteen bytes; RLE_3_8, whose codes are mostly runs of up to a few records, writes twice as
+// many.
 template <class T>
 inline constexpr std::size_t RleChunk = sizeof(T) == 1 ? 16 : 4;
 
@@ -468,26 +469,18 @@ inline std::uint64_t Load64(const std::uint8_t* p) { return LoadLE<std::uint64_t
 
 inline constexpr std::uint64_t EveryByte(std::uint64_t b) { return b * 0x0101010101010101ull; }
 
-// True when all eight bytes of w are single codes whose low bits (masked by lowMask, at most
-// 0x7F) are below the number of single entries of the table: the low bits plus 0x80 - singles
-// reach bit 7 exactly for the bytes that are too large, and no byte carries into the next.
-inline bool AllValidSingles(std::uint64_t w, std::uint64_t singleBits, std::uint64_t lowMask,
-                            std::uint64_t tooLarge)
-{
-    return (w & singleBits) == singleBits &&
-           (((w & lowMask) + tooLarge) & EveryByte(0x80)) == 0;
-}
-
 // The byte codes (RLE_1_8, RLE_3_8, RLE_1_16) into an array. A byte at or above SingleFrom is
 // a single code for V[First + (b - SingleFrom)]; the others are runs (of V[b >> RunShift] over
 // (b and RunMask) + 1 records for the one-byte kinds, of V[0] for RLE_1_16, whose run codes
-// take a second byte).
+// take a second byte). Grouped looks for stretches of single codes eight bytes at a time
+// (the kinds with one run value, whose other values are all single codes); without it every
+// code goes through the table one at a time (RLE_3_8, whose three run values make most codes
+// runs). K values are written per code before its count is looked at.
 template <unsigned SingleFrom, unsigned First, unsigned RunShift, unsigned RunMask, bool TwoByteRuns,
-          class T>
+          bool Grouped, std::size_t K, class T>
 void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::size_t records,
                            const T* table, std::size_t tableSize, TArraySink<T>& sink)
 {
-    constexpr std::size_t K = RleChunk<T>;
     TCodeEntry<T> lut[256];
     for (unsigned b = 0; b < 256; ++b) {
         const bool single = b >= SingleFrom;
@@ -498,29 +491,38 @@ void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::s
         }
     }
     // The single codes: bit 7 (and bit 6 for SingleFrom 192) set; their low bits must stay
-    // below the number of table entries left for them.
+    // below the number of table entries left for them. The low bits plus 0x80 - singles reach
+    // bit 7 exactly for the bytes that are too large, and no byte carries into the next.
     constexpr std::uint64_t lowBits = 0xFFu - SingleFrom;
     const std::size_t singles =
         tableSize > First ? std::min<std::size_t>(tableSize - First, lowBits + 1) : 0;
-    const std::uint64_t singleBits = EveryByte(SingleFrom);
     const std::uint64_t lowMask = EveryByte(lowBits);
     const std::uint64_t tooLarge = EveryByte(0x80 - singles);
 
     T* const out = sink.Out;
     std::size_t i = 0;
     std::size_t r = 0;
-    while (r + std::max<std::size_t>(K, 8) <= records) {
-        if (i + 8 <= length && AllValidSingles(Load64(codes + i), singleBits, lowMask, tooLarge)) {
-            const std::uint8_t* c = codes + i;
-            T* o = out + r;
-            for (std::size_t k = 0; k < 8; ++k)
-                o[k] = lut[c[k]].Value;
+    // Each pass takes the single codes that lead the next eight bytes, then one other code.
+    // The eight values are written whatever the bytes are; those past the leading singles
+    // are written over later.
+    while (Grouped && r + 8 + K <= records && i + 9 <= length) {
+        const std::uint64_t w = Load64(codes + i);
+        const std::uint64_t notSingle =
+            SingleFrom == 0x80 ? ~w & EveryByte(0x80) : ~(w & (w << 1)) & EveryByte(0x80);
+        const std::uint64_t stop = notSingle | (((w & lowMask) + tooLarge) & EveryByte(0x80));
+        const std::uint8_t* c = codes + i;
+        T* o = out + r;
+        for (std::size_t k = 0; k < 8; ++k)
+            o[k] = lut[c[k]].Value;
+        if (stop == 0) {
             r += 8;
             i += 8;
             continue;
         }
-        if (i + (TwoByteRuns ? 1 : 0) >= length)
-            break;
+        const std::size_t leading = static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+        r += leading;
+        i += leading;
+        // codes[i] is a run code or a single code naming a missing entry (count 0).
         const unsigned b = codes[i];
         const TCodeEntry<T>& e = lut[b];
         if (e.Count == 0)
@@ -528,11 +530,22 @@ void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::s
         PutK<K>(out + r, e.Value);
         std::size_t n = e.Count;
         if constexpr (TwoByteRuns) {
-            if (b < 0x80) {
-                n += codes[i + 1];
-                ++i;
-            }
+            n += codes[i + 1];
+            ++i;
         }
+        if (n > K) {
+            n = std::min(n, records - r);
+            std::fill(out + r + K, out + r + n, e.Value);
+        }
+        r += n;
+        ++i;
+    }
+    while (!Grouped && r + K <= records && i < length) {
+        const TCodeEntry<T>& e = lut[codes[i]];
+        if (e.Count == 0)
+            break;
+        PutK<K>(out + r, e.Value);
+        std::size_t n = e.Count;
         if (n > K) {
             n = std::min(n, records - r);
             std::fill(out + r + K, out + r + n, e.Value);
@@ -699,21 +712,21 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
     case cdcfRLE_1_8:
         if constexpr (!std::is_same_v<Sink, TRunSink>)
             if (records >= MinArrayWalkRecords)
-                return WalkRleByteCodesArray<0x80, 1, 8, 0x7F, false>(
+                return WalkRleByteCodesArray<0x80, 1, 8, 0x7F, false, true, RleChunk<T>>(
                 codes.data(), codes.size(), records, table, tableSize, sink);
         WalkRle8<0x80, 1, 8, 0x7F>(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
     case cdcfRLE_3_8:
         if constexpr (!std::is_same_v<Sink, TRunSink>)
             if (records >= MinArrayWalkRecords)
-                return WalkRleByteCodesArray<192, 3, 6, 0x3F, false>(
+                return WalkRleByteCodesArray<192, 3, 6, 0x3F, false, false, 2 * RleChunk<T>>(
                 codes.data(), codes.size(), records, table, tableSize, sink);
         WalkRle8<192, 3, 6, 0x3F>(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
     case cdcfRLE_1_16:
         if constexpr (!std::is_same_v<Sink, TRunSink>)
             if (records >= MinArrayWalkRecords)
-                return WalkRleByteCodesArray<0x80, 1, 0, 0, true>(codes.data(), codes.size(), records,
+                return WalkRleByteCodesArray<0x80, 1, 0, 0, true, true, RleChunk<T>>(codes.data(), codes.size(), records,
                                                               table, tableSize, sink);
         WalkRle16(codes.data(), codes.size(), records, table, tableSize, sink);
         break;
