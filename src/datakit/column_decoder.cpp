@@ -83,6 +83,17 @@ struct TValueConv<std::uint8_t> {
     }
 };
 
+// A stored integer as a double, exactly. An unsigned 32-bit value goes through the signed
+// conversion (which the processor does for several values at once) shifted by 2^31.
+template <class I>
+inline double ExactDouble(I v)
+{
+    if constexpr (std::is_same_v<I, std::uint32_t>)
+        return static_cast<double>(static_cast<std::int32_t>(v ^ 0x80000000u)) + 2147483648.0;
+    else
+        return static_cast<double>(static_cast<std::int32_t>(v));
+}
+
 template <class T, class I, I Sentinel>
 void DecodeFixed(const std::uint8_t* src, std::size_t n, T* dst)
 {
@@ -93,7 +104,7 @@ void DecodeFixed(const std::uint8_t* src, std::size_t n, T* dst)
         const std::uint64_t missing = std::bit_cast<std::uint64_t>(MUZColMissingValue);
         for (std::size_t i = 0; i < n; ++i) {
             const I v = LoadLE<I>(src + i * sizeof(I));
-            const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(v));
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(ExactDouble(v));
             const std::uint64_t mask = std::uint64_t(0) - static_cast<std::uint64_t>(v == Sentinel);
             dst[i] = std::bit_cast<double>((bits & ~mask) | (missing & mask));
         }
