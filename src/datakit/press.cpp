@@ -308,8 +308,7 @@ void TMUZPressModule::Read(TMUVScanner& scanner, const TQORTextPos& pos,
     (void)pos;
     TMUZPressModule& pressRoot = press.PressRoot();
     auto checkName = [&] {
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
@@ -369,10 +368,7 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
     (void)pos;
     TMUZPressModule& pressRoot = press.PressRoot();
     auto check = [&] {
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(

@@ -72,10 +72,7 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
     auto finish = [&] {
         if (Responses_->GetCount() == 0)
             scanner.AddMsgAt(TMUZError_ResponsesNotDefined, MUZStartOfLastToken(scanner));
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         for (;;) {
@@ -406,10 +403,7 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
             }
             Responses_->BuildColumnGroups();
         }
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
 
     try {

@@ -74,6 +74,19 @@ void MUZSkipUnexpectedBlock(TMUVScanner& scanner)
     scanner.SkipDefinition(defPos);
 }
 
+void MUZCheckIDAndNameDefined(TMUVScanner& scanner, const TMUZSimpleDataObject& obj)
+{
+    if (obj.ID.empty())
+        scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
+    MUZCheckNameDefined(scanner, obj);
+}
+
+void MUZCheckNameDefined(TMUVScanner& scanner, const TMUZSimpleDataObject& obj)
+{
+    if (obj.Name.empty())
+        scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+}
+
 bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
                         const TQORLangManager* lang)
 {

@@ -30,6 +30,12 @@ void MUZSkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass);
 // "def" once the word after it has been read, and the nested block skipped whole.
 void MUZSkipUnexpectedBlock(TMUVScanner& scanner);
 
+// At the end of a block: TMUBError_IDNotDefined and TMUBError_NameNotDefined, at the end of
+// the last token read, when the object lacks an identifier or a name.
+void MUZCheckIDAndNameDefined(TMUVScanner& scanner, const TMUZSimpleDataObject& obj);
+// At the end of a block: TMUBError_NameNotDefined when the object lacks a name.
+void MUZCheckNameDefined(TMUVScanner& scanner, const TMUZSimpleDataObject& obj);
+
 // Reads "name", "nick" or "info" (only "info" may span lines) into the object, in the
 // languages of lang (none: the texts as written); false when none of these keys stands here.
 bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,

@@ -31,10 +31,7 @@ void TMUZRegion::Read(TMUVScanner& scanner)
     const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     // Both checks run however the block is left, the fatal end of the text included.
     auto check = [&] {
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
