@@ -147,6 +147,20 @@ const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
     return nullptr;
 }
 
+bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                   const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls)
+{
+    if (!MUZKeyStandsHere(scanner, "id"))
+        return false;
+    std::string id;
+    if (scanner.ReadIdentifier("id", id)) {
+        obj.ID = AnsiLowerCase(id);
+        if (root && MUZFindOtherInTree(*root, cls, obj.ID, &obj))
+            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // TMUZRadioModule
 
@@ -163,8 +177,7 @@ void TMUZRadioModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZReg
     (void)pos;
     // The check for the name ends the block however reading leaves it.
     auto checkName = [&] {
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
@@ -173,17 +186,8 @@ void TMUZRadioModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZReg
                 ReadRadioTreeBlock(scanner, *this, regions, radioRoot);
             },
             [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id)) {
-                        ID = AnsiLowerCase(id);
-                        if (radioRoot && MUZFindOtherInTree(*radioRoot,
-                                                            DataClassOf<TMUZRadioModule>(),
-                                                            ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
+                if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioModule>()))
                     return true;
-                }
                 return MUZReadObjectTexts(scanner, *this);
             });
     } catch (...) {
@@ -213,10 +217,7 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
 {
     (void)pos;
     auto checkLeave = [&] {
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
@@ -225,17 +226,8 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                 MUZSkipUnexpectedBlock(scanner);
             },
             [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id)) {
-                        ID = AnsiLowerCase(id);
-                        if (radioRoot && MUZFindOtherInTree(*radioRoot,
-                                                            DataClassOf<TMUZRadioStation>(),
-                                                            ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
+                if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioStation>()))
                     return true;
-                }
                 if (MUZKeyStandsHere(scanner, "regions")) {
                     SetRegions(nullptr);
                     if (!scanner.ReadKeyAssign("regions"))

@@ -139,6 +139,11 @@ private:
 const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
                                                const TMUZDataClassRef& cls, const std::string& id,
                                                const TMUZSimpleDataObject* except);
+// Reads "id" into the object, in lower case, when it stands here; TMUBError_IDNotUnique at
+// the identifier when another object of the class in the tree below root (null: no check)
+// has it. False when "id" does not stand here.
+bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                   const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls);
 
 // Reads a "radio" section for the survey (the scanner after "def radio"): creates the radio
 // module with the survey's question tree, reads it and adds the generated questions. The

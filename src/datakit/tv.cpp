@@ -52,8 +52,7 @@ void TMUBTVModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModu
     (void)pos;
     // The check for the name ends the block however reading leaves it.
     auto checkName = [&] {
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
@@ -62,16 +61,8 @@ void TMUBTVModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModu
                 ReadTVTreeBlock(scanner, *this, tvRoot);
             },
             [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id)) {
-                        ID = AnsiLowerCase(id);
-                        if (tvRoot &&
-                            MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVModule>(), ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
+                if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVModule>()))
                     return true;
-                }
                 return MUZReadObjectTexts(scanner, *this);
             });
     } catch (...) {
@@ -96,10 +87,7 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
 {
     (void)pos;
     auto checkLeave = [&] {
-        if (ID.empty())
-            scanner.AddMsgAt(TMUBError_IDNotDefined, MUZEndOfLastToken(scanner));
-        if (Name.empty())
-            scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
+        MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
@@ -108,16 +96,8 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
                 MUZSkipUnexpectedBlock(scanner);
             },
             [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id)) {
-                        ID = AnsiLowerCase(id);
-                        if (tvRoot &&
-                            MUZFindOtherInTree(*tvRoot, DataClassOf<TMUBTVStation>(), ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
+                if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVStation>()))
                     return true;
-                }
                 if (MUZKeyStandsHere(scanner, "code")) {
                     std::int32_t code = 0;
                     if (scanner.ReadInteger("code", code))
