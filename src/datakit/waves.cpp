@@ -100,40 +100,39 @@ void TMUZWave::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     (void)pos;
     bool startGiven = false;
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
             MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        } else if (MUZKeyStandsHere(scanner, "id")) {
-            std::string id;
-            if (scanner.ReadIdentifier("id", id))
-                ID = id;
-        } else if (MUZReadObjectTexts(scanner, *this)) {
-            // "name", "nick" or "info" was read.
-        } else if (MUZKeyStandsHere(scanner, "dateStart")) {
-            startGiven = true;
-            if (scanner.ReadKeyAssign("dateStart") && ParseDate(scanner, DateStart))
-                DateEnd = DateStart;
-        } else if (MUZKeyStandsHere(scanner, "dateEnd")) {
-            if (!startGiven)
-                scanner.AddMsgAt(TMUZError_StartDefAfterEndDef, token->StartPos());
-            if (!scanner.ReadKeyAssign("dateEnd"))
-                continue;
-            const TQORTextPos valuePos = scanner.Token()->StartPos();
-            if (ParseDate(scanner, DateEnd) && DateEnd < DateStart)
-                scanner.AddMsgAt(TMUBMsgError_StartLaterThanEnd, valuePos);
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id))
+                    ID = id;
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this))
+                return true;
+            if (MUZKeyStandsHere(scanner, "dateStart")) {
+                startGiven = true;
+                if (scanner.ReadKeyAssign("dateStart") && ParseDate(scanner, DateStart))
+                    DateEnd = DateStart;
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "dateEnd")) {
+                if (!startGiven)
+                    scanner.AddMsgAt(TMUZError_StartDefAfterEndDef,
+                                     scanner.Token()->StartPos());
+                if (!scanner.ReadKeyAssign("dateEnd"))
+                    return true;
+                const TQORTextPos valuePos = scanner.Token()->StartPos();
+                if (ParseDate(scanner, DateEnd) && DateEnd < DateStart)
+                    scanner.AddMsgAt(TMUBMsgError_StartLaterThanEnd, valuePos);
+                return true;
+            }
+            return false;
+        });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,14 +271,10 @@ void TMUZWaveList::ReadSection(TMUVScanner& scanner, const TQORTextPos& pos,
 
 void TMUZWaveList::ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* lang)
 {
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos defPos = token->StartPos();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
             if (scanner.SkipDefStart("wave")) {
                 std::unique_ptr<TMUZWave> created = CreateWave();
                 TMUZWave* wave = created.get();
@@ -290,34 +285,35 @@ void TMUZWaveList::ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* 
             } else {
                 MUZSkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
             }
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        } else if (MUZKeyStandsHere(scanner, "id")) {
-            std::string id;
-            if (scanner.ReadIdentifier("id", id))
-                ID = id;
-        } else if (MUZReadObjectTexts(scanner, *this, lang)) {
-            // "name", "nick" or "info" was read.
-        } else if (MUZKeyStandsHere(scanner, "minSelCount")) {
-            if (!scanner.ReadKeyAssign("minSelCount"))
-                continue;
-            const TQORTextPos valuePos = scanner.Token()->StartPos();
-            const bool negative = scanner.SkipToken(TMUVTokenMinus);
-            if (!scanner.ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected, true))
-                continue;
-            const std::int32_t value = scanner.PrevToken()->As<TQORTokenInteger>()->Value();
-            MinSelCount = negative ? -value : value;
-            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
-            if (MinSelCount < 1)
-                scanner.AddTextMsgAt(valuePos, TQORMsgKind_Error, TMUZText_MinSelCountTooSmall);
-            else if (MinSelCount == 1)
-                scanner.AddTextMsgAt(valuePos, TQORMsgKind_Hint, TMUZText_MinSelCountDefault);
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id))
+                    ID = id;
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this, lang))
+                return true;
+            if (MUZKeyStandsHere(scanner, "minSelCount")) {
+                if (!scanner.ReadKeyAssign("minSelCount"))
+                    return true;
+                const TQORTextPos valuePos = scanner.Token()->StartPos();
+                const bool negative = scanner.SkipToken(TMUVTokenMinus);
+                if (!scanner.ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected,
+                                         true))
+                    return true;
+                const std::int32_t value = scanner.PrevToken()->As<TQORTokenInteger>()->Value();
+                MinSelCount = negative ? -value : value;
+                scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
+                if (MinSelCount < 1)
+                    scanner.AddTextMsgAt(valuePos, TQORMsgKind_Error, TMUZText_MinSelCountTooSmall);
+                else if (MinSelCount == 1)
+                    scanner.AddTextMsgAt(valuePos, TQORMsgKind_Hint, TMUZText_MinSelCountDefault);
+                return true;
+            }
+            return false;
+        });
 }
 
 void TMUZWaveList::CheckNewWave(TMUVScanner& scanner, const TMUZWave& wave)
