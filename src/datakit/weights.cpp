@@ -96,36 +96,34 @@ void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
             scanner.AddMsgAt(TMUBError_ColNotDefined, at);
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-            } else if (MUZReadObjectTexts(scanner, *this)) {
-                // "name", "nick" or "info" was read.
-            } else if (MUZKeyStandsHere(scanner, "population")) {
-                double x = 0.0;
-                if (scanner.ReadNumber("population", x))
-                    Population = x;
-            } else if (MUZKeyStandsHere(scanner, "column")) {
-                std::string column;
-                if (scanner.ReadIdentifier("column", column))
-                    AssignColumn(scanner, recsets, column);
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id))
+                        ID = id;
+                    return true;
+                }
+                if (MUZReadObjectTexts(scanner, *this))
+                    return true;
+                if (MUZKeyStandsHere(scanner, "population")) {
+                    double x = 0.0;
+                    if (scanner.ReadNumber("population", x))
+                        Population = x;
+                    return true;
+                }
+                if (MUZKeyStandsHere(scanner, "column")) {
+                    std::string column;
+                    if (scanner.ReadIdentifier("column", column))
+                        AssignColumn(scanner, recsets, column);
+                    return true;
+                }
+                return false;
+            });
     } catch (...) {
         checkBlock();
         throw;
