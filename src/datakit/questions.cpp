@@ -75,14 +75,10 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
         MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
-                const TQORTextPos defPos = token->StartPos();
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
+                const TQORTextPos defPos = scanner.Token()->StartPos();
                 scanner.NextToken();
                 // Axis responses may name column texts and masks; their codes count as given.
                 if (scanner.SkipKeyword("responseList"))
@@ -91,18 +87,16 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
                     ReadOneResponse(scanner, defPos, *Responses_, false, true);
                 else
                     MUZSkipUnknownBlock(scanner, defPos);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id))
+                        ID = id;
+                    return true;
+                }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         finish();
         throw;
@@ -240,14 +234,10 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
     };
 
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
-                const TQORTextPos defPos = token->StartPos();
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
+                const TQORTextPos defPos = scanner.Token()->StartPos();
                 scanner.NextToken();
                 if (scanner.SkipKeyword("responseAxis")) {
                     auto* axis = static_cast<TMUZResponseAxis*>(
@@ -263,34 +253,35 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
                 } else {
                     MUZSkipUnknownBlock(scanner, defPos);
                 }
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "columnMask")) {
-                std::string s;
-                if (scanner.ReadString("columnMask", s, false, true))
-                    ColumnMask = s;
-            } else if (MUZKeyStandsHere(scanner, "code") || MUZKeyStandsHere(scanner, "range")) {
-                if (commonGiven) {
-                    scanner.AddMsgAt(TMUZError_CodeAndRangeInvalid, token->StartPos());
-                    scanner.SkipStatement(true);
-                } else if (MUZKeyStandsHere(scanner, "code")) {
-                    double value = 0;
-                    if (scanner.ReadNumber("code", value)) {
-                        CommonCode = value;
-                        CommonCodeSet = true;
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "columnMask")) {
+                    std::string s;
+                    if (scanner.ReadString("columnMask", s, false, true))
+                        ColumnMask = s;
+                    return true;
+                }
+                if (MUZKeyStandsHere(scanner, "code") || MUZKeyStandsHere(scanner, "range")) {
+                    if (commonGiven) {
+                        scanner.AddMsgAt(TMUZError_CodeAndRangeInvalid,
+                                         scanner.Token()->StartPos());
+                        scanner.SkipStatement(true);
+                    } else if (MUZKeyStandsHere(scanner, "code")) {
+                        double value = 0;
+                        if (scanner.ReadNumber("code", value)) {
+                            CommonCode = value;
+                            CommonCodeSet = true;
+                            commonGiven = true;
+                        }
+                    } else if (scanner.ReadKeyAssign("range")) {
+                        CommonRange = std::make_unique<TMUVCodeList>();
+                        ReadCodeList(*CommonRange, scanner, &TMUVTokenInstrSep);
                         commonGiven = true;
                     }
-                } else if (scanner.ReadKeyAssign("range")) {
-                    CommonRange = std::make_unique<TMUVCodeList>();
-                    ReadCodeList(*CommonRange, scanner, &TMUVTokenInstrSep);
-                    commonGiven = true;
+                    return true;
                 }
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return false;
+            });
     } catch (...) {
         finish();
         throw;
@@ -407,14 +398,10 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
     };
 
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
-                const TQORTextPos defPos = token->StartPos();
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
+                const TQORTextPos defPos = scanner.Token()->StartPos();
                 scanner.NextToken();
                 if (scanner.SkipKeyword("responseGrid")) {
                     // A second grid would generate every response again.
@@ -443,39 +430,40 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
                 } else {
                     MUZSkipUnknownBlock(scanner, defPos);
                 }
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                    ID = id;
-                    // Question identifiers are unique over the whole tree.
-                    TMUZSimpleDataObject* found =
-                        root ? root->FindObject(DataClassOf<TMUZQuestion>(), ID) : nullptr;
-                    if (found && found != this)
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                        ID = id;
+                        // Question identifiers are unique over the whole tree.
+                        TMUZSimpleDataObject* found =
+                            root ? root->FindObject(DataClassOf<TMUZQuestion>(), ID) : nullptr;
+                        if (found && found != this)
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZKeyStandsHere(scanner, "scale")) {
-                scanner.ReadKeyAssign("scale");
-                const TQORTextPos wordPos = scanner.Token()->StartPos();
-                std::string word;
-                if (scanner.ParseIdentifier(word)) {
-                    if (SameText(word, "nominal"))
-                        Scale = TMUZScale::Nominal;
-                    else if (SameText(word, "ordinal"))
-                        Scale = TMUZScale::Ordinal;
-                    else if (SameText(word, "interval"))
-                        Scale = TMUZScale::Interval;
-                    else
-                        scanner.AddMsgAt(TMUVMsgError_UnknownKey, wordPos);
-                    scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
+                if (MUZKeyStandsHere(scanner, "scale")) {
+                    scanner.ReadKeyAssign("scale");
+                    const TQORTextPos wordPos = scanner.Token()->StartPos();
+                    std::string word;
+                    if (scanner.ParseIdentifier(word)) {
+                        if (SameText(word, "nominal"))
+                            Scale = TMUZScale::Nominal;
+                        else if (SameText(word, "ordinal"))
+                            Scale = TMUZScale::Ordinal;
+                        else if (SameText(word, "interval"))
+                            Scale = TMUZScale::Interval;
+                        else
+                            scanner.AddMsgAt(TMUVMsgError_UnknownKey, wordPos);
+                        scanner.ExpectToken(TMUVTokenInstrSep,
+                                            TMUVMsgError_InstrSepExpected, false);
+                    }
+                    return true;
                 }
-            } else if (!MUZReadObjectTexts(scanner, *this)) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                return MUZReadObjectTexts(scanner, *this);
+            });
     } catch (...) {
         finish();
         throw;
