@@ -626,44 +626,43 @@ void TMUZResponse::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bool c
     };
 
     try {
-        for (;;) {
-            const TQORToken* token = scanner.Token();
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-                break;
-            }
-            if (token->IsA(TMUVTokenDefStart)) {
+        MUZReadBlockStatements(
+            scanner,
+            [&] {
                 MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            } else if (token->IsA(TMUVTokenDefEnd)) {
-                MUZReadBlockEnd(scanner);
-                break;
-            } else if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                    ID = id;
-                    TMUZSimpleDataObject* found =
-                        root ? root->FindObject(DataClassOf<TMUZResponse>(), ID) : nullptr;
-                    if (found && found != this)
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            },
+            [&] {
+                if (MUZKeyStandsHere(scanner, "id")) {
+                    std::string id;
+                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                        ID = id;
+                        TMUZSimpleDataObject* found =
+                            root ? root->FindObject(DataClassOf<TMUZResponse>(), ID) : nullptr;
+                        if (found && found != this)
+                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                    }
+                    return true;
                 }
-            } else if (MUZReadObjectTexts(scanner, *this)) {
-                // "name", "nick" or "info" was read.
-            } else if (ReadColumns(scanner, Survey(), Columns)) {
-            } else if (!columnsFixed && MUZKeyStandsHere(scanner, "columnMask")) {
-                std::string s;
-                if (scanner.ReadString("columnMask", s, false, false))
-                    ColumnMask = s;
-            } else if (!columnsFixed && MUZKeyStandsHere(scanner, "columnText")) {
-                std::string s;
-                if (scanner.ReadString("columnText", s, false, false))
-                    ColumnText = s;
-            } else if (ReadCodes(scanner, codes, codesDefined)) {
-            } else if (ReadAttributes(scanner, Attributes)) {
-            } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-                scanner.SkipStatement(true);
-            }
-        }
+                if (MUZReadObjectTexts(scanner, *this))
+                    return true;
+                if (ReadColumns(scanner, Survey(), Columns))
+                    return true;
+                if (!columnsFixed && MUZKeyStandsHere(scanner, "columnMask")) {
+                    std::string s;
+                    if (scanner.ReadString("columnMask", s, false, false))
+                        ColumnMask = s;
+                    return true;
+                }
+                if (!columnsFixed && MUZKeyStandsHere(scanner, "columnText")) {
+                    std::string s;
+                    if (scanner.ReadString("columnText", s, false, false))
+                        ColumnText = s;
+                    return true;
+                }
+                if (ReadCodes(scanner, codes, codesDefined))
+                    return true;
+                return ReadAttributes(scanner, Attributes);
+            });
     } catch (...) {
         storeCodes();
         finish();
@@ -791,14 +790,10 @@ void TMUBResponseList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bo
     std::uint8_t attributes = 0;
     bool defaultCodes = false;
 
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos defPos = token->StartPos();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
             scanner.NextToken();
             if (scanner.SkipKeyword("responseList")) {
                 ReadBody(scanner, defPos, columnsFixed, codesDefined, root);
@@ -818,22 +813,20 @@ void TMUBResponseList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bo
             } else {
                 MUZSkipUnknownBlock(scanner, defPos);
             }
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        } else if (ReadColumns(scanner, Survey(), columns)) {
-        } else if (ReadCodes(scanner, codes, defaultCodes)) {
-            // A list's "code" replaces its default codes as a whole.
-            if (codes.Single) {
-                codes.Range.reset();
-                codes.Numeric.reset();
+        },
+        [&] {
+            if (ReadColumns(scanner, Survey(), columns))
+                return true;
+            if (ReadCodes(scanner, codes, defaultCodes)) {
+                // A list's "code" replaces its default codes as a whole.
+                if (codes.Single) {
+                    codes.Range.reset();
+                    codes.Numeric.reset();
+                }
+                return true;
             }
-        } else if (ReadAttributes(scanner, attributes)) {
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+            return ReadAttributes(scanner, attributes);
+        });
 }
 
 void TMUBResponseList::CheckOverlaps(TMUVScanner& scanner)
