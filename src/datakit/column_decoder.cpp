@@ -3,6 +3,7 @@
 #include "deflang/streams.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -620,6 +621,30 @@ void WalkIndexUnits(const std::uint8_t* codes, std::size_t records, const T* pad
 {
     if constexpr (Bits == 8) {
         sink.PutIndexed(codes, records, padded);
+    } else if constexpr (!std::is_same_v<Sink, TRunSink>) {
+        // Written through a local pointer: the compiler then keeps it in a register.
+        constexpr unsigned perByte = 8 / Bits;
+        constexpr unsigned mask = (1u << Bits) - 1;
+        const std::size_t full = records / perByte;
+        T* out = sink.Out;
+        if (records >= 4096) {
+            // Long blocks: each code byte expands to a fixed sequence of values, looked up in
+            // a table of the 256 sequences and copied whole.
+            std::vector<std::array<T, perByte>> expansion(256);
+            for (unsigned b = 0; b < 256; ++b)
+                for (unsigned k = 0; k < perByte; ++k)
+                    expansion[b][k] = padded[(b >> (k * Bits)) & mask];
+            for (std::size_t i = 0; i < full; ++i, out += perByte)
+                std::memcpy(out, expansion[codes[i]].data(), perByte * sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < full; ++i, out += perByte) {
+                const unsigned b = codes[i];
+                for (unsigned k = 0; k < perByte; ++k)
+                    out[k] = padded[(b >> (k * Bits)) & mask];
+            }
+        }
+        for (std::size_t j = full * perByte; j < records; ++j)
+            sink.PutOne(j, padded[(codes[j / perByte] >> ((j % perByte) * Bits)) & mask]);
     } else {
         constexpr unsigned perByte = 8 / Bits;
         constexpr unsigned mask = (1u << Bits) - 1;
@@ -685,6 +710,52 @@ inline std::size_t IndexStreamBytes(int compression, std::size_t records)
     }
 }
 
+// The index kinds and the zlib kind: one table index per record. Kept out of line so that
+// its loops are compiled on their own, apart from the run-length walks.
+template <class T, class Sink>
+[[gnu::noinline]] void DecodeIndexCodes(int compression, const T* table, std::size_t tableSize,
+                                        std::span<const std::uint8_t> codes, std::size_t records,
+                                        Sink& sink)
+{
+    const std::uint8_t* units = codes.data();
+    TDynByteArr inflated;
+    if (compression == cdcfZLib) {
+        inflated = InflateBufferExact(codes.data(), codes.size(), records);
+        units = inflated.data();
+    } else {
+        const std::size_t need = IndexStreamBytes(compression, records);
+        if (codes.size() < need) {
+            const unsigned bits = compression == cdcfIDX_1   ? 1
+                                  : compression == cdcfIDX_2 ? 2
+                                  : compression == cdcfIDX_4 ? 4
+                                                             : 8;
+            RaiseCodesEnd(codes.size() * 8 / bits, records);
+        }
+    }
+    T padded[256];
+    const std::size_t kept = std::min<std::size_t>(tableSize, 256);
+    std::copy(table, table + kept, padded);
+    std::fill(padded + kept, padded + 256, T{});
+    switch (compression) {
+    case cdcfIDX_1:
+        CheckIndexUnits<1>(units, records, tableSize);
+        WalkIndexUnits<1>(units, records, padded, sink);
+        break;
+    case cdcfIDX_2:
+        CheckIndexUnits<2>(units, records, tableSize);
+        WalkIndexUnits<2>(units, records, padded, sink);
+        break;
+    case cdcfIDX_4:
+        CheckIndexUnits<4>(units, records, tableSize);
+        WalkIndexUnits<4>(units, records, padded, sink);
+        break;
+    default:
+        CheckIndexUnits<8>(units, records, tableSize);
+        WalkIndexUnits<8>(units, records, padded, sink);
+        break;
+    }
+}
+
 // Produces the records of a mode-2 block from its value table and code stream.
 template <class T, class Sink>
 void DecodeCodes(int compression, const T* table, std::size_t tableSize,
@@ -745,46 +816,9 @@ void DecodeCodes(int compression, const T* table, std::size_t tableSize,
     case cdcfIDX_2:
     case cdcfIDX_4:
     case cdcfIDX_8:
-    case cdcfZLib: {
-        const std::uint8_t* units = codes.data();
-        TDynByteArr inflated;
-        if (compression == cdcfZLib) {
-            inflated = InflateBufferExact(codes.data(), codes.size(), records);
-            units = inflated.data();
-        } else {
-            const std::size_t need = IndexStreamBytes(compression, records);
-            if (codes.size() < need) {
-                const unsigned bits = compression == cdcfIDX_1   ? 1
-                                      : compression == cdcfIDX_2 ? 2
-                                      : compression == cdcfIDX_4 ? 4
-                                                                 : 8;
-                RaiseCodesEnd(codes.size() * 8 / bits, records);
-            }
-        }
-        T padded[256];
-        const std::size_t kept = std::min<std::size_t>(tableSize, 256);
-        std::copy(table, table + kept, padded);
-        std::fill(padded + kept, padded + 256, T{});
-        switch (compression) {
-        case cdcfIDX_1:
-            CheckIndexUnits<1>(units, records, tableSize);
-            WalkIndexUnits<1>(units, records, padded, sink);
-            break;
-        case cdcfIDX_2:
-            CheckIndexUnits<2>(units, records, tableSize);
-            WalkIndexUnits<2>(units, records, padded, sink);
-            break;
-        case cdcfIDX_4:
-            CheckIndexUnits<4>(units, records, tableSize);
-            WalkIndexUnits<4>(units, records, padded, sink);
-            break;
-        default:
-            CheckIndexUnits<8>(units, records, tableSize);
-            WalkIndexUnits<8>(units, records, padded, sink);
-            break;
-        }
+    case cdcfZLib:
+        DecodeIndexCodes<T>(compression, table, tableSize, codes, records, sink);
         break;
-    }
     default: break;
     }
 }
