@@ -168,24 +168,14 @@ std::optional<std::string> ReadPlainIndicator(TMUBSurveyBase* survey, TMUZMediaI
         return std::nullopt;
     }
     const TQORLangManager* lang = survey ? survey->GetLangManager() : nullptr;
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            break;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
             MUZSkipUnexpectedBlock(scanner);
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            break;
-        } else if (MUZReadObjectTexts(scanner, *target, lang)) {
-            // "name", "nick" or "info" was read.
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+        },
+        [&] {
+            return MUZReadObjectTexts(scanner, *target, lang);
+        });
     return id;
 }
 

@@ -344,14 +344,10 @@ void TMUZRadio::Read(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     (void)pos;
     SetHookModule(DataRoot_);
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos defPos = token->StartPos();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
             TMUZRadioModule* root = RadioRoot();
             if (scanner.SkipDefStart("module")) {
                 auto* module = static_cast<TMUZRadioModule*>(
@@ -380,31 +376,31 @@ void TMUZRadio::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             } else {
                 MUZSkipUnknownDef(scanner);
             }
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        } else if (MUZKeyStandsHere(scanner, "hook")) {
-            std::string id;
-            if (scanner.ReadIdentifier("hook", id)) {
-                TMUZSimpleDataObject* found =
-                    DataRoot_ ? DataRoot_->FindObject(DataClassOf<TMUZModule>(), id) : nullptr;
-                if (auto* module = dynamic_cast<TMUZModule*>(found)) {
-                    SetHookModule(module);
-                    HookNotFound_ = false;
-                } else {
-                    HookNotFound_ = true;
-                    scanner.AddMsgAt(TMUBError_ModuleNotFound, MUZStartOfLastToken(scanner));
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "hook")) {
+                std::string id;
+                if (scanner.ReadIdentifier("hook", id)) {
+                    TMUZSimpleDataObject* found =
+                        DataRoot_ ? DataRoot_->FindObject(DataClassOf<TMUZModule>(), id) : nullptr;
+                    if (auto* module = dynamic_cast<TMUZModule*>(found)) {
+                        SetHookModule(module);
+                        HookNotFound_ = false;
+                    } else {
+                        HookNotFound_ = true;
+                        scanner.AddMsgAt(TMUBError_ModuleNotFound, MUZStartOfLastToken(scanner));
+                    }
                 }
+                return true;
             }
-        } else if (MUZKeyStandsHere(scanner, "dayColumn")) {
-            std::string column;
-            if (scanner.ReadIdentifier("dayColumn", column))
-                DayColumn_ = NewRecsetCol(Survey(), column);
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+            if (MUZKeyStandsHere(scanner, "dayColumn")) {
+                std::string column;
+                if (scanner.ReadIdentifier("dayColumn", column))
+                    DayColumn_ = NewRecsetCol(Survey(), column);
+                return true;
+            }
+            return false;
+        });
 }
 
 void TMUZRadio::ReadEntries(TMUVScanner& scanner, const char* blockName,

@@ -93,13 +93,9 @@ TMUZRegion* TMUZRegionList::FindByID(const std::string& id) const
 void TMUZRegionList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     (void)pos;
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
             if (scanner.SkipDefStart("region")) {
                 auto region = std::make_unique<TMUZRegion>(Survey_, nullptr);
                 region->Read(scanner);
@@ -110,14 +106,8 @@ void TMUZRegionList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             } else {
                 MUZSkipUnknownDef(scanner);
             }
-        } else if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+        },
+        [] { return false; });
 }
 
 // ---------------------------------------------------------------------------------------
