@@ -8,6 +8,25 @@
 
 namespace {
 
+// Reads "id" (kept in lower case) or "name" of a region or a group when one of them stands
+// here; false otherwise.
+bool ReadIDOrName(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
+{
+    std::string s;
+    if (MUZKeyStandsHere(scanner, "id")) {
+        if (scanner.ReadIdentifier("id", s))
+            obj.ID = AnsiLowerCase(s);
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "name")) {
+        const TQORLangManager* lang = obj.Survey() ? obj.Survey()->GetLangManager() : nullptr;
+        if (scanner.ReadString("name", s, false, false, lang))
+            obj.Name = s;
+        return true;
+    }
+    return false;
+}
+
 [[noreturn]] void ThrowBadIndex(int index)
 {
     throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
@@ -28,31 +47,14 @@ std::unique_ptr<TQORObject> TMUZRegion::CreateCopy() const
 
 void TMUZRegion::Read(TMUVScanner& scanner)
 {
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
     // Both checks run however the block is left, the fatal end of the text included.
     auto check = [&] {
         MUZCheckIDAndNameDefined(scanner, *this);
     };
     try {
         MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipUnexpectedBlock(scanner);
-            },
-            [&] {
-                std::string s;
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    if (scanner.ReadIdentifier("id", s))
-                        ID = AnsiLowerCase(s);
-                    return true;
-                }
-                if (MUZKeyStandsHere(scanner, "name")) {
-                    if (scanner.ReadString("name", s, false, false, lang))
-                        Name = s;
-                    return true;
-                }
-                return false;
-            });
+            scanner, [&] { MUZSkipUnexpectedBlock(scanner); },
+            [&] { return ReadIDOrName(scanner, *this); });
     } catch (...) {
         check();
         throw;
@@ -122,31 +124,9 @@ std::unique_ptr<TQORObject> TMUZGroup::CreateCopy() const
 
 void TMUZGroup::Read(TMUVScanner& scanner)
 {
-    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        std::string s;
-        if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
-            MUZSkipUnknownDef(scanner);
-        } else if (MUZKeyStandsHere(scanner, "id")) {
-            if (scanner.ReadIdentifier("id", s))
-                ID = AnsiLowerCase(s);
-        } else if (MUZKeyStandsHere(scanner, "name")) {
-            if (scanner.ReadString("name", s, false, false, lang))
-                Name = s;
-        } else {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+    MUZReadBlockStatements(
+        scanner, [&] { MUZSkipUnknownDef(scanner); },
+        [&] { return ReadIDOrName(scanner, *this); });
 }
 
 // ---------------------------------------------------------------------------------------
