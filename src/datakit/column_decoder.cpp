@@ -477,6 +477,18 @@ inline void PutK(T* o, T v)
         o[k] = v;
 }
 
+// The rest of a run of n values at o whose first K are written, with room records left: in
+// whole chunks of K while they fit, the last values one by one.
+template <std::size_t K, class T>
+inline void PutRest(T* o, std::size_t n, std::size_t room, T v)
+{
+    std::size_t j = K;
+    for (; j < n && j + K <= room; j += K)
+        PutK<K>(o + j, v);
+    for (; j < n; ++j)
+        o[j] = v;
+}
+
 inline std::uint64_t Load64(const std::uint8_t* p) { return LoadLE<std::uint64_t>(p); }
 
 inline constexpr std::uint64_t EveryByte(std::uint64_t b) { return b * 0x0101010101010101ull; }
@@ -547,7 +559,7 @@ void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::s
         }
         if (n > K) {
             n = std::min(n, records - r);
-            std::fill(out + r + K, out + r + n, e.Value);
+            PutRest<K>(out + r, n, records - r, e.Value);
         }
         r += n;
         ++i;
@@ -560,7 +572,7 @@ void WalkRleByteCodesArray(const std::uint8_t* codes, std::size_t length, std::s
         std::size_t n = e.Count;
         if (n > K) {
             n = std::min(n, records - r);
-            std::fill(out + r + K, out + r + n, e.Value);
+            PutRest<K>(out + r, n, records - r, e.Value);
         }
         r += n;
         ++i;
