@@ -1,5 +1,20 @@
 #include "datakit/media_base.h"
 
+#include "framework/delphi.h"
+#include "framework/kernel.h"
+
+void MUZCheckListIndex(const TQORObjectList& list, int index)
+{
+    if (index < 0 || index >= list.Count())
+        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
+                            {IntToStr(index)});
+}
+
+void MUZThrowInvalidObjectType()
+{
+    throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
+}
+
 // ---------------------------------------------------------------------------------------
 // TMUZMedia
 

@@ -10,6 +10,20 @@
 
 #include <memory>
 
+// Checks of the typed lists of the media.
+// EQORException "Index out of range" when the index lies outside the list.
+void MUZCheckListIndex(const TQORObjectList& list, int index);
+// EQORException "Invalid object type": a list holds an item of another kind than it serves.
+[[noreturn]] void MUZThrowInvalidObjectType();
+// The item as the kind T; MUZThrowInvalidObjectType when it is of another kind (or null).
+template <class T>
+T* MUZItemOfKind(TQORObject* item)
+{
+    if (auto* typed = dynamic_cast<T*>(item))
+        return typed;
+    MUZThrowInvalidObjectType();
+}
+
 // The root of one medium of a survey.
 class TMUZMedia : public TQORObject {
 public:

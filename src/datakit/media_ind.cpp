@@ -1,6 +1,7 @@
 #include "datakit/media_ind.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/media_base.h"
 #include "datakit/stat_kinds.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -71,13 +72,8 @@ std::unique_ptr<TQORObject> TMUZMediaIndList::CreateCopy() const
 
 TMUZMediaInd* TMUZMediaIndList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
-                            {IntToStr(index)});
-    auto* ind = dynamic_cast<TMUZMediaInd*>(TQORObjectList::Item(index));
-    if (!ind)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return ind;
+    MUZCheckListIndex(*this, index);
+    return MUZItemOfKind<TMUZMediaInd>(TQORObjectList::Item(index));
 }
 
 TMUZMediaInd* TMUZMediaIndList::FindByClass(const TQORClass& cls) const

@@ -162,9 +162,7 @@ std::unique_ptr<TQORObject> TMUZPressDay::CreateCopy() const
 
 TMUZPressDay* TMUZPressDayList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
-                            {IntToStr(index)});
+    MUZCheckListIndex(*this, index);
     return Item(index);
 }
 

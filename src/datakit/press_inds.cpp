@@ -572,10 +572,7 @@ std::unique_ptr<TQORObject> TMUZPressIndList::CreateCopy() const
 
 TMUZPressInd* TMUZPressIndList::GetPressInd(int index) const
 {
-    auto* ind = dynamic_cast<TMUZPressInd*>(GetItem(index));
-    if (!ind)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return ind;
+    return MUZItemOfKind<TMUZPressInd>(GetItem(index));
 }
 
 std::string TMUZPressIndList::GetARColumnName(const std::string& titleID) const

@@ -269,13 +269,8 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
 
 TMUZRadioStation* TMUZRadioStationList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
-                            {IntToStr(index)});
-    auto* station = dynamic_cast<TMUZRadioStation*>(Item(index));
-    if (!station)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return station;
+    MUZCheckListIndex(*this, index);
+    return MUZItemOfKind<TMUZRadioStation>(Item(index));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "datakit/radio_inds.h"
 
+#include "datakit/media_base.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 
@@ -136,8 +137,5 @@ std::unique_ptr<TQORObject> TMUZRadioIndList::CreateCopy() const
 
 TMUZRadioInd* TMUZRadioIndList::GetItem(int index) const
 {
-    auto* ind = dynamic_cast<TMUZRadioInd*>(TMUZMediaIndList::GetItem(index));
-    if (!ind)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return ind;
+    return MUZItemOfKind<TMUZRadioInd>(TMUZMediaIndList::GetItem(index));
 }

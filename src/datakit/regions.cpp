@@ -1,6 +1,7 @@
 #include "datakit/regions.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/media_base.h"
 #include "datakit/media_ind.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -25,12 +26,6 @@ bool ReadIDOrName(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
         return true;
     }
     return false;
-}
-
-[[noreturn]] void ThrowBadIndex(int index)
-{
-    throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
-                        {IntToStr(index)});
 }
 
 } // namespace
@@ -79,8 +74,7 @@ std::unique_ptr<TQORObject> TMUZRegionList::CreateCopy() const
 
 TMUZRegion* TMUZRegionList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        ThrowBadIndex(index);
+    MUZCheckListIndex(*this, index);
     return Item(index);
 }
 
@@ -147,8 +141,7 @@ std::unique_ptr<TQORObject> TMUZGroupList::CreateCopy() const
 
 TMUZGroup* TMUZGroupList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        ThrowBadIndex(index);
+    MUZCheckListIndex(*this, index);
     return Item(index);
 }
 
@@ -215,8 +208,7 @@ void TMUZGroupList::Read(TMUVScanner& scanner, const TQORTextPos& pos)
 
 TMUZGroupList* TMUZGroupListList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        ThrowBadIndex(index);
+    MUZCheckListIndex(*this, index);
     return Item(index);
 }
 

@@ -118,13 +118,8 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
 
 TMUBTVStation* TMUBTVStationList::GetItem(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EQORException("<PLK>Indeks poza zakresem: %s.<ENU>Index out of range: %s.",
-                            {IntToStr(index)});
-    auto* station = dynamic_cast<TMUBTVStation*>(Item(index));
-    if (!station)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return station;
+    MUZCheckListIndex(*this, index);
+    return MUZItemOfKind<TMUBTVStation>(Item(index));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -190,10 +185,7 @@ std::unique_ptr<TQORObject> TMUBTVIndList::CreateCopy() const
 
 TMUBTVInd* TMUBTVIndList::GetItem(int index) const
 {
-    auto* ind = dynamic_cast<TMUBTVInd*>(TMUZMediaIndList::GetItem(index));
-    if (!ind)
-        throw EQORException("<PLK>Nieprawidłowy typ obiektu.<ENU>Invalid object type.");
-    return ind;
+    return MUZItemOfKind<TMUBTVInd>(TMUZMediaIndList::GetItem(index));
 }
 
 // ---------------------------------------------------------------------------------------
