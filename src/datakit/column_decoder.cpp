@@ -440,17 +440,15 @@ void WalkRle16(const std::uint8_t* codes, std::size_t length, std::size_t record
 
 // ---- run-length kinds into an array --------------------------------------------------------
 //
-// Most codes of a run-length stream are single codes, and they come in long stretches (a
-// value other than the run value over many records is one single code per record). The array
-// forms therefore look at eight codes at once: when all of them are single codes naming
-// existing table entries (a test on one 64-bit word), their eight values are copied without a
-// branch per code. Other codes go one at a time through a table of the 256 byte values that
-// gives the value and the record count of each code, and a fixed number K of copies of the
-// value is written before the count is looked at: short runs then need no branch that depends
-// on the data either. Values written past a code's own records lie inside the block and are
-// written over by the codes that follow, so the fast loops stop K records (or eight codes)
-// before the end; the last records go through the exact walks above, which also name the
-// culprit of a corrupt code.
+// Where a value other than the run value fills many records, the stream holds one single code
+// per record. The array forms therefore look at eight code bytes at once: the single codes
+// among them that lead (found with one test on a 64-bit word) are copied without a branch per
+// code. Other codes go through a table of the 256 byte values that gives the value and the
+// record count of each code, and a fixed number K of copies of the value is written before the
+// count is looked at: short runs then need no branch that depends on the data either. Values
+// written past a code's own records lie inside the block and are written over by the codes
+// that follow, so the fast loops stop some records before the end; the last records go
+// through the exact walks above, which also name the culprit of a corrupt code.
 
 // What one code byte means in an array decode. Count 0 marks a code that names a table entry
 // the block does not have.
