@@ -15,6 +15,15 @@ void ReadTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUZModule* roo
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();
     scanner.NextToken();
+    // The level of the new block: the root's children are on the first.
+    int depth = 0;
+    for (const TMUZDataObject* p = &parent; p && depth <= MUVMaxBlockDepth; p = p->Parent())
+        ++depth;
+    if (depth > MUVMaxBlockDepth) {
+        scanner.AddMsgAt(TMUVMsgError_NestedTooDeep, defPos);
+        scanner.SkipDefinition(defPos);
+        return;
+    }
     TMUBSurveyBase* survey = parent.Survey();
     if (scanner.SkipKeyword("module")) {
         auto* module = static_cast<TMUZModule*>(

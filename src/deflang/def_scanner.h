@@ -64,6 +64,10 @@ public:
     void FillTerminals() override;
 };
 
+// How deep the readers let definition blocks nest. Real definitions stay far below; the
+// limit keeps the recursive readers, and the trees they build, off the end of the stack.
+inline constexpr int MUVMaxBlockDepth = 128;
+
 // ---------------------------------------------------------------------------------------
 // Messages
 
@@ -103,6 +107,9 @@ QOR_MSG_CLASS(TMUVMsgError_ListRParInvalid, TQORMsg::Class, TQORMsgKind_Error,
               "<PLK>Nieprawidłowy nawias zamykający ']'.<ENU>Closing parenthesis invalid: ']'.");
 QOR_MSG_CLASS(TMUVError_LanguageStringEmpty, TQORMsg::Class, TQORMsgKind_Error,
               "<PLK>Tekst pusty w jednym z języków.<ENU>String empty in one of the languages.");
+// A block nested deeper than MUVMaxBlockDepth; the block is skipped.
+QOR_MSG_CLASS(TMUVMsgError_NestedTooDeep, TQORMsg::Class, TQORMsgKind_Error,
+              "<PLK>Bloki zagnieżdżone zbyt głęboko.<ENU>Blocks nested too deeply.");
 QOR_MSG_CLASS(TMUVWarning_Ignored, TQORMsg::Class, TQORMsgKind_Warning,
               "<PLK>Ustawienie zignorowane; już nie używane.<ENU>Setting ignored; deprecated.");
 

@@ -359,6 +359,16 @@ void TMUVDefComplex::Parse(TQORObject* target, TMUVNodeComplex* parentNode,
                            std::unique_ptr<TQORToken> tokenCopy)
 {
     const TQORToken* nameToken = Scanner->PrevToken();
+    // The level of this block: the root's children are on the first.
+    int depth = 0;
+    for (const TMUVNodeComplex* p = parentNode; p && depth <= MUVMaxBlockDepth; p = p->Parent)
+        ++depth;
+    if (depth > MUVMaxBlockDepth) {
+        const TQORTextPos start = tokenCopy ? tokenCopy->StartPos() : nameToken->StartPos();
+        Scanner->AddMsgAt(TMUVMsgError_NestedTooDeep, start);
+        Scanner->SkipDefinition(start);
+        return;
+    }
     TQORObject* object = nullptr;
     try {
         object = BindObject(target);

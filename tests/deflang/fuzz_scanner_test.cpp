@@ -329,4 +329,52 @@ TEST(FuzzGrammar, DamagedTextsAreParsedOnTheSmallGrammar)
     }
 }
 
+std::vector<std::string> ParseSmallGrammar(const std::string& text)
+{
+    TFuzzParser parser;
+    TQORMsgList msgs;
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &msgs);
+    try {
+        parser.Parse(static_cast<const TQORLangManager*>(nullptr), *scanner, nullptr);
+    } catch (const EMsgList_FatalError&) {
+    }
+    std::vector<std::string> result;
+    for (int i = 0; i < msgs.Count(); ++i) {
+        const TQORMsg* m = msgs.GetMsg(i);
+        result.push_back(std::to_string(m->GetPos().Line) + ":" +
+                         std::to_string(m->GetPos().Col) + " " + m->GetText());
+    }
+    return result;
+}
+
+// Entries one level deeper than allowed: the deepest is reported and skipped with what it
+// holds, and the parse goes on after it.
+TEST(FuzzGrammar, BlocksNestedTooDeeplyAreSkippedAndParsingGoesOn)
+{
+    ScopedLanguage english("enu");
+    const int levels = MUVMaxBlockDepth + 2;
+    std::string text = "def head id = h1; name = \"N\"; end;\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += "def entry name = \"e\";\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += "end;\r\n";
+    text += "def files path = \"x\"; end;\r\n";
+    text += "def files path = \"y\"; end;\r\n";
+    // The repeated block after the nest shows that parsing went on.
+    EXPECT_EQ(ParseSmallGrammar(text),
+              (std::vector<std::string>{std::to_string(MUVMaxBlockDepth + 2) +
+                                            ":1 Blocks nested too deeply.",
+                                        std::to_string(2 * levels + 3) + ":5 Definition repeated."}));
+}
+
+// Entries nested far deeper than any stack holds, mostly left open: refused with messages.
+TEST(FuzzGrammar, DeeplyNestedBlocksAreRefused)
+{
+    ScopedLanguage english("enu");
+    std::string text = "def head id = h1; name = \"N\"; end;\r\n";
+    for (int i = 0; i < 50000; ++i)
+        text += "def entry name = \"e\"; ";
+    EXPECT_FALSE(ParseSmallGrammar(text).empty());
+}
+
 } // namespace
