@@ -76,6 +76,8 @@ bool ReadPressChild(TMUVScanner& scanner, TMUZDataObject& parent, TMUZPress& pre
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();
     if (scanner.SkipDefStart("module")) {
+        if (MUZSkipTooDeepBlock(scanner, parent, defPos))
+            return true;
         auto* module = static_cast<TMUZPressModule*>(
             parent.AddChild(std::make_unique<TMUZPressModule>(parent.Survey(), &parent)));
         module->Read(scanner, defPos, press);

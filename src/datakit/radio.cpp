@@ -22,6 +22,8 @@ void ReadRadioTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUZRegion
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();
     if (scanner.SkipDefStart("module")) {
+        if (MUZSkipTooDeepBlock(scanner, parent, defPos))
+            return;
         auto* module = static_cast<TMUZRadioModule*>(
             parent.AddChild(std::make_unique<TMUZRadioModule>(parent.Survey(), &parent)));
         module->Read(scanner, defPos, regions, radioRoot);

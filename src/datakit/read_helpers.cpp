@@ -47,6 +47,19 @@ void MUZSkipUnknownBlock(TMUVScanner& scanner, const TQORTextPos& defPos)
     scanner.SkipDefinition(defPos);
 }
 
+bool MUZSkipTooDeepBlock(TMUVScanner& scanner, const TMUZDataObject& parent,
+                         const TQORTextPos& defPos)
+{
+    int depth = 0;
+    for (const TMUZDataObject* p = &parent; p && depth <= MUVMaxBlockDepth; p = p->Parent())
+        ++depth;
+    if (depth <= MUVMaxBlockDepth)
+        return false;
+    scanner.AddMsgAt(TMUVMsgError_NestedTooDeep, defPos);
+    scanner.SkipDefinition(defPos);
+    return true;
+}
+
 void MUZSkipUnknownDef(TMUVScanner& scanner)
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();

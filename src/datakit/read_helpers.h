@@ -5,6 +5,7 @@
 #include "deflang/def_scanner.h"
 
 class TQORLangManager;
+class TMUZDataObject;
 class TMUZSimpleDataObject;
 
 // The current token is the identifier of the key (ignoring case).
@@ -29,6 +30,12 @@ void MUZSkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass);
 // "def" stands inside a block that allows none: TMUBMsgError_UnexpectedDef, reported at
 // "def" once the word after it has been read, and the nested block skipped whole.
 void MUZSkipUnexpectedBlock(TMUVScanner& scanner);
+
+// "def" and the block's word have been consumed for a new child of the parent: when the
+// child would lie deeper than MUVMaxBlockDepth below the top of the parent's tree, reports
+// TMUVMsgError_NestedTooDeep at defPos, skips the block and answers true.
+bool MUZSkipTooDeepBlock(TMUVScanner& scanner, const TMUZDataObject& parent,
+                         const TQORTextPos& defPos);
 
 // At the end of a block: TMUBError_IDNotDefined and TMUBError_NameNotDefined, at the end of
 // the last token read, when the object lacks an identifier or a name.

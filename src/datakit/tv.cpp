@@ -16,6 +16,8 @@ void ReadTVTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUBTVModule*
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();
     if (scanner.SkipDefStart("module")) {
+        if (MUZSkipTooDeepBlock(scanner, parent, defPos))
+            return;
         auto* module = static_cast<TMUBTVModule*>(
             parent.AddChild(std::make_unique<TMUBTVModule>(parent.Survey(), &parent)));
         module->Read(scanner, defPos, tvRoot);

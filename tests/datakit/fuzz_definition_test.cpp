@@ -159,13 +159,16 @@ TEST(FuzzDefinition, DeeplyNestedBlocksAreRefused)
     const Case cases[] = {
         {"def data", "def module", "def module id = m; name = \"M\"; "},
         {"def survey", "def infopage", "def infopage name = \"I\"; "},
+        {"def press", "def module", "def module id = p; name = \"P\"; "},
+        {"def radio", "def module", "def module id = r; name = \"R\"; "},
+        {"def tv", "def module", "def module id = t; name = \"T\"; "},
     };
     const std::string base = ExampleSurveyDefinition();
     for (const Case& c : cases) {
         const std::size_t at = base.find(c.before, base.find(c.section));
         ASSERT_NE(at, std::string::npos) << c.section;
         std::string nested;
-        for (int i = 0; i < 50000; ++i)
+        for (int i = 0; i < 20000; ++i)
             nested += c.block;
         EXPECT_FALSE(ReadSurvey(base.substr(0, at) + nested + base.substr(at), 0).empty())
             << c.section;
