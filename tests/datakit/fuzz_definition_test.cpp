@@ -144,6 +144,18 @@ TEST(FuzzDefinition, BlocksNestedTooDeeplyAreSkippedAndReadingGoesOn)
               std::vector<std::string>{std::to_string(34 + MUVMaxBlockDepth) +
                                        ":1 Blocks nested too deeply."});
     EXPECT_TRUE(found);
+
+    // The media sections: the same single message, and the sections' questions after the
+    // nest are still generated.
+    const std::string base = ExampleSurveyDefinition();
+    for (const char* section : {"def press", "def radio", "def tv"}) {
+        const std::size_t at = base.find("def module", base.find(section));
+        const std::vector<std::string> msgs =
+            ReadSurvey(base.substr(0, at) + nested + base.substr(at), 0, "press.tom", &found);
+        ASSERT_EQ(msgs.size(), 1u) << section << ": " << (msgs.empty() ? "" : msgs.back());
+        EXPECT_NE(msgs[0].find(" Blocks nested too deeply."), std::string::npos) << section;
+        EXPECT_TRUE(found) << section;
+    }
 }
 
 // Far deeper nesting than any stack holds, mostly left open, in every reader of nested
