@@ -181,38 +181,7 @@ std::string DumpGenerated(const TMUZDataObject& module)
 }
 
 // The press section of the example survey.
-const char* const ExamplePress = R"(
-  hook = media; distributionData = 0;
-  def regions
-    def region id = north; name = "<PLK>Północ<ENU>North"; end;
-    def region id = south; name = "<PLK>Południe<ENU>South"; end;
-  end;
-  def groups
-    name = "<PLK>Wydawcy<ENU>Publishers";
-    def group id = pub1; name = "<PLK>Wydawca 1<ENU>Publisher 1"; end;
-  end;
-  def indicators
-    def indicator id = tom; name = "<PLK>Znajomość<ENU>Awareness"; columnList = tom1, tom2; end;
-    def indicator id = ar; name = "<PLK>Czytelnictwo<ENU>Readership"; columnPrefix = ar_; end;
-    def indicator
-      id = rdw; name = "<PLK>Czytanie wg dni<ENU>Reading by weekday";
-      def responseList
-        code = 1;
-        def response id = mon; name = "<PLK>pon.<ENU>Mon"; columnMask = "rdw_mon_*"; end;
-        def response id = sat; name = "<PLK>sob.<ENU>Sat"; columnMask = "rdw_sat_*"; end;
-      end;
-    end;
-  end;
-  def module
-    id = dailies; name = "<PLK>Dzienniki<ENU>Dailies";
-    def title
-      id = t01; name = "<PLK>Dziennik A<ENU>Daily A"; file = "t01.xls";
-      code = 1; regions = all; groups = pub1; days = mon:sat;
-    end;
-  end;
-  def title id = t02; name = "<PLK>Tygodnik B<ENU>Weekly B"; code = 2; regions = north; groups = all; days = sat; end;
-end;
-)";
+const std::string ExamplePress = ExampleSectionBody("press");
 
 } // namespace
 

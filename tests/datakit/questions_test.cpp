@@ -4,6 +4,7 @@
 #include "datakit/question_tree.h"
 #include "deflang/def_scanner.h"
 
+#include "support/example_survey.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -130,51 +131,7 @@ std::string DumpGroupNames(const TMUBResponseList& list)
 // ---------------------------------------------------------------------------------------
 // The data section of the example survey
 
-const char* const ExampleData = R"(
-  def module
-    id = demog; name = "<PLK>Demografia<ENU>Demography";
-    def question
-      id = sex; name = "<PLK>Płeć<ENU>Sex"; scale = nominal;
-      def responseList
-        column = sex;
-        def response id = male; name = "<PLK>mężczyzna<ENU>male"; code = 1; end;
-        def response id = female; name = "<PLK>kobieta<ENU>female"; code = 2; end;
-      end;
-    end;
-    def question
-      id = age; name = "<PLK>Wiek<ENU>Age";
-      def responseList
-        column = age;
-        def response id = a15_24; name = "15-24"; range = 15 : 24; end;
-        def response id = a25_44; name = "25-44"; range = 25 : 44; end;
-        def response id = a45p; name = "45+"; range = 45 : max; end;
-        def response id = refused; name = "<PLK>odmowa<ENU>refused"; code = 99; attr = noMean; end;
-      end;
-    end;
-    def question
-      id = hhsize; name = "<PLK>Gospodarstwo<ENU>Household size";
-      def response id = persons; name = "<PLK>osoby<ENU>persons"; column = hhsize; numeric = 1 : 10; end;
-    end;
-  end;
-  def question
-    id = q5; name = "<PLK>Ocena marek<ENU>Brand rating"; scale = ordinal;
-    def responseGrid
-      columnMask = "q5_*";
-      def responseAxis
-        id = brand; name = "<PLK>Marka<ENU>Brand";
-        def response id = a; name = "A"; columnText = "a"; end;
-        def response id = b; name = "B"; columnText = "b"; end;
-      end;
-      def responseAxis
-        id = rating; name = "<PLK>Ocena<ENU>Rating";
-        def response id = good; name = "<PLK>dobra<ENU>good"; code = 1; end;
-        def response id = poor; name = "<PLK>słaba<ENU>poor"; code = 2; end;
-      end;
-    end;
-  end;
-  def module id = media; name = "<PLK>Media<ENU>Media"; end;
-end;
-)";
+const std::string ExampleData = ExampleSectionBody("data");
 
 TEST(ExampleSurvey, DataSectionReadsWithoutMessagesAndExpandsTheGrid)
 {

@@ -168,3 +168,18 @@ inline std::string ExampleSurveyDefinition()
     }
     return text;
 }
+
+// The body of a top-level block of the example ("data", "press", ...): the text after
+// "def <name>" up to and including its closing "end;", with LF line ends. Empty when the
+// example has no such block.
+inline std::string ExampleSectionBody(const std::string& name)
+{
+    const std::string text = ExampleSurveyDefinitionLines;
+    const std::string head = "\ndef " + name + "\n";
+    const size_t start = text.find(head);
+    if (start == std::string::npos)
+        return {};
+    const size_t bodyStart = start + head.size() - 1; // keep the line end after the name
+    const size_t end = text.find("\nend;\n", bodyStart);
+    return text.substr(bodyStart, end == std::string::npos ? std::string::npos : end + 6 - bodyStart);
+}
