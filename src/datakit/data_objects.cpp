@@ -5,19 +5,6 @@
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 
-namespace {
-// Removes the characters up to the blank from both ends.
-std::string TrimBlanks(const std::string& s)
-{
-    size_t first = 0;
-    size_t last = s.size();
-    while (first < last && static_cast<unsigned char>(s[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ')
-        --last;
-    return s.substr(first, last - first);
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Survey and class references
@@ -85,7 +72,7 @@ std::string TMUZSimpleDataObject::TranslateText(const std::string& text) const
 
 std::string TMUZSimpleDataObject::GetID() const { return ID; }
 
-std::string TMUZSimpleDataObject::GetInfo() const { return TrimBlanks(TranslateText(Info)); }
+std::string TMUZSimpleDataObject::GetInfo() const { return Trim(TranslateText(Info)); }
 
 std::string TMUZSimpleDataObject::GetName() const { return TranslateText(Name); }
 

@@ -40,17 +40,6 @@ const TQOREnumInfo MUBHideRowsColsType{"TMUBHideRowsCols", {"hrcOff", "hrcBase",
 
 namespace {
 
-std::string TrimBlanks(const std::string& s)
-{
-    size_t first = 0;
-    size_t last = s.size();
-    while (first < last && static_cast<unsigned char>(s[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ')
-        --last;
-    return s.substr(first, last - first);
-}
-
 TMUBAddrCheck& AddrCheck()
 {
     static TMUBAddrCheck check;
@@ -382,7 +371,7 @@ void TMUBInfoDef::CheckInfo(TMUVNodeComplex& node, TQORObject* object)
                 continue;
             const std::string& raw =
                 field == fAddr ? page->Addr : field == fName ? page->Name : page->Text;
-            std::string value = TrimBlanks(raw);
+            std::string value = Trim(raw);
             if (value.empty())
                 continue;
             const TMUVNodeComplex* pageNode = node.FindNodeOf(page, true);

@@ -99,6 +99,8 @@ std::string FloatToStr(double value);
 
 // ASCII case-insensitive comparisons and conversions; other bytes compare exactly.
 bool SameText(std::string_view a, std::string_view b);
+// The text without leading and trailing blanks and control characters (every byte up to " ").
+std::string Trim(const std::string& s);
 // Negative, 0 or positive as a sorts before, with or after b, ignoring ASCII case.
 int CompareText(const std::string& a, const std::string& b);
 std::string UpperCase(const std::string& s);
