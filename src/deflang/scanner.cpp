@@ -1,6 +1,7 @@
 #include "deflang/scanner.h"
 
 #include "framework/delphi.h"
+#include "framework/strutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,27 +27,6 @@ TQORCharSet MakeCharRange(unsigned char first, unsigned char last)
 }
 
 namespace {
-// Every doubled occurrence of the closer made single, scanning from the left.
-std::string Undouble(const std::string& text, const std::string& closer)
-{
-    if (closer.empty())
-        return text;
-    std::string result;
-    result.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text.compare(i, closer.size(), closer) == 0) {
-            result += closer;
-            i += closer.size();
-            if (text.compare(i, closer.size(), closer) == 0)
-                i += closer.size();
-        } else {
-            result += text[i++];
-        }
-    }
-    return result;
-}
-
 bool AllDigits(std::string_view s, bool hex)
 {
     if (s.empty())
@@ -492,7 +472,7 @@ std::string TQORScanner::ScanBody(const std::string& closer, bool singleLine,
         if (AtEnd() || !TextAt(closer)) {
             AddMsg(unterminated);
             const size_t stop = static_cast<size_t>(Cursor_.Pos - 1);
-            return Undouble(Source_.substr(contentStart, stop - contentStart), closer);
+            return UndoubleSubstr(Source_.substr(contentStart, stop - contentStart), closer);
         }
         const size_t at = static_cast<size_t>(Cursor_.Pos - 1);
         if (Source_.compare(at + c, c, closer) == 0) {
@@ -503,7 +483,7 @@ std::string TQORScanner::ScanBody(const std::string& closer, bool singleLine,
         if (c > 1 && Source_.compare(at + 1, c, closer) == 0)
             AdvanceChar();
         const size_t end = static_cast<size_t>(Cursor_.Pos - 1);
-        std::string content = Undouble(Source_.substr(contentStart, end - contentStart), closer);
+        std::string content = UndoubleSubstr(Source_.substr(contentStart, end - contentStart), closer);
         AdvanceChars(static_cast<int>(c));
         return content;
     }
