@@ -1,0 +1,33 @@
+#pragma once
+// The global statistics preferences: the significance level, the decimals of percentages and
+// means, and the display choices that the statistics, base and target-group parameters fall
+// back on. One process-wide set, kept in the settings section "Statistics" and loaded and
+// saved by the main form.
+#include "framework/settings.h"
+
+#include <cstdint>
+#include <string>
+
+struct TMURPrefsStats {
+    // Kept within 0 .. 1.
+    double SigLevel = 0.05;
+    std::int32_t DecPlacesPct = 1;
+    std::int32_t DecPlacesMeans = 2;
+    bool ShowPctSign = false;
+    bool ShowCodesForMeans = true;
+    bool BaseDiff = true;
+
+    // The values of the section "Statistics" below the root (which ends with "\"); a value
+    // that is missing keeps its default, a significance level outside 0 .. 1 is brought into
+    // it (not a number: the default).
+    void Load(IQORSettingsStore& store, const std::string& root);
+    void Save(IQORSettingsStore& store, const std::string& root) const;
+};
+
+inline constexpr const char* MURPrefsStatsSection = "Statistics";
+
+// The significance level brought into 0 .. 1; the default for a value that is not a number.
+double LimitSigLevel(double level);
+
+// The process-wide preferences.
+TMURPrefsStats& MURPrefsStats();
