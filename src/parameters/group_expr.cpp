@@ -558,7 +558,8 @@ std::unique_ptr<TMURGroupObject> TExprReader::ReadOr(int depth)
     }
     if (TooDeep_ || operands.empty())
         return nullptr;
-    if (!sawOr) {
+    // An operand left out leaves a single one as if it had stood alone.
+    if (!sawOr || operands.size() == 1) {
         std::unique_ptr<TMURGroupObject> only = std::move(operands.front());
         if (only->IsNode())
             return only;
@@ -585,7 +586,7 @@ std::unique_ptr<TMURGroupObject> TExprReader::ReadAnd(int depth)
     }
     if (TooDeep_ || operands.empty())
         return nullptr;
-    if (!sawAnd)
+    if (!sawAnd || operands.size() == 1)
         return std::move(operands.front());
     auto node = std::make_unique<TMURGroupNode>(nullptr, OpAnd(), Survey_);
     for (auto& operand : operands)
@@ -888,7 +889,9 @@ TMURGroupNode* TMURGroupExpr::NormalizeStep(TMURGroupNode* node)
                 std::unique_ptr<TMURGroupObject> moved = node->Children.ExtractItem(child);
                 Root_.reset(static_cast<TMURGroupNode*>(moved.release()));
                 Root_->Parent = nullptr;
-                return nullptr;
+                // The new root is simplified in turn, so that a run of negations read from
+                // a text loses all its double negations.
+                return Root_.get();
             }
             // A root with a single leaf stays, unless the leaf is empty.
             TMURGroupVar* leaf = node->VarAt(0);
