@@ -238,11 +238,11 @@ void TMURGroupVar::WriteExpr(std::string& out) const
 void TMURGroupVar::AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
 {
     const int image = view.GetImageIndex(treeNode);
-    TMUZTreeNode* leafNode = view.AddNode(treeNode, Question ? Question->GetName() : std::string(), this);
+    TMUZTreeNode* leafNode = view.AddObjectNode(treeNode, Question ? Question->GetName() : std::string(), this);
     view.SetImageIndex(leafNode, image);
     for (int i = 0; i < Values->Count(); ++i) {
         TMURGroupVal* value = Values->GetVal(i);
-        TMUZTreeNode* valueNode = view.AddNode(leafNode, value->AsLabel(), value);
+        TMUZTreeNode* valueNode = view.AddObjectNode(leafNode, value->AsLabel(), value);
         view.SetImageIndex(valueNode, image);
         view.SetExpanded(valueNode, value->Expanded != 0);
     }
@@ -404,7 +404,7 @@ void TMURGroupNode::AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
 {
     const int image = view.GetImageIndex(treeNode);
     auto add = [&](TMUZTreeNode* parent, const std::string& caption, TQORObject* data) {
-        TMUZTreeNode* added = view.AddNode(parent, caption, data);
+        TMUZTreeNode* added = view.AddObjectNode(parent, caption, data);
         view.SetImageIndex(added, image);
         return added;
     };
@@ -1066,7 +1066,7 @@ namespace {
 
 TMURGroupObject* GroupObjectOf(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
 {
-    return treeNode ? dynamic_cast<TMURGroupObject*>(view.GetData(treeNode)) : nullptr;
+    return treeNode ? dynamic_cast<TMURGroupObject*>(view.GetNodeObject(treeNode)) : nullptr;
 }
 
 } // namespace
@@ -1083,7 +1083,7 @@ void GroupTreeNodeCollapsing(TMURGroupTreeSink& view, TMUZTreeNode* treeNode, bo
     if (!object)
         return;
     if (!dynamic_cast<TMURGroupVal*>(object))
-        view.SetText(treeNode, object->GetText());
+        view.SetNodeText(treeNode, object->GetText());
     object->Expanded = 0;
 }
 
@@ -1097,14 +1097,29 @@ void GroupTreeNodeExpanding(TMUBSurvey* survey, TMURGroupTreeSink& view, TMUZTre
     if (!object)
         return;
     if (dynamic_cast<TMURGroupBracket*>(object)) {
-        view.SetText(treeNode, "(");
+        view.SetNodeText(treeNode, "(");
         if (object->Parent)
             object->Parent->Expanded = 1;
         return;
     }
     if (auto* leaf = dynamic_cast<TMURGroupVar*>(object))
-        view.SetText(treeNode, leaf->Question ? leaf->Question->GetFullName() : std::string());
+        view.SetNodeText(treeNode, leaf->Question ? leaf->Question->GetFullName() : std::string());
     else if (auto* node = dynamic_cast<TMURGroupNode*>(object))
-        view.SetText(treeNode, node->Operator->Name());
+        view.SetNodeText(treeNode, node->Operator->Name());
     object->Expanded = 1;
+}
+
+TMUZResponse* FindSelectedCodedResponse(const TMURSelectListSink& view)
+{
+    const int start = view.SelectedIndex();
+    if (start < 0)
+        return nullptr;
+    for (int i = start; i < view.ItemCount(); ++i) {
+        if (!view.IsItemSelected(i))
+            continue;
+        auto* response = dynamic_cast<TMUZResponse*>(view.ItemData(i));
+        if (response && response->NumericCodes)
+            return response;
+    }
+    return nullptr;
 }

@@ -56,15 +56,30 @@ class TMURGroupTreeSink {
 public:
     virtual ~TMURGroupTreeSink() = default;
     // Appends a node under the parent (null: at the top level) and returns it.
-    virtual TMUZTreeNode* AddNode(TMUZTreeNode* parent, const std::string& caption,
-                                  TQORObject* data) = 0;
+    virtual TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption,
+                                        TQORObject* object) = 0;
     virtual void SetExpanded(TMUZTreeNode* node, bool expanded) = 0;
     // -1 without an image (and for the top level).
     virtual int GetImageIndex(TMUZTreeNode* node) const = 0;
     virtual void SetImageIndex(TMUZTreeNode* node, int index) = 0;
-    virtual TQORObject* GetData(TMUZTreeNode* node) const = 0;
-    virtual void SetText(TMUZTreeNode* node, const std::string& text) = 0;
+    virtual TQORObject* GetNodeObject(TMUZTreeNode* node) const = 0;
+    virtual void SetNodeText(TMUZTreeNode* node, const std::string& text) = 0;
 };
+
+// The group editor's list of responses, several of which can be selected.
+class TMURSelectListSink {
+public:
+    virtual ~TMURSelectListSink() = default;
+    virtual int ItemCount() const = 0;
+    // The selected item (the first of several); -1 when none is.
+    virtual int SelectedIndex() const = 0;
+    virtual bool IsItemSelected(int index) const = 0;
+    virtual TMUZSimpleDataObject* ItemData(int index) const = 0;
+};
+
+// From the selected item down, the first selected item whose data is a response with numeric
+// codes (whose values a code range can limit); null when there is none.
+TMUZResponse* FindSelectedCodedResponse(const TMURSelectListSink& view);
 
 // ---------------------------------------------------------------------------------------
 // Expression objects

@@ -681,7 +681,7 @@ public:
         int Image = -1;
     };
 
-    TMUZTreeNode* AddNode(TMUZTreeNode* parent, const std::string& caption, TQORObject* data) override
+    TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption, TQORObject* data) override
     {
         Nodes.push_back({Index(parent), caption, data});
         return Handle(static_cast<int>(Nodes.size()) - 1);
@@ -689,8 +689,8 @@ public:
     void SetExpanded(TMUZTreeNode* node, bool expanded) override { Nodes[Index(node)].Expanded = expanded; }
     int GetImageIndex(TMUZTreeNode* node) const override { return node ? Nodes[Index(node)].Image : 7; }
     void SetImageIndex(TMUZTreeNode* node, int index) override { Nodes[Index(node)].Image = index; }
-    TQORObject* GetData(TMUZTreeNode* node) const override { return Nodes[Index(node)].Data; }
-    void SetText(TMUZTreeNode* node, const std::string& text) override { Nodes[Index(node)].Caption = text; }
+    TQORObject* GetNodeObject(TMUZTreeNode* node) const override { return Nodes[Index(node)].Data; }
+    void SetNodeText(TMUZTreeNode* node, const std::string& text) override { Nodes[Index(node)].Caption = text; }
 
     // Each node on a line, indented by its depth; "-" marks a collapsed node with children.
     std::string Outline() const
@@ -775,6 +775,40 @@ TEST_F(GroupExprDemo, TreePresentationShowsOperatorsBracketsAndValues)
     GroupTreeNodeExpanding(Survey, tree, open, true);
     EXPECT_EQ(tree.Nodes[TFakeGroupTree::Index(open)].Caption, "(");
     EXPECT_EQ(expr->Root()->NodeAt(2)->Expanded, 1);
+}
+
+TEST_F(GroupExprDemo, FindSelectedCodedResponseTakesTheFirstSelectedResponseWithNumericCodes)
+{
+    struct TList : TMURSelectListSink {
+        std::vector<std::pair<bool, TMUZSimpleDataObject*>> Items; // selected, data
+        int Selected = -1;
+        int ItemCount() const override { return static_cast<int>(Items.size()); }
+        int SelectedIndex() const override { return Selected; }
+        bool IsItemSelected(int index) const override { return Items[static_cast<size_t>(index)].first; }
+        TMUZSimpleDataObject* ItemData(int index) const override { return Items[static_cast<size_t>(index)].second; }
+    };
+    TMUZResponse* male = Question("sex")->Responses().FindResponse("male");
+    TMUZResponse* hours = Question("tvhours")->Responses().FindResponse("hours");
+    TMUZQuestion* educ = Question("educ");
+    struct TCase {
+        std::vector<std::pair<bool, TMUZSimpleDataObject*>> Items;
+        int Selected;
+        TMUZResponse* Found;
+    };
+    const std::vector<TCase> cases = {
+        {{{true, male}, {true, hours}}, 0, hours},
+        {{{true, hours}, {false, male}}, 0, hours},
+        {{{false, hours}, {true, male}}, 1, nullptr},
+        {{{true, educ}, {false, hours}, {true, hours}}, 0, hours},
+        {{{true, hours}}, -1, nullptr},
+        {{}, -1, nullptr},
+    };
+    for (const TCase& c : cases) {
+        TList list;
+        list.Items = c.Items;
+        list.Selected = c.Selected;
+        EXPECT_EQ(FindSelectedCodedResponse(list), c.Found);
+    }
 }
 
 } // namespace
