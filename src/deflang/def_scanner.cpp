@@ -105,7 +105,21 @@ void TMUVScanner::SetDefaults()
 
 std::string TMUVScanner::ScanMultiLineStringBody()
 {
-    return FilterCommentLines(TQORScanner::ScanMultiLineStringBody());
+    return FilterCommentLines(LoneLineFeedsToCrLf(TQORScanner::ScanMultiLineStringBody()));
+}
+
+std::string TMUVScanner::LoneLineFeedsToCrLf(const std::string& content)
+{
+    // A long text reads the same from a file with CR LF line ends and from one with LF line
+    // ends: every LF not preceded by CR becomes CR LF.
+    std::string result;
+    result.reserve(content.size() + content.size() / 16);
+    for (size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r'))
+            result += '\r';
+        result += content[i];
+    }
+    return result;
 }
 
 std::string TMUVScanner::FilterCommentLines(const std::string& content)

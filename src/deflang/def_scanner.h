@@ -244,6 +244,9 @@ public:
     // Normalises a string value: CR LF pairs to blanks, trimmed, blank runs folded, blanks
     // around the "\n" escape dropped, then every "\n" escape becomes CR LF.
     static std::string NormalizeString(const std::string& s);
+    // Turns every line feed that does not follow a carriage return into CR LF, so that the
+    // content of a long text does not depend on the line ends of the file it stands in.
+    static std::string LoneLineFeedsToCrLf(const std::string& content);
     // Drops the lines of a long text that begin with "//!" or "//?".
     static std::string FilterCommentLines(const std::string& content);
 

@@ -418,6 +418,47 @@ TEST(DefScanner, CommentLineFilter)
     EXPECT_TRUE(f.Scanner->Token()->IsA(TQORTokenString::Class));
 }
 
+// A long text reads the same value whether its file ends lines with CR LF or with LF alone.
+TEST(DefScanner, LongTextsReadTheSameWithEitherLineEnd)
+{
+    struct Case {
+        const char* name;
+        std::string lf; // the text between "<<" and ">>" with LF line ends
+        std::string value;
+    } cases[] = {
+        {"plain", "a\n   b\nc", "a b c"},
+        {"runs of blanks", "  a   \n\n   b  ", "a b"},
+        {"escapes", "first\\n\nsecond \\n third", "first\r\nsecond\r\nthird"},
+        {"comment lines", "a\n//! note\n   b\n//? ask\nc", "a b c"},
+        {"final line break", "a\nb\n", "a b"},
+        {"comment line and final break", "//? q\na\n//! n\n", "a"},
+        {"CR LF inside an LF file", "a\r\nb\nc", "a b c"},
+    };
+    for (const Case& c : cases) {
+        std::string crlf;
+        for (char ch : c.lf)
+            crlf += ch == '\n' && (crlf.empty() || crlf.back() != '\r') ? std::string("\r\n")
+                                                                         : std::string(1, ch);
+        std::string content[2];
+        std::string value[2];
+        const std::string* forms[2] = {&crlf, &c.lf};
+        for (int i = 0; i < 2; ++i) {
+            content[i] = TFixture("<<" + *forms[i] + ">>").Scanner->Token()->GetText();
+            TFixture f("k = <<" + *forms[i] + ">>;");
+            EXPECT_TRUE(f.Scanner->ReadString("k", value[i], true, true, nullptr)) << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs), "") << c.name;
+        }
+        EXPECT_EQ(content[1], content[0]) << c.name;
+        EXPECT_EQ(value[0], c.value) << c.name;
+        EXPECT_EQ(value[1], c.value) << c.name;
+        for (size_t i = 0; i < content[1].size(); ++i) {
+            if (content[1][i] == '\n') {
+                EXPECT_TRUE(i > 0 && content[1][i - 1] == '\r') << c.name << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(DefScanner, LanguagesOfTexts)
 {
     TQORLangManager langs;
