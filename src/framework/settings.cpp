@@ -246,7 +246,8 @@ void ParseText(TQORSettingsKeyNode& root, const std::string& text)
             std::string name = Decode(Trim(trimmed.substr(0, eq)));
             std::string rest = Trim(trimmed.substr(eq + 1));
             size_t colon = rest.find(':');
-            if (!name.empty() && colon != std::string::npos && IsTypeName(rest.substr(0, colon))) {
+            // An empty name is the key's unnamed (default) value, written as "=type:data".
+            if (colon != std::string::npos && IsTypeName(rest.substr(0, colon))) {
                 TQORSettingsEntry entry;
                 entry.Name = name;
                 entry.Type = rest.substr(0, colon);

@@ -13,7 +13,9 @@
 //   Maximized=int:1
 //   LastDir=str:/home/user/surveys
 //   Level=float:$9A9999999999A93F
-// Types: "int" (32-bit integers and booleans as 0 or 1), "str", "float" and "time" (the 16
+//   =str:the key's unnamed value
+// A line without a name holds the key's unnamed (default) value, the value named "". Types:
+// "int" (32-bit integers and booleans as 0 or 1), "str", "float" and "time" (the 16
 // hexadecimal digits of the double's bytes, exact). Control characters, "%", leading and
 // trailing blanks, and in names also "=", "[", "]", "\", ";" and "#" are written as "%" and two
 // hexadecimal digits, so any UTF-8 text survives. Lines that cannot be read (comments among

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -179,6 +180,68 @@ TEST_F(SettingsFileTest, LinesItCannotReadAreKept)
     std::string text = FileText();
     for (const char* kept : {"; written by hand", "NoType=hello", "Future=blob:0102", "garbage line", "Count=int:8"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+}
+
+// The value with the empty name is the key's default value: it is written as "=type:data",
+// reads back from the file, is replaced in place and can be deleted.
+TEST_F(SettingsFileTest, ValueWithEmptyNameIsTheKeysDefaultValue)
+{
+    struct Case {
+        const char* type;
+        std::function<void(IQORSettingsStore&, int)> write; // writes value number 1 or 2
+        std::function<bool(IQORSettingsStore&, int)> holds; // whether value number n reads back
+    } cases[] = {
+        {"str", [](IQORSettingsStore& s, int n) { s.WriteString("", n == 1 ? "first" : "=second"); },
+         [](IQORSettingsStore& s, int n) { return s.ReadString("", "?") == (n == 1 ? "first" : "=second"); }},
+        {"int", [](IQORSettingsStore& s, int n) { s.WriteInteger("", n == 1 ? -7 : 42); },
+         [](IQORSettingsStore& s, int n) { return s.ReadInteger("", 0) == (n == 1 ? -7 : 42); }},
+        {"bool", [](IQORSettingsStore& s, int n) { s.WriteBool("", n == 1); },
+         [](IQORSettingsStore& s, int n) { return s.ReadBool("", n != 1) == (n == 1); }},
+        {"float", [](IQORSettingsStore& s, int n) { s.WriteFloat("", n == 1 ? 0.1 : -2.5); },
+         [](IQORSettingsStore& s, int n) { return s.ReadFloat("", 0) == (n == 1 ? 0.1 : -2.5); }},
+        {"time", [](IQORSettingsStore& s, int n) { s.WriteDateTime("", n == 1 ? 46000.75 : 1.5); },
+         [](IQORSettingsStore& s, int n) { return s.ReadDateTime("", 0) == (n == 1 ? 46000.75 : 1.5); }},
+    };
+    const std::string section = "Unnamed";
+    // Lines of the file that hold a value with the empty name.
+    auto unnamedLines = [this] {
+        std::istringstream in(FileText());
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += !line.empty() && line[0] == '=';
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (int n = 1; n <= 2; ++n) {
+            {
+                IQORSettingsStorePtr store = TQORRegistry::Create();
+                ASSERT_TRUE(store->OpenKey(Root, section, true));
+                c.write(*store, n);
+                store->WriteString("Named", "kept");
+                store->CloseKey();
+            }
+            EXPECT_EQ(unnamedLines(), 1) << FileText();
+            // A fresh store reads the file's text.
+            IQORSettingsStorePtr store = TQORRegistry::Create();
+            ASSERT_TRUE(store->OpenKey(Root, section, false));
+            EXPECT_TRUE(c.holds(*store, n)) << FileText();
+            store->CloseKey();
+        }
+        {
+            IQORSettingsStorePtr store = TQORRegistry::Create();
+            ASSERT_TRUE(store->OpenKey(Root, section, false));
+            EXPECT_TRUE(store->DeleteValue(""));
+            EXPECT_FALSE(store->DeleteValue(""));
+            store->CloseKey();
+        }
+        EXPECT_EQ(unnamedLines(), 0) << FileText();
+        IQORSettingsStorePtr store = TQORRegistry::Create();
+        ASSERT_TRUE(store->OpenKey(Root, section, false));
+        EXPECT_EQ(store->ReadString("", "gone"), "gone");
+        EXPECT_EQ(store->ReadString("Named", ""), "kept");
+        store->CloseKey();
+    }
 }
 
 TEST(SettingsStore, WrongOrMissingValuesGiveDefaults)
