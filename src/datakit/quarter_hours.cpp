@@ -140,8 +140,7 @@ std::string GetKitAboutText(int index)
     case QORInfo_CompanyHost:
         return "www.example.com";
     case QORInfo_SystemPage:
-        return Tr("<PLK>https://www.example.com/pl/datakit<ENU>"
-                  "https://www.example.com/en/datakit");
+        return Tr("<PLK>www.example.com/pl/datakit<ENU>www.example.com/en/datakit");
     case QORInfo_SupportMail:
         return "support@example.com";
     default:

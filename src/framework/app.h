@@ -21,9 +21,10 @@ constexpr TQORAppInfoKind QORInfo_Version = 4;      // major and minor number jo
 constexpr TQORAppInfoKind QORInfo_CompanyName = 5;
 constexpr TQORAppInfoKind QORInfo_LegalNotice = 6;
 constexpr TQORAppInfoKind QORInfo_Credits = 7;
-constexpr TQORAppInfoKind QORInfo_CompanyHost = 8;  // company web host (without "http://")
-constexpr TQORAppInfoKind QORInfo_SystemPage = 9;   // web page of the data system
-constexpr TQORAppInfoKind QORInfo_ProductPage = 10; // product web page
+// Kinds 8, 9 and 10 carry no scheme: the pages are opened as "http://" followed by them.
+constexpr TQORAppInfoKind QORInfo_CompanyHost = 8;  // company web host, without a scheme
+constexpr TQORAppInfoKind QORInfo_SystemPage = 9;   // web page of the data system, without a scheme
+constexpr TQORAppInfoKind QORInfo_ProductPage = 10; // product web page, without a scheme
 constexpr TQORAppInfoKind QORInfo_SupportMail = 11; // support mail address
 
 // Exit codes of the process.

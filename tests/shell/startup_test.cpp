@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,26 @@ TEST(AnalysisApp, ProductInformationByKind)
     // The short version is the start of the full version.
     EXPECT_EQ(app.GetInfo(QORInfo_FullVersion).rfind(app.GetInfo(QORInfo_Version) + ".", 0), 0u);
     EXPECT_EQ(app.GetFileExtensions(), TDynStringArr{".wsv"});
+}
+
+// The web pages are opened as "http://" followed by the address, so no address carries a
+// scheme of its own.
+TEST(AnalysisApp, WebAddressesTakeTheHttpSchemeInFront)
+{
+    TMURApp app;
+    for (const std::string language : {LangENU, LangPLK}) {
+        ScopedLanguage scoped(language);
+        for (TQORAppInfoKind kind : {QORInfo_CompanyHost, QORInfo_SystemPage, QORInfo_ProductPage}) {
+            const std::string address = Tr(app.GetInfo(kind));
+            SCOPED_TRACE(language + " " + std::to_string(kind) + ": " + address);
+            EXPECT_EQ(address.find("://"), std::string::npos);
+            const QUrl url(QString::fromStdString("http://" + address), QUrl::StrictMode);
+            EXPECT_TRUE(url.isValid());
+            EXPECT_EQ(url.scheme(), "http");
+            EXPECT_FALSE(url.host().isEmpty());
+            EXPECT_TRUE(url.host().contains('.'));
+        }
+    }
 }
 
 // Keeps the desktop data and the command line of a start in the test.
