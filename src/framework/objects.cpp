@@ -3,16 +3,50 @@
 #include "framework/delphi.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <stdexcept>
 
-std::unique_ptr<TQORObject> TQORObject::CreateCopy() const { return std::make_unique<TQORObject>(); }
+EQORCopyOfDerivedClass::EQORCopyOfDerivedClass(const std::string& className)
+    : EQORException("<PLK>Nie można skopiować obiektu klasy %s: klasa nie ma własnej kopii."
+                    "<ENU>An object of class %s cannot be copied: the class has no copy of its own.",
+                    {className})
+{
+}
 
-std::unique_ptr<TQORObject> TQORPersistent::CreateCopy() const { return std::make_unique<TQORPersistent>(); }
+std::string ObjectClassName(const TQORObject& object)
+{
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    return name;
+}
+
+void TQORObject::CheckCopiedAsItsOwnClass(const std::type_info& copier) const
+{
+    if (typeid(*this) != copier)
+        throw EQORCopyOfDerivedClass(ObjectClassName(*this));
+}
+
+std::unique_ptr<TQORObject> TQORObject::CreateCopy() const
+{
+    CheckCopiedAsItsOwnClass(typeid(TQORObject));
+    return std::make_unique<TQORObject>();
+}
+
+std::unique_ptr<TQORObject> TQORPersistent::CreateCopy() const
+{
+    CheckCopiedAsItsOwnClass(typeid(TQORPersistent));
+    return std::make_unique<TQORPersistent>();
+}
 
 TQORObjectList::~TQORObjectList() { Clear(); }
 
 std::unique_ptr<TQORObject> TQORObjectList::CreateCopy() const
 {
+    CheckCopiedAsItsOwnClass(typeid(TQORObjectList));
     auto copy = std::make_unique<TQORObjectList>(OwnsObjects_);
     copy->CopyItemsFrom(*this);
     return copy;

@@ -2,14 +2,24 @@
 // Base classes of the model objects: objects copied through a virtual copy constructor,
 // objects with an owner link, owning object lists, and class descriptors ("metaclasses")
 // with a case-insensitive registry for creating objects by class name.
+#include "framework/kernel.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 class TQORObjectList;
 class TQORPersistent;
+
+// Raised when an object is copied whose class has no copy of its own: a base class's copy
+// would silently turn it into an object of the base class.
+class EQORCopyOfDerivedClass : public EQORException {
+public:
+    explicit EQORCopyOfDerivedClass(const std::string& className);
+};
 
 class TQORObject {
 public:
@@ -19,9 +29,18 @@ public:
     TQORObject& operator=(const TQORObject&) = delete;
 
     // A new object of the receiver's class as a copy of the receiver. Every descendant that
-    // carries data overrides it.
+    // carries data overrides it; a copy never changes class, so the copy of a base class
+    // raises EQORCopyOfDerivedClass for a receiver of a class derived from it.
     virtual std::unique_ptr<TQORObject> CreateCopy() const;
+
+protected:
+    // Raises EQORCopyOfDerivedClass unless the receiver is exactly of the class whose copy
+    // runs (copier).
+    void CheckCopiedAsItsOwnClass(const std::type_info& copier) const;
 };
+
+// The readable name of an object's class.
+std::string ObjectClassName(const TQORObject& object);
 
 // Copies an object through its virtual copy constructor and casts the copy back.
 template <class T>
@@ -58,7 +77,8 @@ public:
     ~TQORObjectList() override;
 
     // A copy of the same list class: a non-owning list shares the items, an owning one
-    // copies each item through the item's own class.
+    // copies each item through the item's own class. A derived list without a copy of its
+    // own is refused (EQORCopyOfDerivedClass).
     std::unique_ptr<TQORObject> CreateCopy() const override;
 
     bool OwnsObjects() const { return OwnsObjects_; }
@@ -124,8 +144,10 @@ public:
         Base::Add(std::unique_ptr<TQORObject>(item.release()));
         return raw;
     }
+    // A derived list without a copy of its own is refused (EQORCopyOfDerivedClass).
     std::unique_ptr<TQORObject> CreateCopy() const override
     {
+        this->CheckCopiedAsItsOwnClass(typeid(TQORTypedList));
         auto copy = std::make_unique<TQORTypedList>(this->OwnsObjects());
         copy->CopyItemsFrom(*this);
         return copy;

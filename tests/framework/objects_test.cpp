@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <typeinfo>
+
 namespace {
 
 // Counts live instances so that tests can see each object freed exactly once.
@@ -14,7 +17,7 @@ struct Counted : TQORObject {
 };
 int Counted::Alive = 0;
 
-// An object whose class does not copy itself: copies come back as plain TQORObject.
+// An object whose class does not copy itself.
 struct Plain : TQORObject {};
 
 TEST(ObjectList, OwningCopyClonesItemsThroughTheirClass)
@@ -99,13 +102,89 @@ TEST(ObjectList, SameObjectLists)
     EXPECT_FALSE(SameObjectLists(&x, &y));
 }
 
-TEST(ObjectList, PlainItemsCopyAsTheirOwnClass)
+// Classes without a copy of their own: copying them would change their class.
+struct PlainPersistent : TQORPersistent {};
+struct PlainList : TQORObjectList {};
+struct PlainTypedList : TQORTypedList<Counted> {};
+// A derived list with its own copy.
+struct CopiedTypedList : TQORTypedList<Counted> {
+    int Tag = 0;
+    std::unique_ptr<TQORObject> CreateCopy() const override
+    {
+        auto copy = std::make_unique<CopiedTypedList>();
+        copy->CopyItemsFrom(*this);
+        copy->Tag = Tag;
+        return copy;
+    }
+};
+
+TEST(ObjectCopy, RefusesAClassWithoutItsOwnCopyAndNamesIt)
 {
-    TQORObjectList list;
-    list.Add(std::make_unique<Plain>());
-    auto copy = CopyObject(list);
-    ASSERT_EQ(copy->Count(), 1);
-    EXPECT_EQ(dynamic_cast<Plain*>(copy->Item(0)), nullptr); // Plain does not override CreateCopy
+    struct Case {
+        const char* className;
+        std::function<std::unique_ptr<TQORObject>()> make;
+    } cases[] = {
+        {"Plain", [] { return std::make_unique<Plain>(); }},
+        {"PlainPersistent", [] { return std::make_unique<PlainPersistent>(); }},
+        {"PlainList", [] { return std::make_unique<PlainList>(); }},
+        {"PlainTypedList", [] {
+             auto list = std::make_unique<PlainTypedList>();
+             list->Add(std::make_unique<Counted>(1));
+             return list;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        // The object itself.
+        std::unique_ptr<TQORObject> object = c.make();
+        try {
+            object->CreateCopy();
+            ADD_FAILURE() << "copied";
+        } catch (const EQORCopyOfDerivedClass& e) {
+            EXPECT_NE(e.Message().find(std::string(c.className) + " "), std::string::npos)
+                << e.Message();
+        }
+        // The object inside an owning list, after an item that copies well.
+        TQORObjectList owner;
+        owner.Add(std::make_unique<Counted>(2));
+        owner.Add(c.make());
+        EXPECT_THROW(owner.CreateCopy(), EQORCopyOfDerivedClass);
+        TQORTypedList<TQORObject> typedOwner;
+        typedOwner.Add(c.make());
+        EXPECT_THROW(typedOwner.CreateCopy(), EQORCopyOfDerivedClass);
+        // A list that does not own its items shares them instead of copying them.
+        TQORObjectList shared(false);
+        shared.AddRef(object.get());
+        EXPECT_EQ(CopyObject(shared)->Item(0), object.get());
+    }
+    EXPECT_EQ(Counted::Alive, 0);
+}
+
+TEST(ObjectCopy, ClassesWithTheirOwnCopyCopyAsThemselves)
+{
+    {
+        auto derived = std::make_unique<CopiedTypedList>();
+        derived->Tag = 9;
+        derived->Add(std::make_unique<Counted>(3));
+        auto typed = std::make_unique<TQORTypedList<Counted>>();
+        typed->Add(std::make_unique<Counted>(4));
+        TQORObjectList list;
+        list.Add(std::make_unique<TQORObject>());
+        list.Add(std::make_unique<TQORPersistent>());
+        list.Add(std::make_unique<TQORObjectList>());
+        list.Add(std::move(typed));
+        list.Add(std::move(derived));
+        auto copy = CopyObject(list);
+        ASSERT_EQ(copy->Count(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NE(copy->Item(i), list.Item(i));
+            EXPECT_EQ(typeid(*copy->Item(i)), typeid(*list.Item(i))) << i;
+        }
+        EXPECT_EQ(static_cast<CopiedTypedList*>(copy->Item(4))->Tag, 9);
+        EXPECT_EQ(static_cast<CopiedTypedList*>(copy->Item(4))->Item(0)->Value, 3);
+        EXPECT_EQ(static_cast<TQORTypedList<Counted>*>(copy->Item(3))->Item(0)->Value, 4);
+    }
+    EXPECT_EQ(Counted::Alive, 0);
 }
 
 TEST(ClassRegistry, FindsIgnoringCaseAndFollowsParents)
