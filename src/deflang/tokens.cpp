@@ -1,9 +1,9 @@
 #include "deflang/tokens.h"
 
+#include "framework/delphi.h"
 #include "framework/lang.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 bool TQORTokenClass::InheritsFrom(const TQORTokenClass& other) const
@@ -202,28 +202,8 @@ std::unique_ptr<TQORObject> TQORTokenFloat::CreateCopy() const
 
 std::string TQORTokenFloat::AsString() const
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, Value_, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    // The exponent is written as "E", its sign only when negative and without leading
-    // zeros: 1E20, 1E-5.
-    const size_t e = s.find('e');
-    if (e != std::string::npos) {
-        std::string mantissa = s.substr(0, e);
-        std::string exponent = s.substr(e + 1);
-        std::string sign;
-        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-            if (exponent[0] == '-')
-                sign = "-";
-            exponent.erase(0, 1);
-        }
-        const size_t nz = exponent.find_first_not_of('0');
-        exponent = nz == std::string::npos ? "0" : exponent.substr(nz);
-        s = mantissa + "E" + sign + exponent;
-    }
-    const char sep = GetLangManager().FormatSettings().DecimalSeparator;
-    std::replace(s.begin(), s.end(), '.', sep);
-    return s;
+    // The program's general format: 15 significant digits, the current decimal separator.
+    return Format("%g", {Value_});
 }
 
 TQORTokenBinData::TQORTokenBinData(const TQORTextPos& startPos, std::string text,

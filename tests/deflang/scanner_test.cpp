@@ -1,5 +1,6 @@
 #include "deflang/scanner.h"
 
+#include "framework/delphi.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST(Scanner, Numbers)
          "InvalidNumericFormat@21:1:21"},
         {false, "1+5",
          "Integer'1'=1@1:1:1-2:1:2 Integer'5'=5@3:1:3-4:1:4 EOF@4:1:4-4:1:4", "UnknownSymbol@2:1:2(+)(043)"},
-        {false, "99999999999999999999", "Float'99999999999999999999'=1E20@1:1:1-21:1:21 EOF@21:1:21-21:1:21", ""},
+        {false, "99999999999999999999", "Float'99999999999999999999'=1E020@1:1:1-21:1:21 EOF@21:1:21-21:1:21", ""},
     });
 }
 
@@ -426,7 +427,8 @@ TEST(Tokens, BinaryDataDecoder)
     }
 }
 
-TEST(Tokens, FloatAsString)
+// A float token prints like every other "%g" of the program, with the current separator.
+TEST(Tokens, FloatAsStringIsTheProjectsGeneralFormat)
 {
     struct Case {
         double value;
@@ -434,16 +436,21 @@ TEST(Tokens, FloatAsString)
         const char* text;
     };
     const Case cases[] = {
-        {100000, '.', "100000"}, {1e20, '.', "1E20"},  {1.5e-5, '.', "1.5E-5"},
-        {0.1, '.', "0.1"},       {0.1, ',', "0,1"},    {123456789012345678.0, '.', "1.23456789012346E17"},
-        {-2.5, '.', "-2.5"},
+        {100000, '.', "100000"},   {1e20, '.', "1E020"},     {1e20, ',', "1E020"},
+        {1.5e-5, '.', "1.5E-005"}, {1.5e-5, ',', "1,5E-005"}, {0.1, '.', "0.1"},
+        {0.1, ',', "0,1"},         {-2.5, '.', "-2.5"},       {-2.5, ',', "-2,5"},
+        {123456789012345678.0, '.', "1.23456789012346E017"},
+        {123456789012345678.0, ',', "1,23456789012346E017"},
     };
     const TFormatSettings saved = GetLangManager().FormatSettings();
     for (const auto& c : cases) {
         TFormatSettings fs = saved;
         fs.DecimalSeparator = c.separator;
         GetLangManager().SetFormatSettings(fs);
-        EXPECT_EQ(TQORTokenFloat(MakeTextPos(1, 1, 1), c.value, "", MakeTextPos(1, 1, 1)).AsString(), c.text);
+        const std::string text =
+            TQORTokenFloat(MakeTextPos(1, 1, 1), c.value, "", MakeTextPos(1, 1, 1)).AsString();
+        EXPECT_EQ(text, Format("%g", {c.value})) << c.value << " " << c.separator;
+        EXPECT_EQ(text, c.text) << c.value << " " << c.separator;
     }
     GetLangManager().SetFormatSettings(saved);
 }
