@@ -412,6 +412,26 @@ TEST_F(GroupExprDemo, MessagesNameTheMissingQuestionOrResponse)
     EXPECT_EQ(messages.GetMsg(1)->GetText(), "Response (ID: nobody) not found in question (ID: sex).");
 }
 
+TEST_F(GroupExprDemo, QuestionsOfAnotherSurveyRaiseOnlyWhenTheScannerAsks)
+{
+    for (bool raise : {false, true}) {
+        SCOPED_TRACE(raise);
+        TQORMsgList messages(100, 100);
+        auto scanner = Scan("expr = sex@demo2024@qordemo = male and educ@other@qordemo = higher;",
+                            messages);
+        scanner->RaiseOnOtherSurvey = raise;
+        TMURGroupExpr expr(Survey);
+        if (raise) {
+            EXPECT_THROW(expr.ReadExprStatement(*scanner), EMUZWrongSurveyException);
+            continue;
+        }
+        // Otherwise the question of the same identifier in this survey is taken.
+        EXPECT_TRUE(expr.ReadExprStatement(*scanner));
+        EXPECT_EQ(Dump(expr.Root()), "and(sex=male, educ=higher)");
+        EXPECT_EQ(messages.Count(), 0) << MessagesText(messages);
+    }
+}
+
 TEST_F(GroupExprDemo, DisplayTextsFollowTheLanguages)
 {
     auto expr = ReadClean("not (sex = male or educ in [primary, higher]) and tvhours = hours in [1 : 5]");
