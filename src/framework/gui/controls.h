@@ -1,0 +1,147 @@
+#pragma once
+// Helpers for standard controls: digit-only edit boxes, check marks and selection in item
+// views, objects attached to items, Ctrl+Tab through tab bars, combo boxes whose drop-down
+// list is as wide as its items, and the recorded layout and selection path of a tree.
+#include "framework/objects.h"
+
+#include <QChar>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <QListWidgetItem>
+#include <QVariant>
+
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QTabBar;
+class QTabWidget;
+class QTreeWidget;
+
+// ---- edit boxes ----------------------------------------------------------------------------
+
+// Backspace and the digits pass; any other character becomes the null character (swallowed).
+void FilterDigitKey(QChar& key);
+// The integer in the box, or the default when the text is empty or not a number.
+int ReadEditInt(const QLineEdit* edit, int def);
+// A value below the lower bound (an empty or unreadable text among them) becomes the lower
+// bound, one above the upper bound the upper bound; otherwise the text stays.
+void ClampEditInt(QLineEdit* edit, int lower, int upper);
+
+// ---- objects attached to items -------------------------------------------------------------
+
+// The one item role under which items of lists and trees carry their object (not owned).
+constexpr int QORItemObjectRole = Qt::UserRole + 1;
+
+void SetItemObject(QTreeWidgetItem* node, TQORObject* object);
+void SetItemObject(QListWidgetItem* item, TQORObject* object);
+TQORObject* ItemObject(const QTreeWidgetItem* node);
+TQORObject* ItemObject(const QListWidgetItem* item);
+
+inline bool ListItemHasData(const QListWidgetItem* item) { return ItemObject(item) != nullptr; }
+inline bool TreeNodeHasData(const QTreeWidgetItem* node) { return ItemObject(node) != nullptr; }
+// Whether the item carries an object of class T or a descendant.
+template <class T>
+bool ListItemDataIs(const QListWidgetItem* item)
+{
+    return dynamic_cast<T*>(ItemObject(item)) != nullptr;
+}
+template <class T>
+bool TreeNodeDataIs(const QTreeWidgetItem* node)
+{
+    return dynamic_cast<T*>(ItemObject(node)) != nullptr;
+}
+
+// ---- list views ----------------------------------------------------------------------------
+
+// Mode 0 checks every item, 1 unchecks every item, 2 inverts each item's check mark.
+void CheckListViewItems(QListWidget* list, int mode);
+void CheckListViewItems(QTreeWidget* list, int mode);
+// Without a selected item: focuses the first item when none is focused, then selects the
+// focused one.
+void EnsureListViewSelection(QListWidget* list);
+void EnsureListViewSelection(QTreeWidget* list);
+
+// ---- trees ---------------------------------------------------------------------------------
+
+// The icons that image indexes of a tree's nodes refer to.
+void SetTreeImages(QTreeWidget* tree, const QList<QIcon>& images);
+// Sets the node's image and selected image (both the same index).
+void SetTreeNodeImage(QTreeWidgetItem* node, int imageIndex);
+// The same for the node and all its descendants.
+void SetTreeNodeImageDeep(QTreeWidgetItem* node, int imageIndex);
+// The node's image index (-1 when none was set).
+int TreeNodeImage(const QTreeWidgetItem* node);
+
+// Absolute indexes count every node in pre-order, collapsed ones included.
+int TreeNodeCount(const QTreeWidget* tree);
+QTreeWidgetItem* TreeNodeAt(const QTreeWidget* tree, int absoluteIndex);
+int TreeNodeAbsoluteIndex(const QTreeWidgetItem* node);
+int CountExpandedNodes(const QTreeWidget* tree);
+
+// ---- tab bars ------------------------------------------------------------------------------
+
+// Acts only for Tab with Ctrl held: with Shift the previous tab, else the next; whether it
+// acted (the bar has more than one tab).
+bool CycleTabsByKey(QTabBar* tabs, int key, Qt::KeyboardModifiers modifiers);
+bool CycleTabsByKey(QTabWidget* tabs, int key, Qt::KeyboardModifiers modifiers);
+// The next tab, wrapping from the last to the first; the previous, wrapping from the first
+// (or from no selection) to the last. Nothing and false with fewer than two tabs.
+bool SelectNextTab(QTabBar* tabs);
+bool SelectPrevTab(QTabBar* tabs);
+bool SelectNextTab(QTabWidget* tabs);
+bool SelectPrevTab(QTabWidget* tabs);
+
+// ---- combo boxes ---------------------------------------------------------------------------
+
+// Widens the drop-down list to the widest item (trailing blanks removed, ten blanks added),
+// within the combo box's own screen and no narrower than the box; the list shows as many
+// rows as fit below the box (8 when fewer than 8 fit). Applied now, or posted.
+void FitComboDropDown(QComboBox* box, bool sendNow);
+// The drop-down width FitComboDropDown chooses.
+int ComboDropDownWidth(const QComboBox* box);
+
+// ---- tree state ----------------------------------------------------------------------------
+
+// The selected, top and expanded nodes of a tree by absolute index and attached object, to be
+// restored after the tree was rebuilt.
+class TQORTreeViewLayout : public TQORObject {
+public:
+    void StoreFrom(const QTreeWidget* tree);
+    void RestoreTo(QTreeWidget* tree) const;
+    void Clear();
+
+    int SelectedIndex() const { return SelectedIndex_; }
+    const std::vector<int>& ExpandedIndexes() const { return ExpandedIndexes_; }
+
+private:
+    QTreeWidgetItem* Find(const QTreeWidget* tree, int index, TQORObject* object) const;
+
+    int SelectedIndex_ = 0;
+    TQORObject* SelectedObject_ = nullptr;
+    int TopIndex_ = 0;
+    TQORObject* TopObject_ = nullptr;
+    std::vector<int> ExpandedIndexes_;
+    std::vector<TQORObject*> ExpandedObjects_;
+};
+
+// The captions and objects from a tree's selected node up to its top-level ancestor.
+class TQORTreeViewPath : public TQORObject {
+public:
+    explicit TQORTreeViewPath(const QTreeWidget* tree);
+    // Walks down from the first top-level node matching each recorded step (by object, or by
+    // caption where the step has none) and selects the deepest node found.
+    void RestoreTo(QTreeWidget* tree) const;
+
+    struct TStep {
+        QString Caption;
+        TQORObject* Object = nullptr;
+    };
+    const std::vector<TStep>& Path() const { return Path_; }
+
+private:
+    std::vector<TStep> Path_;
+};
