@@ -1,6 +1,7 @@
 #include "framework/gui/app_gui.h"
 
 #include "framework/cmdline.h"
+#include "framework/gui/file_dialog.h"
 #include "framework/gui/msgbox.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -40,6 +41,9 @@ TQORAppGUI::TQORAppGUI()
     Prompt_ = std::make_unique<TQORQtUserPrompt>();
     if (IQORUserPrompt* previous = SetUserPrompt(Prompt_.get()))
         SetUserPrompt(previous); // a test's scripted prompt stays in charge
+    FileDialogs_ = std::make_unique<TQORQtFileDialogService>();
+    if (IQORFileDialogService* previous = SetFileDialogService(FileDialogs_.get()))
+        SetFileDialogService(previous); // and so do its scripted dialogs
     TQORShellOpener previousOpener = SetShellOpener([](const std::string& target, bool isLocalFile) {
         const QString t = QString::fromStdString(target);
         return QDesktopServices::openUrl(isLocalFile ? QUrl::fromLocalFile(t) : QUrl(t));
@@ -57,6 +61,8 @@ TQORAppGUI::~TQORAppGUI()
     Forms_.clear();
     if (&GetUserPrompt() == Prompt_.get())
         SetUserPrompt(nullptr);
+    if (GetFileDialogService() == FileDialogs_.get())
+        SetFileDialogService(nullptr);
     if (OwnsOpener_)
         SetShellOpener(nullptr);
     OwnApplication_.reset();

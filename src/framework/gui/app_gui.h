@@ -12,6 +12,7 @@
 
 class QWidget;
 class TQORQtUserPrompt;
+class TQORQtFileDialogService;
 
 // The Qt application object. An exception that reaches the event loop is shown in the error
 // box instead of ending the program.
@@ -24,7 +25,8 @@ public:
 class TQORAppGUI : public TQORApp {
 public:
     // Creates the Qt application object unless one exists, and installs the Qt message boxes,
-    // the desktop opener and the locale's format settings where nothing else is installed.
+    // the Qt file dialogs, the desktop opener and the locale's format settings where nothing
+    // else is installed.
     TQORAppGUI();
     // Frees the forms, then the Qt application object when this object made it.
     ~TQORAppGUI() override;
@@ -62,6 +64,7 @@ private:
     int QtArgc_ = 0;
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TQORQtUserPrompt> Prompt_;
+    std::unique_ptr<TQORQtFileDialogService> FileDialogs_;
     bool OwnsOpener_ = false;
     std::vector<std::unique_ptr<QWidget>> Forms_;
 };
