@@ -1,0 +1,615 @@
+#include "framework/workbook_reader.h"
+
+#include "framework/delphi.h"
+#include "framework/files.h"
+#include "framework/kernel.h"
+#include "framework/workbook.h"
+
+#include <freexl.h>
+#include <pugixml.hpp>
+#include <unzip.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const char* const MsgNotWorkbook =
+    "<PLK>Plik \"%s\" nie jest skoroszytem (.xlsx ani .xls).<ENU>File \"%s\" is not a workbook (.xlsx or .xls).";
+const char* const MsgBadPackage =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: nie można odczytać spisu plików archiwum.<ENU>Workbook \"%s\" is damaged: the directory of the package cannot be read.";
+const char* const MsgMissingPart =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: brak części \"%s\".<ENU>Workbook \"%s\" is damaged: part \"%s\" is missing.";
+const char* const MsgBadPart =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: nie można odczytać części \"%s\".<ENU>Workbook \"%s\" is damaged: part \"%s\" cannot be read.";
+const char* const MsgPartTooLarge =
+    "<PLK>Skoroszyt \"%s\": część \"%s\" jest zbyt duża (%s bajtów).<ENU>Workbook \"%s\": part \"%s\" is too large (%s bytes).";
+const char* const MsgBadXml =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: część \"%s\" nie jest poprawnym XML (%s).<ENU>Workbook \"%s\" is damaged: part \"%s\" is not valid XML (%s).";
+const char* const MsgBadCellRef =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: błędny adres komórki \"%s\" w arkuszu \"%s\".<ENU>Workbook \"%s\" is damaged: bad cell reference \"%s\" in sheet \"%s\".";
+const char* const MsgBadStringIndex =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: numer tekstu %s poza zakresem w arkuszu \"%s\".<ENU>Workbook \"%s\" is damaged: string index %s out of range in sheet \"%s\".";
+const char* const MsgBadNumber =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: błędna liczba \"%s\" w komórce %s arkusza \"%s\".<ENU>Workbook \"%s\" is damaged: bad number \"%s\" in cell %s of sheet \"%s\".";
+const char* const MsgXlsError =
+    "<PLK>Nie można odczytać skoroszytu \"%s\" (błąd %s).<ENU>Cannot read workbook \"%s\" (error %s).";
+const char* const MsgNoSheet =
+    "<PLK>Skoroszyt \"%s\" nie ma arkusza numer %s.<ENU>Workbook \"%s\" has no sheet number %s.";
+const char* const MsgNotANumber =
+    "<PLK>Komórka %s arkusza \"%s\" nie zawiera liczby: \"%s\".<ENU>Cell %s of sheet \"%s\" holds no number: \"%s\".";
+
+constexpr int XlsxMaxRows = 1048576;
+constexpr int XlsxMaxCols = 16384;
+
+const TQORCellValue EmptyValue;
+
+// ---- XML helpers (element names compared without their namespace prefix) ----
+
+const char* LocalName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool Is(const pugi::xml_node& n, const char* local)
+{
+    return n.type() == pugi::node_element && std::strcmp(LocalName(n.name()), local) == 0;
+}
+
+pugi::xml_node Child(const pugi::xml_node& parent, const char* local)
+{
+    for (pugi::xml_node c : parent.children())
+        if (Is(c, local))
+            return c;
+    return {};
+}
+
+// The attribute by its local name ("r:id" is found as "id" when asked with a prefix wanted).
+pugi::xml_attribute Attr(const pugi::xml_node& n, const char* local, bool prefixed = false)
+{
+    for (pugi::xml_attribute a : n.attributes()) {
+        const char* name = a.name();
+        bool hasPrefix = std::strchr(name, ':') != nullptr;
+        if (hasPrefix == prefixed && std::strcmp(LocalName(name), local) == 0)
+            return a;
+    }
+    return {};
+}
+
+void AppendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Texts in the package escape characters that XML cannot hold as "_xHHHH_".
+std::string DecodeEscapes(const char* text)
+{
+    std::string s = text;
+    if (s.find("_x") == std::string::npos)
+        return s;
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && IsHex(s[i + 2]) && IsHex(s[i + 3]) &&
+            IsHex(s[i + 4]) && IsHex(s[i + 5]) && s[i + 6] == '_') {
+            AppendUtf8(out, static_cast<unsigned>(std::stoul(s.substr(i + 2, 4), nullptr, 16)));
+            i += 6;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The text of a string item: its own "t" or the "t" of each rich-text run ("r"); phonetic
+// runs are left out.
+std::string StringItemText(const pugi::xml_node& si)
+{
+    std::string text;
+    for (pugi::xml_node c : si.children()) {
+        if (Is(c, "t"))
+            text += DecodeEscapes(c.child_value());
+        else if (Is(c, "r"))
+            text += DecodeEscapes(Child(c, "t").child_value());
+    }
+    return text;
+}
+
+// A part's path with "." and ".." resolved, without a leading "/".
+std::string NormalizePath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string seg = path.substr(pos, slash - pos);
+        if (seg == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        pos = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+// The target of a relationship of the part at sourcePath: absolute targets start at the root
+// of the package, others are relative to the source part's folder.
+std::string ResolveTarget(const std::string& sourcePath, const std::string& target)
+{
+    if (!target.empty() && target[0] == '/')
+        return NormalizePath(target);
+    std::size_t slash = sourcePath.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : sourcePath.substr(0, slash + 1);
+    return NormalizePath(folder + target);
+}
+
+// The relationships part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+std::string RelsPathOf(const std::string& partPath)
+{
+    std::size_t slash = partPath.rfind('/');
+    if (slash == std::string::npos)
+        return "_rels/" + partPath + ".rels";
+    return partPath.substr(0, slash + 1) + "_rels/" + partPath.substr(slash + 1) + ".rels";
+}
+
+bool EndsWith(const std::string& s, const char* tail)
+{
+    std::size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// ---- the package ----
+
+class TPackage {
+public:
+    explicit TPackage(const std::string& fileName) : FileName_(fileName)
+    {
+        Zip_ = unzOpen64(fileName.c_str());
+        if (!Zip_)
+            throw EQORException(MsgBadPackage, {fileName});
+    }
+    ~TPackage()
+    {
+        if (Zip_)
+            unzClose(Zip_);
+    }
+    TPackage(const TPackage&) = delete;
+    TPackage& operator=(const TPackage&) = delete;
+
+    bool Has(const std::string& part) { return unzLocateFile(Zip_, part.c_str(), 2) == UNZ_OK; }
+
+    // The part's bytes; raises when it is missing, too large or damaged.
+    std::string Read(const std::string& part)
+    {
+        if (unzLocateFile(Zip_, part.c_str(), 2) != UNZ_OK)
+            throw EQORException(MsgMissingPart, {FileName_, part});
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(Zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw EQORException(MsgBadPart, {FileName_, part});
+        if (info.uncompressed_size > TQORWorkbookReader::MaxPartSize)
+            throw EQORException(MsgPartTooLarge, {FileName_, part, std::to_string(info.uncompressed_size)});
+        if (unzOpenCurrentFile(Zip_) != UNZ_OK)
+            throw EQORException(MsgBadPart, {FileName_, part});
+        std::string data;
+        data.reserve(static_cast<std::size_t>(info.uncompressed_size));
+        char buf[65536];
+        bool ok = true;
+        for (;;) {
+            int n = unzReadCurrentFile(Zip_, buf, sizeof buf);
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            data.append(buf, static_cast<std::size_t>(n));
+            if (data.size() > info.uncompressed_size) {
+                ok = false;
+                break;
+            }
+        }
+        // Closing checks the CRC of a part read to its end.
+        if (unzCloseCurrentFile(Zip_) != UNZ_OK)
+            ok = false;
+        if (!ok || data.size() != info.uncompressed_size)
+            throw EQORException(MsgBadPart, {FileName_, part});
+        return data;
+    }
+
+    // The part parsed as XML, whitespace in texts kept.
+    void Parse(const std::string& part, pugi::xml_document& doc)
+    {
+        std::string data = Read(part);
+        pugi::xml_parse_result r =
+            doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+        if (!r)
+            throw EQORException(MsgBadXml, {FileName_, part, r.description()});
+    }
+
+    // The relationships of a part: id -> (type, resolved target). None when it has no file.
+    struct TRel {
+        std::string Type, Target;
+    };
+    std::map<std::string, TRel> Rels(const std::string& partPath)
+    {
+        std::map<std::string, TRel> rels;
+        std::string relsPath = RelsPathOf(partPath);
+        if (!Has(relsPath))
+            return rels;
+        pugi::xml_document doc;
+        Parse(relsPath, doc);
+        for (pugi::xml_node r : Child(doc, "Relationships").children()) {
+            if (!Is(r, "Relationship") || Attr(r, "TargetMode").value() == std::string("External"))
+                continue;
+            rels[Attr(r, "Id").value()] = {Attr(r, "Type").value(), ResolveTarget(partPath, Attr(r, "Target").value())};
+        }
+        return rels;
+    }
+
+private:
+    std::string FileName_;
+    unzFile Zip_ = nullptr;
+};
+
+// "B12" -> column 2, row 12. False for anything else or beyond the largest sheet.
+bool ParseCellRef(const char* ref, int& col, int& row)
+{
+    const char* p = ref;
+    long c = 0, r = 0;
+    int letters = 0;
+    for (; *p && ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')); ++p) {
+        if (++letters > 3)
+            return false;
+        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+    }
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 7)
+            return false;
+        r = r * 10 + (*p - '0');
+    }
+    if (*p || letters == 0 || digits == 0 || c > XlsxMaxCols || r < 1 || r > XlsxMaxRows)
+        return false;
+    col = static_cast<int>(c);
+    row = static_cast<int>(r);
+    return true;
+}
+
+bool ParseXmlNumber(const char* text, double& v)
+{
+    std::string s = Trim(text);
+    if (s.empty())
+        return false;
+    const char* b = s.data();
+    if (*b == '+')
+        ++b;
+    auto [ptr, ec] = std::from_chars(b, s.data() + s.size(), v);
+    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+std::string GeneralNumberText(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+// The texts of FreeXL's error codes that a damaged or unsupported file produces.
+std::string FreeXLErrorText(int code)
+{
+    switch (code) {
+    case FREEXL_INVALID_CFBF_HEADER: return "invalid compound document header";
+    case FREEXL_CFBF_READ_ERROR: return "read error";
+    case FREEXL_CFBF_SEEK_ERROR: return "seek error";
+    case FREEXL_CFBF_INVALID_SIGNATURE: return "invalid signature";
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return "invalid sector size";
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN: return "empty sector chain";
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY: return "illegal sector chain entry";
+    case FREEXL_BIFF_INVALID_BOF: return "invalid BOF record";
+    case FREEXL_BIFF_INVALID_SST: return "invalid shared strings";
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX: return "string index out of range";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no workbook stream";
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return "illegal sheet index";
+    case FREEXL_INVALID_CHARACTER: return "invalid character";
+    case FREEXL_UNSUPPORTED_CHARSET: return "unsupported code page";
+    case FREEXL_ILLEGAL_CELL_ROW_COL: return "cell outside the sheet";
+    case FREEXL_ILLEGAL_RK_VALUE: return "illegal RK value";
+    case FREEXL_INVALID_MINI_STREAM: return "invalid mini stream";
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return "illegal mini stream entry";
+    case FREEXL_CRAFTED_FILE: return "severely damaged file";
+    case FREEXL_INSUFFICIENT_MEMORY: return "not enough memory";
+    default: return std::to_string(code);
+    }
+}
+
+struct TFreeXLHandle {
+    const void* H = nullptr;
+    ~TFreeXLHandle()
+    {
+        if (H)
+            freexl_close(H);
+    }
+};
+
+} // namespace
+
+// ---- The reader ----------------------------------------------------------------------------
+
+TQORWorkbookReader::TQORWorkbookReader(const std::string& fileName) : FileName_(fileName)
+{
+    unsigned char magic[8] = {};
+    {
+        errno = 0;
+        std::ifstream in(fileName, std::ios::binary);
+        if (!in)
+            throw EInOutError::FromErrno(errno ? errno : ENOENT, fileName);
+        in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    }
+    static const unsigned char zipMagic[4] = {'P', 'K', 3, 4};
+    static const unsigned char oleMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (std::memcmp(magic, zipMagic, 4) == 0) {
+        Format_ = TFormat::Xlsx;
+        ReadXlsx();
+    } else if (std::memcmp(magic, oleMagic, 8) == 0) {
+        Format_ = TFormat::Xls;
+        ReadXls();
+    } else {
+        throw EQORException(MsgNotWorkbook, {fileName});
+    }
+}
+
+void TQORWorkbookReader::ReadXlsx()
+{
+    TPackage pkg(FileName_);
+
+    // The workbook part: named by the package's office-document relationship, or at its
+    // usual place.
+    std::string workbookPath;
+    for (const auto& [id, rel] : pkg.Rels(""))
+        if (EndsWith(rel.Type, "/officeDocument"))
+            workbookPath = rel.Target;
+    if (workbookPath.empty())
+        workbookPath = "xl/workbook.xml";
+    pugi::xml_document wbDoc;
+    pkg.Parse(workbookPath, wbDoc);
+    auto rels = pkg.Rels(workbookPath);
+
+    std::vector<std::string> strings;
+    for (const auto& [id, rel] : rels) {
+        if (!EndsWith(rel.Type, "/sharedStrings"))
+            continue;
+        pugi::xml_document ssDoc;
+        pkg.Parse(rel.Target, ssDoc);
+        for (pugi::xml_node si : Child(ssDoc, "sst").children())
+            if (Is(si, "si"))
+                strings.push_back(StringItemText(si));
+    }
+
+    pugi::xml_node sheets = Child(Child(wbDoc, "workbook"), "sheets");
+    for (pugi::xml_node s : sheets.children()) {
+        if (!Is(s, "sheet"))
+            continue;
+        auto rel = rels.find(Attr(s, "id", true).value());
+        if (rel == rels.end())
+            throw EQORException(MsgMissingPart, {FileName_, std::string("sheet ") + Attr(s, "name").value()});
+        if (!EndsWith(rel->second.Type, "/worksheet"))
+            continue; // chart sheets and other kinds are not listed
+        TSheet sheet;
+        sheet.Name = Attr(s, "name").value();
+        pugi::xml_document doc;
+        pkg.Parse(rel->second.Target, doc);
+
+        int row = 0;
+        for (pugi::xml_node r : Child(Child(doc, "worksheet"), "sheetData").children()) {
+            if (!Is(r, "row"))
+                continue;
+            // A row without its number follows the one before.
+            if (pugi::xml_attribute ra = Attr(r, "r")) {
+                long n = std::strtol(ra.value(), nullptr, 10);
+                std::string digits = Trim(ra.value());
+                if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || n < 1 ||
+                    n > XlsxMaxRows)
+                    throw EQORException(MsgBadCellRef, {FileName_, ra.value(), sheet.Name});
+                row = static_cast<int>(n);
+            } else {
+                ++row;
+            }
+            if (row > XlsxMaxRows)
+                throw EQORException(MsgBadCellRef, {FileName_, std::to_string(row), sheet.Name});
+            int col = 0;
+            for (pugi::xml_node c : r.children()) {
+                if (!Is(c, "c"))
+                    continue;
+                int cellRow = row;
+                if (pugi::xml_attribute ref = Attr(c, "r")) {
+                    if (!ParseCellRef(ref.value(), col, cellRow))
+                        throw EQORException(MsgBadCellRef, {FileName_, ref.value(), sheet.Name});
+                } else {
+                    ++col;
+                    if (col > XlsxMaxCols)
+                        throw EQORException(MsgBadCellRef, {FileName_, TQORExcel::CellName(col, row), sheet.Name});
+                }
+                std::string type = Attr(c, "t").value();
+                pugi::xml_node v = Child(c, "v");
+                TQORCellValue value;
+                if (type == "inlineStr") {
+                    value.Kind = TQORCellValue::TKind::Text;
+                    value.Text = StringItemText(Child(c, "is"));
+                } else if (!v) {
+                    continue; // no value (a formatted empty cell, or a formula never computed)
+                } else if (type == "s") {
+                    std::string idx = Trim(v.child_value());
+                    char* end = nullptr;
+                    errno = 0;
+                    unsigned long long i = std::strtoull(idx.c_str(), &end, 10);
+                    if (idx.empty() || *end || errno || idx[0] == '-' || i >= strings.size())
+                        throw EQORException(MsgBadStringIndex, {FileName_, idx, sheet.Name});
+                    value.Kind = TQORCellValue::TKind::Text;
+                    value.Text = strings[static_cast<std::size_t>(i)];
+                } else if (type == "str" || type == "d") {
+                    value.Kind = TQORCellValue::TKind::Text;
+                    value.Text = DecodeEscapes(v.child_value());
+                } else if (type == "b") {
+                    value.Kind = TQORCellValue::TKind::Boolean;
+                    value.Number = Trim(v.child_value()) == "1" ? 1 : 0;
+                } else if (type == "e") {
+                    value.Kind = TQORCellValue::TKind::Error;
+                    value.Text = v.child_value();
+                } else {
+                    value.Kind = TQORCellValue::TKind::Number;
+                    if (!ParseXmlNumber(v.child_value(), value.Number))
+                        throw EQORException(MsgBadNumber, {FileName_, v.child_value(),
+                                                           TQORExcel::CellName(col, cellRow), sheet.Name});
+                }
+                sheet.Cells[{cellRow, col}] = std::move(value);
+            }
+        }
+        Sheets_.push_back(std::move(sheet));
+    }
+}
+
+void TQORWorkbookReader::ReadXls()
+{
+    TFreeXLHandle h;
+    int err = freexl_open(FileName_.c_str(), &h.H);
+    if (err != FREEXL_OK)
+        throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+    unsigned int count = 0;
+    err = freexl_get_info(h.H, FREEXL_BIFF_SHEET_COUNT, &count);
+    if (err != FREEXL_OK)
+        throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+    for (unsigned int i = 0; i < count && i < 65536; ++i) {
+        TSheet sheet;
+        const char* name = nullptr;
+        err = freexl_get_worksheet_name(h.H, static_cast<unsigned short>(i), &name);
+        if (err != FREEXL_OK)
+            throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+        sheet.Name = name ? name : "";
+        err = freexl_select_active_worksheet(h.H, static_cast<unsigned short>(i));
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (err == FREEXL_OK)
+            err = freexl_worksheet_dimensions(h.H, &rows, &cols);
+        if (err != FREEXL_OK)
+            throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue cell{};
+                err = freexl_get_cell_value(h.H, r, c, &cell);
+                if (err != FREEXL_OK)
+                    throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+                TQORCellValue value;
+                switch (cell.type) {
+                case FREEXL_CELL_INT:
+                    value.Kind = TQORCellValue::TKind::Number;
+                    value.Number = cell.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    value.Kind = TQORCellValue::TKind::Number;
+                    value.Number = cell.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    value.Kind = TQORCellValue::TKind::Text;
+                    value.Text = cell.value.text_value ? cell.value.text_value : "";
+                    break;
+                default:
+                    continue;
+                }
+                sheet.Cells[{static_cast<int>(r) + 1, static_cast<int>(c) + 1}] = std::move(value);
+            }
+        Sheets_.push_back(std::move(sheet));
+    }
+}
+
+const TQORWorkbookReader::TSheet& TQORWorkbookReader::SheetAt(int sheet) const
+{
+    if (sheet < 1 || sheet > SheetCount())
+        throw EQORException(MsgNoSheet, {FileName_, std::to_string(sheet)});
+    return Sheets_[static_cast<std::size_t>(sheet - 1)];
+}
+
+const std::string& TQORWorkbookReader::SheetName(int sheet) const
+{
+    return SheetAt(sheet).Name;
+}
+
+const std::map<std::pair<int, int>, TQORCellValue>& TQORWorkbookReader::Cells(int sheet) const
+{
+    return SheetAt(sheet).Cells;
+}
+
+const TQORCellValue& TQORWorkbookReader::GetCell(int sheet, int col, int row) const
+{
+    const auto& cells = SheetAt(sheet).Cells;
+    auto it = cells.find({row, col});
+    return it == cells.end() ? EmptyValue : it->second;
+}
+
+std::int32_t TQORWorkbookReader::GetInteger(int sheet, int col, int row) const
+{
+    const TQORCellValue& v = GetCell(sheet, col, row);
+    auto fail = [&](const std::string& shown) -> std::int32_t {
+        throw EQORException(MsgNotANumber, {TQORExcel::CellName(col, row), SheetName(sheet), shown});
+    };
+    double number = 0;
+    switch (v.Kind) {
+    case TQORCellValue::TKind::Empty: return 0;
+    case TQORCellValue::TKind::Number:
+    case TQORCellValue::TKind::Boolean: number = v.Number; break;
+    case TQORCellValue::TKind::Error: return fail(v.Text);
+    case TQORCellValue::TKind::Text: {
+        // A number typed as text, in the program's notation or with a decimal point.
+        const double none = -HUGE_VAL;
+        number = StrToFloatDef(v.Text, none);
+        if (number == none)
+            number = StrToFloatDef(v.Text, none, '.');
+        if (number == none)
+            return fail(v.Text);
+        break;
+    }
+    }
+    if (!std::isfinite(number) || number >= 2147483647.5 || number < -2147483648.5)
+        return fail(GeneralNumberText(number));
+    return static_cast<std::int32_t>(Round(number));
+}
+
+std::string TQORWorkbookReader::GetText(int sheet, int col, int row) const
+{
+    const TQORCellValue& v = GetCell(sheet, col, row);
+    switch (v.Kind) {
+    case TQORCellValue::TKind::Empty: return "";
+    case TQORCellValue::TKind::Number: return GeneralNumberText(v.Number);
+    case TQORCellValue::TKind::Boolean: return v.Number != 0 ? "TRUE" : "FALSE";
+    default: return v.Text;
+    }
+}
