@@ -18,6 +18,8 @@ const char* const MsgInvalidSheetName =
     "<PLK>Nieprawidłowa nazwa arkusza \"%s\".<ENU>Invalid sheet name \"%s\".";
 const char* const MsgDuplicateSheetName =
     "<PLK>Arkusz o nazwie \"%s\" już istnieje.<ENU>A sheet named \"%s\" already exists.";
+const char* const MsgInvalidName =
+    "<PLK>Nieprawidłowa nazwa komórki \"%s\".<ENU>Invalid cell name \"%s\".";
 const char* const MsgSheetError =
     "<PLK>Nie można zapisać arkusza \"%s\": %s<ENU>Cannot write sheet \"%s\": %s";
 const char* const MsgCellError =
@@ -35,6 +37,45 @@ int Utf8Length(const std::string& s)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether the text reads as a cell address ("B12", "r1c1", "R", "C"), which a name may not be.
+bool LooksLikeCellAddress(const std::string& s)
+{
+    std::string u = UpperCase(s);
+    if (u == "R" || u == "C")
+        return true;
+    std::size_t i = 0;
+    while (i < u.size() && IsAsciiLetter(u[i]))
+        ++i;
+    if (i >= 1 && i <= 3 && i < u.size() && u.find_first_not_of("0123456789", i) == std::string::npos)
+        return true;
+    if (!u.empty() && (u[0] == 'R' || u[0] == 'C')) {
+        std::size_t j = 1;
+        while (j < u.size() && IsDigit(u[j]))
+            ++j;
+        if (j == u.size())
+            return true;
+        if (u[0] == 'R' && u[j] == 'C' && u.find_first_not_of("0123456789", j + 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A defined name as the spreadsheet accepts it: a letter (any non-ASCII character counts as
+// one), "_" or "\\" first, then letters, digits, "_", "." or "\\"; no blanks; no cell address.
+bool IsValidDefinedName(const std::string& name)
+{
+    if (name.empty() || name.size() > 255 || LooksLikeCellAddress(name))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        bool letter = IsAsciiLetter(c) || (static_cast<unsigned char>(c) & 0x80) || c == '_' || c == '\\';
+        if (!letter && (i == 0 || !(IsDigit(c) || c == '.')))
+            return false;
+    }
+    return true;
+}
 bool IsPlaceholder(char c) { return c == '0' || c == '#' || c == '?'; }
 
 // The workbook's fixed 1-based limits as a rectangle check.
@@ -741,6 +782,8 @@ void TQORExcel::AddName(const std::string& name, const TQORWorksheet* sheet, int
 {
     if (!sheet || !InLimits(col, row))
         return;
+    if (!IsValidDefinedName(name))
+        throw EQORException(MsgInvalidName, {name});
     for (auto& n : Names_)
         if (AnsiSameText(n.Name, name)) {
             n = {name, sheet, col, row};

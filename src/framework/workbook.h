@@ -298,6 +298,8 @@ public:
     void FitColumns(TQORWorksheet* sheet, int col, int count = 1);
 
     // A workbook-wide name for one cell; an existing name (in any letter case) is replaced.
+    // A name the spreadsheet refuses (blanks, a leading digit, a cell address such as "A2")
+    // raises EQORException naming it.
     void AddName(const std::string& name, const TQORWorksheet* sheet, int col, int row);
     struct TDefinedName {
         std::string Name;

@@ -110,6 +110,20 @@ TEST(QORExcelSheets, RefusedAndDuplicateNamesRaiseNamingTheSheet)
     EXPECT_EQ(x.SheetCount(), 3);
 }
 
+TEST(QORExcelNames, NamesTheSpreadsheetRefusesRaise)
+{
+    TQORExcel x;
+    TQORWorksheet* ws = x.GetWorksheet(1);
+    for (const std::string good : {"A2_Table1", "Analysis_2", "Analiza_2", "_x", "Żółw.1", "ABCD1", "RC1x"})
+        EXPECT_NO_THROW(x.AddName(good, ws, 1, 1)) << good;
+    for (const std::string bad : {"", "Tab 1", "1abc", "A2", "xfd100", "R1C1", "r", "C", "a-b"})
+        EXPECT_THROW(x.AddName(bad, ws, 1, 1), EQORException) << bad;
+    x.AddName("analysis_2", ws, 2, 3); // replaces Analysis_2
+    EXPECT_EQ(x.Names().size(), 7u);
+    EXPECT_EQ(x.Names()[1].Name, "analysis_2");
+    EXPECT_EQ(x.Names()[1].Col, 2);
+}
+
 TEST(QORExcelMerges, SingleCellsStayAndOverlapsJoin)
 {
     TQORExcel x;
@@ -378,15 +392,15 @@ protected:
         x.SetText(toc, 1, 1, "Table of contents");
         x.Select(x.GetRange(toc, 1, 3));
         x.FreezePanes(toc, 1, 3);
-        TQORWorksheet* table = x.AddWorksheet("T1");
+        TQORWorksheet* table = x.AddWorksheet("A1_Table1");
         x.PasteTextAt(table, 1, 1,
                       "Tabela 1\n\n\tOgółem\tKobiety\nLiczba\t1 234,5\t12,5%\nTekst\t=1+1\t\nPuste\t\t7\n",
                       PolishSettings());
         x.SetBold(x.GetRange(table, 1, 1), true);
         x.SetFontSize(x.GetRange(table, 1, 1), 12);
-        x.AddName("T1", table, 1, 1);
-        x.AddHyperlink(toc, 1, 3, " ", "T1", " ", "Tabela 1 - caption");
-        x.SetText(toc, 2, 3, "T1");
+        x.AddName("A1_Table1", table, 1, 1);
+        x.AddHyperlink(toc, 1, 3, " ", "A1_Table1", " ", "Tabela 1 - caption");
+        x.SetText(toc, 2, 3, "A1_Table1");
         x.SetNumberFormat(x.GetRange(table, 3, 4), x.GetNumberFormat(table, 3, 4) + "\\ +");
         x.MergeRange(x.GetRange(table, 1, 1, 2, 1));
         x.MergeRange(x.GetRange(table, 2, 1, 2, 1)); // overlaps A1:B1: joined to A1:C1
@@ -409,7 +423,7 @@ TEST_F(WorkbookFileTest, ReportWorkbookReadsBackWithTheReader)
     ASSERT_EQ(r.SheetCount(), 3);
     EXPECT_EQ(r.SheetName(1), "Intro");
     EXPECT_EQ(r.SheetName(2), "TOC");
-    EXPECT_EQ(r.SheetName(3), "T1");
+    EXPECT_EQ(r.SheetName(3), "A1_Table1");
     EXPECT_EQ(r.GetText(1, 1, 4), "Zażółć gęślą jaźń");
     EXPECT_EQ(r.GetText(2, 1, 3), "Tabela 1 - caption");
     EXPECT_EQ(r.GetCell(3, 2, 4), (TQORCellValue{TQORCellValue::TKind::Number, 1234.5, ""}));
@@ -433,8 +447,8 @@ TEST_F(WorkbookFileTest, SavedPackageHoldsFormatsMergesViewsNamesAndLinks)
     pugi::xml_document wb = Xml(file, "xl/workbook.xml");
     EXPECT_EQ(wb.select_node("//workbookView").node().attribute("activeTab").as_int(0), 0);
     pugi::xml_node name = wb.select_node("//definedNames/definedName").node();
-    EXPECT_STREQ(name.attribute("name").value(), "T1");
-    EXPECT_STREQ(name.child_value(), "'T1'!$A$1");
+    EXPECT_STREQ(name.attribute("name").value(), "A1_Table1");
+    EXPECT_STREQ(name.child_value(), "'A1_Table1'!$A$1");
 
     pugi::xml_document styles = Xml(file, "xl/styles.xml");
     pugi::xml_document table = Xml(file, "xl/worksheets/sheet3.xml");
@@ -484,7 +498,7 @@ TEST_F(WorkbookFileTest, SavedPackageHoldsFormatsMergesViewsNamesAndLinks)
     EXPECT_EQ(pane.attribute("ySplit").as_int(), 2);
     pugi::xml_node link = toc.select_node("//hyperlinks/hyperlink").node();
     EXPECT_STREQ(link.attribute("ref").value(), "A3");
-    EXPECT_STREQ(link.attribute("location").value(), "T1");
+    EXPECT_STREQ(link.attribute("location").value(), "A1_Table1");
     EXPECT_STREQ(link.attribute("tooltip").value(), " ");
 
     // The fitted column of the introduction, and the first sheet active and selected.
@@ -507,7 +521,7 @@ TEST_F(WorkbookFileTest, HiddenSheetsAndChartSheets)
     pugi::xml_document wb = Xml(Path("hidden.xlsx"), "xl/workbook.xml");
     EXPECT_STREQ(wb.select_node("//sheet[@name='Data']/@state").attribute().value(), "hidden");
 
-    TQORExcel charts;
+    TQORExcel charts(0);
     charts.AddChartSheet("Wykres");
     charts.AddWorksheet("Dane");
     charts.SaveAs(Path("chart.xlsx"));
