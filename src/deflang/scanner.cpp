@@ -642,6 +642,15 @@ bool TQORScanner::SkipTo(const TQORTokenClass& tokenClass, bool report)
     return false;
 }
 
+void TQORScanner::RestartAt(const TQORTextPos& pos)
+{
+    Cursor_ = pos;
+    Token_ = std::make_unique<TQORTokenBOF>(pos, pos);
+    PrevToken_.reset();
+    OlderToken_.reset();
+    Deferred_.clear();
+}
+
 bool TQORScanner::StepBack()
 {
     if (!PrevToken_)

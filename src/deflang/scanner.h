@@ -98,6 +98,10 @@ public:
     // stands at its start, so the next NextToken reads that token once more. False (nothing
     // changes) when there is no previous token.
     bool StepBack();
+    // Goes back (or on) to a remembered position, such as the start of a token read earlier:
+    // the tokens read so far are forgotten and the next NextToken reads from that position.
+    // Messages found but not yet recorded are dropped.
+    void RestartAt(const TQORTextPos& pos);
 
     // Messages, recorded only while Reporting is on and a list is attached. All but the plain
     // text message go through the list's AddMsg and may raise its fatal stop.

@@ -260,6 +260,24 @@ TEST(Scanner, StepBackMakesThePreviousTokenCurrentAndReadsItAgain)
     EXPECT_EQ(DumpToken(*scanner->Token()), "Identifier'c'@5:1:5-6:1:6");
 }
 
+TEST(Scanner, RestartAtARememberedPositionReadsFromThereAgain)
+{
+    auto scanner = TQORScanner::CreateFromText<TTestScanner>("a\nb c d", nullptr);
+    scanner->NextToken();
+    scanner->NextToken();
+    const TQORTextPos b = scanner->Token()->StartPos();
+    scanner->NextToken();
+    scanner->NextToken();
+    scanner->RestartAt(b);
+    EXPECT_TRUE(scanner->Token()->IsA(TQORTokenBOF::Class));
+    EXPECT_EQ(scanner->PrevToken(), nullptr);
+    scanner->NextToken();
+    EXPECT_EQ(DumpToken(*scanner->Token()), "Identifier'b'@3:2:1-4:2:2");
+    scanner->NextToken();
+    EXPECT_EQ(scanner->Token()->GetText(), "c");
+    EXPECT_EQ(scanner->PrevToken()->GetText(), "b");
+}
+
 TEST(Scanner, SkipTokenAndKeyword)
 {
     auto scanner = TQORScanner::CreateFromText<TTestScanner>("Key = 7 ;", nullptr);
