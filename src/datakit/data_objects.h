@@ -119,6 +119,19 @@ public:
     virtual void EndUpdate() = 0;
 };
 
+// A tree view whose nodes may carry any object (parameters, sub-parameters, expression nodes)
+// besides data objects, and whose texts can change after the nodes were added.
+class TMUZObjectTreeSink : public TMUZTreeViewSink {
+public:
+    // Appends a node under the parent (null: at the top level) and returns it.
+    virtual TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption,
+                                        TQORObject* object) = 0;
+    // The object a node carries (a data object added with AddNode included); null for none.
+    virtual TQORObject* GetNodeObject(TMUZTreeNode* node) const = 0;
+    virtual void SetNodeText(TMUZTreeNode* node, const std::string& text) = 0;
+    virtual int GetImageIndex(TMUZTreeNode* node) const = 0;
+};
+
 // ---------------------------------------------------------------------------------------
 // Data objects
 
