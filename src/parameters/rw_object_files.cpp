@@ -1,0 +1,371 @@
+#include "parameters/rw_object_files.h"
+
+#include "datakit/survey.h"
+#include "deflang/def_scanner.h"
+#include "deflang/writer.h"
+#include "framework/codepage.h"
+#include "framework/delphi.h"
+#include "framework/files.h"
+#include "framework/lang.h"
+
+#include <stdexcept>
+
+const char* const MURParameterFilesSection = "Parameter.Files";
+
+namespace {
+
+TQORGUIDSignature MakeSignature(const char* guidText)
+{
+    TQORGUIDSignature sig;
+    StringToGUID(guidText, sig.Guid);
+    sig.Version = 1;
+    return sig;
+}
+
+// Runs the step; a fatal stop of the message list ends only the step.
+template <class F>
+bool RunCatchingFatal(F step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EMsgList_FatalError&) {
+        return false;
+    }
+}
+
+// Switches the scanner's reporting off for a scope.
+class TSilentScanner {
+public:
+    explicit TSilentScanner(TMUVScanner& scanner) : Scanner_(scanner), Saved_(scanner.Reporting())
+    {
+        Scanner_.SetReporting(false);
+    }
+    ~TSilentScanner() { Scanner_.SetReporting(Saved_); }
+    TSilentScanner(const TSilentScanner&) = delete;
+    TSilentScanner& operator=(const TSilentScanner&) = delete;
+
+private:
+    TMUVScanner& Scanner_;
+    bool Saved_;
+};
+
+// Moves the messages of one list to the end of another, bypassing its limits.
+void MoveMessages(TQORMsgList& from, TQORMsgList& to)
+{
+    while (!from.Empty())
+        to.Add(from.Extract(0));
+}
+
+// Skips the definition whose "def" stands at defPos, counting nested "def" ... "end" pairs,
+// and answers its source text through the ";" after the matching "end". A definition that
+// the end of the text cuts off runs to the end of the text (trailing line ends dropped, as
+// writing adds one).
+std::string SkipRawDefinition(TMUVScanner& scanner, const TQORTextPos& defPos)
+{
+    TSilentScanner silent(scanner);
+    scanner.RestartAt(defPos);
+    scanner.NextToken(); // "def"
+    int level = 0;
+    for (;;) {
+        const TQORToken* token = scanner.Token();
+        if (token->IsA(TQORTokenEOF::Class)) {
+            std::string text = scanner.SourceText(defPos, MakeTextPos(scanner.SourceLength() + 1, 0, 0));
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            return text;
+        }
+        if (token->IsA(TMUVTokenDefStart)) {
+            ++level;
+        } else if (token->IsA(TMUVTokenDefEnd) && --level == 0) {
+            TQORTextPos end = token->EndPos();
+            scanner.NextToken();
+            if (scanner.Token()->IsA(TMUVTokenInstrSep)) {
+                end = scanner.Token()->EndPos();
+                scanner.NextToken();
+            }
+            return scanner.SourceText(defPos, end);
+        }
+        scanner.NextToken();
+    }
+}
+
+std::vector<TMURRWObjectClassRec>& Registry()
+{
+    static std::vector<TMURRWObjectClassRec> registry;
+    return registry;
+}
+
+TMURRWObjectClassRec* FindRec(const TMURRWObjectClass& cls)
+{
+    for (TMURRWObjectClassRec& rec : Registry())
+        if (rec.Class == &cls)
+            return &rec;
+    return nullptr;
+}
+
+} // namespace
+
+const TQORGUIDSignature& GetRWObjectFileSignature(int kind)
+{
+    static const TQORGUIDSignature parameters = MakeSignature("{BF2AC92A-CCC0-43FF-B261-F17C803F3A0C}");
+    static const TQORGUIDSignature charts = MakeSignature("{8DDB255D-5D1E-4680-B2C8-3B449CDE62F1}");
+    return kind == MURRWObjectFileKind_Charts ? charts : parameters;
+}
+
+// ---------------------------------------------------------------------------------------
+// Definitions
+
+TMURRWObjectFileElem::TMURRWObjectFileElem() : Messages_(std::make_unique<TQORMsgList>(0, 1)) {}
+
+std::unique_ptr<TMURRWObjectFileElem> TMURRWObjectFileElem::CreateFor(std::unique_ptr<TMURRWObject> object)
+{
+    auto elem = std::make_unique<TMURRWObjectFileElem>();
+    if (object)
+        elem->Class = &object->ClassType();
+    elem->Object_ = std::move(object);
+    return elem;
+}
+
+std::unique_ptr<TQORObject> TMURRWObjectFileElem::CreateCopy() const
+{
+    auto copy = std::make_unique<TMURRWObjectFileElem>();
+    copy->Messages_ = CopyObject(*Messages_);
+    if (Object_)
+        copy->Object_ = CopyObject(*Object_);
+    copy->Class = Class;
+    copy->RawText = RawText;
+    return copy;
+}
+
+void TMURRWObjectFileElem::SetObject(std::unique_ptr<TMURRWObject> object) { Object_ = std::move(object); }
+
+// ---------------------------------------------------------------------------------------
+// Definitions files
+
+TMURRWObjectFile::TMURRWObjectFile(TMUBSurvey* survey, int kind)
+    : Kind_(kind),
+      Survey_(survey),
+      Elems_(std::make_unique<TMURRWObjectFileElemList>(true)),
+      LoadMessages_(std::make_unique<TQORMsgList>())
+{
+}
+
+std::string TMURRWObjectFile::GetName() const
+{
+    return FileName_.empty() ? Tr("<PLK>[Bez nazwy]<ENU>[Noname]") : FileName_;
+}
+
+void TMURRWObjectFile::LoadFromFile(const std::string& fileName, const TMURRWObjectClass* cls)
+{
+    TQORFileStream stream(fileName);
+    LoadFromStream(stream, cls);
+    FileName_ = fileName;
+}
+
+void TMURRWObjectFile::LoadFromStream(TQORStream& stream, const TMURRWObjectClass* cls)
+{
+    const std::int64_t size = stream.Remaining();
+    std::string text = Win1250ToUtf8(stream.ReadRaw(static_cast<std::size_t>(size)));
+    // The error limit of 1 makes the first error stop what is being read: a definition then
+    // stays raw. The list is emptied after each definition, so that every one starts afresh.
+    TQORMsgList msgs(0, 1);
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(std::move(text), &msgs);
+    scanner->RaiseOnOtherSurvey = true;
+    LoadMessages_->Clear();
+    const TQORGUIDSignature& sig = GetRWObjectFileSignature(Kind_);
+
+    RunCatchingFatal([&] { scanner->NextToken(); });
+    MoveMessages(msgs, *LoadMessages_);
+    while (!scanner->Token()->IsA(TQORTokenEOF::Class)) {
+        if (scanner->Token()->IsA(TMUVTokenDefStart)) {
+            ReadDefinition(*scanner, cls, msgs);
+            continue;
+        }
+        // A damaged header statement counts as a wrong signature or version.
+        bool header = false;
+        try {
+            header = scanner->ReadSignature("signature", sig);
+        } catch (const EMsgList_FatalError&) {
+            throw ESIGErr();
+        }
+        if (!header) {
+            try {
+                header = scanner->ReadVersion("version", 0, 1);
+            } catch (const EMsgList_FatalError&) {
+                throw EVERErr();
+            }
+        }
+        if (!header) {
+            // A stray statement: reported and skipped; reading goes on.
+            const TQORTextPos pos = scanner->Token()->StartPos();
+            RunCatchingFatal([&] { scanner->AddMsgAt(TMUVMsgError_UnknownKey, pos); });
+            TSilentScanner silent(*scanner);
+            scanner->SkipStatement(false);
+        }
+        MoveMessages(msgs, *LoadMessages_);
+    }
+}
+
+void TMURRWObjectFile::ReadDefinition(TMUVScanner& scanner, const TMURRWObjectClass* filter,
+                                      TQORMsgList& msgs)
+{
+    msgs.Clear();
+    const TQORTextPos defPos = scanner.Token()->StartPos();
+    auto elem = std::make_unique<TMURRWObjectFileElem>();
+    bool parsed = false;
+    try {
+        scanner.NextToken(); // "def"
+        if (!scanner.Token()->IsA(TQORTokenIdentifier::Class)) {
+            scanner.AddMsg(TMUVMsgError_IdentifierExpected);
+        } else {
+            const TQORTextPos keyPos = scanner.Token()->StartPos();
+            elem->Class = FindRWObjectClass(scanner.Token()->GetText());
+            if (!elem->Class) {
+                scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
+            } else if (!filter || filter == elem->Class) {
+                scanner.NextToken();
+                std::string surveyID;
+                const bool otherSurvey =
+                    scanner.ReadIdentifier("survey", surveyID) &&
+                    !(Survey_ && AnsiSameText(surveyID, Survey_->GetFullID()));
+                if (!otherSurvey) {
+                    std::string id;
+                    scanner.ReadIdentifier("id", id);
+                    std::unique_ptr<TMURRWObject> object = elem->Class->Create(Survey_);
+                    if (object) {
+                        object->ReadBody(scanner, Survey_);
+                        object->AfterReadFromFile();
+                        elem->SetObject(std::move(object));
+                        parsed = true;
+                    }
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
+        elem->SetObject(nullptr);
+        elem->RawText = SkipRawDefinition(scanner, defPos);
+    }
+    MoveMessages(msgs, elem->Messages());
+    Elems_->AddNew(std::move(elem));
+}
+
+void TMURRWObjectFile::SaveToStream(TQORStream& stream) const
+{
+    stream.WriteRaw(SaveToBytes());
+}
+
+std::string TMURRWObjectFile::SaveToBytes() const
+{
+    std::string out;
+    int indent = 0;
+    WriteStreamLine(out, "// QOR Data Analyzer parameter definitions file.");
+    WriteDoNotChangeLine(out);
+    WriteDefSignature(out, indent, GetRWObjectFileSignature(Kind_));
+    for (int i = 0; i < Elems_->Count(); ++i) {
+        const TMURRWObjectFileElem* elem = Elems_->Item(i);
+        const TMURRWObject* object = elem->Object();
+        if (!object) {
+            WriteStreamLine(out, elem->RawText);
+            continue;
+        }
+        // Writing goes through a copy, so that the object itself never changes.
+        std::unique_ptr<TMURRWObject> copy = CopyObject(*object);
+        if (!copy)
+            throw EQORException("<PLK>Nie można skopiować obiektu \"%s\".<ENU>Cannot copy the "
+                                "object \"%s\".",
+                                {object->ClassType().Name});
+        WriteDefStart(out, indent, object->ClassType().GetFileKey());
+        if (object->IsSurveySpecific())
+            WriteDefIdentifier(out, indent, "survey", "", Survey_ ? Survey_->GetFullID() : "@");
+        copy->BeforeWriteToFile();
+        copy->WriteBody(out, indent);
+        WriteDefEnd(out, indent);
+    }
+    return out;
+}
+
+void TMURRWObjectFile::SaveToFile(const std::string& fileName)
+{
+    WriteFileAtomic(fileName, SaveToBytes(), true);
+    FileName_ = fileName;
+}
+
+// ---------------------------------------------------------------------------------------
+// The class registry
+
+void RegisterRWObjectClass(const TMURRWObjectClass& cls)
+{
+    const std::string key = cls.GetFileKey();
+    for (const TMURRWObjectClassRec& rec : Registry())
+        if (AnsiSameText(rec.Class->GetFileKey(), key))
+            return;
+    Registry().push_back({&cls, std::string()});
+}
+
+const TMURRWObjectClass* FindRWObjectClass(const std::string& key)
+{
+    for (const TMURRWObjectClassRec& rec : Registry())
+        if (AnsiSameText(rec.Class->GetFileKey(), key))
+            return rec.Class;
+    return nullptr;
+}
+
+std::string GetRWObjectClassFileName(const TMURRWObjectClass& cls)
+{
+    const TMURRWObjectClassRec* rec = FindRec(cls);
+    return rec ? rec->FileName : std::string();
+}
+
+void SetRWObjectClassFileName(const TMURRWObjectClass& cls, const std::string& fileName)
+{
+    if (TMURRWObjectClassRec* rec = FindRec(cls))
+        rec->FileName = fileName;
+    else
+        Registry().push_back({&cls, fileName});
+}
+
+void LoadRWObjectClassFileNames(IQORSettingsStore& store, const std::string& root,
+                                const std::string& section)
+{
+    if (!store.OpenKey(root, section, true))
+        return;
+    for (TMURRWObjectClassRec& rec : Registry()) {
+        std::string name = store.ReadString(rec.Class->GetFileKey(), "");
+        if (!name.empty())
+            rec.FileName = std::move(name);
+    }
+    store.CloseKey();
+}
+
+void SaveRWObjectClassFileNames(IQORSettingsStore& store, const std::string& root,
+                                const std::string& section)
+{
+    if (Registry().empty() || !store.OpenKey(root, section, true))
+        return;
+    for (const TMURRWObjectClassRec& rec : Registry())
+        store.WriteString(rec.Class->GetFileKey(), rec.FileName);
+    store.CloseKey();
+}
+
+const std::vector<TMURRWObjectClassRec>& GetRWObjectClasses() { return Registry(); }
+
+void ClearRWObjectClasses() { Registry().clear(); }
+
+void RegisterRWObjectClasses()
+{
+    // The classes register here in their fixed order, as they are added to the program.
+}
+
+std::string GetParFileFilter()
+{
+    return BuildFileFilter({Tr("<PLK>Pliki parametrów<ENU>Parameter files")}, {ExtToMask(".wqt")}, true);
+}
+
+std::string GetChartFileFilter()
+{
+    return BuildFileFilter({Tr("<PLK>Pliki wykresów<ENU>Chart files")}, {ExtToMask(".wct")}, true);
+}
