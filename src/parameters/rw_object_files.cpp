@@ -57,20 +57,19 @@ void MoveMessages(TQORMsgList& from, TQORMsgList& to)
         to.Add(from.Extract(0));
 }
 
-// Skips the definition whose "def" stands at defPos, counting nested "def" ... "end" pairs,
-// and answers its source text through the ";" after the matching "end". A definition that
-// the end of the text cuts off runs to the end of the text (trailing line ends dropped, as
-// writing adds one).
-std::string SkipRawDefinition(TMUVScanner& scanner, const TQORTextPos& defPos)
+// Skips the definition whose "def" is the current token, counting nested "def" ... "end"
+// pairs, and answers its source text through the ";" after the matching "end". A definition
+// that the end of the text cuts off runs to the end of the text (trailing line ends dropped,
+// as writing adds one). The scanner is left at the first token after the definition.
+std::string SkipRawDefinition(TMUVScanner& scanner)
 {
     TSilentScanner silent(scanner);
-    scanner.RestartAt(defPos);
-    scanner.NextToken(); // "def"
+    const TQORTextPos defPos = scanner.Token()->StartPos();
     int level = 0;
     for (;;) {
         const TQORToken* token = scanner.Token();
         if (token->IsA(TQORTokenEOF::Class)) {
-            std::string text = scanner.SourceText(defPos, MakeTextPos(scanner.SourceLength() + 1, 0, 0));
+            std::string text = scanner.SourceText(defPos, token->StartPos());
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.pop_back();
             return text;
@@ -210,45 +209,50 @@ void TMURRWObjectFile::LoadFromStream(TQORStream& stream, const TMURRWObjectClas
 void TMURRWObjectFile::ReadDefinition(TMUVScanner& scanner, const TMURRWObjectClass* filter,
                                       TQORMsgList& msgs)
 {
-    msgs.Clear();
+    // The definition's extent first; then it is parsed by a scanner of its own over just its
+    // text, so that neither an error inside it nor what follows it can move its end. That
+    // scanner starts at the definition's line and column, so messages show the file's lines.
     const TQORTextPos defPos = scanner.Token()->StartPos();
     auto elem = std::make_unique<TMURRWObjectFileElem>();
-    bool parsed = false;
+    elem->RawText = SkipRawDefinition(scanner);
+
+    msgs.Clear();
+    auto own = TQORScanner::CreateFromText<TMUVScanner>(elem->RawText, &msgs);
+    own->RaiseOnOtherSurvey = true;
+    own->RestartAt(MakeTextPos(1, defPos.Line, defPos.Col));
     try {
-        scanner.NextToken(); // "def"
-        if (!scanner.Token()->IsA(TQORTokenIdentifier::Class)) {
-            scanner.AddMsg(TMUVMsgError_IdentifierExpected);
+        own->NextToken(); // "def"
+        own->NextToken();
+        if (!own->Token()->IsA(TQORTokenIdentifier::Class)) {
+            own->AddMsg(TMUVMsgError_IdentifierExpected);
         } else {
-            const TQORTextPos keyPos = scanner.Token()->StartPos();
-            elem->Class = FindRWObjectClass(scanner.Token()->GetText());
+            const TQORTextPos keyPos = own->Token()->StartPos();
+            elem->Class = FindRWObjectClass(own->Token()->GetText());
             if (!elem->Class) {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
+                own->AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
             } else if (!filter || filter == elem->Class) {
-                scanner.NextToken();
+                own->NextToken();
                 std::string surveyID;
                 const bool otherSurvey =
-                    scanner.ReadIdentifier("survey", surveyID) &&
+                    own->ReadIdentifier("survey", surveyID) &&
                     !(Survey_ && AnsiSameText(surveyID, Survey_->GetFullID()));
                 if (!otherSurvey) {
                     std::string id;
-                    scanner.ReadIdentifier("id", id);
+                    own->ReadIdentifier("id", id);
                     std::unique_ptr<TMURRWObject> object = elem->Class->Create(Survey_);
                     if (object) {
-                        object->ReadBody(scanner, Survey_);
+                        object->ReadBody(*own, Survey_);
                         object->AfterReadFromFile();
                         elem->SetObject(std::move(object));
-                        parsed = true;
                     }
                 }
             }
         }
     } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed) {
         elem->SetObject(nullptr);
-        elem->RawText = SkipRawDefinition(scanner, defPos);
     }
+    if (elem->Object())
+        elem->RawText.clear();
     MoveMessages(msgs, elem->Messages());
     Elems_->AddNew(std::move(elem));
 }

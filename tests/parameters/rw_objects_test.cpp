@@ -9,6 +9,7 @@
 #include "framework/codepage.h"
 #include "framework/settings.h"
 #include "support/lang_fixture.h"
+#include "support/text_mutator.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,8 @@ TEST_F(RWObjectFileTest, RoundTripKeepsEveryDefinitionNotParsedByteForByte)
             ASSERT_EQ(msgs.Count() > 0, tried) << i;
             if (tried) {
                 EXPECT_TRUE(msgs[0]->IsOfKind({&TQORMsgKind_Error})) << i;
+                // Positioned at the file's line: "value = abc" and "value = x".
+                EXPECT_EQ(msgs[0]->GetPos().Line, i == 4 ? 33 : 39) << i;
             }
         }
         EXPECT_TRUE(file->Elems()[6]->Messages().Count() > 0 &&
@@ -376,6 +379,8 @@ TEST_F(RWObjectFileTest, DamagedDefinitionsStayRawAndReadingGoesOn)
          {"def testValue def odd a = 1; end; value = 1; end;"}},
         {"stray statements and a stray \"end;\" between definitions",
          "x;\r\nend;\r\ndef testValue value = 3; end;\r\ny = 2\r\n", {""}},
+        {"an unknown symbol right after a definition belongs to none",
+         "def testValue value = 1; end;'\r\ndef testValue value = 2; end;\r\n", {"", ""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -582,6 +587,35 @@ TEST_F(RWObjectFileTest, ParameterFilesRoundTripThroughTheSettings)
     ClearRWObjectClasses();
     SaveRWObjectClassFileNames(*emptyStore, root, MURParameterFilesSection);
     EXPECT_FALSE(emptyStore->KeyExists(root + "Parameter.Files"));
+}
+
+TEST_F(RWObjectFileTest, DamagedFilesLoadOrAreRefusedAndSaveStably)
+{
+    TReadWatchdog watchdog(std::chrono::seconds(20));
+    std::string base = Header();
+    for (const TDefPiece& piece : RoundTripPieces())
+        base += piece.Text + "\r\n";
+    TTextMutator mutator(19);
+    for (int round = 0; round < 150; ++round) {
+        const std::string bytes = Utf8ToWin1250(mutator.Mutate(base));
+        const std::string label = "round " + std::to_string(round);
+        SCOPED_TRACE(label);
+        watchdog.Arm(label, bytes);
+        std::unique_ptr<TMURRWObjectFile> file;
+        try {
+            file = Load(bytes);
+        } catch (const ESIGErr&) {
+        } catch (const EVERErr&) {
+        }
+        if (file) {
+            // What was saved loads again into the same definitions and saves the same.
+            const std::string saved = file->SaveToBytes();
+            auto again = Load(saved);
+            EXPECT_EQ(again->Elems().Count(), file->Elems().Count());
+            EXPECT_EQ(again->SaveToBytes(), saved);
+        }
+        watchdog.Disarm();
+    }
 }
 
 TEST_F(RWObjectFileTest, FileFilters)
