@@ -1,17 +1,23 @@
-# One static library per source folder: every .cpp directly in the folder.
+# One static library per source folder: every .cpp directly in the folder and in the
+# sub-folders named after SUBDIRS (parts of the same library, kept apart for reading).
 # A folder without sources yet becomes an interface library, so the chain of
 # dependencies stays the same while the folders fill up.
 function(qor_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "" "SUBDIRS")
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  foreach(_sub ${_arg_SUBDIRS})
+    file(GLOB _subsrcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${_sub}/*.cpp")
+    list(APPEND _srcs ${_subsrcs})
+  endforeach()
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE -Wall -Wextra)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${_arg_UNPARSED_ARGUMENTS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${_arg_UNPARSED_ARGUMENTS})
   endif()
 endfunction()
 

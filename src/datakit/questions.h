@@ -8,7 +8,7 @@
 // The question tree creates its questions through the survey's CreateQuestion factory; a
 // survey that reads questions answers a TMUZQuestion there.
 #include "datakit/data_objects.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "framework/kernel.h"
 

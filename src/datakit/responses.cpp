@@ -1,7 +1,7 @@
 #include "datakit/responses.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/panel_join.h"
+#include "datakit/storage/panel_join.h"
 #include "datakit/read_helpers.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"

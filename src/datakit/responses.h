@@ -14,7 +14,7 @@
 // (TMUBSurveyBase::CreateResponse, CreateResponseList) and column references through
 // TMUBSurveyBase::CreateRecsetCol.
 #include "datakit/data_objects.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/code_lists.h"
 #include "framework/kernel.h"
 

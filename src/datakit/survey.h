@@ -15,7 +15,7 @@
 //   auto survey = TMUBSurvey::Create<TMySurvey>("/data/demo.qsv");
 #include "datakit/data_objects.h"
 #include "datakit/environ.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/survey_info.h"
 #include "deflang/grammar.h"
 #include "deflang/grammar_values.h"

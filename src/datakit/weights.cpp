@@ -1,9 +1,9 @@
 #include "datakit/weights.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/panel_join.h"
+#include "datakit/storage/panel_join.h"
 #include "datakit/read_helpers.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"

@@ -1,6 +1,6 @@
 #include "parameters/analysis_recsets.h"
 
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 #include "framework/delphi.h"
 #include "framework/strutils.h"
 

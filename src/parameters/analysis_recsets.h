@@ -7,8 +7,8 @@
 // block the absolute file offset of the column's data, or -1 where the block lacks the
 // column. Columns are then read on demand, block by block, from the survey's stream; the
 // last column read as doubles is cached.
-#include "datakit/column_directory.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/column_directory.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/streams.h"
 #include "framework/objects.h"
 

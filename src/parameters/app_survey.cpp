@@ -1,6 +1,6 @@
 #include "parameters/app_survey.h"
 
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_directory.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 

@@ -6,7 +6,7 @@
 // Creation is two-step, as for every survey:
 //   auto survey = TMUBSurvey::Create<TMURSurvey>(fileName);
 //   survey->Open(fileName);   // raises when the file cannot be read; then free the survey
-#include "datakit/panel_join.h"
+#include "datakit/storage/panel_join.h"
 #include "datakit/survey.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"

@@ -1,6 +1,6 @@
 #include "shell/mur_app.h"
 
-#include "datakit/quarter_hours.h"
+#include "datakit/media/quarter_hours.h"
 #include "shell/main_form.h"
 
 std::string TMURApp::GetInfo(TQORAppInfoKind kind) const

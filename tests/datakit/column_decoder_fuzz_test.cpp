@@ -2,8 +2,8 @@
 // blocks and directories are mutated at random (fixed seeds) by bit flips, overwritten,
 // inserted and removed bytes and truncation, and every reader must either decode or raise its
 // own error. An overrun or any other undefined behaviour is caught by the sanitizers.
-#include "datakit/column_decoder.h"
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/storage/column_directory.h"
 #include "deflang/streams.h"
 #include "surveywriter/column_writer.h"
 

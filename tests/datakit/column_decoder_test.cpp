@@ -1,5 +1,5 @@
-#include "datakit/column_decoder.h"
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/storage/column_directory.h"
 #include "deflang/streams.h"
 #include "support/lang_fixture.h"
 #include "surveywriter/column_writer.h"

@@ -2,7 +2,7 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
-#include "datakit/media_base.h"
+#include "datakit/media/media_base.h"
 #include "datakit/question_tree.h"
 #include "deflang/def_scanner.h"
 

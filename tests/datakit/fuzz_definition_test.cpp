@@ -4,9 +4,9 @@
 // searched or destroyed.
 #include "datakit/data_objects.h"
 #include "datakit/question_tree.h"
-#include "datakit/radio.h"
+#include "datakit/media/radio.h"
 #include "datakit/survey.h"
-#include "datakit/tv.h"
+#include "datakit/media/tv.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"

@@ -1,8 +1,8 @@
 // The media indicator base and the press catalogue: catalogue order, look-ups by identifier
 // and class, every kind's class-level answers, dependencies on media-plan cells, parameter
 // ranges, copies, the statistic kinds' query and the television/radio "indicators" block.
-#include "datakit/media_ind.h"
-#include "datakit/press_inds.h"
+#include "datakit/media/media_ind.h"
+#include "datakit/media/press_inds.h"
 #include "datakit/stat_kinds.h"
 #include "deflang/def_scanner.h"
 #include "deflang/messages.h"

@@ -1,10 +1,10 @@
 // The press section: regions and groups, press modules and titles with their checks, the
 // press's "indicators" block, shared columns, and the questions the indicators generate.
-#include "datakit/press.h"
-#include "datakit/press_inds.h"
+#include "datakit/media/press.h"
+#include "datakit/media/press_inds.h"
 #include "datakit/question_tree.h"
 #include "datakit/questions.h"
-#include "datakit/regions.h"
+#include "datakit/media/regions.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "datakit/waves.h"

@@ -1,4 +1,4 @@
-#include "datakit/quarter_hours.h"
+#include "datakit/media/quarter_hours.h"
 
 #include "support/lang_fixture.h"
 

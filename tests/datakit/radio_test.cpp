@@ -1,11 +1,11 @@
-#include "datakit/radio.h"
+#include "datakit/media/radio.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
 #include "datakit/questions.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"
-#include "datakit/tv.h"
+#include "datakit/media/tv.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"

@@ -1,7 +1,7 @@
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 
-#include "datakit/column_decoder.h"
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/storage/column_directory.h"
 #include "deflang/streams.h"
 #include "framework/properties.h"
 #include "support/lang_fixture.h"

@@ -1,8 +1,8 @@
-#include "datakit/tv.h"
+#include "datakit/media/tv.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/def_scanner.h"
 
 #include "support/example_survey.h"

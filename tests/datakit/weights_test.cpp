@@ -2,8 +2,8 @@
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
-#include "datakit/panel_join.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/panel_join.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
 

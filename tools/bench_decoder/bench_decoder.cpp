@@ -2,7 +2,7 @@
 // values decoded per second, next to the speed of writing as many doubles with std::fill
 // (the bound for the output). Usage: bench_decoder [records] [repeats] [filter]; a filter
 // keeps the lines whose layout or compression name contains it ("RLE_1_4", "cdlfFlt8").
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 #include "surveywriter/column_writer.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // beside the best time zlib alone takes to inflate the compressed parts the same work
 // inflates (the definition text, the column directories and the zlib code streams).
 // Usage: bench_open [survey.wsv] [rounds]
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/app_survey.h"
 

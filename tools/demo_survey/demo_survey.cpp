@@ -1,7 +1,7 @@
 #include "demo_survey/demo_survey.h"
 
-#include "datakit/column_decoder.h"
-#include "datakit/quarter_hours.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/media/quarter_hours.h"
 #include "framework/delphi.h"
 #include "framework/weekdays.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The writing side of column blocks and column directories: the exact inverse of the
-// decoders in datakit/column_decoder.h and datakit/column_directory.h.
+// decoders in datakit/storage/column_decoder.h and datakit/storage/column_directory.h.
 //
 // Values that a layout or compression cannot hold raise std::invalid_argument: the writer
 // never writes a block that would read back as something else.
-#include "datakit/column_decoder.h"
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/storage/column_directory.h"
 
 #include <cstdint>
 #include <span>

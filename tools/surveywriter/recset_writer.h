@@ -2,7 +2,7 @@
 // The writing side of the survey file's record-set section: chained record-set headers, each
 // followed by the chain of its data blocks (block header, column blocks, column directory).
 // The inverse of TMUBRecsetHeader, TMUZFileHeader and the column-directory reader.
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/streams.h"
 
 #include <cstdint>

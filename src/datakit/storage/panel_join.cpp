@@ -1,4 +1,4 @@
-#include "datakit/panel_join.h"
+#include "datakit/storage/panel_join.h"
 
 #include "datakit/undefined_values.h"
 #include "framework/debug_trace.h"

@@ -4,7 +4,7 @@
 //
 // The first record set of a survey holds the respondents; every further one is a panel
 // (for example one record per respondent and day) joined to the respondents by a key column
-// (see datakit/panel_join.h).
+// (see datakit/storage/panel_join.h).
 #include "datakit/data_objects.h"
 #include "deflang/streams.h"
 #include "framework/kernel.h"

@@ -1,8 +1,8 @@
-#include "datakit/regions.h"
+#include "datakit/media/regions.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/media_base.h"
-#include "datakit/media_ind.h"
+#include "datakit/media/media_base.h"
+#include "datakit/media/media_ind.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 #include "framework/lang.h"

@@ -1,4 +1,4 @@
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 
 #include "deflang/streams.h"
 

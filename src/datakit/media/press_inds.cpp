@@ -1,9 +1,9 @@
-#include "datakit/press_inds.h"
+#include "datakit/media/press_inds.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/press.h"
+#include "datakit/media/press.h"
 #include "datakit/questions.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"

@@ -1,6 +1,6 @@
-#include "datakit/radio_inds.h"
+#include "datakit/media/radio_inds.h"
 
-#include "datakit/media_base.h"
+#include "datakit/media/media_base.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 

@@ -1,8 +1,8 @@
-#include "datakit/press.h"
+#include "datakit/media/press.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/question_tree.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "deflang/def_scanner.h"

@@ -11,11 +11,11 @@
 //
 // The place and source names belong to the radio module of the survey that read them; a
 // survey opened later starts again from empty names.
-#include "datakit/media_base.h"
-#include "datakit/radio_inds.h"
+#include "datakit/media/media_base.h"
+#include "datakit/media/radio_inds.h"
 #include "datakit/read_helpers.h"
-#include "datakit/recsets.h"
-#include "datakit/regions.h"
+#include "datakit/storage/recsets.h"
+#include "datakit/media/regions.h"
 
 #include <array>
 #include <memory>

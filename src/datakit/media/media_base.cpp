@@ -1,4 +1,4 @@
-#include "datakit/media_base.h"
+#include "datakit/media/media_base.h"
 
 #include "framework/delphi.h"
 #include "framework/kernel.h"

@@ -1,7 +1,7 @@
-#include "datakit/media_ind.h"
+#include "datakit/media/media_ind.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/media_base.h"
+#include "datakit/media/media_base.h"
 #include "datakit/stat_kinds.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"

@@ -5,7 +5,7 @@
 // of its columns (variable-length differences) and their names (front-coded 7-bit strings).
 // The reader pairs them into a directory sorted by name; the record set merges the directory
 // of every block into one column list that keeps, per column, one file offset per block.
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 #include "framework/containers.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "datakit/column_directory.h"
+#include "datakit/storage/column_directory.h"
 
 #include "deflang/streams.h"
 

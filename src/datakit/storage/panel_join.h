@@ -8,7 +8,7 @@
 // data blocks; within a block the panel records of a respondent are contiguous and the
 // respondents' groups of panel records follow the respondents' order; respondents that
 // share a key share one range.
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/messages.h"
 
 #include <cstdint>

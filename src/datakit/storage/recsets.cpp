@@ -1,4 +1,4 @@
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 
 #include "framework/delphi.h"
 #include "framework/lang.h"

@@ -7,8 +7,8 @@
 // The kinds differ only in their class-level answers. Each kind has a class descriptor
 // (TMUZPressIndClass) holding a row of answers (TMUZPressIndTraits); the virtual operations
 // read the row of the object's class, so they never depend on the object.
-#include "datakit/media_ind.h"
-#include "datakit/recsets.h"
+#include "datakit/media/media_ind.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "deflang/code_lists.h"
 #include "deflang/messages.h"

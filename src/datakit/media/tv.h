@@ -3,9 +3,9 @@
 // arranged in TV modules, the four columns that describe each viewing record (station,
 // minutes, day and quarter-hour), and the television indicators offered. Unlike the press
 // and radio modules it adds no questions to the question tree.
-#include "datakit/media_base.h"
-#include "datakit/media_ind.h"
-#include "datakit/recsets.h"
+#include "datakit/media/media_base.h"
+#include "datakit/media/media_ind.h"
+#include "datakit/storage/recsets.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 // The kinds differ only in their class-level answers. Each kind has a class descriptor
 // (TMUZRadioIndClass) holding a row of answers (TMUZRadioIndTraits); the virtual operations
 // read the row of the object's class, so they never depend on the object.
-#include "datakit/media_ind.h"
+#include "datakit/media/media_ind.h"
 
 #include <memory>
 #include <string>

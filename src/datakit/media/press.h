@@ -7,9 +7,9 @@
 // What the press needs of the survey that reads it (the question tree, the survey's folder,
 // the strict check, column references, response lists and the respondent columns) it asks
 // through a site object, so that the press can be read and tested on its own.
-#include "datakit/media_base.h"
-#include "datakit/press_inds.h"
-#include "datakit/regions.h"
+#include "datakit/media/media_base.h"
+#include "datakit/media/press_inds.h"
+#include "datakit/media/regions.h"
 #include "framework/kernel.h"
 #include "framework/weekdays.h"
 

@@ -1,7 +1,7 @@
-#include "datakit/radio.h"
+#include "datakit/media/radio.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/quarter_hours.h"
+#include "datakit/media/quarter_hours.h"
 #include "datakit/questions.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"

@@ -1,7 +1,7 @@
-#include "datakit/tv.h"
+#include "datakit/media/tv.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/radio.h"
+#include "datakit/media/radio.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "deflang/def_scanner.h"
