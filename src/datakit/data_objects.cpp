@@ -1,18 +1,12 @@
 #include "datakit/data_objects.h"
 
 #include "datakit/environ.h"
-#include "datakit/questions.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 
 
 // ---------------------------------------------------------------------------------------
 // Survey and class references
-
-std::unique_ptr<TMUZDataObject> TMUBSurveyBase::CreateQuestion(TMUZDataObject* parent)
-{
-    return std::make_unique<TMUZQuestion>(this, parent);
-}
 
 const TQORLangManager* TMUBSurveyBase::GetLangManager() const
 {

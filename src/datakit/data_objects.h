@@ -45,8 +45,8 @@ public:
     virtual std::string GetSurveyNamespace() const = 0;
     virtual std::string GetSurveyID() const = 0;
     // A new question with the parent as its parent, ready to read its block; the question
-    // tree creates its questions only through this factory: a TMUZQuestion here. Null: the
-    // survey cannot read questions.
+    // tree creates its questions only through this factory: a TMUZQuestion here (defined
+    // with the questions, in datakit/questions.cpp). Null: the survey cannot read questions.
     virtual std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject* parent);
 
     // The survey's language manager; null without an environment.

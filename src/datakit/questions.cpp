@@ -347,6 +347,14 @@ void TMUZResponseAxisList::TrimGroupNames(TMUBResponseList& responses)
 }
 
 // ---------------------------------------------------------------------------------------
+// The survey base's question factory
+
+std::unique_ptr<TMUZDataObject> TMUBSurveyBase::CreateQuestion(TMUZDataObject* parent)
+{
+    return std::make_unique<TMUZQuestion>(this, parent);
+}
+
+// ---------------------------------------------------------------------------------------
 // TMUZQuestion
 
 TMUZQuestion::TMUZQuestion(TMUBSurveyBase* survey, TMUZDataObject* parent)

@@ -1,15 +1,14 @@
 #include "datakit/survey.h"
 
-#include "datakit/media/media_ind.h"
-
 #include "datakit/datakit_messages.h"
 #include "datakit/environ_def.h"
 #include "datakit/media/media_base.h"
-#include "datakit/storage/panel_join.h"
+#include "datakit/media/media_ind.h"
 #include "datakit/media/press.h"
-#include "datakit/question_tree.h"
 #include "datakit/media/radio.h"
 #include "datakit/media/tv.h"
+#include "datakit/question_tree.h"
+#include "datakit/storage/panel_join.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
@@ -19,6 +18,37 @@ namespace {
 const char* const SMUBSurveyNoWeightList =
     "<PLK>Badanie nie ma listy wag i nie może czytać definicji.<ENU>The survey has no weight "
     "list and cannot read a definition.";
+
+// The press site over a survey of the kit.
+class TSurveyPressSite : public TMUZPressSite {
+public:
+    explicit TSurveyPressSite(TMUBSurvey& survey) : Survey_(survey) {}
+
+    TMUZModule* GetQuestionRoot() const override
+    {
+        return Survey_.Data() ? &Survey_.Data()->Root() : nullptr;
+    }
+    std::string GetDirectory() const override { return Survey_.GetDirectory(); }
+    bool GetStrictCheck() const override { return Survey_.StrictCheck; }
+    std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) override
+    {
+        return Survey_.CreateRecsetCol(columnText);
+    }
+    std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) override
+    {
+        return Survey_.CreateResponseList(parent);
+    }
+    std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const override
+    {
+        const TMUBRecsetList& recsets = Survey_.RecsetList();
+        if (recsets.Empty())
+            return std::nullopt;
+        return recsets.GetItem(0)->GetColumnsMatching(mask);
+    }
+
+private:
+    TMUBSurvey& Survey_;
+};
 
 } // namespace
 
@@ -144,18 +174,13 @@ void TMUBSurvey::ReadPressSection(TMUVScanner& scanner, const TQORTextPos& pos)
 void TMUBSurvey::ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     Radio_.reset();
-    auto radio = std::make_unique<TMUZRadio>(this, Data_ ? &Data_->Root() : nullptr);
-    radio->Read(scanner, pos);
-    radio->AddGeneratedQuestions();
-    Radio_ = std::move(radio);
+    Radio_ = ReadRadioModule(*this, scanner, pos);
 }
 
 void TMUBSurvey::ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos)
 {
     TV_.reset();
-    auto tv = std::make_unique<TMUBTV>(this);
-    tv->Read(scanner, pos);
-    TV_ = std::move(tv);
+    TV_ = ReadTVModule(*this, scanner, pos);
 }
 
 void TMUBSurvey::ReadDefinition(TMUVScanner& scanner)
@@ -339,4 +364,46 @@ void RegisterSurveyClasses()
     registry.Register(&TMUBInfoPage::MetaClass());
     // Media statistic kinds answer through their indicator.
     InstallMediaIndStatQuery();
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's press section
+
+std::unique_ptr<TMUZPressSite> CreateSurveyPressSite(TMUBSurvey& survey)
+{
+    return std::make_unique<TSurveyPressSite>(survey);
+}
+
+std::unique_ptr<TMUZPress> ReadPressModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos)
+{
+    auto press = std::make_unique<TMUZPress>(&survey, CreateSurveyPressSite(survey));
+    press->Read(scanner, pos);
+    press->CheckIndicatorColumns(scanner);
+    press->InitIndicatorQuestions();
+    return press;
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's radio section
+
+std::unique_ptr<TMUZRadio> ReadRadioModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos)
+{
+    TMUZModule* dataRoot = survey.Data() ? &survey.Data()->Root() : nullptr;
+    auto radio = std::make_unique<TMUZRadio>(&survey, dataRoot);
+    radio->Read(scanner, pos);
+    radio->AddGeneratedQuestions();
+    return radio;
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's television section
+
+std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                     const TQORTextPos& pos)
+{
+    auto tv = std::make_unique<TMUBTV>(&survey);
+    tv->Read(scanner, pos);
+    return tv;
 }

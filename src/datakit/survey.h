@@ -33,7 +33,11 @@
 class TMUBRespInPanels;
 class TMUVScanner;
 class TMUZData;
+class TMUBTV;
 class TMUZMedia;
+class TMUZPress;
+class TMUZPressSite;
+class TMUZRadio;
 class TMUZWaveList;
 class TMUZWeightList;
 
@@ -243,6 +247,30 @@ public:
     using TMUBStatsDef::TMUBStatsDef;
     void AssignValue(TQORObject& target, const TQORToken& token) override;
 };
+
+// ---------------------------------------------------------------------------------------
+// The survey's media sections
+
+// The press site over the survey: its question tree, folder, strict check, factories and
+// respondent columns.
+std::unique_ptr<TMUZPressSite> CreateSurveyPressSite(TMUBSurvey& survey);
+
+// Reads a "press" section for the survey (the scanner after "def press"): creates the press,
+// reads it, collects the indicators' columns and adds the generated questions. The survey
+// keeps the answer as its press module.
+std::unique_ptr<TMUZPress> ReadPressModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos);
+
+// Reads a "radio" section for the survey (the scanner after "def radio"): creates the radio
+// module with the survey's question tree, reads it and adds the generated questions. The
+// survey keeps the answer as its radio module.
+std::unique_ptr<TMUZRadio> ReadRadioModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                           const TQORTextPos& pos);
+
+// Reads a "tv" section for the survey (the scanner after "def tv"): creates the television
+// module and reads it. The survey keeps the answer as its television module.
+std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
+                                     const TQORTextPos& pos);
 
 // Registers the classes the header parser creates by name (the environment, the survey, the
 // record set, the survey info and its pages) and hooks the media statistic kinds to their

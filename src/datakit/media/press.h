@@ -18,28 +18,7 @@
 #include <optional>
 #include <string>
 
-class TMUBRecsetCol;
-class TMUBResponseList;
-class TMUBSurvey;
 class TMUVScanner;
-
-// What the press asks of its survey.
-class TMUZPressSite {
-public:
-    virtual ~TMUZPressSite() = default;
-    // The root module of the survey's question tree; null when the survey has none.
-    virtual TMUZModule* GetQuestionRoot() const = 0;
-    // The survey's folder with its trailing separator.
-    virtual std::string GetDirectory() const = 0;
-    // Whether definitions get their extra checks (file existence, distribution data).
-    virtual bool GetStrictCheck() const = 0;
-    // A new column reference for a column text.
-    virtual std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) = 0;
-    // A new response list under the parent; null when the survey has no response lists.
-    virtual std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) = 0;
-    // The names of the respondent columns matching the mask; nothing when unknown.
-    virtual std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const = 0;
-};
 
 class TMUZPress;
 class TMUZPressModule;
@@ -130,11 +109,6 @@ private:
     std::unique_ptr<TMUZPressDayList> DayList_;
 };
 
-// The site of a survey of the kit.
-std::unique_ptr<TMUZPressSite> CreateSurveyPressSite(TMUBSurvey& survey);
-
-// Reads a "press" section for the survey (the scanner after "def press"): creates the press,
-// reads it, collects the indicators' columns and adds the generated questions. The survey
-// keeps the answer as its press module.
-std::unique_ptr<TMUZPress> ReadPressModule(TMUBSurvey& survey, TMUVScanner& scanner,
-                                           const TQORTextPos& pos);
+// Reads the body of the press section's "indicators" block (the scanner after
+// "def indicators") into the press's catalogue.
+void ReadPressIndicators(TMUZPress& press, TMUVScanner& scanner, const TQORTextPos& pos);

@@ -1,8 +1,7 @@
 #include "datakit/media/press_inds.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/media/press.h"
-#include "datakit/questions.h"
+#include "datakit/media/media_base.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "deflang/def_scanner.h"
@@ -374,17 +373,6 @@ std::string TMUZPressInd::DisplayFormat(int decimals) const
 
 std::string TMUZPressInd::Groups() const { return GroupCaption(Traits().Groups); }
 
-std::unique_ptr<TMUZSimpleDataObject> TMUZPressInd::CloneForTitle(const TMUZPressTitle& title,
-                                                                  const TMUZSimpleDataObject& def) const
-{
-    if (Traits().TitleDaysOnly) {
-        int day = -1;
-        if (!ParseDayKeyword(AnsiLowerCase(def.GetID()), day) || !(title.Days & (1u << day)))
-            return nullptr;
-    }
-    return CopyObject(def);
-}
-
 void TMUZPressInd::SetCodeNumericPar()
 {
     if (Traits().PercentParamRange) {
@@ -587,68 +575,7 @@ std::string TMUZPressIndList::GetDayQuestionID(int weekday, const std::string& t
 }
 
 // ---------------------------------------------------------------------------------------
-// The press's "indicators" block
-
-void ReadPressIndicators(TMUZPress& press, TMUVScanner& scanner, const TQORTextPos& pos)
-{
-    (void)pos;
-    TMUZPressIndList& list = press.PressIndList();
-    ReadIndicatorsBlock(list, scanner, [&](TMUVScanner& sc, const TQORTextPos& defPos)
-                                           -> std::optional<std::string> {
-        std::string id;
-        if (!MUZKeyStandsHere(sc, "id") || !sc.ReadIdentifier("id", id)) {
-            sc.AddMsgAt(TMUBMsgError_IndIDExpected, MUZStartOfLastToken(sc));
-            sc.SkipDefinition(defPos);
-            return std::nullopt;
-        }
-        auto* target = dynamic_cast<TMUZPressInd*>(list.FindByIDIgnoreCase(id));
-        if (!target) {
-            sc.AddMsgAt(TMUBMsgError_UnknownIndID, MUZStartOfLastToken(sc));
-            sc.SkipDefinition(defPos);
-            return std::nullopt;
-        }
-        if (press.Site().GetStrictCheck() && !press.DistributionData &&
-            target->NeedsDistributionData()) {
-            sc.AddMsgAt(TMUZMsgError_DistributionDataInd, MUZStartOfLastToken(sc));
-            sc.SkipDefinition(defPos);
-            return std::nullopt;
-        }
-        target->ReadBody(sc, defPos, press.Site());
-        return id;
-    });
-}
-
-// ---------------------------------------------------------------------------------------
-// Response lists and generated questions
-
-namespace {
-
-// Calls the action for every title below the press module, in tree order.
-template <class F>
-void ForEachTitle(const TMUZDataObject& module, F&& action)
-{
-    const TMUZDataObjectList* children = module.Children();
-    if (!children)
-        return;
-    for (int i = 0; i < children->Count(); ++i) {
-        TMUZSimpleDataObject* child = children->GetItem(i);
-        if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
-            action(*title);
-        else if (auto* sub = dynamic_cast<TMUZDataObject*>(child))
-            ForEachTitle(*sub, action);
-    }
-}
-
-// A new owning column list holding the one reference for the column name.
-std::unique_ptr<TMUBRecsetColList> SingleColumn(TMUBSurveyBase* survey, const std::string& name)
-{
-    auto cols = std::make_unique<TMUBRecsetColList>(survey);
-    if (std::unique_ptr<TMUBRecsetCol> col = NewRecsetCol(survey, name))
-        cols->AddNew(std::move(col));
-    return cols;
-}
-
-} // namespace
+// Response lists
 
 std::string TMUZPressInd::ResponseColumnMask(const TMUZSimpleDataObject& response)
 {
@@ -666,120 +593,4 @@ void TMUZPressInd::ReadResponseList(TMUVScanner& scanner, const TQORTextPos& pos
         return;
     }
     ResponseList->ReadBody(scanner, pos, false, false, ResponseList.get());
-}
-
-void TMUZPressInd::InitQuestions(TMUZModule* hookModule, TMUZModule* mediaRoot)
-{
-    if (!Traits().GeneratesQuestions || !hookModule || !mediaRoot)
-        return;
-    if (ResponseList)
-        InitWithResponses(*hookModule, *mediaRoot);
-    else
-        InitWithoutResponses(*hookModule, *mediaRoot);
-}
-
-void TMUZPressInd::InitWithoutResponses(TMUZModule& hookModule, TMUZModule& pressRoot)
-{
-    auto question = std::make_unique<TMUZQuestion>(Survey(), &hookModule);
-    question->ID = "press." + GetID();
-    question->Name = Name;
-    TMUBResponseList& responses = question->Responses();
-    ForEachTitle(pressRoot, [&](const TMUZPressTitle& title) {
-        auto* response = static_cast<TMUZResponse*>(
-            responses.AddChild(NewResponse(Survey(), &responses)));
-        response->ID = "press." + GetID() + "." + title.GetID();
-        response->Name = title.Name;
-        if (IndependentColumns) {
-            if (NumericCodes) {
-                response->NumericCodes = CopyObject(*NumericCodes);
-            } else {
-                response->CodeValue = 1;
-                response->SingleCode = true;
-            }
-            response->Columns = ColumnMask.empty()
-                                    ? std::make_unique<TMUBRecsetColList>(Survey())
-                                    : SingleColumn(Survey(), GetColumnName(title.GetID(), nullptr));
-        } else {
-            response->CodeValue = title.Code;
-            response->SingleCode = true;
-            if (Columns)
-                response->Columns = CopyObject(*Columns);
-        }
-    });
-    responses.BuildColumnGroups();
-    hookModule.AddChild(std::move(question));
-}
-
-namespace {
-
-// Gives every response inside the object (a response or a nested list) its one column:
-// the indicator's column for the title, with the response's own mask when asked.
-void SetTitleColumns(const TMUZPressInd& ind, TMUZSimpleDataObject& obj, const std::string& titleID,
-                     bool ownMask)
-{
-    if (auto* response = dynamic_cast<TMUZResponse*>(&obj)) {
-        response->Columns = SingleColumn(ind.Survey(),
-                                         ind.GetColumnName(titleID, ownMask ? response : nullptr));
-        return;
-    }
-    if (auto* list = dynamic_cast<TMUZDataObject*>(&obj))
-        if (TMUZDataObjectList* children = list->Children())
-            for (int i = 0; i < children->Count(); ++i)
-                SetTitleColumns(ind, *children->GetItem(i), titleID, ownMask);
-}
-
-} // namespace
-
-bool TMUZPressInd::FillMirror(TMUZDataObject& target, const TMUZDataObject& pressModule)
-{
-    const TMUZDataObjectList* children = pressModule.Children();
-    if (!children)
-        return true;
-    int titles = 0;
-    int kept = 0;
-    for (int i = 0; i < children->Count(); ++i) {
-        TMUZSimpleDataObject* child = children->GetItem(i);
-        if (auto* title = dynamic_cast<TMUZPressTitle*>(child)) {
-            ++titles;
-            auto question = std::make_unique<TMUZQuestion>(Survey(), &target);
-            question->ID = "press." + GetID() + "." + title->GetID();
-            question->Name = title->Name;
-            question->ShowPath = 1;
-            TMUBResponseList& responses = question->Responses();
-            // With shared columns the question stays even when the list is empty; with
-            // independent columns only when some entry is copied for the title.
-            bool keep = !IndependentColumns;
-            for (int e = 0; e < ResponseList->GetCount(); ++e) {
-                const TMUZSimpleDataObject& entry = *ResponseList->GetItem(e);
-                std::unique_ptr<TMUZSimpleDataObject> copy =
-                    IndependentColumns ? CloneForTitle(*title, entry) : CopyObject(entry);
-                if (!copy)
-                    continue;
-                TMUZSimpleDataObject* added = responses.AddChild(std::move(copy));
-                SetTitleColumns(*this, *added, title->GetID(), IndependentColumns != 0);
-                keep = true;
-            }
-            if (keep) {
-                ++kept;
-                TMUZSimpleDataObject* added = target.AddChild(std::move(question));
-                static_cast<TMUZQuestion*>(added)->Responses().BuildColumnGroups();
-            }
-        } else if (auto* sub = dynamic_cast<TMUZPressModule*>(child)) {
-            auto module = std::make_unique<TMUZModule>(Survey(), &target);
-            module->Name = sub->Name;
-            module->ShowPath = 1;
-            module->SkipInPath = 1;
-            if (FillMirror(*module, *sub))
-                target.AddChild(std::move(module));
-        }
-    }
-    return titles == 0 || kept > 0;
-}
-
-void TMUZPressInd::InitWithResponses(TMUZModule& hookModule, TMUZModule& pressRoot)
-{
-    auto module = std::make_unique<TMUZModule>(Survey(), &hookModule);
-    module->Name = Name;
-    if (FillMirror(*module, pressRoot))
-        hookModule.AddChild(std::move(module));
 }

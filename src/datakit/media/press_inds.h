@@ -1,27 +1,47 @@
 #pragma once
 // Press indicators: what every press indicator holds besides the common answers (where its
 // respondent data lie, the codes and responses it is computed from, its parameter range and
-// default parameters), the press catalogue with its fixed identifiers, the "indicators"
-// block of the press section, and the questions an indicator generates for the titles.
+// default parameters), the press catalogue with its fixed identifiers, and the site through
+// which the press and its indicators reach the survey. The "indicators" block of the press
+// section and the questions an indicator generates for the titles walk the press tree: they
+// are declared in datakit/media/press.h and defined in press.cpp.
 //
 // The kinds differ only in their class-level answers. Each kind has a class descriptor
 // (TMUZPressIndClass) holding a row of answers (TMUZPressIndTraits); the virtual operations
 // read the row of the object's class, so they never depend on the object.
 #include "datakit/media/media_ind.h"
-#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
+#include "datakit/storage/recsets.h"
 #include "deflang/code_lists.h"
 #include "deflang/messages.h"
+#include "framework/kernel.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TMUVScanner;
 class TMUZModule;
-class TMUZPress;
-class TMUZPressSite;
 class TMUZPressTitle;
+
+// What the press and its indicators ask of the survey.
+class TMUZPressSite {
+public:
+    virtual ~TMUZPressSite() = default;
+    // The root module of the survey's question tree; null when the survey has none.
+    virtual TMUZModule* GetQuestionRoot() const = 0;
+    // The survey's folder with its trailing separator.
+    virtual std::string GetDirectory() const = 0;
+    // Whether definitions get their extra checks (file existence, distribution data).
+    virtual bool GetStrictCheck() const = 0;
+    // A new column reference for a column text.
+    virtual std::unique_ptr<TMUBRecsetCol> CreateRecsetCol(const std::string& columnText) = 0;
+    // A new response list under the parent; null when the survey has no response lists.
+    virtual std::unique_ptr<TMUBResponseList> CreateResponseList(TMUZDataObject* parent) = 0;
+    // The names of the respondent columns matching the mask; nothing when unknown.
+    virtual std::optional<TDynStringArr> GetColumnsMatching(const std::string& mask) const = 0;
+};
 
 QOR_MSG_CLASS(TMUZMsgError_DistributionDataInd, TQORMsg::Class, TQORMsgKind_Error,
               "<PLK>Ten wskaźnik potrzebuje dostępu do danych o dystrybucji (patrz: instrukcja "
@@ -259,7 +279,3 @@ public:
     // "airdw.", the day keyword, "." and the title identifier.
     static std::string GetDayQuestionID(int weekday, const std::string& titleID);
 };
-
-// Reads the body of the press section's "indicators" block (the scanner after
-// "def indicators") into the press's catalogue.
-void ReadPressIndicators(TMUZPress& press, TMUVScanner& scanner, const TQORTextPos& pos);

@@ -4,7 +4,6 @@
 #include "datakit/media/quarter_hours.h"
 #include "datakit/questions.h"
 #include "datakit/responses.h"
-#include "datakit/survey.h"
 #include "deflang/code_lists.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -586,17 +585,4 @@ void TMUZRadio::AddQsModule(TMUZModule& hook, const std::string& name)
                      }
                      question.Responses().BuildColumnGroups();
                  });
-}
-
-// ---------------------------------------------------------------------------------------
-// The survey's radio section
-
-std::unique_ptr<TMUZRadio> ReadRadioModule(TMUBSurvey& survey, TMUVScanner& scanner,
-                                           const TQORTextPos& pos)
-{
-    TMUZModule* dataRoot = survey.Data() ? &survey.Data()->Root() : nullptr;
-    auto radio = std::make_unique<TMUZRadio>(&survey, dataRoot);
-    radio->Read(scanner, pos);
-    radio->AddGeneratedQuestions();
-    return radio;
 }

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-class TMUBSurvey;
 class TMUVScanner;
 class TMUZQuestion;
 
@@ -144,9 +143,3 @@ const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
 // has it. False when "id" does not stand here.
 bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
                    const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls);
-
-// Reads a "radio" section for the survey (the scanner after "def radio"): creates the radio
-// module with the survey's question tree, reads it and adds the generated questions. The
-// survey keeps the answer as its radio module.
-std::unique_ptr<TMUZRadio> ReadRadioModule(TMUBSurvey& survey, TMUVScanner& scanner,
-                                           const TQORTextPos& pos);

@@ -3,7 +3,6 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/media/radio.h"
 #include "datakit/responses.h"
-#include "datakit/survey.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 #include "framework/lang.h"
@@ -255,15 +254,4 @@ void TMUBTV::Read(TMUVScanner& scanner, const TQORTextPos& pos)
             scanner.SkipStatement(true);
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// The survey's television section
-
-std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
-                                     const TQORTextPos& pos)
-{
-    auto tv = std::make_unique<TMUBTV>(&survey);
-    tv->Read(scanner, pos);
-    return tv;
 }

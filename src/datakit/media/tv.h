@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-class TMUBSurvey;
 class TMUVScanner;
 
 // A folder of television stations; children are TV modules and stations.
@@ -150,8 +149,3 @@ private:
     std::unique_ptr<TMUBRecsetCol> QsCol_;
     std::unique_ptr<TMUBRecsetCol> StationsCol_;
 };
-
-// Reads a "tv" section for the survey (the scanner after "def tv"): creates the television
-// module and reads it. The survey keeps the answer as its television module.
-std::unique_ptr<TMUBTV> ReadTVModule(TMUBSurvey& survey, TMUVScanner& scanner,
-                                     const TQORTextPos& pos);
