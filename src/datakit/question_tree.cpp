@@ -166,33 +166,28 @@ void TMUZModule::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZModu
         if (Name.empty())
             scanner.AddMsgAt(TMUBError_NameNotDefined, MUZEndOfLastToken(scanner));
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                ReadTreeBlock(scanner, *this, root);
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                        ID = AnsiLowerCase(id);
-                        // Module identifiers are unique over the whole tree, whichever of two
-                        // equal ones is read first.
-                        if (root && FindOtherModule(*root, ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
-                    return true;
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            ReadTreeBlock(scanner, *this, root);
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                    ID = AnsiLowerCase(id);
+                    // Module identifiers are unique over the whole tree, whichever of two
+                    // equal ones is read first.
+                    if (root && FindOtherModule(*root, ID, this))
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-                if (MUZReadObjectTexts(scanner, *this))
-                    return true;
-                return false;
-            });
-    } catch (...) {
-        checkName();
-        throw;
-    }
-    checkName();
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this))
+                return true;
+            return false;
+        },
+        checkName);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -74,34 +74,29 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
             scanner.AddMsgAt(TMUZError_ResponsesNotDefined, MUZStartOfLastToken(scanner));
         MUZCheckIDAndNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                const TQORTextPos defPos = scanner.Token()->StartPos();
-                scanner.NextToken();
-                // Axis responses may name column texts and masks; their codes count as given.
-                if (scanner.SkipKeyword("responseList"))
-                    Responses_->ReadBody(scanner, defPos, false, true, Responses_.get());
-                else if (scanner.SkipKeyword("response"))
-                    ReadOneResponse(scanner, defPos, *Responses_, false, true);
-                else
-                    MUZSkipUnknownBlock(scanner, defPos);
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id))
-                        ID = id;
-                    return true;
-                }
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
+            scanner.NextToken();
+            // Axis responses may name column texts and masks; their codes count as given.
+            if (scanner.SkipKeyword("responseList"))
+                Responses_->ReadBody(scanner, defPos, false, true, Responses_.get());
+            else if (scanner.SkipKeyword("response"))
+                ReadOneResponse(scanner, defPos, *Responses_, false, true);
+            else
+                MUZSkipUnknownBlock(scanner, defPos);
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id))
+                    ID = id;
+                return true;
+            }
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        finish);
 }
 
 bool TMUZResponseAxis::HasCodes() const
@@ -233,60 +228,55 @@ void TMUZResponseAxisList::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos
             TrimGroupNames(responses);
     };
 
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                const TQORTextPos defPos = scanner.Token()->StartPos();
-                scanner.NextToken();
-                if (scanner.SkipKeyword("responseAxis")) {
-                    auto* axis = static_cast<TMUZResponseAxis*>(
-                        AddNew(std::make_unique<TMUZResponseAxis>(Survey_, &question)));
-                    axis->ReadBody(scanner, defPos);
-                    const TQORTextPos at = MUZStartOfLastToken(scanner);
-                    if (!axis->NoColumns())
-                        scanner.AddMsgAt(TMUZError_ColDefsInvalid, at);
-                    else if (!axis->AllHaveCodesOrText())
-                        scanner.AddMsgAt(TMUZError_ColCodeDefsInvalid, at);
-                    else if (!axis->CodesConsistent())
-                        scanner.AddMsgAt(TMUZError_ColCodeDefsInconsistent, at);
-                } else {
-                    MUZSkipUnknownBlock(scanner, defPos);
-                }
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "columnMask")) {
-                    std::string s;
-                    if (scanner.ReadString("columnMask", s, false, true))
-                        ColumnMask = s;
-                    return true;
-                }
-                if (MUZKeyStandsHere(scanner, "code") || MUZKeyStandsHere(scanner, "range")) {
-                    if (commonGiven) {
-                        scanner.AddMsgAt(TMUZError_CodeAndRangeInvalid,
-                                         scanner.Token()->StartPos());
-                        scanner.SkipStatement(true);
-                    } else if (MUZKeyStandsHere(scanner, "code")) {
-                        double value = 0;
-                        if (scanner.ReadNumber("code", value)) {
-                            CommonCode = value;
-                            CommonCodeSet = true;
-                            commonGiven = true;
-                        }
-                    } else if (scanner.ReadKeyAssign("range")) {
-                        CommonRange = std::make_unique<TMUVCodeList>();
-                        ReadCodeList(*CommonRange, scanner, &TMUVTokenInstrSep);
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
+            scanner.NextToken();
+            if (scanner.SkipKeyword("responseAxis")) {
+                auto* axis = static_cast<TMUZResponseAxis*>(
+                    AddNew(std::make_unique<TMUZResponseAxis>(Survey_, &question)));
+                axis->ReadBody(scanner, defPos);
+                const TQORTextPos at = MUZStartOfLastToken(scanner);
+                if (!axis->NoColumns())
+                    scanner.AddMsgAt(TMUZError_ColDefsInvalid, at);
+                else if (!axis->AllHaveCodesOrText())
+                    scanner.AddMsgAt(TMUZError_ColCodeDefsInvalid, at);
+                else if (!axis->CodesConsistent())
+                    scanner.AddMsgAt(TMUZError_ColCodeDefsInconsistent, at);
+            } else {
+                MUZSkipUnknownBlock(scanner, defPos);
+            }
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "columnMask")) {
+                std::string s;
+                if (scanner.ReadString("columnMask", s, false, true))
+                    ColumnMask = s;
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "code") || MUZKeyStandsHere(scanner, "range")) {
+                if (commonGiven) {
+                    scanner.AddMsgAt(TMUZError_CodeAndRangeInvalid,
+                                     scanner.Token()->StartPos());
+                    scanner.SkipStatement(true);
+                } else if (MUZKeyStandsHere(scanner, "code")) {
+                    double value = 0;
+                    if (scanner.ReadNumber("code", value)) {
+                        CommonCode = value;
+                        CommonCodeSet = true;
                         commonGiven = true;
                     }
-                    return true;
+                } else if (scanner.ReadKeyAssign("range")) {
+                    CommonRange = std::make_unique<TMUVCodeList>();
+                    ReadCodeList(*CommonRange, scanner, &TMUVTokenInstrSep);
+                    commonGiven = true;
                 }
-                return false;
-            });
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+                return true;
+            }
+            return false;
+        },
+        finish);
 }
 
 void TMUZResponseAxisList::ExpandGrid(TMUVScanner& scanner, TMUBResponseList& responses)
@@ -405,78 +395,73 @@ void TMUZQuestion::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, TMUZMo
         MUZCheckIDAndNameDefined(scanner, *this);
     };
 
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                const TQORTextPos defPos = scanner.Token()->StartPos();
-                scanner.NextToken();
-                if (scanner.SkipKeyword("responseGrid")) {
-                    // A second grid would generate every response again.
-                    if (Grid_) {
-                        RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
-                    } else if (responsesGiven || Responses_->GetCount() > 0) {
-                        RefuseBlock(scanner, TMUZError_DefInvalidInSingleAxis, defPos);
-                    } else {
-                        Grid_ = true;
-                        Axes_->ReadBody(scanner, defPos, *this);
-                    }
-                } else if (scanner.SkipKeyword("responseList")) {
-                    if (Grid_) {
-                        RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
-                    } else {
-                        responsesGiven = true;
-                        Responses_->ReadBody(scanner, defPos, true, false, Responses_.get());
-                    }
-                } else if (scanner.SkipKeyword("response")) {
-                    if (Grid_) {
-                        RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
-                    } else {
-                        responsesGiven = true;
-                        ReadOneResponse(scanner, defPos, *Responses_, true, false);
-                    }
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
+            scanner.NextToken();
+            if (scanner.SkipKeyword("responseGrid")) {
+                // A second grid would generate every response again.
+                if (Grid_) {
+                    RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
+                } else if (responsesGiven || Responses_->GetCount() > 0) {
+                    RefuseBlock(scanner, TMUZError_DefInvalidInSingleAxis, defPos);
                 } else {
-                    MUZSkipUnknownBlock(scanner, defPos);
+                    Grid_ = true;
+                    Axes_->ReadBody(scanner, defPos, *this);
                 }
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                        ID = id;
-                        // Question identifiers are unique over the whole tree.
-                        TMUZSimpleDataObject* found =
-                            root ? root->FindObject(DataClassOf<TMUZQuestion>(), ID) : nullptr;
-                        if (found && found != this)
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
-                    return true;
+            } else if (scanner.SkipKeyword("responseList")) {
+                if (Grid_) {
+                    RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
+                } else {
+                    responsesGiven = true;
+                    Responses_->ReadBody(scanner, defPos, true, false, Responses_.get());
                 }
-                if (MUZKeyStandsHere(scanner, "scale")) {
-                    scanner.ReadKeyAssign("scale");
-                    const TQORTextPos wordPos = scanner.Token()->StartPos();
-                    std::string word;
-                    if (scanner.ParseIdentifier(word)) {
-                        if (SameText(word, "nominal"))
-                            Scale = TMUZScale::Nominal;
-                        else if (SameText(word, "ordinal"))
-                            Scale = TMUZScale::Ordinal;
-                        else if (SameText(word, "interval"))
-                            Scale = TMUZScale::Interval;
-                        else
-                            scanner.AddMsgAt(TMUVMsgError_UnknownKey, wordPos);
-                        scanner.ExpectToken(TMUVTokenInstrSep,
-                                            TMUVMsgError_InstrSepExpected, false);
-                    }
-                    return true;
+            } else if (scanner.SkipKeyword("response")) {
+                if (Grid_) {
+                    RefuseBlock(scanner, TMUZError_DefInvalidInMultiAxis, defPos);
+                } else {
+                    responsesGiven = true;
+                    ReadOneResponse(scanner, defPos, *Responses_, true, false);
                 }
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+            } else {
+                MUZSkipUnknownBlock(scanner, defPos);
+            }
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                    ID = id;
+                    // Question identifiers are unique over the whole tree.
+                    TMUZSimpleDataObject* found =
+                        root ? root->FindObject(DataClassOf<TMUZQuestion>(), ID) : nullptr;
+                    if (found && found != this)
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+                }
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "scale")) {
+                scanner.ReadKeyAssign("scale");
+                const TQORTextPos wordPos = scanner.Token()->StartPos();
+                std::string word;
+                if (scanner.ParseIdentifier(word)) {
+                    if (SameText(word, "nominal"))
+                        Scale = TMUZScale::Nominal;
+                    else if (SameText(word, "ordinal"))
+                        Scale = TMUZScale::Ordinal;
+                    else if (SameText(word, "interval"))
+                        Scale = TMUZScale::Interval;
+                    else
+                        scanner.AddMsgAt(TMUVMsgError_UnknownKey, wordPos);
+                    scanner.ExpectToken(TMUVTokenInstrSep,
+                                        TMUVMsgError_InstrSepExpected, false);
+                }
+                return true;
+            }
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        finish);
 }
 
 void TMUZQuestion::EvaluateResponses(const TMUBResponseList& responses, TDynByteArr& matches,

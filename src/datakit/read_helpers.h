@@ -77,3 +77,18 @@ void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey
         }
     }
 }
+
+// As above, then atLeave, the checks that close the block (a missing identifier or name, the
+// codes read so far...): they run however the reading ends, also when it throws, and then
+// the exception goes on.
+template <class FDef, class FKey, class FLeave>
+void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey, FLeave&& atLeave)
+{
+    try {
+        MUZReadBlockStatements(scanner, readDef, readKey);
+    } catch (...) {
+        atLeave();
+        throw;
+    }
+    atLeave();
+}

@@ -625,51 +625,47 @@ void TMUZResponse::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos, bool c
         NumericCodes = std::move(codes.Numeric);
     };
 
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id) && !id.empty()) {
-                        ID = id;
-                        TMUZSimpleDataObject* found =
-                            root ? root->FindObject(DataClassOf<TMUZResponse>(), ID) : nullptr;
-                        if (found && found != this)
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
-                    return true;
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id) && !id.empty()) {
+                    ID = id;
+                    TMUZSimpleDataObject* found =
+                        root ? root->FindObject(DataClassOf<TMUZResponse>(), ID) : nullptr;
+                    if (found && found != this)
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-                if (MUZReadObjectTexts(scanner, *this))
-                    return true;
-                if (ReadColumns(scanner, Survey(), Columns))
-                    return true;
-                if (!columnsFixed && MUZKeyStandsHere(scanner, "columnMask")) {
-                    std::string s;
-                    if (scanner.ReadString("columnMask", s, false, false))
-                        ColumnMask = s;
-                    return true;
-                }
-                if (!columnsFixed && MUZKeyStandsHere(scanner, "columnText")) {
-                    std::string s;
-                    if (scanner.ReadString("columnText", s, false, false))
-                        ColumnText = s;
-                    return true;
-                }
-                if (ReadCodes(scanner, codes, codesDefined))
-                    return true;
-                return ReadAttributes(scanner, Attributes);
-            });
-    } catch (...) {
-        storeCodes();
-        finish();
-        throw;
-    }
-    storeCodes();
-    finish();
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this))
+                return true;
+            if (ReadColumns(scanner, Survey(), Columns))
+                return true;
+            if (!columnsFixed && MUZKeyStandsHere(scanner, "columnMask")) {
+                std::string s;
+                if (scanner.ReadString("columnMask", s, false, false))
+                    ColumnMask = s;
+                return true;
+            }
+            if (!columnsFixed && MUZKeyStandsHere(scanner, "columnText")) {
+                std::string s;
+                if (scanner.ReadString("columnText", s, false, false))
+                    ColumnText = s;
+                return true;
+            }
+            if (ReadCodes(scanner, codes, codesDefined))
+                return true;
+            return ReadAttributes(scanner, Attributes);
+        },
+        [&] {
+            storeCodes();
+            finish();
+        });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -95,40 +95,35 @@ void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
         if (!Column_)
             scanner.AddMsgAt(TMUBError_ColNotDefined, at);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id))
-                        ID = id;
-                    return true;
-                }
-                if (MUZReadObjectTexts(scanner, *this))
-                    return true;
-                if (MUZKeyStandsHere(scanner, "population")) {
-                    double x = 0.0;
-                    if (scanner.ReadNumber("population", x))
-                        Population = x;
-                    return true;
-                }
-                if (MUZKeyStandsHere(scanner, "column")) {
-                    std::string column;
-                    if (scanner.ReadIdentifier("column", column))
-                        AssignColumn(scanner, recsets, column);
-                    return true;
-                }
-                return false;
-            });
-    } catch (...) {
-        checkBlock();
-        throw;
-    }
-    checkBlock();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id))
+                    ID = id;
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this))
+                return true;
+            if (MUZKeyStandsHere(scanner, "population")) {
+                double x = 0.0;
+                if (scanner.ReadNumber("population", x))
+                    Population = x;
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "column")) {
+                std::string column;
+                if (scanner.ReadIdentifier("column", column))
+                    AssignColumn(scanner, recsets, column);
+                return true;
+            }
+            return false;
+        },
+        checkBlock);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -279,29 +279,24 @@ void TMUZPressModule::Read(TMUVScanner& scanner, const TQORTextPos& pos,
     auto checkName = [&] {
         MUZCheckNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                if (!ReadPressChild(scanner, *this, press))
-                    MUZSkipUnknownDef(scanner);
-            },
-            [&] {
-                if (!MUZKeyStandsHere(scanner, "id"))
-                    return MUZReadObjectTexts(scanner, *this);
-                std::string id;
-                if (scanner.ReadIdentifier("id", id)) {
-                    ID = AnsiLowerCase(id);
-                    if (OtherWithID(pressRoot, DataClassOf<TMUZPressModule>(), ID, this))
-                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                }
-                return true;
-            });
-    } catch (...) {
-        checkName();
-        throw;
-    }
-    checkName();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            if (!ReadPressChild(scanner, *this, press))
+                MUZSkipUnknownDef(scanner);
+        },
+        [&] {
+            if (!MUZKeyStandsHere(scanner, "id"))
+                return MUZReadObjectTexts(scanner, *this);
+            std::string id;
+            if (scanner.ReadIdentifier("id", id)) {
+                ID = AnsiLowerCase(id);
+                if (OtherWithID(pressRoot, DataClassOf<TMUZPressModule>(), ID, this))
+                    scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+            }
+            return true;
+        },
+        checkName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -339,72 +334,67 @@ void TMUZPressTitle::Read(TMUVScanner& scanner, const TQORTextPos& pos,
     auto check = [&] {
         MUZCheckIDAndNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
-            },
-            [&] {
-                if (MUZKeyStandsHere(scanner, "id")) {
-                    std::string id;
-                    if (scanner.ReadIdentifier("id", id)) {
-                        ID = AnsiLowerCase(id);
-                        if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
-                            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-                    }
-                    return true;
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "id")) {
+                std::string id;
+                if (scanner.ReadIdentifier("id", id)) {
+                    ID = AnsiLowerCase(id);
+                    if (OtherWithID(pressRoot, DataClassOf<TMUZPressTitle>(), ID, this))
+                        scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
                 }
-                if (MUZReadObjectTexts(scanner, *this))
-                    return true;
-                if (MUZKeyStandsHere(scanner, "file")) {
-                    std::string name;
-                    if (scanner.ReadString("file", name, false, false)) {
-                        FileName = name;
-                        const TMUZPressSite& site = press.Site();
-                        if (site.GetStrictCheck() && !FileInFolderExists(site.GetDirectory(), name))
-                            scanner.AddMsgAt(TMUBError_FileNotFound, MUZStartOfLastToken(scanner));
-                    }
-                    return true;
+                return true;
+            }
+            if (MUZReadObjectTexts(scanner, *this))
+                return true;
+            if (MUZKeyStandsHere(scanner, "file")) {
+                std::string name;
+                if (scanner.ReadString("file", name, false, false)) {
+                    FileName = name;
+                    const TMUZPressSite& site = press.Site();
+                    if (site.GetStrictCheck() && !FileInFolderExists(site.GetDirectory(), name))
+                        scanner.AddMsgAt(TMUBError_FileNotFound, MUZStartOfLastToken(scanner));
                 }
-                if (MUZKeyStandsHere(scanner, "code")) {
-                    double x = 0;
-                    if (scanner.ReadNumber("code", x))
-                        Code = x;
-                    return true;
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "code")) {
+                double x = 0;
+                if (scanner.ReadNumber("code", x))
+                    Code = x;
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "regions")) {
+                SetRegions(nullptr);
+                SetRegions(ReadReferenceList<TMUZRegionList>(
+                    scanner, "regions", Survey(), [&](const std::string& id) -> TMUZRegion* {
+                        TMUZRegionList* regions = press.PressRegions();
+                        return regions ? regions->FindByID(id) : nullptr;
+                    }));
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "groups")) {
+                SetGroups(nullptr);
+                SetGroups(ReadReferenceList<TMUZGroupList>(
+                    scanner, "groups", Survey(), [&](const std::string& id) -> TMUZGroup* {
+                        return TMUZGroupListList::FindGroupIn(press.GroupLists(), id);
+                    }));
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "days")) {
+                TQORDaySet days = 0;
+                if (scanner.ReadDaySet("days", days)) {
+                    Days = days;
+                    DayList_.reset();
                 }
-                if (MUZKeyStandsHere(scanner, "regions")) {
-                    SetRegions(nullptr);
-                    SetRegions(ReadReferenceList<TMUZRegionList>(
-                        scanner, "regions", Survey(), [&](const std::string& id) -> TMUZRegion* {
-                            TMUZRegionList* regions = press.PressRegions();
-                            return regions ? regions->FindByID(id) : nullptr;
-                        }));
-                    return true;
-                }
-                if (MUZKeyStandsHere(scanner, "groups")) {
-                    SetGroups(nullptr);
-                    SetGroups(ReadReferenceList<TMUZGroupList>(
-                        scanner, "groups", Survey(), [&](const std::string& id) -> TMUZGroup* {
-                            return TMUZGroupListList::FindGroupIn(press.GroupLists(), id);
-                        }));
-                    return true;
-                }
-                if (MUZKeyStandsHere(scanner, "days")) {
-                    TQORDaySet days = 0;
-                    if (scanner.ReadDaySet("days", days)) {
-                        Days = days;
-                        DayList_.reset();
-                    }
-                    return true;
-                }
-                return false;
-            });
-    } catch (...) {
-        check();
-        throw;
-    }
-    check();
+                return true;
+            }
+            return false;
+        },
+        check);
 }
 
 TMUZPressDayList& TMUZPressTitle::GetDays()

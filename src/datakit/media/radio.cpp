@@ -180,22 +180,17 @@ void TMUZRadioModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZReg
     auto checkName = [&] {
         MUZCheckNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                ReadRadioTreeBlock(scanner, *this, regions, radioRoot);
-            },
-            [&] {
-                if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioModule>()))
-                    return true;
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        checkName();
-        throw;
-    }
-    checkName();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            ReadRadioTreeBlock(scanner, *this, regions, radioRoot);
+        },
+        [&] {
+            if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioModule>()))
+                return true;
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        checkName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -220,49 +215,44 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
     auto checkLeave = [&] {
         MUZCheckIDAndNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipUnexpectedBlock(scanner);
-            },
-            [&] {
-                if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioStation>()))
-                    return true;
-                if (MUZKeyStandsHere(scanner, "regions")) {
-                    SetRegions(nullptr);
-                    if (!scanner.ReadKeyAssign("regions"))
-                        return true; // reported and skipped by the scanner
-                    if (MUZKeyStandsHere(scanner, "all")) {
-                        scanner.NextToken();
-                        if (!scanner.SkipToken(TMUVTokenInstrSep))
-                            scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
-                                             MUZEndOfLastToken(scanner));
-                        return true;
-                    }
-                    const TQORTextPos listPos = scanner.Token()->StartPos();
-                    std::unique_ptr<TMUVTextList> ids;
-                    if (!scanner.ParseIdentifierList(ids) || !ids) {
-                        // The scanner has reported the value and skipped the statement already;
-                        // skipping again would swallow the next one.
-                        scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
-                        return true;
-                    }
-                    auto own = std::make_unique<TMUZRegionList>(Survey(), false);
-                    for (int i = 0; i < ids->Count(); ++i)
-                        if (TMUZRegion* region =
-                                regions ? regions->FindByID(ids->GetItem(i)->Text()) : nullptr)
-                            own->AddRef(region);
-                    SetRegions(std::move(own));
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            MUZSkipUnexpectedBlock(scanner);
+        },
+        [&] {
+            if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioStation>()))
+                return true;
+            if (MUZKeyStandsHere(scanner, "regions")) {
+                SetRegions(nullptr);
+                if (!scanner.ReadKeyAssign("regions"))
+                    return true; // reported and skipped by the scanner
+                if (MUZKeyStandsHere(scanner, "all")) {
+                    scanner.NextToken();
+                    if (!scanner.SkipToken(TMUVTokenInstrSep))
+                        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
+                                         MUZEndOfLastToken(scanner));
                     return true;
                 }
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        checkLeave();
-        throw;
-    }
-    checkLeave();
+                const TQORTextPos listPos = scanner.Token()->StartPos();
+                std::unique_ptr<TMUVTextList> ids;
+                if (!scanner.ParseIdentifierList(ids) || !ids) {
+                    // The scanner has reported the value and skipped the statement already;
+                    // skipping again would swallow the next one.
+                    scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
+                    return true;
+                }
+                auto own = std::make_unique<TMUZRegionList>(Survey(), false);
+                for (int i = 0; i < ids->Count(); ++i)
+                    if (TMUZRegion* region =
+                            regions ? regions->FindByID(ids->GetItem(i)->Text()) : nullptr)
+                        own->AddRef(region);
+                SetRegions(std::move(own));
+                return true;
+            }
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        checkLeave);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -46,15 +46,10 @@ void TMUZRegion::Read(TMUVScanner& scanner)
     auto check = [&] {
         MUZCheckIDAndNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner, [&] { MUZSkipUnexpectedBlock(scanner); },
-            [&] { return ReadIDOrName(scanner, *this); });
-    } catch (...) {
-        check();
-        throw;
-    }
-    check();
+    MUZReadBlockStatements(
+        scanner, [&] { MUZSkipUnexpectedBlock(scanner); },
+        [&] { return ReadIDOrName(scanner, *this); },
+        check);
 }
 
 // ---------------------------------------------------------------------------------------

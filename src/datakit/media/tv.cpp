@@ -55,22 +55,17 @@ void TMUBTVModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModu
     auto checkName = [&] {
         MUZCheckNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                ReadTVTreeBlock(scanner, *this, tvRoot);
-            },
-            [&] {
-                if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVModule>()))
-                    return true;
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        checkName();
-        throw;
-    }
-    checkName();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            ReadTVTreeBlock(scanner, *this, tvRoot);
+        },
+        [&] {
+            if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVModule>()))
+                return true;
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        checkName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -90,28 +85,23 @@ void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVMod
     auto checkLeave = [&] {
         MUZCheckIDAndNameDefined(scanner, *this);
     };
-    try {
-        MUZReadBlockStatements(
-            scanner,
-            [&] {
-                MUZSkipUnexpectedBlock(scanner);
-            },
-            [&] {
-                if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVStation>()))
-                    return true;
-                if (MUZKeyStandsHere(scanner, "code")) {
-                    std::int32_t code = 0;
-                    if (scanner.ReadInteger("code", code))
-                        Code = code;
-                    return true;
-                }
-                return MUZReadObjectTexts(scanner, *this);
-            });
-    } catch (...) {
-        checkLeave();
-        throw;
-    }
-    checkLeave();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            MUZSkipUnexpectedBlock(scanner);
+        },
+        [&] {
+            if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVStation>()))
+                return true;
+            if (MUZKeyStandsHere(scanner, "code")) {
+                std::int32_t code = 0;
+                if (scanner.ReadInteger("code", code))
+                    Code = code;
+                return true;
+            }
+            return MUZReadObjectTexts(scanner, *this);
+        },
+        checkLeave);
 }
 
 // ---------------------------------------------------------------------------------------
