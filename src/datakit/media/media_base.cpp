@@ -1,5 +1,7 @@
 #include "datakit/media/media_base.h"
 
+#include "datakit/datakit_messages.h"
+#include "deflang/def_scanner.h"
 #include "framework/delphi.h"
 #include "framework/kernel.h"
 
@@ -84,4 +86,36 @@ TMUZTreeNode* TMUZMediaObject::AddToTreeViewSelected(TMUZTreeViewSink& view,
     view.SetImageIndex(node, StationImageIndex);
     view.SetSelectedIndex(node, StationImageIndex);
     return node;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading helpers of the station trees
+
+const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
+                                               const TMUZDataClassRef& cls, const std::string& id,
+                                               const TMUZSimpleDataObject* except)
+{
+    if (&obj != except && cls.Matches(obj) && AnsiSameText(obj.ID, id))
+        return &obj;
+    if (auto* data = dynamic_cast<const TMUZDataObject*>(&obj))
+        if (const TMUZDataObjectList* children = data->Children())
+            for (int i = 0; i < children->Count(); ++i)
+                if (const TMUZSimpleDataObject* found =
+                        MUZFindOtherInTree(*children->GetItem(i), cls, id, except))
+                    return found;
+    return nullptr;
+}
+
+bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                   const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls)
+{
+    if (!MUZKeyStandsHere(scanner, "id"))
+        return false;
+    std::string id;
+    if (scanner.ReadIdentifier("id", id)) {
+        obj.ID = AnsiLowerCase(id);
+        if (root && MUZFindOtherInTree(*root, cls, obj.ID, &obj))
+            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
+    }
+    return true;
 }

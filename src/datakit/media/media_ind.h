@@ -9,7 +9,9 @@
 // (StaticClass/GetClass) so that kinds can be compared and tested for descent without an
 // object.
 #include "datakit/data_objects.h"
+#include "datakit/media/media_base.h"
 #include "datakit/read_helpers.h"
+#include "framework/lang.h"
 #include "framework/objects.h"
 
 #include <functional>
@@ -20,21 +22,6 @@
 
 class TMUVScanner;
 class TMUZModule;
-
-// Declares the class descriptor of an indicator kind inside its class body; the matching
-// QOR_MEDIA_IND_CLASS_IMPL goes into the source file.
-#define QOR_MEDIA_IND_CLASS_DECL()                                                            \
-public:                                                                                       \
-    static const TQORClass& StaticClass();                                                    \
-    const TQORClass& GetClass() const override;
-
-#define QOR_MEDIA_IND_CLASS_IMPL(Name, ParentName)                                            \
-    const TQORClass& Name::StaticClass()                                                      \
-    {                                                                                         \
-        static const TQORClass cls(#Name, &ParentName::StaticClass());                        \
-        return cls;                                                                           \
-    }                                                                                         \
-    const TQORClass& Name::GetClass() const { return StaticClass(); }
 
 // Group captions of the indicator kinds (bilingual; the answers translate them).
 inline constexpr const char* MUZIndGroupAvailable = "<PLK>Dostępne<ENU>Available";
@@ -84,6 +71,83 @@ public:
     virtual bool InThousands() const;
 };
 
+// The class-level answers every indicator family whose kinds differ only in their answers
+// gives (TMUZTraitsMediaInd reads them); a family's row of answers derives from it.
+struct TMUZMediaIndTraits {
+    bool ByResp = false;
+    bool Est = false;
+    bool PctCalcs = false;
+    bool Means = false;
+};
+
+// The base of an indicator family whose kinds differ only in their row of class-level
+// answers (TTraits, a TMUZMediaIndTraits): the family's class descriptor (named FamilyName,
+// with the default row), the row of the object's class, the answers read from it, the
+// "Main" group and copies by the object's own class. The kinds are declared with
+// QOR_MEDIA_IND_KIND and their descriptors defined with QOR_MEDIA_IND_KIND_CLASS.
+template <class TTraits, const char* FamilyName>
+class TMUZTraitsMediaInd : public TMUZMediaInd {
+public:
+    using TClass = TMUZMediaIndClass<TTraits>;
+    using TFamilyBase = TMUZTraitsMediaInd;
+
+    static const TClass& StaticClass()
+    {
+        static const TClass cls(FamilyName, &TMUZMediaInd::StaticClass(), TTraits{});
+        return cls;
+    }
+    const TQORClass& GetClass() const override { return StaticClass(); }
+    // The row of answers of the object's class (every kind's descriptor is a TClass).
+    const TTraits& Traits() const { return static_cast<const TClass&>(GetClass()).Traits; }
+
+    // A copy of the object's own class with its texts.
+    std::unique_ptr<TQORObject> CreateCopy() const override
+    {
+        std::unique_ptr<TMUZTraitsMediaInd> copy = NewOfSameClass();
+        copy->CopyContentFrom(*this);
+        return copy;
+    }
+
+    bool ByResp() const override { return Traits().ByResp; }
+    bool Est() const override { return Traits().Est; }
+    // The translated "Main".
+    std::string Groups() const override { return Tr(MUZIndGroupMain); }
+    bool Means() const override { return Traits().Means; }
+    bool PctCalcs() const override { return Traits().PctCalcs; }
+
+protected:
+    // Only the kinds are created.
+    using TMUZMediaInd::TMUZMediaInd;
+    // A new object of the same class, with the survey and the identifier.
+    virtual std::unique_ptr<TMUZTraitsMediaInd> NewOfSameClass() const = 0;
+};
+
+// Declares the indicator kind Name below Base, a family base or one of its kinds.
+#define QOR_MEDIA_IND_KIND(Name, Base)                                                        \
+    class Name : public Base {                                                                \
+    public:                                                                                   \
+        Name(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)           \
+            : Base(survey, parent, id)                                                        \
+        {                                                                                     \
+        }                                                                                     \
+        static const TClass& StaticClass();                                                   \
+        const TQORClass& GetClass() const override { return StaticClass(); }                 \
+                                                                                              \
+    protected:                                                                                \
+        std::unique_ptr<TFamilyBase> NewOfSameClass() const override                          \
+        {                                                                                     \
+            return std::make_unique<Name>(Survey(), nullptr, ID);                             \
+        }                                                                                     \
+    }
+
+// Defines the descriptor of the kind Name, below Base, with its row of answers.
+#define QOR_MEDIA_IND_KIND_CLASS(Name, Base, Traits)                                          \
+    const Name::TClass& Name::StaticClass()                                                   \
+    {                                                                                         \
+        static const TClass cls(#Name, &Base::StaticClass(), Traits);                         \
+        return cls;                                                                           \
+    }
+
 // The indicator catalogue of a medium, in catalogue order; owns its indicators.
 class TMUZMediaIndList : public TQORTypedList<TMUZMediaInd> {
 public:
@@ -101,6 +165,27 @@ public:
     // Removes and frees, from the last to the first, every indicator whose identifier is
     // not among the accepted ones (compared ignoring case).
     void RemoveUnaccepted(const std::vector<std::string>& accepted);
+};
+
+// A catalogue whose indicators all belong to the family TInd. TSelf is the catalogue's own
+// class, whose default constructor makes the empty list a copy starts from.
+template <class TInd, class TSelf>
+class TMUZMediaIndListOf : public TMUZMediaIndList {
+public:
+    // A list of copies of the indicators, of the catalogue's own class.
+    std::unique_ptr<TQORObject> CreateCopy() const override
+    {
+        auto copy = std::unique_ptr<TSelf>(new TSelf());
+        copy->SetOwnsObjects(OwnsObjects());
+        copy->CopyItemsFrom(*this);
+        return copy;
+    }
+
+    // The indicator at the index; EQORException when there is none or it is of another kind.
+    TInd* GetItem(int index) const
+    {
+        return MUZItemOfKind<TInd>(TMUZMediaIndList::GetItem(index));
+    }
 };
 
 // Reads the body of an "indicators" block (the scanner stands after "def indicators"):

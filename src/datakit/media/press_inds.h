@@ -88,13 +88,7 @@ struct TMUZPressIndTraits {
     bool InThousands = false;
 };
 
-struct TMUZPressIndClass : TQORClass {
-    TMUZPressIndClass(std::string name, const TQORClass* parent, const TMUZPressIndTraits& traits)
-        : TQORClass(std::move(name), parent), Traits(traits)
-    {
-    }
-    TMUZPressIndTraits Traits;
-};
+using TMUZPressIndClass = TMUZMediaIndClass<TMUZPressIndTraits>;
 
 class TMUZPressInd : public TMUZMediaInd {
 public:

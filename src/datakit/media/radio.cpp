@@ -15,24 +15,13 @@
 namespace {
 
 // "def module" or "def station" stands here: a new child of the parent reads its block.
-// Anything else after "def" is an unknown block.
 void ReadRadioTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUZRegionList* regions,
                         TMUZRadioModule* radioRoot)
 {
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    if (scanner.SkipDefStart("module")) {
-        if (MUZSkipTooDeepBlock(scanner, parent, defPos))
-            return;
-        auto* module = static_cast<TMUZRadioModule*>(
-            parent.AddChild(std::make_unique<TMUZRadioModule>(parent.Survey(), &parent)));
-        module->Read(scanner, defPos, regions, radioRoot);
-    } else if (scanner.SkipDefStart("station")) {
-        auto* station = static_cast<TMUZRadioStation*>(
-            parent.AddChild(std::make_unique<TMUZRadioStation>(parent.Survey(), &parent)));
-        station->Read(scanner, defPos, regions, radioRoot);
-    } else {
-        MUZSkipUnknownDef(scanner);
-    }
+    MUZReadStationTreeBlock<TMUZRadioModule, TMUZRadioStation>(
+        scanner, parent, [&](auto& child, const TQORTextPos& defPos) {
+            child.Read(scanner, defPos, regions, radioRoot);
+        });
 }
 
 // ---- generated questions ------------------------------------------------------------------
@@ -131,38 +120,6 @@ void WalkStations(const TMUZDataObject& source, TMUZModule& target, const std::s
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// Reading helpers of the station trees
-
-const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
-                                               const TMUZDataClassRef& cls, const std::string& id,
-                                               const TMUZSimpleDataObject* except)
-{
-    if (&obj != except && cls.Matches(obj) && AnsiSameText(obj.ID, id))
-        return &obj;
-    if (auto* data = dynamic_cast<const TMUZDataObject*>(&obj))
-        if (const TMUZDataObjectList* children = data->Children())
-            for (int i = 0; i < children->Count(); ++i)
-                if (const TMUZSimpleDataObject* found =
-                        MUZFindOtherInTree(*children->GetItem(i), cls, id, except))
-                    return found;
-    return nullptr;
-}
-
-bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
-                   const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls)
-{
-    if (!MUZKeyStandsHere(scanner, "id"))
-        return false;
-    std::string id;
-    if (scanner.ReadIdentifier("id", id)) {
-        obj.ID = AnsiLowerCase(id);
-        if (root && MUZFindOtherInTree(*root, cls, obj.ID, &obj))
-            scanner.AddMsgAt(TMUBError_IDNotUnique, MUZStartOfLastToken(scanner));
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
 // TMUZRadioModule
 
 std::unique_ptr<TQORObject> TMUZRadioModule::CreateCopy() const
@@ -176,21 +133,8 @@ void TMUZRadioModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUZReg
                            TMUZRadioModule* radioRoot)
 {
     (void)pos;
-    // The check for the name ends the block however reading leaves it.
-    auto checkName = [&] {
-        MUZCheckNameDefined(scanner, *this);
-    };
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            ReadRadioTreeBlock(scanner, *this, regions, radioRoot);
-        },
-        [&] {
-            if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioModule>()))
-                return true;
-            return MUZReadObjectTexts(scanner, *this);
-        },
-        checkName);
+    MUZReadStationModule(scanner, *this, radioRoot, DataClassOf<TMUZRadioModule>(),
+                         [&] { ReadRadioTreeBlock(scanner, *this, regions, radioRoot); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -212,47 +156,35 @@ void TMUZRadioStation::Read(TMUVScanner& scanner, const TQORTextPos& pos,
                             TMUZRegionList* regions, TMUZRadioModule* radioRoot)
 {
     (void)pos;
-    auto checkLeave = [&] {
-        MUZCheckIDAndNameDefined(scanner, *this);
-    };
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            MUZSkipUnexpectedBlock(scanner);
-        },
-        [&] {
-            if (MUZReadTreeID(scanner, *this, radioRoot, DataClassOf<TMUZRadioStation>()))
-                return true;
-            if (MUZKeyStandsHere(scanner, "regions")) {
-                SetRegions(nullptr);
-                if (!scanner.ReadKeyAssign("regions"))
-                    return true; // reported and skipped by the scanner
-                if (MUZKeyStandsHere(scanner, "all")) {
-                    scanner.NextToken();
-                    if (!scanner.SkipToken(TMUVTokenInstrSep))
-                        scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
-                                         MUZEndOfLastToken(scanner));
-                    return true;
-                }
-                const TQORTextPos listPos = scanner.Token()->StartPos();
-                std::unique_ptr<TMUVTextList> ids;
-                if (!scanner.ParseIdentifierList(ids) || !ids) {
-                    // The scanner has reported the value and skipped the statement already;
-                    // skipping again would swallow the next one.
-                    scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
-                    return true;
-                }
-                auto own = std::make_unique<TMUZRegionList>(Survey(), false);
-                for (int i = 0; i < ids->Count(); ++i)
-                    if (TMUZRegion* region =
-                            regions ? regions->FindByID(ids->GetItem(i)->Text()) : nullptr)
-                        own->AddRef(region);
-                SetRegions(std::move(own));
-                return true;
-            }
-            return MUZReadObjectTexts(scanner, *this);
-        },
-        checkLeave);
+    MUZReadStation(scanner, *this, radioRoot, DataClassOf<TMUZRadioStation>(), [&] {
+        if (!MUZKeyStandsHere(scanner, "regions"))
+            return false;
+        SetRegions(nullptr);
+        if (!scanner.ReadKeyAssign("regions"))
+            return true; // reported and skipped by the scanner
+        if (MUZKeyStandsHere(scanner, "all")) {
+            scanner.NextToken();
+            if (!scanner.SkipToken(TMUVTokenInstrSep))
+                scanner.AddMsgAt(TMUVMsgError_InstrSepExpected,
+                                 MUZEndOfLastToken(scanner));
+            return true;
+        }
+        const TQORTextPos listPos = scanner.Token()->StartPos();
+        std::unique_ptr<TMUVTextList> ids;
+        if (!scanner.ParseIdentifierList(ids) || !ids) {
+            // The scanner has reported the value and skipped the statement already;
+            // skipping again would swallow the next one.
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, listPos);
+            return true;
+        }
+        auto own = std::make_unique<TMUZRegionList>(Survey(), false);
+        for (int i = 0; i < ids->Count(); ++i)
+            if (TMUZRegion* region =
+                    regions ? regions->FindByID(ids->GetItem(i)->Text()) : nullptr)
+                own->AddRef(region);
+        SetRegions(std::move(own));
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------

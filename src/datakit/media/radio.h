@@ -129,17 +129,3 @@ private:
     std::array<std::string, MUZRadioPlaceCount> PlaceNames_;
     std::array<std::string, MUZRadioSourceCount> SourceNames_;
 };
-
-// ---------------------------------------------------------------------------------------
-// Reading helpers of the station trees (radio and television)
-
-// The first object of the class in the tree below (and including) obj, depth first, other
-// than except, whose identifier equals the text ignoring case; null when none.
-const TMUZSimpleDataObject* MUZFindOtherInTree(const TMUZSimpleDataObject& obj,
-                                               const TMUZDataClassRef& cls, const std::string& id,
-                                               const TMUZSimpleDataObject* except);
-// Reads "id" into the object, in lower case, when it stands here; TMUBError_IDNotUnique at
-// the identifier when another object of the class in the tree below root (null: no check)
-// has it. False when "id" does not stand here.
-bool MUZReadTreeID(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
-                   const TMUZSimpleDataObject* root, const TMUZDataClassRef& cls);

@@ -5,18 +5,15 @@
 //
 // The kinds differ only in their class-level answers. Each kind has a class descriptor
 // (TMUZRadioIndClass) holding a row of answers (TMUZRadioIndTraits); the virtual operations
-// read the row of the object's class, so they never depend on the object.
+// read the row of the object's class (TMUZTraitsMediaInd), so they never depend on the
+// object.
 #include "datakit/media/media_ind.h"
 
 #include <memory>
 #include <string>
 
 // The class-level answers of a radio indicator kind.
-struct TMUZRadioIndTraits {
-    bool ByResp = false;
-    bool Est = false;
-    bool PctCalcs = false;
-    bool Means = false;
+struct TMUZRadioIndTraits : TMUZMediaIndTraits {
     // The indicator uses the number of stations listened to.
     bool Counts = false;
     // It depends on the weekdays, listening places, quarter-hours, signal sources chosen.
@@ -26,31 +23,12 @@ struct TMUZRadioIndTraits {
     bool Sources = false;
 };
 
-struct TMUZRadioIndClass : TQORClass {
-    TMUZRadioIndClass(std::string name, const TQORClass* parent, const TMUZRadioIndTraits& traits)
-        : TQORClass(std::move(name), parent), Traits(traits)
-    {
-    }
-    TMUZRadioIndTraits Traits;
-};
+using TMUZRadioIndClass = TMUZMediaIndClass<TMUZRadioIndTraits>;
 
-class TMUZRadioInd : public TMUZMediaInd {
+inline constexpr char MUZRadioIndClassName[] = "TMUZRadioInd";
+
+class TMUZRadioInd : public TMUZTraitsMediaInd<TMUZRadioIndTraits, MUZRadioIndClassName> {
 public:
-    static const TMUZRadioIndClass& StaticClass();
-    const TQORClass& GetClass() const override;
-    // The row of answers of the object's class.
-    const TMUZRadioIndTraits& Traits() const;
-
-    // A copy of the object's own class with its texts.
-    std::unique_ptr<TQORObject> CreateCopy() const override;
-
-    bool ByResp() const override { return Traits().ByResp; }
-    bool Est() const override { return Traits().Est; }
-    // The translated "Main".
-    std::string Groups() const override;
-    bool Means() const override { return Traits().Means; }
-    bool PctCalcs() const override { return Traits().PctCalcs; }
-
     virtual bool Counts() const { return Traits().Counts; }
     virtual bool Days() const { return Traits().Days; }
     virtual bool Places() const { return Traits().Places; }
@@ -58,10 +36,7 @@ public:
     virtual bool Sources() const { return Traits().Sources; }
 
 protected:
-    // Only the kinds are created.
-    TMUZRadioInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id);
-    // A new object of the same class, with the survey and the identifier.
-    virtual std::unique_ptr<TMUZRadioInd> NewOfSameClass() const = 0;
+    using TMUZTraitsMediaInd::TMUZTraitsMediaInd;
 };
 
 // Media-plan kinds: offered in the radio media-plan context under "Media-plan".
@@ -81,32 +56,14 @@ protected:
     using TMUZRadioInd::TMUZRadioInd;
 };
 
-// Declares a radio indicator kind.
-#define QOR_RADIO_IND_KIND(Name, Base)                                                        \
-    class Name : public Base {                                                                \
-    public:                                                                                   \
-        Name(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)           \
-            : Base(survey, parent, id)                                                        \
-        {                                                                                     \
-        }                                                                                     \
-        static const TMUZRadioIndClass& StaticClass();                                        \
-        const TQORClass& GetClass() const override { return StaticClass(); }                 \
-                                                                                              \
-    protected:                                                                                \
-        std::unique_ptr<TMUZRadioInd> NewOfSameClass() const override                         \
-        {                                                                                     \
-            return std::make_unique<Name>(Survey(), nullptr, ID);                             \
-        }                                                                                     \
-    }
-
-QOR_RADIO_IND_KIND(TMUZRadioInd_SPO, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_AWA, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_WEE, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_DAY, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_ByQs, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_Share, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_MeanTime, TMUZRadioInd);
-QOR_RADIO_IND_KIND(TMUZRadioInd_AvgQ, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_SPO, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_AWA, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_WEE, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_DAY, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_ByQs, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_Share, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_MeanTime, TMUZRadioInd);
+QOR_MEDIA_IND_KIND(TMUZRadioInd_AvgQ, TMUZRadioInd);
 
 // Number of insertions in a radio media plan.
 class TMUZRadioIndNOI : public TMUZRadioIndInserts {
@@ -124,21 +81,16 @@ public:
     std::string DisplayFormat(int decimals) const override;
 
 protected:
-    std::unique_ptr<TMUZRadioInd> NewOfSameClass() const override
+    std::unique_ptr<TFamilyBase> NewOfSameClass() const override
     {
         return std::make_unique<TMUZRadioIndNOI>(Survey(), nullptr, ID);
     }
 };
 
 // The radio catalogue: spo, awa, week, day, qs, share, meanTime, avgQ, noi, in this order.
-class TMUZRadioIndList : public TMUZMediaIndList {
+class TMUZRadioIndList : public TMUZMediaIndListOf<TMUZRadioInd, TMUZRadioIndList> {
 public:
     explicit TMUZRadioIndList(TMUBSurveyBase* survey);
-    // A list of copies of the indicators.
-    std::unique_ptr<TQORObject> CreateCopy() const override;
-
-    TMUZRadioInd* GetItem(int index) const;
-
-private:
+    // An empty list (copies fill it).
     TMUZRadioIndList() = default;
 };

@@ -1,7 +1,6 @@
 #include "datakit/media/tv.h"
 
 #include "datakit/datakit_messages.h"
-#include "datakit/media/radio.h"
 #include "datakit/responses.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
@@ -10,31 +9,12 @@
 namespace {
 
 // "def module" or "def station" stands here: a new child of the parent reads its block.
-// Anything else after "def" is an unknown block.
 void ReadTVTreeBlock(TMUVScanner& scanner, TMUZDataObject& parent, TMUBTVModule* tvRoot)
 {
-    const TQORTextPos defPos = scanner.Token()->StartPos();
-    if (scanner.SkipDefStart("module")) {
-        if (MUZSkipTooDeepBlock(scanner, parent, defPos))
-            return;
-        auto* module = static_cast<TMUBTVModule*>(
-            parent.AddChild(std::make_unique<TMUBTVModule>(parent.Survey(), &parent)));
-        module->Read(scanner, defPos, tvRoot);
-    } else if (scanner.SkipDefStart("station")) {
-        auto* station = static_cast<TMUBTVStation*>(
-            parent.AddChild(std::make_unique<TMUBTVStation>(parent.Survey(), &parent)));
-        station->Read(scanner, defPos, tvRoot);
-    } else {
-        MUZSkipUnknownDef(scanner);
-    }
+    MUZReadStationTreeBlock<TMUBTVModule, TMUBTVStation>(
+        scanner, parent,
+        [&](auto& child, const TQORTextPos& defPos) { child.Read(scanner, defPos, tvRoot); });
 }
-
-// ByResp, Est, PctCalcs, Means.
-constexpr TMUBTVIndTraits TraitsNone{};
-constexpr TMUBTVIndTraits TraitsAMR{false, true, true, false};
-constexpr TMUBTVIndTraits TraitsATV{false, true, false, true};
-constexpr TMUBTVIndTraits TraitsSHR{false, true, true, false};
-constexpr TMUBTVIndTraits TraitsRCH{true, true, true, false};
 
 } // namespace
 
@@ -51,21 +31,8 @@ std::unique_ptr<TQORObject> TMUBTVModule::CreateCopy() const
 void TMUBTVModule::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModule* tvRoot)
 {
     (void)pos;
-    // The check for the name ends the block however reading leaves it.
-    auto checkName = [&] {
-        MUZCheckNameDefined(scanner, *this);
-    };
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            ReadTVTreeBlock(scanner, *this, tvRoot);
-        },
-        [&] {
-            if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVModule>()))
-                return true;
-            return MUZReadObjectTexts(scanner, *this);
-        },
-        checkName);
+    MUZReadStationModule(scanner, *this, tvRoot, DataClassOf<TMUBTVModule>(),
+                         [&] { ReadTVTreeBlock(scanner, *this, tvRoot); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -82,26 +49,14 @@ std::unique_ptr<TQORObject> TMUBTVStation::CreateCopy() const
 void TMUBTVStation::Read(TMUVScanner& scanner, const TQORTextPos& pos, TMUBTVModule* tvRoot)
 {
     (void)pos;
-    auto checkLeave = [&] {
-        MUZCheckIDAndNameDefined(scanner, *this);
-    };
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            MUZSkipUnexpectedBlock(scanner);
-        },
-        [&] {
-            if (MUZReadTreeID(scanner, *this, tvRoot, DataClassOf<TMUBTVStation>()))
-                return true;
-            if (MUZKeyStandsHere(scanner, "code")) {
-                std::int32_t code = 0;
-                if (scanner.ReadInteger("code", code))
-                    Code = code;
-                return true;
-            }
-            return MUZReadObjectTexts(scanner, *this);
-        },
-        checkLeave);
+    MUZReadStation(scanner, *this, tvRoot, DataClassOf<TMUBTVStation>(), [&] {
+        if (!MUZKeyStandsHere(scanner, "code"))
+            return false;
+        std::int32_t code = 0;
+        if (scanner.ReadInteger("code", code))
+            Code = code;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -111,72 +66,6 @@ TMUBTVStation* TMUBTVStationList::GetItem(int index) const
 {
     MUZCheckListIndex(*this, index);
     return MUZItemOfKind<TMUBTVStation>(Item(index));
-}
-
-// ---------------------------------------------------------------------------------------
-// Television indicators
-
-const TMUBTVIndClass& TMUBTVInd::StaticClass()
-{
-    static const TMUBTVIndClass cls("TMUBTVInd", &TMUZMediaInd::StaticClass(), TraitsNone);
-    return cls;
-}
-
-#define QOR_TV_IND_CLASS_IMPL(Name, Traits)                                                   \
-    const TMUBTVIndClass& Name::StaticClass()                                                 \
-    {                                                                                         \
-        static const TMUBTVIndClass cls(#Name, &TMUBTVInd::StaticClass(), Traits);            \
-        return cls;                                                                           \
-    }
-
-QOR_TV_IND_CLASS_IMPL(TMUBTVIndAMR, TraitsAMR)
-QOR_TV_IND_CLASS_IMPL(TMUBTVIndATV, TraitsATV)
-QOR_TV_IND_CLASS_IMPL(TMUBTVIndSHR, TraitsSHR)
-QOR_TV_IND_CLASS_IMPL(TMUBTVIndRCH, TraitsRCH)
-
-#undef QOR_TV_IND_CLASS_IMPL
-
-TMUBTVInd::TMUBTVInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)
-    : TMUZMediaInd(survey, parent, id)
-{
-}
-
-const TQORClass& TMUBTVInd::GetClass() const { return StaticClass(); }
-
-const TMUBTVIndTraits& TMUBTVInd::Traits() const
-{
-    // Every television kind's descriptor is a TMUBTVIndClass (see the kind macro).
-    return static_cast<const TMUBTVIndClass&>(GetClass()).Traits;
-}
-
-std::unique_ptr<TQORObject> TMUBTVInd::CreateCopy() const
-{
-    std::unique_ptr<TMUBTVInd> copy = NewOfSameClass();
-    copy->CopyContentFrom(*this);
-    return copy;
-}
-
-std::string TMUBTVInd::Groups() const { return Tr(MUZIndGroupMain); }
-
-TMUBTVIndList::TMUBTVIndList(TMUBSurveyBase* survey)
-{
-    Add(std::make_unique<TMUBTVIndAMR>(survey, nullptr, "amr"));
-    Add(std::make_unique<TMUBTVIndATV>(survey, nullptr, "atv"));
-    Add(std::make_unique<TMUBTVIndSHR>(survey, nullptr, "shr"));
-    Add(std::make_unique<TMUBTVIndRCH>(survey, nullptr, "rch"));
-}
-
-std::unique_ptr<TQORObject> TMUBTVIndList::CreateCopy() const
-{
-    auto copy = std::unique_ptr<TMUBTVIndList>(new TMUBTVIndList());
-    copy->SetOwnsObjects(OwnsObjects());
-    copy->CopyItemsFrom(*this);
-    return copy;
-}
-
-TMUBTVInd* TMUBTVIndList::GetItem(int index) const
-{
-    return MUZItemOfKind<TMUBTVInd>(TMUZMediaIndList::GetItem(index));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,37 +100,24 @@ void TMUBTV::Read(TMUVScanner& scanner, const TQORTextPos& pos)
                             {"minutesCol", MinutesCol_},
                             {"daysCol", DaysCol_},
                             {"qsCol", QsCol_}};
-    for (;;) {
-        const TQORToken* token = scanner.Token();
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, token->StartPos());
-            return;
-        }
-        if (token->IsA(TMUVTokenDefStart)) {
-            const TQORTextPos defPos = token->StartPos();
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
             if (scanner.SkipDefStart("indicators"))
                 ReadMediaIndicators(Survey(), *Indicators(), scanner, defPos);
             else
                 ReadTVTreeBlock(scanner, *TVRoot(), TVRoot());
-            continue;
-        }
-        if (token->IsA(TMUVTokenDefEnd)) {
-            MUZReadBlockEnd(scanner);
-            return;
-        }
-        bool known = false;
-        for (TColumnKey& c : columns) {
-            if (!MUZKeyStandsHere(scanner, c.Key))
-                continue;
-            known = true;
-            std::string text;
-            if (scanner.ReadIdentifier(c.Key, text))
-                c.Column = NewRecsetCol(Survey(), text);
-            break;
-        }
-        if (!known) {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, token->StartPos());
-            scanner.SkipStatement(true);
-        }
-    }
+        },
+        [&] {
+            for (TColumnKey& c : columns) {
+                if (!MUZKeyStandsHere(scanner, c.Key))
+                    continue;
+                std::string text;
+                if (scanner.ReadIdentifier(c.Key, text))
+                    c.Column = NewRecsetCol(Survey(), text);
+                return true;
+            }
+            return false;
+        });
 }

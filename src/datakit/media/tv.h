@@ -1,10 +1,10 @@
 #pragma once
 // The television module of a survey: the television stations with their station codes,
 // arranged in TV modules, the four columns that describe each viewing record (station,
-// minutes, day and quarter-hour), and the television indicators offered. Unlike the press
-// and radio modules it adds no questions to the question tree.
+// minutes, day and quarter-hour), and the television indicators offered (datakit/media/
+// tv_inds.h). Unlike the press and radio modules it adds no questions to the question tree.
 #include "datakit/media/media_base.h"
-#include "datakit/media/media_ind.h"
+#include "datakit/media/tv_inds.h"
 #include "datakit/storage/recsets.h"
 
 #include <cstdint>
@@ -42,84 +42,6 @@ class TMUBTVStationList : public TMUZDataObjectList {
 public:
     // The station at the index; EQORException when the item is none.
     TMUBTVStation* GetItem(int index) const;
-};
-
-// ---------------------------------------------------------------------------------------
-// Television indicators
-
-// The class-level answers of a television indicator kind.
-struct TMUBTVIndTraits {
-    bool ByResp = false;
-    bool Est = false;
-    bool PctCalcs = false;
-    bool Means = false;
-};
-
-struct TMUBTVIndClass : TQORClass {
-    TMUBTVIndClass(std::string name, const TQORClass* parent, const TMUBTVIndTraits& traits)
-        : TQORClass(std::move(name), parent), Traits(traits)
-    {
-    }
-    TMUBTVIndTraits Traits;
-};
-
-class TMUBTVInd : public TMUZMediaInd {
-public:
-    static const TMUBTVIndClass& StaticClass();
-    const TQORClass& GetClass() const override;
-    // The row of answers of the object's class.
-    const TMUBTVIndTraits& Traits() const;
-
-    // A copy of the object's own class with its texts.
-    std::unique_ptr<TQORObject> CreateCopy() const override;
-
-    bool ByResp() const override { return Traits().ByResp; }
-    bool Est() const override { return Traits().Est; }
-    // The translated "Main".
-    std::string Groups() const override;
-    bool Means() const override { return Traits().Means; }
-    bool PctCalcs() const override { return Traits().PctCalcs; }
-
-protected:
-    // Only the kinds are created.
-    TMUBTVInd(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id);
-    virtual std::unique_ptr<TMUBTVInd> NewOfSameClass() const = 0;
-};
-
-// Declares a television indicator kind.
-#define QOR_TV_IND_KIND(Name)                                                                 \
-    class Name : public TMUBTVInd {                                                           \
-    public:                                                                                   \
-        Name(TMUBSurveyBase* survey, TMUZDataObject* parent, const std::string& id)           \
-            : TMUBTVInd(survey, parent, id)                                                   \
-        {                                                                                     \
-        }                                                                                     \
-        static const TMUBTVIndClass& StaticClass();                                           \
-        const TQORClass& GetClass() const override { return StaticClass(); }                 \
-                                                                                              \
-    protected:                                                                                \
-        std::unique_ptr<TMUBTVInd> NewOfSameClass() const override                            \
-        {                                                                                     \
-            return std::make_unique<Name>(Survey(), nullptr, ID);                             \
-        }                                                                                     \
-    }
-
-QOR_TV_IND_KIND(TMUBTVIndAMR);
-QOR_TV_IND_KIND(TMUBTVIndATV);
-QOR_TV_IND_KIND(TMUBTVIndSHR);
-QOR_TV_IND_KIND(TMUBTVIndRCH);
-
-// The television catalogue: amr, atv, shr, rch, in this order.
-class TMUBTVIndList : public TMUZMediaIndList {
-public:
-    explicit TMUBTVIndList(TMUBSurveyBase* survey);
-    // A list of copies of the indicators.
-    std::unique_ptr<TQORObject> CreateCopy() const override;
-
-    TMUBTVInd* GetItem(int index) const;
-
-private:
-    TMUBTVIndList() = default;
 };
 
 // ---------------------------------------------------------------------------------------
