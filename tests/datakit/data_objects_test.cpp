@@ -7,6 +7,8 @@
 #include "deflang/def_scanner.h"
 
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +20,18 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Fixtures
 
-// A survey with an environment of its own languages, a namespace and an identifier.
-class TStubSurvey : public TMUBSurveyBase {
+// The stub survey with its own languages and a question factory a test can turn off.
+class TFactorySurvey : public TStubSurvey {
 public:
-    explicit TStubSurvey(std::vector<std::string> languages = {"plk", "enu"},
-                         const std::string &current = "enu")
-        : Environ_(this)
+    explicit TFactorySurvey(std::vector<std::string> languages = {"plk", "enu"},
+                            const std::string &current = "enu")
+        : TStubSurvey("ns", "s1", std::move(languages), current)
     {
-        Environ_.LanguagesList = std::move(languages);
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage(current);
     }
 
-    TMUBEnviron *GetEnviron() const override { return const_cast<TMUBEnviron *>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "ns"; }
-    std::string GetSurveyID() const override { return "s1"; }
     std::unique_ptr<TMUZDataObject> CreateQuestion(TMUZDataObject *parent) override;
 
     bool ReadsQuestions = true;
-
-private:
-    TMUBEnviron Environ_;
 };
 
 // A question as far as the tree sees it: it answers as a question and reads its identifier.
@@ -65,7 +58,7 @@ public:
     bool Grid = false;
 };
 
-std::unique_ptr<TMUZDataObject> TStubSurvey::CreateQuestion(TMUZDataObject *parent)
+std::unique_ptr<TMUZDataObject> TFactorySurvey::CreateQuestion(TMUZDataObject *parent)
 {
     if (!ReadsQuestions)
         return nullptr;
@@ -116,21 +109,6 @@ std::string DumpTree(const TMUZDataObject &obj)
     return s;
 }
 
-// Messages as Name@line:col, the class name from its last "_" on.
-std::string DumpMsgs(const TQORMsgList &list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg &m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
-}
-
 // Reads a "data" section body into the survey's tree; a fatal stop ends reading.
 struct TReadResult {
     TQORMsgList Msgs;
@@ -138,7 +116,7 @@ struct TReadResult {
     bool Stopped = false;
 };
 
-std::unique_ptr<TReadResult> ReadDataText(TStubSurvey &survey, const std::string &text)
+std::unique_ptr<TReadResult> ReadDataText(TFactorySurvey &survey, const std::string &text)
 {
     auto result = std::make_unique<TReadResult>();
     result->Data = std::make_unique<TMUZData>(&survey);
@@ -243,7 +221,7 @@ protected:
         Q3 = AddQuestion(root, "q3.s1");
     }
 
-    TStubSurvey Survey;
+    TFactorySurvey Survey;
     TMUZData Data;
     TStubQuestion *Q1;
     TStubQuestion *Q2;
@@ -312,7 +290,7 @@ TEST_F(QuestionLookup, FindObjectSearchesDepthFirstByClass)
 
 TEST(QuestionTree, CollectByClassTakesExactClassOrDescendants)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     TMUZData data(&survey);
     TMUZModule *top = AddModule(data.Root(), "top");
     AddModule(*top, "sub");
@@ -340,7 +318,7 @@ TEST(QuestionTree, CollectByClassTakesExactClassOrDescendants)
 
 TEST(QuestionTree, CollectGridQuestionsInTreeOrder)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     TMUZData data(&survey);
     AddQuestion(data.Root(), "simple");
     AddQuestion(data.Root(), "g1")->Grid = true;
@@ -375,7 +353,7 @@ TEST(DataObjectNames, FullNameFollowsShowPathAndLeavesOutSkipped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TStubSurvey survey;
+        TFactorySurvey survey;
         TMUZData data(&survey);
         data.Root().Name = "Root";
         data.Root().Nick = "r-nick";
@@ -427,7 +405,7 @@ TEST(DataObjectNames, TextsInTheSurveysLanguage)
         SCOPED_TRACE(std::string(c.current) + " " + c.text);
         // The application's language must not matter.
         ScopedLanguage appLang(std::string(c.current) == "enu" ? "plk" : "enu");
-        TStubSurvey survey(c.languages, c.current);
+        TFactorySurvey survey(c.languages, c.current);
         TMUZSimpleDataObject obj(&survey, nullptr);
         obj.Name = c.text;
         obj.Nick = c.text;
@@ -469,7 +447,7 @@ TEST(SurveyEnviron, RepeatedLanguagesAreDroppedInFirstOrder)
 
 TEST(DataObjectCopies, DetachedWithFlagsClearedAndChildrenCloned)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     TMUZData data(&survey);
     TMUZModule *m = AddModule(data.Root(), "m", "<PLK>M<ENU>Em");
     m->Nick = "n";
@@ -524,7 +502,7 @@ protected:
         return view.Dump();
     }
 
-    TStubSurvey Survey;
+    TFactorySurvey Survey;
     TMUZData Data;
     TMUZModule *A;
     TStubQuestion *A1;
@@ -641,7 +619,7 @@ TEST(ReadData, ModulesKeysAndMessages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TStubSurvey survey;
+        TFactorySurvey survey;
         auto r = ReadDataText(survey, c.text);
         EXPECT_FALSE(r->Stopped);
         EXPECT_EQ(DumpTree(r->Data->Root()), c.tree);
@@ -652,7 +630,7 @@ TEST(ReadData, ModulesKeysAndMessages)
 // A survey in one language asks for its texts in that language only.
 TEST(ReadData, SingleLanguageSurveyAcceptsTextsWithoutTheOtherLanguage)
 {
-    TStubSurvey survey({"enu"}, "enu");
+    TFactorySurvey survey({"enu"}, "enu");
     auto r = ReadDataText(survey, "def module id = a; name = \"<PLK><ENU>A\"; end; end;");
     EXPECT_EQ(DumpMsgs(r->Msgs), "");
     EXPECT_EQ(r->Data->Root().Children()->GetItem(0)->GetName(), "A");
@@ -660,7 +638,7 @@ TEST(ReadData, SingleLanguageSurveyAcceptsTextsWithoutTheOtherLanguage)
 
 TEST(ReadData, TextsOfAModule)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     auto r = ReadDataText(survey, "def module id = a; name = \"<PLK>Moduł<ENU>Module\";\n"
                                   "nick = \"M\"; info = <<First\r\n  line>>; end; end;");
     EXPECT_EQ(DumpMsgs(r->Msgs), "");
@@ -689,7 +667,7 @@ TEST(ReadData, EndOfTextIsFatal)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        TStubSurvey survey;
+        TFactorySurvey survey;
         auto r = ReadDataText(survey, c.text);
         EXPECT_TRUE(r->Stopped);
         EXPECT_EQ(DumpTree(r->Data->Root()), c.tree);
@@ -700,7 +678,7 @@ TEST(ReadData, EndOfTextIsFatal)
 // A survey that cannot make questions reports their blocks as unknown and skips them.
 TEST(ReadData, QuestionsNeedTheSurveysFactory)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     survey.ReadsQuestions = false;
     auto r = ReadDataText(survey,
                           "def question id = q; end; def module id = a; name = \"A\"; end; end;");
@@ -713,7 +691,7 @@ TEST(ReadData, QuestionsNeedTheSurveysFactory)
 
 TEST(MediaBase, OwnsItsPartsButNotTheHook)
 {
-    TStubSurvey survey;
+    TFactorySurvey survey;
     TMUZData data(&survey);
     TMUZModule *hook = AddModule(data.Root(), "hook");
     {

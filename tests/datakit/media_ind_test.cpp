@@ -7,6 +7,7 @@
 #include "deflang/def_scanner.h"
 #include "deflang/messages.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,6 @@ std::string CodesText(const TMUVCodeList* codes)
     std::string s;
     for (int i = 0; i < codes->Count(); ++i)
         s += (i ? "," : "") + codes->Item(i)->AsUSAString();
-    return s;
-}
-
-// Message class names, the part after the last "_", joined by blanks.
-std::string MsgNames(const TQORMsgList& msgs)
-{
-    std::string s;
-    for (int i = 0; i < msgs.Count(); ++i) {
-        std::string name(msgs.GetMsg(i)->GetClass().Name);
-        s += (s.empty() ? "" : " ") + name.substr(name.rfind('_') + 1);
-    }
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/strutils.h"
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Message class names, the part after the last "_", joined by blanks.
-std::string MsgNames(const TQORMsgList& msgs)
-{
-    std::string s;
-    for (int i = 0; i < msgs.Count(); ++i) {
-        std::string name(msgs.GetMsg(i)->GetClass().Name);
-        s += (s.empty() ? "" : " ") + name.substr(name.rfind('_') + 1);
-    }
-    return s;
-}
 
 bool HasErrors(const TQORMsgList& msgs)
 {

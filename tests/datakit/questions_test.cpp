@@ -6,6 +6,8 @@
 
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -16,48 +18,23 @@ namespace {
 
 // A survey in two languages with a respondent record set (without data); it makes its
 // questions through the base factory.
-class TQuestionSurvey : public TMUBSurveyBase {
+class TQuestionSurvey : public TStubSurvey {
 public:
-    TQuestionSurvey() : Environ_(this), Recsets_(this)
+    TQuestionSurvey() : TStubSurvey("samples", "mediademo"), Recsets_(this)
     {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
         auto resp = std::make_unique<TMUBRecset>(this);
         resp->ID = "resp";
         Recsets_.AddNew(std::move(resp));
     }
 
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "samples"; }
-    std::string GetSurveyID() const override { return "mediademo"; }
     const TMUBRecsetList* GetRecsets() const override { return &Recsets_; }
     bool GetStrictCheck() const override { return Strict; }
 
     bool Strict = false;
 
 private:
-    TMUBEnviron Environ_;
     TMUBRecsetList Recsets_;
 };
-
-// Message class names from their last "_" on (plain text messages by their first two
-// English words), separated by blanks.
-std::string DumpMsgNames(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (&m.GetClass() == &TQORMsg::Class) {
-            const std::string text = m.GetText();
-            name = text.substr(0, text.find(' ', text.find(' ') + 1));
-        }
-        s += (s.empty() ? "" : " ") + name;
-    }
-    return s;
-}
 
 struct TReadResult {
     TQORMsgList Msgs;
@@ -140,7 +117,7 @@ TEST(ExampleSurvey, DataSectionReadsWithoutMessagesAndExpandsTheGrid)
         TQuestionSurvey survey;
         auto r = ReadDataText(survey, ExampleData);
         ASSERT_FALSE(r->Stopped);
-        EXPECT_EQ(DumpMsgNames(r->Msgs), "");
+        EXPECT_EQ(MsgNames(r->Msgs, FirstTwoWords), "");
 
         TMUZQuestion* sex = r->Data->FindQuestion("sex", false);
         ASSERT_NE(sex, nullptr);
@@ -263,7 +240,7 @@ TEST(ResponseGrid, ChecksAndExpansion)
         TQuestionSurvey survey;
         auto r = ReadQuestionText(survey, "id = q; name = \"Q\"; def responseGrid " + c.grid + " end;");
         EXPECT_FALSE(r->Stopped);
-        EXPECT_EQ(DumpMsgNames(r->Msgs), c.msgs);
+        EXPECT_EQ(MsgNames(r->Msgs, FirstTwoWords), c.msgs);
         TMUZQuestion* q = FirstQuestion(*r);
         ASSERT_NE(q, nullptr);
         if (c.cells) {
@@ -299,7 +276,7 @@ TEST(ResponseGrid, TruncatedGridStillChecked)
     TQuestionSurvey survey;
     auto r = ReadDataText(survey, "def question id = q; name = \"Q\"; def responseGrid " + ColumnAxis);
     EXPECT_TRUE(r->Stopped);
-    EXPECT_EQ(DumpMsgNames(r->Msgs),
+    EXPECT_EQ(MsgNames(r->Msgs, FirstTwoWords),
               "UnexpectedEOF NonColAxisLegalIffCodeRangeNotDefined ColMaskNotDefined");
 }
 
@@ -345,7 +322,7 @@ TEST(QuestionReading, BlockChecksAndScales)
         TQuestionSurvey survey;
         auto r = ReadQuestionText(survey, c.body);
         EXPECT_FALSE(r->Stopped);
-        EXPECT_EQ(DumpMsgNames(r->Msgs), c.msgs);
+        EXPECT_EQ(MsgNames(r->Msgs, FirstTwoWords), c.msgs);
         TMUZQuestion* q = FirstQuestion(*r);
         ASSERT_NE(q, nullptr);
         std::string noMean;
@@ -362,7 +339,7 @@ TEST(QuestionReading, IdentifiersUniqueOverTheTree)
     const std::string body = "name = \"Q\"; def response id = r; name = \"R\"; column = a; code = 1; end; end; ";
     auto r = ReadDataText(survey, "def module id = q1; name = \"M\"; def question id = q1; " + body +
                                       "end; def question id = Q1; " + body + "end;");
-    EXPECT_EQ(DumpMsgNames(r->Msgs), "IDNotUnique");
+    EXPECT_EQ(MsgNames(r->Msgs, FirstTwoWords), "IDNotUnique");
 }
 
 TEST(QuestionReading, CopiesAreDetachedAndWhole)
@@ -441,7 +418,7 @@ TEST(QuestionViews, TreeNodesImagesAndSelection)
                           "def response id = r; name = \"R\"; columnList = a, b; code = 1; end; end; "
                           "def question id = g; name = \"Grid\"; def responseGrid columnMask = \"q*\"; " +
                               ColumnAxis + CodeAxis + "end; end; end;");
-    ASSERT_EQ(DumpMsgNames(r->Msgs), "");
+    ASSERT_EQ(MsgNames(r->Msgs, FirstTwoWords), "");
 
     TRecordingTreeView all;
     r->Data->AddToTreeView(all, true);

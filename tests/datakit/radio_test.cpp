@@ -12,6 +12,8 @@
 
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -23,36 +25,10 @@ namespace {
 // Fixtures
 
 // A survey with its own languages, answering the plain questions and responses of the kit.
-class TRadioSurvey : public TMUBSurveyBase {
+class TRadioSurvey : public TStubSurvey {
 public:
-    TRadioSurvey() : Environ_(this)
-    {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
-    }
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "samples"; }
-    std::string GetSurveyID() const override { return "mediademo"; }
-
-private:
-    TMUBEnviron Environ_;
+    TRadioSurvey() : TStubSurvey("samples", "mediademo") {}
 };
-
-// Messages as Name@line:col, the class name from its last "_" on.
-std::string DumpMsgs(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
-}
 
 // A survey with a question tree holding the module "media", and the radio read from a
 // "def radio ... end;" text, then completed with its generated questions.

@@ -7,6 +7,8 @@
 #include "deflang/def_scanner.h"
 
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -61,14 +63,10 @@ constexpr TMUBCaseRange R(int first, int last) { return {first, last}; }
 //   respondent:     0        1      2        3
 //   "pan" (6 rec):  0..1     2      none     3..4     (record 5 belongs to nobody)
 //   "pan2" (3 rec): 0        none   1..2     1..2     (respondents 2 and 3 share a key)
-class TDataSurvey : public TMUBSurveyBase {
+class TDataSurvey : public TStubSurvey {
 public:
-    TDataSurvey() : Environ_(this), Recsets_(this)
+    TDataSurvey() : Recsets_(this)
     {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
-
         Resp = AddRecset("resp", 4);
         Resp->Columns["a"] = {1, 2, M, 3};
         Resp->Columns["b"] = {2, M, M, 1};
@@ -85,9 +83,6 @@ public:
                                                  TMUBCaseRangeArr{R(0, 0), R(1, 0), R(1, 2), R(1, 2)});
     }
 
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "ns"; }
-    std::string GetSurveyID() const override { return "s1"; }
     const TMUBRecsetList* GetRecsets() const override { return &Recsets_; }
     const TMUBRespInPanels* GetRespInPanels(int index) const override
     {
@@ -106,30 +101,9 @@ private:
         return static_cast<TDataRecset*>(Recsets_.AddNew(std::make_unique<TDataRecset>(this, id, count)));
     }
 
-    TMUBEnviron Environ_;
     TMUBRecsetList Recsets_;
     std::vector<std::unique_ptr<TFixedJoin>> Joins_;
 };
-
-// Messages as Name@line:col, the class name from its last "_" on; plain text messages by
-// the first words of their English text.
-std::string DumpMsgs(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (&m.GetClass() == &TQORMsg::Class) {
-            const std::string text = m.GetText();
-            name = text.substr(0, text.find(' ', text.find(' ') + 1));
-        }
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
-}
 
 // A question read from the text of its block body (after "def question").
 struct TReadQuestion {
@@ -266,7 +240,7 @@ TEST(ResponseReading, KeysDefaultsAndMessages)
         auto r = ReadQuestion(survey, Head + c.body + " end;");
         EXPECT_FALSE(r->Stopped);
         EXPECT_EQ(DumpResponses(r->Question->Responses()), c.responses);
-        EXPECT_EQ(DumpMsgs(r->Msgs), c.msgs);
+        EXPECT_EQ(DumpMsgs(r->Msgs, FirstTwoWords), c.msgs);
     }
 }
 
@@ -310,7 +284,7 @@ TEST(ResponseReading, StrictCheckReportsSimilarResponses)
         TDataSurvey survey;
         survey.Strict = c.strict;
         auto r = ReadQuestion(survey, Head + "def responseList " + c.list + " end; end;");
-        EXPECT_EQ(DumpMsgs(r->Msgs), c.msgs);
+        EXPECT_EQ(DumpMsgs(r->Msgs, FirstTwoWords), c.msgs);
     }
 }
 
@@ -361,12 +335,12 @@ TEST(ResponseList, CheckOverlaps)
         SCOPED_TRACE(c.what);
         TDataSurvey survey;
         auto r = ReadQuestion(survey, Head + "def responseList " + c.list + " end; end;");
-        ASSERT_EQ(DumpMsgs(r->Msgs), "");
+        ASSERT_EQ(DumpMsgs(r->Msgs, FirstTwoWords), "");
         TQORMsgList msgs;
         auto scanner = TQORScanner::CreateFromText<TMUVScanner>("x", &msgs);
         scanner->NextToken();
         r->Question->Responses().CheckOverlaps(*scanner);
-        EXPECT_EQ(DumpMsgs(msgs), c.msgs);
+        EXPECT_EQ(DumpMsgs(msgs, FirstTwoWords), c.msgs);
     }
 }
 
@@ -487,7 +461,7 @@ TEST(ResponseEvaluation, MatchesAndNoAnswerPerRecord)
         SCOPED_TRACE(c.what);
         TDataSurvey survey;
         auto r = ReadQuestion(survey, Head + "def responseList " + c.list + " end; end;");
-        ASSERT_EQ(DumpMsgs(r->Msgs), "");
+        ASSERT_EQ(DumpMsgs(r->Msgs, FirstTwoWords), "");
         TMUBRecset* target = std::string(c.target) == "resp"  ? survey.Resp
                              : std::string(c.target) == "pan" ? survey.Pan
                                                               : survey.Pan2;

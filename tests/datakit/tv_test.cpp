@@ -7,6 +7,8 @@
 
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -20,43 +22,21 @@ namespace {
 
 // A survey with its own languages and the record sets "resp" (the respondents) and
 // "tvpanel".
-class TTVSurvey : public TMUBSurveyBase {
+class TTVSurvey : public TStubSurvey {
 public:
-    TTVSurvey() : Environ_(this), Recsets_(this)
+    TTVSurvey() : TStubSurvey("samples", "mediademo"), Recsets_(this)
     {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
         for (const char* id : {"resp", "tvpanel"}) {
             auto recset = std::make_unique<TMUBRecset>(this);
             recset->ID = id;
             Recsets_.AddNew(std::move(recset));
         }
     }
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "samples"; }
-    std::string GetSurveyID() const override { return "mediademo"; }
     const TMUBRecsetList* GetRecsets() const override { return &Recsets_; }
 
 private:
-    TMUBEnviron Environ_;
     TMUBRecsetList Recsets_;
 };
-
-// Messages as Name@line:col, the class name from its last "_" on.
-std::string DumpMsgs(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
-}
 
 // The television module read from a "def tv ... end;" text.
 struct TTVFixture {

@@ -7,6 +7,8 @@
 #include "framework/lang.h"
 
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +18,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------
 // Fixtures
-
-class TStubSurvey : public TMUBSurveyBase {
-public:
-    TStubSurvey() : Environ_(this)
-    {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
-    }
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "ns"; }
-    std::string GetSurveyID() const override { return "s1"; }
-
-private:
-    TMUBEnviron Environ_;
-};
 
 // A wave list that counts the calls of its section-end hook.
 class TCountingWaveList : public TMUZWaveList {
@@ -74,28 +60,14 @@ std::string IsoDate(TDateTime date)
     return Format("%.4d-%.2d-%.2d", {y, m, d});
 }
 
-// Messages as Name@line:col (class name from its last "_" on); plain messages as their kind
-// and the name of their text.
-std::string DumpMsgs(const TQORMsgList& list)
+// A plain message as its kind and the name of its text.
+std::string KindAndTextName(const TQORMsg& m)
 {
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        if (&m.GetClass() == &TQORMsg::Class) {
-            const std::string kind(m.Kind()->ClassName);
-            name = kind.substr(kind.rfind('_') + 1) + ":" +
-                   (m.Text() == TMUZText_MinSelCountTooSmall  ? "MinSelCountTooSmall"
-                    : m.Text() == TMUZText_MinSelCountDefault ? "MinSelCountDefault"
-                                                              : m.Text());
-        } else {
-            name = name.substr(name.rfind('_') + 1);
-        }
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
+    const std::string kind(m.Kind()->ClassName);
+    return kind.substr(kind.rfind('_') + 1) + ":" +
+           (m.Text() == TMUZText_MinSelCountTooSmall  ? "MinSelCountTooSmall"
+            : m.Text() == TMUZText_MinSelCountDefault ? "MinSelCountDefault"
+                                                      : m.Text());
 }
 
 // The list as "min=<count> id#number[start..end] ..."; dates only when set.
@@ -211,7 +183,7 @@ TEST(ReadWaves, DatesChecksAndMessages)
         auto r = ReadWavesText(list, c.text);
         EXPECT_FALSE(r->Stopped);
         EXPECT_EQ(DumpWaves(list), c.waves);
-        EXPECT_EQ(DumpMsgs(r->Msgs), c.msgs);
+        EXPECT_EQ(DumpMsgs(r->Msgs, KindAndTextName), c.msgs);
         EXPECT_EQ(list.AfterReads, 1);
     }
 }
@@ -224,7 +196,7 @@ TEST(ReadWaves, TextsOfTheListAndItsWaves)
     auto r = ReadWavesText(list, "id = Fale; name = \"<PLK>Fale<ENU>Waves\";\n"
                                  "def wave id = a; name = \"<PLK>Pierwsza<ENU>First\"; end;\n"
                                  "def wave end; end;");
-    EXPECT_EQ(DumpMsgs(r->Msgs), "");
+    EXPECT_EQ(DumpMsgs(r->Msgs, KindAndTextName), "");
     EXPECT_EQ(list.ID, "fale");
     EXPECT_EQ(list.GetName(), "Waves");
     EXPECT_EQ(list.GetItem(0)->GetName(), "First");
@@ -245,7 +217,7 @@ TEST(ReadWaves, EndOfTextIsFatalAndTheSectionStillEnds)
         TCountingWaveList list(&survey, true, nullptr);
         auto r = ReadWavesText(list, text);
         EXPECT_TRUE(r->Stopped);
-        EXPECT_EQ(DumpMsgs(r->Msgs), "UnexpectedEOF@1:17");
+        EXPECT_EQ(DumpMsgs(r->Msgs, KindAndTextName), "UnexpectedEOF@1:17");
         EXPECT_EQ(list.AfterReads, 1);
     }
 }

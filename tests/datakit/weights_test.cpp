@@ -8,6 +8,8 @@
 #include "deflang/def_scanner.h"
 
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+#include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +26,9 @@ constexpr double M = MUZMissingValue;
 
 // A survey with its own languages (Polish and English, English current) that answers the
 // record sets and joins it is given.
-class TStubSurvey : public TMUBSurveyBase {
+// The stub survey with the record sets and joins a test sets.
+class TJoinSurvey : public TStubSurvey {
 public:
-    TStubSurvey() : Environ_(this)
-    {
-        Environ_.LanguagesList = {"plk", "enu"};
-        Environ_.AssignLanguages();
-        Environ_.LangManager().SetLanguage("enu");
-    }
-    TMUBEnviron* GetEnviron() const override { return const_cast<TMUBEnviron*>(&Environ_); }
-    std::string GetSurveyNamespace() const override { return "ns"; }
-    std::string GetSurveyID() const override { return "s1"; }
     const TMUBRecsetList* GetRecsets() const override { return Recsets; }
     const TMUBRespInPanels* GetRespInPanels(int index) const override
     {
@@ -44,9 +38,6 @@ public:
 
     const TMUBRecsetList* Recsets = nullptr;
     std::map<int, std::unique_ptr<TMUBRespInPanels>> Joins;
-
-private:
-    TMUBEnviron Environ_;
 };
 
 // A record set whose columns are held in memory; it counts the columns read.
@@ -82,7 +73,7 @@ public:
 
 // Respondents and two panels of the survey.
 struct TPanelSurvey {
-    TStubSurvey Survey;
+    TJoinSurvey Survey;
     TMUBRecsetList Recsets{&Survey};
     TMemRecset* Resp;
     TMemRecset* PanelA;
@@ -113,22 +104,6 @@ struct TPanelSurvey {
         return Weights.AddNew(std::move(weight));
     }
 };
-
-// Messages as Name@line:col, the class name from its last "_" on; plain messages by the
-// English part of their text.
-std::string DumpMsgs(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        std::string name(m.GetClass().Name);
-        name = name.substr(name.rfind('_') + 1);
-        if (!s.empty())
-            s += ' ';
-        s += name + "@" + std::to_string(m.GetPos().Line) + ":" + std::to_string(m.GetPos().Col);
-    }
-    return s;
-}
 
 // The weights as id(population)[column.recset].
 std::string DumpWeights(const TMUZWeightList& list)
@@ -251,7 +226,7 @@ TEST(WeightList, LookUpsAndPanelWeights)
 
 TEST(Weight, Names)
 {
-    TStubSurvey survey;
+    TJoinSurvey survey;
     TMUBRecsetList recsets(&survey);
     TMUZWeight off(&survey);
     off.Name = "<PLK>Nazwa<ENU>Name";

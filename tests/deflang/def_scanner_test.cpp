@@ -4,6 +4,8 @@
 #include "framework/codepage.h"
 #include "framework/lang.h"
 
+#include "support/msg_dump.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,23 +22,8 @@ std::string PosText(const TQORTextPos& p)
     return std::to_string(p.Line) + ":" + std::to_string(p.Col);
 }
 
-// Messages as Name@line:col, the class name without its prefix.
-std::string DumpMsgs(const TQORMsgList& list)
-{
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TQORMsg& m = *list.GetMsg(i);
-        if (!s.empty())
-            s += " ";
-        std::string name(m.GetClass().Name);
-        if (name == "TQORMsg")
-            name = std::string(m.Kind()->Code) + ":" + m.Text();
-        else
-            name = name.substr(name.rfind('_') + 1);
-        s += name + "@" + PosText(m.GetPos());
-    }
-    return s;
-}
+// A plain message as its kind's code and its text.
+std::string CodeAndText(const TQORMsg& m) { return std::string(m.Kind()->Code) + ":" + m.Text(); }
 
 // Where reading resumes: the text of the current token, or "EOF".
 std::string Next(const TQORScanner& scanner)
@@ -219,7 +206,7 @@ void RunReadCases(const std::vector<TReadCase>& cases)
         const bool result = c.read(*f.Scanner, value);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(value, c.value) << c.name;
-        EXPECT_EQ(DumpMsgs(f.Msgs), c.msgs) << c.name;
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), c.msgs) << c.name;
         EXPECT_EQ(Next(*f.Scanner), c.next) << c.name;
     }
 }
@@ -241,7 +228,7 @@ TEST(DefScanner, TerminalsAndKeywords)
         f.Scanner->NextToken();
     }
     EXPECT_EQ(Next(*f.Scanner), "EOF");
-    EXPECT_EQ(DumpMsgs(f.Msgs), "");
+    EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "");
 
     TFixture cmp("<= >");
     EXPECT_TRUE(cmp.Scanner->Token()->IsA(TMUVTokenOpCmp));
@@ -331,13 +318,13 @@ TEST(DefScanner, EveryReaderOnOtherKeysMissingSeparatorsAndTheEnd)
             std::string v;
             EXPECT_FALSE(c.read(*f.Scanner, v)) << c.name;
             EXPECT_EQ(Next(*f.Scanner), "zz") << c.name;
-            EXPECT_EQ(DumpMsgs(f.Msgs), "") << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "") << c.name;
         }
         {
             TFixture f("k = " + c.value + "\r\nn = 1;");
             std::string v;
             EXPECT_TRUE(c.read(*f.Scanner, v)) << c.name;
-            EXPECT_EQ(DumpMsgs(f.Msgs), "InstrSepExpected@2:1") << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "InstrSepExpected@2:1") << c.name;
             EXPECT_EQ(Next(*f.Scanner), c.missingNext) << c.name;
         }
         {
@@ -350,7 +337,7 @@ TEST(DefScanner, EveryReaderOnOtherKeysMissingSeparatorsAndTheEnd)
                 fatal = true;
             }
             EXPECT_EQ(fatal, c.endFatal) << c.name;
-            EXPECT_EQ(DumpMsgs(f.Msgs), c.endMsgs) << c.name;
+            EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), c.endMsgs) << c.name;
             EXPECT_EQ(Next(*f.Scanner), "EOF") << c.name;
         }
     }
@@ -490,7 +477,7 @@ TEST(DefScanner, LanguagesOfTexts)
     std::string s;
     EXPECT_TRUE(f.Scanner->ReadString("k", s, false, false, &langs));
     EXPECT_EQ(s, "<PLK><ENU>Yes");
-    EXPECT_EQ(DumpMsgs(f.Msgs), "LanguageStringEmpty@1:20");
+    EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "LanguageStringEmpty@1:20");
 }
 
 TEST(DefScanner, DaySets)
@@ -512,7 +499,7 @@ TEST(DefScanner, DaySets)
     TFixture f("days = mon,");
     TQORDaySet d = 0;
     EXPECT_THROW(f.Scanner->ReadDaySet("days", d), EMsgList_FatalError);
-    EXPECT_EQ(DumpMsgs(f.Msgs), "UnexpectedEOF@1:12");
+    EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "UnexpectedEOF@1:12");
 }
 
 TEST(DefScanner, Lists)
@@ -605,7 +592,7 @@ TEST(DefScanner, DefinitionBlocks)
         EXPECT_EQ(PosText(f.Scanner->Cursor()), "1:11");
         EXPECT_TRUE(f.Scanner->SkipDefStart("NAME1"));
         EXPECT_EQ(Next(*f.Scanner), "a");
-        EXPECT_EQ(DumpMsgs(f.Msgs), "");
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "");
     }
     {
         // Nothing is lost or reported twice around a refused name.
@@ -614,7 +601,7 @@ TEST(DefScanner, DefinitionBlocks)
         EXPECT_EQ(f.Msgs.Count(), 0);
         f.Scanner->NextToken();
         EXPECT_EQ(Next(*f.Scanner), "other");
-        EXPECT_EQ(DumpMsgs(f.Msgs), "UnknownSymbol@1:5");
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "UnknownSymbol@1:5");
     }
     {
         TFixture f("k = 1;");
@@ -637,7 +624,7 @@ TEST(DefScanner, DefinitionBlocks)
         TFixture f(c.text);
         ASSERT_TRUE(f.Scanner->SkipDefStart("outer")) << c.name;
         f.Scanner->SkipDefinition(f.Scanner->PrevToken()->StartPos());
-        EXPECT_EQ(DumpMsgs(f.Msgs), c.msgs) << c.name;
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), c.msgs) << c.name;
         EXPECT_EQ(Next(*f.Scanner), c.next) << c.name;
     }
 }
@@ -651,13 +638,13 @@ TEST(DefScanner, Expectations)
         EXPECT_FALSE(f.Scanner->ExpectTokenText(TMUVTokenDefSimple, TQORMsgKind_Warning, true,
                                                 "<PLK>Uwaga.<ENU>Careful."));
         EXPECT_EQ(Next(*f.Scanner), "c");
-        EXPECT_EQ(DumpMsgs(f.Msgs), "DefSimpleExpected@1:1 W:<PLK>Uwaga.<ENU>Careful.@1:1");
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "DefSimpleExpected@1:1 W:<PLK>Uwaga.<ENU>Careful.@1:1");
     }
     {
         // A missing ";" is reported once, not again by the recovery.
         TFixture f("a b");
         EXPECT_FALSE(f.Scanner->ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true));
-        EXPECT_EQ(DumpMsgs(f.Msgs), "InstrSepExpected@1:1");
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "InstrSepExpected@1:1");
         EXPECT_EQ(Next(*f.Scanner), "EOF");
     }
 }
@@ -676,7 +663,7 @@ TEST(DefScanner, SignatureAndVersion)
         EXPECT_FALSE(f.Scanner->ReadSignature("signature", sig));
         EXPECT_TRUE(f.Scanner->ReadVersion("version", 1, 9));
         EXPECT_EQ(Next(*f.Scanner), "x");
-        EXPECT_EQ(DumpMsgs(f.Msgs), "");
+        EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "");
     }
     TQORGUIDSignature other = sig;
     other.Guid.D4[7] = 0x04;
@@ -773,7 +760,7 @@ TEST(DefScanner, ReadsBackWhatTheWriterWrites)
     EXPECT_TRUE(s.SkipToken(TMUVTokenDefEnd));
     EXPECT_TRUE(s.SkipToken(TMUVTokenInstrSep));
     EXPECT_EQ(Next(s), "EOF");
-    EXPECT_EQ(DumpMsgs(f.Msgs), "");
+    EXPECT_EQ(DumpMsgs(f.Msgs, CodeAndText), "");
 }
 
 } // namespace
