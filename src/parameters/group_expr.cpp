@@ -3,7 +3,7 @@
 #include "datakit/datakit_messages.h"
 #include "datakit/question_tree.h"
 #include "datakit/questions.h"
-#include "datakit/recsets.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "deflang/tokens.h"
