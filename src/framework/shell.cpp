@@ -483,9 +483,12 @@ std::string GetFileTypeCommand(const std::string& ext)
 }
 
 int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
-                              const std::string& programPath)
+                              const std::string& programPath, const std::string& description,
+                              const std::function<std::string()>& makeIcon)
 {
     int registered = 0;
+    bool iconMade = false;
+    std::string icon;
     for (const std::string& ext : extensions) {
         if (!IsValidExtension(ext) || !GetFileTypeCommand(ext).empty())
             continue;
@@ -493,7 +496,11 @@ int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
                      "<ENU>Files %s are not associated with any program.\\nWould you like to open them with this program?",
                      {ext}))
             continue;
-        if (RegisterFileType(ext, "QOR" + ext, "", programPath, ""))
+        if (!iconMade && makeIcon) {
+            iconMade = true;
+            icon = makeIcon();
+        }
+        if (RegisterFileType(ext, "QOR" + ext, description, programPath, icon))
             ++registered;
     }
     return registered;

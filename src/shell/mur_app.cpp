@@ -1,7 +1,10 @@
 #include "shell/mur_app.h"
 
 #include "datakit/media/quarter_hours.h"
+#include "shell/app_icon.h"
 #include "shell/main_form.h"
+
+#include <QApplication>
 
 std::string TMURApp::GetInfo(TQORAppInfoKind kind) const
 {
@@ -15,6 +18,7 @@ std::string TMURApp::GetInfo(TQORAppInfoKind kind) const
 void TMURApp::CreateForms()
 {
     TQORAppGUI::CreateForms();
+    QApplication::setWindowIcon(MURAppIcon());
     AddForm(CreateForm<TMURAppForm>());
 }
 

@@ -74,7 +74,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "QOR_SETTINGS_DIR", "QOR_INSTANCE_NAME"}) {
             const char* v = std::getenv(name);
             Saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
         }
@@ -82,6 +82,9 @@ protected:
         Root_ = mkdtemp(tmpl);
         setenv("XDG_DATA_HOME", (Root_ / "data").c_str(), 1);
         setenv("XDG_DATA_DIRS", (Root_ / "system").c_str(), 1);
+        // The settings and the single-instance socket of this test only.
+        setenv("QOR_SETTINGS_DIR", (Root_ / "config").c_str(), 1);
+        setenv("QOR_INSTANCE_NAME", ("qor-test-" + Root_.filename().string()).c_str(), 1);
         SavedArgs_ = GetCommandLineArgs();
     }
     void TearDown() override

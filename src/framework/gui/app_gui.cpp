@@ -1,16 +1,22 @@
 #include "framework/gui/app_gui.h"
 
 #include "framework/cmdline.h"
+#include "framework/files.h"
 #include "framework/gui/file_dialog.h"
 #include "framework/gui/msgbox.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/shell.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QIcon>
+#include <QImage>
 #include <QLocale>
 #include <QUrl>
 #include <QWidget>
+
+#include <filesystem>
 
 bool TQORQtApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -98,7 +104,34 @@ void TQORAppGUI::RegisterFileTypes()
     const TDynStringArr extensions = GetFileExtensions();
     if (extensions.empty())
         return;
-    OfferFileTypeRegistration(extensions, GetProgramPath());
+    std::string name = Tr(GetInfo(QORInfo_ProductName));
+    for (size_t at; (at = name.find("\r\n")) != std::string::npos;)
+        name.replace(at, 2, " ");
+    OfferFileTypeRegistration(extensions, GetProgramPath(), name, [this] { return WriteAppIconFile(); });
+}
+
+std::string TQORAppGUI::WriteAppIconFile() const
+{
+    const QIcon icon = QApplication::windowIcon();
+    const std::string home = GetXdgDataHome();
+    if (icon.isNull() || home.empty())
+        return {};
+    const QImage image = icon.pixmap(256, 256).toImage();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return {};
+    const std::string program = std::filesystem::path(GetProgramPath()).stem().string();
+    const std::filesystem::path folder = std::filesystem::path(home) / "icons" / "hicolor" / "256x256" / "apps";
+    try {
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / ((program.empty() ? "qor-analyzer" : program) + ".png")).string();
+        WriteFileAtomic(path, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+        return path;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 QWidget* TQORAppGUI::MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }

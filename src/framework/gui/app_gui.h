@@ -43,8 +43,12 @@ public:
     virtual void CheckVersion();
     // The document extensions (each with its dot) to associate with the program; none here.
     virtual TDynStringArr GetFileExtensions() const { return {}; }
-    // Offers an association for every extension that has none yet.
+    // Offers an association for every extension that has none yet; the desktop entry carries
+    // the product name and the program's icon.
     void RegisterFileTypes();
+    // Writes the application's window icon as a PNG picture under the user's icon folder
+    // ($XDG_DATA_HOME/icons/hicolor/256x256/apps/<program>.png); its path, or empty.
+    std::string WriteAppIconFile() const;
 
     // Takes over a form; the first one added is the main form.
     template <class F>

@@ -33,7 +33,11 @@ void TQORFormForm::FormCreate()
 void TQORFormForm::ApplicationEventsIdle()
 {
     Creating_ = false;
-    if (FirstIdlePending_) {
+    // FirstIdle is work for a form on screen: a form not shown yet (the main window while a
+    // start-up question is open) keeps it for the first idle moment after it was shown.
+    if (Widget_.isVisible())
+        Shown_ = true;
+    if (FirstIdlePending_ && Shown_) {
         FirstIdlePending_ = false;
         FirstIdle();
     }

@@ -2,7 +2,7 @@
 // The behaviour every form of the system shares, as a mix-in for Qt widgets:
 // all language-dependent texts are set in SetTexts (at creation and after a language switch),
 // texts left from building the form are cleared first, drop-down menu captions are padded,
-// and FirstIdle runs once on the first idle moment after the form was created.
+// and FirstIdle runs once on the first idle moment after the form was shown.
 //
 // Forms are made in two steps so that the overridden hooks run: construct, then FormCreate
 // (CreateForm does both).
@@ -28,15 +28,16 @@ public:
 
     // Sets all captions and hints in the current language; overrides call the inherited first.
     virtual void SetTexts() {}
-    // Runs once on the first idle moment after creation.
+    // Runs once on the first idle moment after the form was shown.
     virtual void FirstIdle() {}
     // SetTexts again, then the menus padded.
     virtual void LanguageChanged();
 
     // The creation step: design captions cleared, SetTexts, menus padded.
     void FormCreate();
-    // The idle step: clears the creating flag and runs FirstIdle once.
-    void ApplicationEventsIdle();
+    // The idle step: clears the creating flag and runs FirstIdle once, when the form has been
+    // shown.
+    virtual void ApplicationEventsIdle();
 
     bool IsCreating() const { return Creating_; }
     bool IsFirstIdlePending() const { return FirstIdlePending_; }
@@ -46,6 +47,7 @@ private:
     QWidget& Widget_;
     bool Creating_ = true;
     bool FirstIdlePending_ = true;
+    bool Shown_ = false;
 };
 
 // Constructs a form and runs its creation step.

@@ -121,15 +121,21 @@ TEST(FormForm, CreationAndLanguageSwitchSetTextsAndPadDropDownsByTenBlanks)
     EXPECT_TRUE(form->Separator->text().isEmpty());
 }
 
-TEST(FormForm, FirstIdleRunsOncePerForm)
+TEST(FormForm, FirstIdleRunsOncePerFormAfterItWasShown)
 {
     auto a = CreateForm<TTestForm>();
     EXPECT_TRUE(a->IsCreating());
     TQORIdleHub::Get().RunIdle();
-    auto b = CreateForm<TTestForm>();
-    TQORIdleHub::Get().RunIdle();
-    TQORIdleHub::Get().RunIdle();
     EXPECT_FALSE(a->IsCreating());
+    EXPECT_EQ(a->FirstIdleCalls, 0); // not shown yet
+    a->show();
+    TQORIdleHub::Get().RunIdle();
+    auto b = CreateForm<TTestForm>();
+    b->show();
+    TQORIdleHub::Get().RunIdle();
+    TQORIdleHub::Get().RunIdle();
+    a->hide();
+    TQORIdleHub::Get().RunIdle();
     EXPECT_EQ(a->FirstIdleCalls, 1);
     EXPECT_EQ(b->FirstIdleCalls, 1);
 }

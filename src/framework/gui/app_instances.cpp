@@ -1,0 +1,176 @@
+#include "framework/gui/app_instances.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 1000;
+constexpr int WriteTimeoutMs = 3000;
+// Limits of a message, so that a broken peer cannot make us hold much.
+constexpr quint32 MaxArgs = 4096;
+constexpr qsizetype MaxMessage = 4 * 1024 * 1024;
+
+} // namespace
+
+TQORAppInstances::TQORAppInstances(QString name, QObject* parent) : QObject(parent), Name_(std::move(name)) {}
+
+TQORAppInstances::~TQORAppInstances()
+{
+    if (Server_)
+        Server_->close();
+}
+
+QString TQORAppInstances::DefaultName()
+{
+    const QByteArray own = qgetenv("QOR_INSTANCE_NAME");
+    if (!own.isEmpty())
+        return QString::fromLocal8Bit(own);
+    return QString("qor-analyzer-%1").arg(::getuid());
+}
+
+QString TQORAppInstances::ServerPath() const
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+        return QDir(QString::fromLocal8Bit(runtime)).filePath(Name_ + ".sock");
+    return Name_;
+}
+
+QByteArray TQORAppInstances::Encode(const QStringList& list)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << quint32(list.size());
+    for (const QString& s : list) {
+        const QByteArray utf8 = s.toUtf8();
+        out << quint32(utf8.size());
+        out.writeRawData(utf8.constData(), static_cast<int>(utf8.size()));
+    }
+    return data;
+}
+
+bool TQORAppInstances::Decode(const QByteArray& data, QStringList& list, bool& malformed)
+{
+    malformed = false;
+    list.clear();
+    auto number = [&data](qsizetype at, quint32& value) {
+        if (at + 4 > data.size())
+            return false;
+        const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
+        value = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+        return true;
+    };
+    quint32 count = 0;
+    if (!number(0, count))
+        return false;
+    if (count > MaxArgs) {
+        malformed = true;
+        return false;
+    }
+    qsizetype at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (!number(at, length))
+            return false;
+        at += 4;
+        if (length > MaxMessage) {
+            malformed = true;
+            return false;
+        }
+        if (at + qsizetype(length) > data.size())
+            return false;
+        list << QString::fromUtf8(data.constData() + at, qsizetype(length));
+        at += length;
+    }
+    return true;
+}
+
+bool TQORAppInstances::SendToRunning(const QStringList& args, const QString& baseDir) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(ServerPath());
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    QStringList expanded;
+    const QDir base(baseDir);
+    for (const QString& arg : args)
+        expanded << QDir::cleanPath(base.absoluteFilePath(arg));
+    socket.write(Encode(expanded));
+    bool written = true;
+    while (written && socket.bytesToWrite() > 0)
+        written = socket.waitForBytesWritten(WriteTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(WriteTimeoutMs);
+    return written;
+}
+
+bool TQORAppInstances::Listen()
+{
+    if (IsListening())
+        return true;
+    const QString path = ServerPath();
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(ConnectTimeoutMs)) {
+            probe.disconnectFromServer();
+            return false; // somebody runs already
+        }
+    }
+    // Nobody answers: whatever socket is left there belongs to a program that ended.
+    QLocalServer::removeServer(path);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return false;
+    }
+    Server_ = server;
+    connect(server, &QLocalServer::newConnection, this, &TQORAppInstances::Accept);
+    return true;
+}
+
+bool TQORAppInstances::IsListening() const { return Server_ && Server_->isListening(); }
+
+void TQORAppInstances::Accept()
+{
+    while (QLocalSocket* socket = Server_ ? Server_->nextPendingConnection() : nullptr) {
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            Read(socket);
+            socket->deleteLater();
+        });
+        Read(socket);
+    }
+}
+
+void TQORAppInstances::Read(QLocalSocket* socket)
+{
+    if (socket->property("qorDone").toBool())
+        return;
+    const QByteArray buffer = socket->property("qorBuffer").toByteArray() + socket->readAll();
+    QStringList args;
+    bool malformed = false;
+    const bool complete = Decode(buffer, args, malformed);
+    if (malformed || buffer.size() > MaxMessage) {
+        socket->setProperty("qorDone", true);
+        socket->abort();
+        return;
+    }
+    if (!complete) {
+        socket->setProperty("qorBuffer", buffer);
+        return;
+    }
+    socket->setProperty("qorDone", true);
+    socket->setProperty("qorBuffer", QByteArray());
+    emit CmdLineReceived(args);
+}
