@@ -1,0 +1,491 @@
+#include "framework/gui/app_gui_form.h"
+
+#include "framework/gui/app_gui.h"
+#include "framework/gui/app_instances.h"
+#include "framework/gui/help_window.h"
+#include "framework/gui/statusbar.h"
+#include "framework/prompt.h"
+#include "framework/status.h"
+#include "support/lang_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Root = "Software\\QOR Software\\QOR Data Analyzer\\";
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : Name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            Old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (Old_)
+            ::setenv(Name_.c_str(), Old_->c_str(), 1);
+        else
+            ::unsetenv(Name_.c_str());
+    }
+
+private:
+    std::string Name_;
+    std::optional<std::string> Old_;
+};
+
+// What a test form is made with.
+struct TFormSetup {
+    fs::path Dir;             // settings.ini and the data folder live here
+    std::string Version = "2.13";
+    std::string AbortOn;      // OpenFile sets the abort flag for this file
+};
+
+TFormSetup* CurrentSetup = nullptr;
+
+class TTestForm : public TQORAppGUIForm {
+public:
+    TTestForm() : Setup_(*CurrentSetup) {}
+
+    IQORSettingsStorePtr CreateSettingsStore() override
+    {
+        return TQORRegistry::CreateForFile((Setup_.Dir / "settings.ini").string());
+    }
+    std::string GetInfo(TQORAppInfoKind kind) const override
+    {
+        switch (kind) {
+        case QORInfo_ProductName: return "QOR Data Analyzer";
+        case QORInfo_CompanyName: return "QOR Software";
+        case QORInfo_Version: return Setup_.Version;
+        case QORInfo_FullVersion: return Setup_.Version + ".0a";
+        default: return "";
+        }
+    }
+    std::string GetDataFolder() const override { return (Setup_.Dir / "data").string(); }
+    QString GetInstanceName() const override
+    {
+        return QString("qor-form-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++Made);
+    }
+    bool AcceptsDroppedFiles() const override { return true; }
+    void FirstRun() override { ++FirstRunCalls; }
+    void FirstIdle() override
+    {
+        ++FirstIdleCalls;
+        TQORAppGUIForm::FirstIdle();
+    }
+    void OpenFile(const std::string& fileName, bool& abort) override
+    {
+        Opened.push_back(fileName);
+        abort = fileName == Setup_.AbortOn;
+    }
+
+    TFormSetup& Setup_;
+    int FirstRunCalls = 0;
+    int FirstIdleCalls = 0;
+    std::vector<std::string> Opened;
+    static inline int Made = 0;
+};
+
+class AppGUIFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "qor-appform-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        Setup_.Dir = tmpl;
+        fs::create_directories(Setup_.Dir / "data");
+        CurrentSetup = &Setup_;
+    }
+    void TearDown() override
+    {
+        CurrentSetup = nullptr;
+        std::error_code ec;
+        fs::remove_all(Setup_.Dir, ec);
+    }
+
+    std::unique_ptr<TTestForm> Make() { return CreateForm<TTestForm>(); }
+    IQORSettingsStorePtr Store() { return TQORRegistry::CreateForFile((Setup_.Dir / "settings.ini").string()); }
+    void Write(const char* section, const char* name, const std::string& value, const std::string& root = Root)
+    {
+        auto store = Store();
+        ASSERT_TRUE(store->OpenKey(root, section, true));
+        store->WriteString(name, value);
+        store->CloseKey();
+    }
+    std::string Read(const char* section, const char* name)
+    {
+        auto store = Store();
+        if (!store->OpenKey(Root, section, false))
+            return "<missing>";
+        std::string value = store->ReadString(name, "<missing>");
+        store->CloseKey();
+        return value;
+    }
+    void WriteInt(const char* section, const char* name, int value)
+    {
+        auto store = Store();
+        ASSERT_TRUE(store->OpenKey(Root, section, true));
+        store->WriteInteger(name, value);
+        store->CloseKey();
+    }
+    void Page(const std::string& relative, const std::string& html)
+    {
+        fs::path path = Setup_.Dir / "data" / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << html;
+    }
+
+    ScopedLanguage Language_{"enu"};
+    TFormSetup Setup_;
+    TQORScriptedPrompt Prompt_;
+    TQORScopedPrompt Installed_{Prompt_};
+};
+
+TEST_F(AppGUIFormTest, FirstStartOpensMaximisedAsksNothingAndRecordsTheVersion)
+{
+    {
+        auto form = Make();
+        EXPECT_TRUE(form->IsFirstRun());
+        EXPECT_EQ(form->FirstRunCalls, 1);
+        form->show();
+        TQORIdleHub::Get().RunIdle();
+        EXPECT_EQ(form->FirstIdleCalls, 1);
+        EXPECT_TRUE(form->isMaximized());
+        ASSERT_NE(form->Statusbar(), nullptr);
+        ASSERT_NE(form->Toolbar(), nullptr);
+        EXPECT_TRUE(form->Statusbar()->isVisible());
+        EXPECT_TRUE(form->Toolbar()->isVisible());
+        EXPECT_EQ(form->windowTitle(), "QOR Data Analyzer 2.13.0a");
+        for (const char* name : {"HelpContentsAction", "ProgramExitAction", "StatusbarToggleAction", "HelpMenu", "MainMenu"})
+            EXPECT_NE(form->findChild<QObject*>(name), nullptr) << name;
+        EXPECT_EQ(form->findChild<QAction*>("HelpContentsAction")->shortcut(), QKeySequence(Qt::Key_F1));
+        form->close();
+    }
+    EXPECT_EQ(Read("Help", "Version"), "2.13");
+    EXPECT_EQ(Read("Language", "Current"), "enu");
+
+    auto again = Make();
+    EXPECT_FALSE(again->IsFirstRun());
+    EXPECT_EQ(again->FirstRunCalls, 0);
+    again->show();
+    TQORIdleHub::Get().RunIdle();
+    again->close();
+    EXPECT_TRUE(Prompt_.Shown().empty());
+}
+
+TEST_F(AppGUIFormTest, ANewVersionAsksForTheChangesOnce)
+{
+    Write("Language", "Current", "enu");
+    Write("Help", "Version", "2.12");
+    {
+        auto form = Make();
+        Prompt_.Answer(QORIdNo, "\"Changes\" topic");
+        form->show();
+        TQORIdleHub::Get().RunIdle();
+        TQORIdleHub::Get().RunIdle();
+        EXPECT_EQ(Prompt_.Shown().size(), 1u);
+        form->close();
+    }
+    EXPECT_EQ(Read("Help", "Version"), "2.13");
+    auto again = Make();
+    again->show();
+    TQORIdleHub::Get().RunIdle();
+    again->close();
+    EXPECT_EQ(Prompt_.Shown().size(), 1u);
+}
+
+TEST_F(AppGUIFormTest, PlacementOffEveryScreenIsRestoredOnThePrimaryScreen)
+{
+    Write("Language", "Current", "enu");
+    WriteInt("MainWindow", "Left", 20000);
+    WriteInt("MainWindow", "Top", 15000);
+    WriteInt("MainWindow", "Width", 5000);
+    WriteInt("MainWindow", "Height", 400);
+    WriteInt("MainWindow", "Maximized", 0);
+    auto form = Make();
+    EXPECT_FALSE(form->InitialMaximized());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form->geometry())) << form->geometry().x() << "," << form->geometry().y();
+    EXPECT_EQ(form->geometry().height(), 400);
+
+    // A placement on the screen stays as it was.
+    form->setGeometry(area.left() + 10, area.top() + 20, 300, 200);
+    form->close();
+    auto again = Make();
+    EXPECT_EQ(again->geometry(), QRect(area.left() + 10, area.top() + 20, 300, 200));
+    again->close();
+}
+
+TEST_F(AppGUIFormTest, BarsKeepTheirVisibilityAcrossARestart)
+{
+    {
+        auto form = Make();
+        form->show();
+        form->findChild<QAction*>("StatusbarToggleAction")->trigger();
+        EXPECT_FALSE(form->Statusbar()->isVisible());
+        EXPECT_FALSE(form->findChild<QAction*>("StatusbarToggleAction")->isChecked());
+        form->close();
+    }
+    auto again = Make();
+    again->show();
+    EXPECT_FALSE(again->Statusbar()->isVisible());
+    EXPECT_TRUE(again->Toolbar()->isVisible());
+    EXPECT_FALSE(again->findChild<QAction*>("StatusbarToggleAction")->isChecked());
+    EXPECT_TRUE(again->findChild<QAction*>("ToolbarToggleAction")->isChecked());
+    again->close();
+}
+
+TEST_F(AppGUIFormTest, SettingsUnderTheOldMakerKeyAreMoved)
+{
+    const std::string old = "Software\\QOR Data Systems\\QOR Data Analyzer\\";
+    Write("Language", "Current", "enu", old);
+    Write("Help", "Version", "2.13", old);
+    auto form = Make();
+    EXPECT_FALSE(form->IsFirstRun());
+    EXPECT_EQ(form->HelpVersion(), "2.13");
+    auto store = Store();
+    EXPECT_FALSE(store->KeyExists("Software\\QOR Data Systems"));
+    EXPECT_TRUE(store->KeyExists(Root + "Help"));
+    form->close();
+}
+
+// A start-up question shown before the main window must not run the window's first idle
+// work (version check, what's-new question, command-line files) under it.
+class TFirstIdleApp : public TQORAppGUI {
+public:
+    std::string GetInfo(TQORAppInfoKind kind) const override
+    {
+        return kind == QORInfo_ProductName ? "QOR Data Analyzer" : "";
+    }
+    void CreateForms() override { AddForm(CreateForm<TTestForm>()); }
+    void Run() override
+    {
+        auto* form = static_cast<TTestForm*>(MainForm());
+        QDialog question;
+        QTimer::singleShot(0, &question, [&] { QTimer::singleShot(150, &question, &QDialog::accept); });
+        question.exec();
+        BeforeShow = form->FirstIdleCalls;
+        form->show();
+        TQORIdleHub::Get().RunIdle();
+        TQORIdleHub::Get().RunIdle();
+        AfterShow = form->FirstIdleCalls;
+        form->close();
+    }
+    static inline int BeforeShow = -1;
+    static inline int AfterShow = -1;
+};
+
+TEST_F(AppGUIFormTest, FirstIdleWaitsUntilTheWindowWasShown)
+{
+    int checks = 0;
+    SetVersionCheckHook([&](const TQORAppInfoFunc&) { ++checks; });
+    TFirstIdleApp::BeforeShow = TFirstIdleApp::AfterShow = -1;
+    EXPECT_EQ(RunApplication([&] {
+                  auto app = std::make_unique<TFirstIdleApp>();
+                  return std::unique_ptr<TQORApp>(std::move(app));
+              }),
+              QORExit_OK);
+    FreeApp();
+    SetVersionCheckHook(nullptr);
+    EXPECT_EQ(TFirstIdleApp::BeforeShow, 0);
+    EXPECT_EQ(TFirstIdleApp::AfterShow, 1);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(AppGUIFormTest, HelpPagesPerLanguageInTheHelpWindow)
+{
+    Page("help/enu/index.html", "<html><head><title>Contents</title></head><body>Welcome</body></html>");
+    Page("help/enu/Changes.html", "<html><head><title>Changes</title></head><body>New in 2.13</body></html>");
+    Page("help/plk/index.html", "<html><head><title>Spis</title></head><body>Witamy</body></html>");
+    auto form = Make();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    TQORHelpWindow* help = form->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->objectName(), "HelpWindow");
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->CurrentPage(), "index.html");
+    EXPECT_TRUE(help->Folder().endsWith("/help/enu"));
+
+    form->findChild<QAction*>("HelpChangesAction")->trigger();
+    EXPECT_EQ(help->CurrentPage(), "Changes.html");
+    EXPECT_TRUE(help->ShowKeyword("CHANGES"));
+    // Nothing outside the help folder is read.
+    EXPECT_TRUE(help->Browser()->InsideFolder(QUrl("../../settings.ini")).isEmpty());
+    EXPECT_FALSE(help->Browser()->InsideFolder(QUrl("Changes.html")).isEmpty());
+
+    form->ChangeLanguage("plk");
+    EXPECT_FALSE(help->isVisible()); // closed with the language switch
+    form->findChild<QAction*>("HelpContentsAction")->trigger();
+    EXPECT_TRUE(form->HelpWindow()->Folder().endsWith("/help/plk"));
+    EXPECT_EQ(form->HelpWindow()->CurrentPage(), "index.html");
+    form->ChangeLanguage("enu");
+    form->close();
+
+    // Without pages every help command says so.
+    fs::remove_all(Setup_.Dir / "data" / "help");
+    auto bare = Make();
+    Prompt_.Answer(QORIdOK, "Help is not installed.").Answer(QORIdOK, "Help is not installed.");
+    bare->findChild<QAction*>("HelpContentsAction")->trigger();
+    bare->findChild<QAction*>("HelpIndexAction")->trigger();
+    EXPECT_EQ(Prompt_.Remaining(), 0u);
+    EXPECT_EQ(bare->HelpWindow(), nullptr);
+    bare->close();
+}
+
+TEST_F(AppGUIFormTest, SecondStartHandsItsFilesToTheRunningWindow)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", Setup_.Dir.string());
+    const fs::path sender = Setup_.Dir / "sender";
+    fs::create_directories(sender / "sub");
+    std::ofstream(sender / "a.wsv") << "x";
+    std::ofstream(sender / "sub" / "b.wsv") << "x";
+    const std::string a = (sender / "a.wsv").string();
+    const std::string b = (sender / "sub" / "b.wsv").string();
+
+    for (const bool abortFirst : {false, true}) {
+        SCOPED_TRACE(abortFirst);
+        Setup_.AbortOn = abortFirst ? a : "";
+        auto form = Make();
+        ASSERT_TRUE(form->Instances()->IsListening());
+        // The second start uses the running window's name.
+        TQORAppInstances other(QFileInfo(form->Instances()->ServerPath()).completeBaseName());
+        EXPECT_FALSE(other.Listen());
+        EXPECT_TRUE(other.SendToRunning({"a.wsv", "sub/b.wsv", "missing.wsv"}, QString::fromStdString(sender.string())));
+        for (int i = 0; i < 100 && form->Opened.empty(); ++i)
+            QTest::qWait(10);
+        const std::vector<std::string> expected = abortFirst ? std::vector<std::string>{a} : std::vector<std::string>{a, b};
+        EXPECT_EQ(form->Opened, expected);
+        form->close();
+    }
+}
+
+TEST(AppInstances, StaleSocketIsTakenOverAndMessagesAreChecked)
+{
+    std::string tmpl = (fs::temp_directory_path() / "qor-instances-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", tmpl);
+        TQORAppInstances first("stale-test");
+        const QString path = first.ServerPath();
+        EXPECT_EQ(path.toStdString(), tmpl + "/stale-test.sock");
+        std::ofstream(path.toStdString()) << ""; // left by a program that crashed
+        EXPECT_TRUE(first.Listen());
+        TQORAppInstances second("stale-test");
+        EXPECT_FALSE(second.Listen());
+    }
+    fs::remove_all(tmpl);
+
+    const QStringList list{"/data/a.wsv", "", "zażółć.wsv"};
+    const QByteArray data = TQORAppInstances::Encode(list);
+    QStringList decoded;
+    bool malformed = false;
+    EXPECT_TRUE(TQORAppInstances::Decode(data, decoded, malformed));
+    EXPECT_EQ(decoded, list);
+    EXPECT_FALSE(TQORAppInstances::Decode(data.left(data.size() - 1), decoded, malformed));
+    EXPECT_FALSE(malformed); // incomplete, not broken
+    EXPECT_FALSE(TQORAppInstances::Decode(QByteArray::fromHex("7fffffff"), decoded, malformed));
+    EXPECT_TRUE(malformed);
+}
+
+TEST_F(AppGUIFormTest, DroppedLocalFilesOpenInOrder)
+{
+    auto form = Make();
+    form->show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/data/first.wsv"), QUrl("http://example.com/page.wsv"),
+                  QUrl::fromLocalFile("/data/second.wsv")});
+    // A drag enters the window, then drops there.
+    auto dropOnce = [&] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+    };
+    dropOnce();
+    EXPECT_EQ(form->Opened, (std::vector<std::string>{"/data/first.wsv", "/data/second.wsv"}));
+
+    form->Opened.clear();
+    Setup_.AbortOn = "/data/first.wsv";
+    dropOnce();
+    EXPECT_EQ(form->Opened, (std::vector<std::string>{"/data/first.wsv"}));
+    form->close();
+}
+
+TEST_F(AppGUIFormTest, StatusRoutinesWithoutQtReachTheStatusBar)
+{
+    auto form = Make();
+    form->show();
+    auto* bar = form->findChild<QProgressBar*>("ProgressBar");
+    auto* status = form->findChild<QLabel*>("StatusLabel");
+    ASSERT_NE(bar, nullptr);
+    StartProgress("Reading the survey", 10, 50);
+    SetProgressPos(20);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->minimum(), 10);
+    EXPECT_EQ(bar->maximum(), 50);
+    EXPECT_EQ(bar->value(), 20);
+    EXPECT_EQ(status->text(), "Reading the survey");
+    ShowProgressText("file.wsv");
+    EXPECT_EQ(form->findChild<QLabel*>("ProgressLabel")->text(), "file.wsv");
+    EndProgress();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(status->text(), "Ready");
+    form->close();
+    form.reset();
+    EXPECT_EQ(GetStatusSink(), nullptr);
+    StartProgress("Nobody listens", 0, 1); // does nothing without a window
+}
+
+TEST(AppGUIFormHelpers, HintsSplitIntoTooltipAndStatusTip)
+{
+    const struct {
+        const char* Hint;
+        const char* Tip;
+        const char* Status;
+    } cases[] = {
+        {"Open|Opens a survey file", "Open", "Opens a survey file"},
+        {"Exit program", "Exit program", "Exit program"},
+        {"|Only long", "", "Only long"},
+    };
+    for (const auto& c : cases) {
+        QAction action;
+        SetActionHint(&action, c.Hint);
+        EXPECT_EQ(action.toolTip(), c.Tip) << c.Hint;
+        EXPECT_EQ(action.statusTip(), c.Status) << c.Hint;
+    }
+}
+
+TEST(AppGUIFormHelpers, QtOwnTextsFollowTheLanguage)
+{
+    InstallQtTranslations("plk");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Anuluj");
+    InstallQtTranslations("enu");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+} // namespace
