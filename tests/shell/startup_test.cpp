@@ -3,6 +3,7 @@
 #include "framework/cmdline.h"
 #include "framework/kernel.h"
 #include "framework/prompt.h"
+#include "framework/shell.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <regex>
 
@@ -151,6 +154,34 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         FreeApp();
         EXPECT_EQ(FindTopLevel("TMURAppForm"), nullptr);
     }
+}
+
+// The association written on Yes names the product, shows its icon and starts this program.
+TEST_F(StartupTest, TheAssociationNamesTheProductAndCarriesItsIcon)
+{
+    ScopedLanguage restore("enu");
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdYes, ".wsv");
+    QTimer::singleShot(0, [] {
+        if (QWidget* main = FindTopLevel("TMURAppForm")) {
+            EXPECT_FALSE(main->windowIcon().isNull());
+            main->close();
+        }
+    });
+    EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+    std::ifstream file(Root_ / "data" / "applications" / "qor-wsv.desktop");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string entry = text.str();
+    EXPECT_NE(entry.find("\nName=QOR Data Analyzer\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"" + GetProgramPath() + "\" %f"), std::string::npos) << entry;
+    const size_t icon = entry.find("\nIcon=");
+    ASSERT_NE(icon, std::string::npos) << entry;
+    const std::string iconPath = entry.substr(icon + 6, entry.find('\n', icon + 1) - icon - 6);
+    EXPECT_TRUE(fs::is_regular_file(iconPath)) << iconPath;
+    EXPECT_EQ(iconPath.rfind((Root_ / "data" / "icons").string(), 0), 0u) << iconPath;
 }
 
 TEST_F(StartupTest, AFailedVersionCheckOnTheFirstIdleMomentEndsWithFive)

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -454,6 +455,14 @@ TEST_F(AppGUIFormTest, StatusRoutinesWithoutQtReachTheStatusBar)
     EXPECT_EQ(form->findChild<QLabel*>("ProgressLabel")->text(), "file.wsv");
     EndProgress();
     EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(status->text(), "Ready");
+
+    // Qt's status tips (a menu item under the mouse) show as hints; none gives the ready text.
+    QStatusTipEvent tip("Opens a survey file");
+    QApplication::sendEvent(form.get(), &tip);
+    EXPECT_EQ(status->text(), "Opens a survey file");
+    QStatusTipEvent none("");
+    QApplication::sendEvent(form.get(), &none);
     EXPECT_EQ(status->text(), "Ready");
     form->close();
     form.reset();
