@@ -235,7 +235,7 @@ void TMURGroupVar::WriteExpr(std::string& out) const
         out += "]";
 }
 
-void TMURGroupVar::AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
+void TMURGroupVar::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode)
 {
     const int image = view.GetImageIndex(treeNode);
     TMUZTreeNode* leafNode = view.AddObjectNode(treeNode, Question ? Question->GetName() : std::string(), this);
@@ -400,7 +400,7 @@ void TMURGroupNode::WriteExpr(std::string& out) const
 // content directly; any other child node gets a "(" tree node holding its content and a ")"
 // tree node last. Every tree node takes its parent's image and is expanded or collapsed by
 // the flag of its object (of the bracketed node for a bracket).
-void TMURGroupNode::AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
+void TMURGroupNode::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode)
 {
     const int image = view.GetImageIndex(treeNode);
     auto add = [&](TMUZTreeNode* parent, const std::string& caption, TQORObject* data) {
@@ -1050,7 +1050,7 @@ bool TMURGroupExpr::EvaluateRoot(TDynByteArr& membership, TDynByteArr& missing,
 
 // ---- presentation and test runs ---------------------------------------------------------
 
-void TMURGroupExpr::AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode) const
+void TMURGroupExpr::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode) const
 {
     if (Root_)
         Root_->AddToTree(view, treeNode);
@@ -1064,14 +1064,14 @@ void TMURGroupExpr::CreateRandom(const TQORObjectList& questions, TQORRandGen& g
 
 namespace {
 
-TMURGroupObject* GroupObjectOf(TMURGroupTreeSink& view, TMUZTreeNode* treeNode)
+TMURGroupObject* GroupObjectOf(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode)
 {
     return treeNode ? dynamic_cast<TMURGroupObject*>(view.GetNodeObject(treeNode)) : nullptr;
 }
 
 } // namespace
 
-void GroupTreeNodeCollapsing(TMURGroupTreeSink& view, TMUZTreeNode* treeNode, bool allow)
+void GroupTreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode, bool allow)
 {
     if (!allow)
         return;
@@ -1087,7 +1087,7 @@ void GroupTreeNodeCollapsing(TMURGroupTreeSink& view, TMUZTreeNode* treeNode, bo
     object->Expanded = 0;
 }
 
-void GroupTreeNodeExpanding(TMUBSurvey* survey, TMURGroupTreeSink& view, TMUZTreeNode* treeNode,
+void GroupTreeNodeExpanding(TMUBSurvey* survey, TMUZObjectTreeSink& view, TMUZTreeNode* treeNode,
                             bool allow)
 {
     (void)survey;

@@ -48,23 +48,7 @@ QOR_MSG_CLASS(TMURMsgError_ExprNestedTooDeep, TQORMsg::Class, TQORMsgKind_Error,
               "<PLK>Wyrażenie zagnieżdżone zbyt głęboko.<ENU>Expression nested too deeply.");
 
 // ---------------------------------------------------------------------------------------
-// Tree views
-
-// The tree view the group editor shows an expression in. Nodes carry any object and can be
-// renamed when they collapse or expand. The GUI adapts it to its tree widget.
-class TMURGroupTreeSink {
-public:
-    virtual ~TMURGroupTreeSink() = default;
-    // Appends a node under the parent (null: at the top level) and returns it.
-    virtual TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption,
-                                        TQORObject* object) = 0;
-    virtual void SetExpanded(TMUZTreeNode* node, bool expanded) = 0;
-    // -1 without an image (and for the top level).
-    virtual int GetImageIndex(TMUZTreeNode* node) const = 0;
-    virtual void SetImageIndex(TMUZTreeNode* node, int index) = 0;
-    virtual TQORObject* GetNodeObject(TMUZTreeNode* node) const = 0;
-    virtual void SetNodeText(TMUZTreeNode* node, const std::string& text) = 0;
-};
+// List views
 
 // The group editor's list of responses, several of which can be selected.
 class TMURSelectListSink {
@@ -210,7 +194,7 @@ public:
     void WriteExpr(std::string& out) const override;
 
     // A node with the question's name and one node per value under it.
-    void AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode);
+    void AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode);
 
     // A leaf for the question with random values (test runs).
     static std::unique_ptr<TMURGroupVar> CreateRandom(TMURGroupObject* parent, TMUZQuestion* question,
@@ -260,7 +244,7 @@ public:
     void WriteExpr(std::string& out) const override;
 
     // Adds the node's content under the tree node (see the .cpp).
-    void AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode);
+    void AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode);
 
     // The child at the index as a node or a leaf (null when it is the other kind).
     TMURGroupNode* NodeAt(int index) const;
@@ -339,7 +323,7 @@ public:
     bool EvaluateRoot(TDynByteArr& membership, TDynByteArr& missing, TMUBRecset& recset) const;
 
     // The root's content under the tree node.
-    void AddToTree(TMURGroupTreeSink& view, TMUZTreeNode* treeNode) const;
+    void AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode) const;
 
     // A random expression over the questions, normalised (test runs).
     void CreateRandom(const TQORObjectList& questions, TQORRandGen& gen = GetDefaultRandGen());
@@ -360,6 +344,6 @@ private:
 // The tree-view hooks of the group editor: on collapse a leaf, bracket or operator node shows
 // its whole text, on expand its short caption; both keep the expanded flags in step. Nothing
 // unless allow is set.
-void GroupTreeNodeCollapsing(TMURGroupTreeSink& view, TMUZTreeNode* treeNode, bool allow);
-void GroupTreeNodeExpanding(TMUBSurvey* survey, TMURGroupTreeSink& view, TMUZTreeNode* treeNode,
+void GroupTreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode, bool allow);
+void GroupTreeNodeExpanding(TMUBSurvey* survey, TMUZObjectTreeSink& view, TMUZTreeNode* treeNode,
                             bool allow);

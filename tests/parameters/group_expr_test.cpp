@@ -691,7 +691,7 @@ TEST_F(GroupExprDemo, RandomExpressionsHaveTheShapeAndRoundTrip)
 // ---------------------------------------------------------------------------------------
 // Tree presentation
 
-class TFakeGroupTree : public TMURGroupTreeSink {
+class TFakeGroupTree : public TMUZObjectTreeSink {
 public:
     struct TNode {
         int Parent;
@@ -706,6 +706,14 @@ public:
         Nodes.push_back({Index(parent), caption, data});
         return Handle(static_cast<int>(Nodes.size()) - 1);
     }
+    TMUZTreeNode* AddNode(TMUZTreeNode* parent, const std::string& caption, TMUZSimpleDataObject* data) override
+    {
+        return AddObjectNode(parent, caption, data);
+    }
+    void SetSelectedIndex(TMUZTreeNode*, int) override {}
+    void UseDataImages() override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
     void SetExpanded(TMUZTreeNode* node, bool expanded) override { Nodes[Index(node)].Expanded = expanded; }
     int GetImageIndex(TMUZTreeNode* node) const override { return node ? Nodes[Index(node)].Image : 7; }
     void SetImageIndex(TMUZTreeNode* node, int index) override { Nodes[Index(node)].Image = index; }
