@@ -8,6 +8,7 @@
 #include "deflang/def_scanner.h"
 #include "parameters/app_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
 #include "survey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,7 @@ constexpr int Wave2 = 500;
 
 std::string MessagesText(const TQORMsgList& messages)
 {
-    std::string text;
-    for (int i = 0; i < messages.Count(); ++i)
-        text += std::string(messages.GetMsg(i)->GetClass().Name) + ": " +
-                messages.GetMsg(i)->GetText() + "\n";
-    return text;
-}
-
-std::vector<std::string> MessageClasses(const TQORMsgList& messages)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < messages.Count(); ++i)
-        names.emplace_back(messages.GetMsg(i)->GetClass().Name);
-    return names;
+    return DumpMsgs(messages);
 }
 
 std::unique_ptr<TMUVScanner> Scan(const std::string& text, TQORMsgList& messages)
@@ -335,7 +324,7 @@ TEST_F(GroupExprDemo, TextsReadWriteAndReadBackToTheSameTree)
         std::string Text;
         std::string Tree;    // Dump of the tree read
         std::string Written; // the statement written
-        std::vector<std::string> Messages;
+        std::string Messages;
     };
     const std::vector<TCase> cases = {
         {"all", "all", "expr = all;", {}},
@@ -369,19 +358,19 @@ TEST_F(GroupExprDemo, TextsReadWriteAndReadBackToTheSameTree)
         {"(sex = male or educ = higher", "or(sex=male, educ=higher)",
          "expr = sex = male or educ = higher;", {}},
         {"nosuch = x and sex = male", "and(sex=male)", "expr = sex = male;",
-         {"TMUBRepInfo_QuestionNotFound"}},
-        {"nosuch = x", "all", "expr = all;", {"TMUBRepInfo_QuestionNotFound"}},
+         "QuestionNotFound"},
+        {"nosuch = x", "all", "expr = all;", "QuestionNotFound"},
         {"sex in [male, nobody]", "and(sex=male)", "expr = sex = male;",
-         {"TMUBRepInfo_ResponseNotFound"}},
+         "ResponseNotFound"},
         {"sex = nobody or educ = higher", "and(educ=higher)", "expr = educ = higher;",
-         {"TMUBRepInfo_ResponseNotFound"}},
-        {"sex in [male, 5]", "and(sex=male)", "expr = sex = male;", {"TMUVMsgError_UnknownKey"}},
+         "ResponseNotFound"},
+        {"sex in [male, 5]", "and(sex=male)", "expr = sex = male;", "UnknownKey"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         TQORMsgList messages(100, 100);
         auto expr = Read(c.Text, messages);
-        EXPECT_EQ(MessageClasses(messages), c.Messages) << MessagesText(messages);
+        EXPECT_EQ(MsgNames(messages), c.Messages);
         EXPECT_EQ(Dump(expr->Root()), c.Tree);
         EXPECT_EQ(ShapeFault(expr->Root(), true), "");
         std::string written;
@@ -505,9 +494,7 @@ TEST_F(GroupExprDemo, NestingPastTheLimitIsReportedAndTheStatementSkipped)
         ASSERT_TRUE(scanner->ReadKeyAssign("expr"));
         EXPECT_EQ(expr.ReadExpr(*scanner, Survey), !c.Refused);
         EXPECT_EQ(Dump(expr.Root()), c.Tree);
-        EXPECT_EQ(MessageClasses(messages),
-                  c.Refused ? std::vector<std::string>{"TMURMsgError_ExprNestedTooDeep"}
-                            : std::vector<std::string>{});
+        EXPECT_EQ(MsgNames(messages), c.Refused ? "ExprNestedTooDeep" : "");
         // Reading goes on behind the statement.
         EXPECT_TRUE(scanner->SkipToken(TMUVTokenInstrSep));
         EXPECT_TRUE(scanner->SkipKeyword("next"));
