@@ -1,0 +1,32 @@
+#pragma once
+// The chart model shown on Qt Charts. 3D settings stay in the model and the chart is drawn
+// flat.
+//
+// - Bar series of one kind and mode (side by side, stacked, stacked 100 %) become the bar sets
+//   of one Qt bar series, so that they stand side by side instead of overlapping.
+// - Areas stacked or stacked to 100 % are drawn between cumulative lower and upper bounds.
+// - Null points leave gaps: lines and plain areas are split there, bars get no bar, pies no
+//   slice.
+// - Each series is drawn against the value axis the model names (left, right or the custom
+//   vertical axis; for horizontal bars bottom, top or the custom horizontal axis); categories
+//   run along the other direction. An axis is shown only when some active series uses it.
+// - Pointers are drawn as scatter markers of the nearest Qt shape; visible marks show values.
+#include "framework/chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+QColor ToQColor(TColor color);
+
+// Replaces everything the Qt chart shows by the model's series, axes, title and legend.
+void FillQChart(QChart& target, const TQORChart& chart);
+
+// A view of a new Qt chart showing the model (objectName "ChartView").
+QChartView* CreateChartView(const TQORChart& chart, QWidget* parent = nullptr);
+
+// The chart drawn into an image of the given size in device-independent pixels, at the given
+// device pixel ratio.
+QImage RenderChart(const TQORChart& chart, QSize size, qreal devicePixelRatio = 1.0);

@@ -1,0 +1,236 @@
+#include "framework/gui/chart_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QHorizontalBarSeries>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPercentBarSeries>
+#include <QPieSeries>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <memory>
+
+namespace {
+
+template <class S> S& Add(TQORChart& c, const std::string& title, std::vector<double> values, TColor color = clRed)
+{
+    auto s = std::make_unique<S>();
+    s->Title = title;
+    s->SeriesColor = color;
+    const char* labels[] = {"Jan", "Feb", "Mar", "Apr"};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s->AddPoint(values[i], labels[i % 4]);
+    S& ref = *s;
+    c.AddSeries(std::move(s));
+    return ref;
+}
+
+std::vector<double> Values(const QBarSet* set)
+{
+    std::vector<double> v;
+    for (int i = 0; i < set->count(); ++i)
+        v.push_back(set->at(i));
+    return v;
+}
+
+std::vector<QPointF> Points(const QXYSeries* s)
+{
+    const QList<QPointF> p = s->points();
+    return {p.begin(), p.end()};
+}
+
+template <class T> std::vector<T*> SeriesOf(QChart& c)
+{
+    std::vector<T*> out;
+    for (QAbstractSeries* s : c.series())
+        if (auto* t = qobject_cast<T*>(s))
+            out.push_back(t);
+    return out;
+}
+
+TEST(ChartView, BarsOfOneModeShareOneQtSeries)
+{
+    struct Case {
+        TQORMultiBar Mode;
+        QAbstractSeries::SeriesType Type;
+    } cases[] = {
+        {TQORMultiBar::Side, QAbstractSeries::SeriesTypeBar},
+        {TQORMultiBar::Stacked, QAbstractSeries::SeriesTypeStackedBar},
+        {TQORMultiBar::Stacked100, QAbstractSeries::SeriesTypePercentBar},
+    };
+    for (const Case& c : cases) {
+        TQORChart m;
+        Add<TBarSeries>(m, "Women", {10, 20, 30}).MultiBar = c.Mode;
+        auto& men = Add<TBarSeries>(m, "Men", {1, 2}, clBlue);
+        men.MultiBar = c.Mode;
+        men.AddNull("Mar");
+        Add<TBarSeries>(m, "off", {5}).Active = false;
+        QChart q;
+        FillQChart(q, m);
+        ASSERT_EQ(q.series().size(), 1);
+        ASSERT_EQ(q.series()[0]->type(), c.Type);
+        auto* bars = static_cast<QAbstractBarSeries*>(q.series()[0]);
+        ASSERT_EQ(bars->count(), 2);
+        EXPECT_EQ(bars->barSets()[0]->label(), "Women");
+        EXPECT_EQ(Values(bars->barSets()[0]), (std::vector<double>{10, 20, 30}));
+        EXPECT_EQ(Values(bars->barSets()[1]), (std::vector<double>{1, 2, 0})); // the null point: no bar
+        EXPECT_EQ(bars->barSets()[1]->color(), QColor(0, 0, 255));
+        auto* cats = qobject_cast<QBarCategoryAxis*>(q.axes(Qt::Horizontal).value(0));
+        ASSERT_TRUE(cats);
+        EXPECT_EQ(cats->categories(), (QStringList{"Jan", "Feb", "Mar"}));
+        ASSERT_EQ(q.axes(Qt::Vertical).size(), 1);
+        // The value axis took the range of the values.
+        EXPECT_GE(static_cast<QValueAxis*>(q.axes(Qt::Vertical)[0])->max(), c.Mode == TQORMultiBar::Stacked100 ? 100.0 : 30.0);
+    }
+}
+
+TEST(ChartView, HorizontalBarsPutTheCategoriesOnTheLeft)
+{
+    TQORChart m;
+    Add<THorizBarSeries>(m, "h", {3, 4});
+    QChart q;
+    FillQChart(q, m);
+    ASSERT_EQ(SeriesOf<QHorizontalBarSeries>(q).size(), 1u);
+    EXPECT_TRUE(qobject_cast<QBarCategoryAxis*>(q.axes(Qt::Vertical).value(0)));
+    auto* values = qobject_cast<QValueAxis*>(q.axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->objectName(), "BottomAxis");
+}
+
+TEST(ChartView, LinesWithPointersAndGaps)
+{
+    TQORChart m;
+    auto& l = Add<TLineSeries>(m, "line", {1, 2});
+    l.AddNull("Mar");
+    l.AddPoint(4, "Apr");
+    l.Pointer.Visible = true;
+    l.Pointer.Style = TQORPointerStyle::Triangle;
+    l.LinePen.Width = 2;
+    l.Marks.Visible = true;
+    QChart q;
+    FillQChart(q, m);
+    auto lines = SeriesOf<QLineSeries>(q);
+    // The line is split at the null point; the markers are a scatter series.
+    std::vector<QLineSeries*> plain;
+    for (auto* s : lines)
+        if (s->type() == QAbstractSeries::SeriesTypeLine)
+            plain.push_back(s);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(Points(plain[0]), (std::vector<QPointF>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(Points(plain[1]), (std::vector<QPointF>{{3, 4}}));
+    EXPECT_EQ(plain[0]->pen().width(), 2);
+    EXPECT_TRUE(plain[0]->pointLabelsVisible());
+    EXPECT_FALSE(q.legend()->markers(plain[1]).value(0)->isVisible());
+    auto scatter = SeriesOf<QScatterSeries>(q);
+    ASSERT_EQ(scatter.size(), 1u);
+    EXPECT_EQ(scatter[0]->markerShape(), QScatterSeries::MarkerShapeTriangle);
+    EXPECT_EQ(scatter[0]->count(), 3);
+}
+
+TEST(ChartView, StackedAreasUseCumulativeBounds)
+{
+    TQORChart m;
+    Add<TAreaSeries>(m, "a", {1, 2, 3}).MultiArea = TQORMultiArea::Stacked;
+    auto& b = Add<TAreaSeries>(m, "b", {10, 20});
+    b.MultiArea = TQORMultiArea::Stacked;
+    b.AddNull("Mar");
+    TQORChart p;
+    Add<TAreaSeries>(p, "a", {1, 3}).MultiArea = TQORMultiArea::Stacked100;
+    Add<TAreaSeries>(p, "b", {3, 1}).MultiArea = TQORMultiArea::Stacked100;
+
+    QChart q;
+    FillQChart(q, m);
+    auto areas = SeriesOf<QAreaSeries>(q);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(Points(areas[1]->lowerSeries()), Points(areas[0]->upperSeries()));
+    EXPECT_EQ(Points(areas[1]->upperSeries()), (std::vector<QPointF>{{0, 11}, {1, 22}, {2, 3}}));
+
+    QChart q100;
+    FillQChart(q100, p);
+    auto pct = SeriesOf<QAreaSeries>(q100);
+    ASSERT_EQ(pct.size(), 2u);
+    EXPECT_EQ(Points(pct[0]->upperSeries()), (std::vector<QPointF>{{0, 25}, {1, 75}}));
+    EXPECT_EQ(Points(pct[1]->upperSeries()), (std::vector<QPointF>{{0, 100}, {1, 100}}));
+}
+
+TEST(ChartView, PieLeavesOutUndefinedPoints)
+{
+    TQORChart m;
+    auto& pie = Add<TPieSeries>(m, "pie", {40, 60});
+    pie.AddNull("Mar");
+    pie.Points[0].Color = clYellow;
+    QChart q;
+    FillQChart(q, m);
+    auto pies = SeriesOf<QPieSeries>(q);
+    ASSERT_EQ(pies.size(), 1u);
+    ASSERT_EQ(pies[0]->count(), 2);
+    EXPECT_EQ(pies[0]->slices()[0]->label(), "Jan");
+    EXPECT_EQ(pies[0]->slices()[0]->color(), QColor(255, 255, 0));
+    EXPECT_TRUE(q.axes().isEmpty());
+}
+
+TEST(ChartView, SeriesSitOnTheAxesTheModelNames)
+{
+    TQORChart m;
+    m.RightAxis.Automatic = m.RightAxis.AutomaticMinimum = m.RightAxis.AutomaticMaximum = false;
+    m.RightAxis.Maximum = 100;
+    m.CustomAxes.emplace_back();
+    m.CustomAxes[0].OtherSide = true;
+    Add<TBarSeries>(m, "counts", {1000, 2000});
+    Add<TLineSeries>(m, "percent", {12.5, 40}).VertAxis = TQORVertAxis::Right;
+    Add<TLineSeries>(m, "means", {2.5, 3.5}).VertAxis = TQORVertAxis::Custom;
+    m.Title.Text = {"Title", ""};
+    m.Legend.Alignment = TQORLegendAlignment::Bottom;
+    QChart q;
+    FillQChart(q, m);
+    EXPECT_EQ(q.title(), "Title");
+    EXPECT_EQ(q.legend()->alignment(), Qt::AlignBottom);
+    auto axisOf = [&](const QString& name) -> QString {
+        for (QAbstractSeries* s : q.series()) {
+            auto* bars = qobject_cast<QAbstractBarSeries*>(s);
+            if (s->name() == name || (bars && bars->barSets().value(0)->label() == name))
+                for (QAbstractAxis* a : s->attachedAxes())
+                    if (qobject_cast<QValueAxis*>(a))
+                        return a->objectName();
+        }
+        return "none";
+    };
+    EXPECT_EQ(axisOf("counts"), "LeftAxis");
+    EXPECT_EQ(axisOf("percent"), "RightAxis");
+    EXPECT_EQ(axisOf("means"), "CustomAxis");
+    QValueAxis* right = nullptr;
+    for (QAbstractAxis* a : q.axes())
+        if (a->objectName() == "RightAxis")
+            right = qobject_cast<QValueAxis*>(a);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->max(), 100);
+    EXPECT_EQ(right->alignment(), Qt::AlignRight);
+    // The top and bottom value axes are not used: not there.
+    EXPECT_EQ(q.axes(Qt::Horizontal).size(), 1);
+}
+
+TEST(ChartView, RendersOffscreenIntoAnImage)
+{
+    TQORChart m;
+    m.Color = clWhite;
+    Add<TBarSeries>(m, "a", {1, 2, 3}, clRed);
+    QImage image = RenderChart(m, QSize(400, 300), 2.0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(800, 600));
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; y += 4)
+        for (int x = 0; x < image.width() * 3 / 4 && !red; x += 4) { // the plot, not the legend
+            QColor c = image.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_TRUE(red);
+}
+
+} // namespace
