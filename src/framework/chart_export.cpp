@@ -11,6 +11,8 @@ const char* const ChartDataSheetName = "ChartData";
 
 namespace {
 
+const char* const MsgChartDataFull =
+    "<PLK>Arkusz danych wykresów nie mieści danych wykresu \"%s\".<ENU>The chart data sheet cannot hold the data of chart \"%s\".";
 const char* const MsgChartError =
     "<PLK>Nie można zapisać wykresu w arkuszu \"%s\": %s<ENU>Cannot write the chart of sheet \"%s\": %s";
 
@@ -464,7 +466,7 @@ void ExportChartToExcel(TQORExcel& excel, TQORChartSheet* sheet, const TQORChart
         top = std::max(top, key.first + 2);
     const int needed = 2 + static_cast<int>(std::max<std::size_t>(rows, 1));
     if (top + needed - 1 > QORExcelMaxRows)
-        throw EQORException(MsgChartError, {sheet->Name(), "too many rows of chart data"});
+        throw EQORException(MsgChartDataFull, {sheet->Name()});
 
     // The block: titles, series names, then labels and values (1-based for the workbook).
     if (TChartContent::HasTitle(chart))
