@@ -3,12 +3,14 @@
 #include "framework/codepage.h"
 #include "framework/scrambler.h"
 
+#include <sys/random.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <random>
 
 // ---------------------------------------------------------------------------------------
 // Exceptions
@@ -252,6 +254,33 @@ void TQORFileStream::SetPosition(std::int64_t position)
 
 // ---------------------------------------------------------------------------------------
 // GUIDs
+
+TGUID CreateGUID()
+{
+    std::uint8_t bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof bytes) {
+        std::random_device device;
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(device());
+    }
+    TGUID guid;
+    std::memcpy(&guid.D1, bytes, 4);
+    std::memcpy(&guid.D2, bytes + 4, 2);
+    std::memcpy(&guid.D3, bytes + 6, 2);
+    std::memcpy(guid.D4, bytes + 8, 8);
+    guid.D3 = static_cast<std::uint16_t>((guid.D3 & 0x0FFF) | 0x4000); // version 4
+    guid.D4[0] = static_cast<std::uint8_t>((guid.D4[0] & 0x3F) | 0x80); // RFC 4122 variant
+    return guid;
+}
+
+bool IsNullGUID(const TGUID& guid) { return guid == TGUID{}; }
 
 std::string GUIDToString(const TGUID& guid)
 {

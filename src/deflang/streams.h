@@ -155,6 +155,11 @@ struct TGUID {
     bool operator==(const TGUID& other) const = default;
 };
 
+// A new random GUID (version 4) from the system's random source.
+TGUID CreateGUID();
+// Whether every byte of the GUID is zero.
+bool IsNullGUID(const TGUID& guid);
+
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with upper-case hexadecimal digits.
 std::string GUIDToString(const TGUID& guid);
 // The inverse of GUIDToString (digits in either case); false, with guid untouched, when the

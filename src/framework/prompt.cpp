@@ -94,6 +94,52 @@ int TQORConsolePrompt::ShowMsgBox(const std::string& text, const std::string& ca
     return QORIdNo;
 }
 
+int IQORUserPrompt::ShowInputDialog(const std::string& caption, const std::string& prompt,
+                                    std::string& value, bool allowEmpty)
+{
+    (void)caption;
+    (void)prompt;
+    (void)value;
+    (void)allowEmpty;
+    return QORIdCancel;
+}
+
+int ShowInputDialog(const std::string& caption, const std::string& prompt, std::string& value,
+                    bool allowEmpty)
+{
+    return GetUserPrompt().ShowInputDialog(Tr(caption), Tr(prompt), value, allowEmpty);
+}
+
+TQORScriptedPrompt& TQORScriptedPrompt::AnswerInput(std::string value)
+{
+    Inputs_.push_back({true, std::move(value)});
+    return *this;
+}
+
+TQORScriptedPrompt& TQORScriptedPrompt::CancelInput()
+{
+    Inputs_.push_back({false, {}});
+    return *this;
+}
+
+int TQORScriptedPrompt::ShowInputDialog(const std::string& caption, const std::string& prompt,
+                                        std::string& value, bool allowEmpty)
+{
+    if (Inputs_.empty())
+        throw EQORUnexpectedPrompt("unexpected input dialog \"" + caption + "\": " + prompt);
+    TScriptedInput next = Inputs_.front();
+    Inputs_.pop_front();
+    if (!next.OK) {
+        Shown_.push_back({prompt, caption, 0, QORIdCancel});
+        return QORIdCancel;
+    }
+    if (next.Value.empty() && !allowEmpty)
+        throw EQORUnexpectedPrompt("input dialog \"" + caption + "\" does not accept an empty text");
+    value = next.Value;
+    Shown_.push_back({prompt, caption, 0, QORIdOK});
+    return QORIdOK;
+}
+
 TQORScriptedPrompt& TQORScriptedPrompt::Answer(int button, std::string expectedFragment)
 {
     Script_.push_back({button, std::move(expectedFragment)});

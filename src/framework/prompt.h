@@ -33,6 +33,11 @@ public:
     // Shows an already translated text under an already translated caption with the buttons
     // and icon of the flags; returns the pressed button's identifier.
     virtual int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // A one-line input dialog with the (translated) caption and prompt, starting with the
+    // value; answers QORIdOK with the edited value, or QORIdCancel leaving the value as it was.
+    // Without allowEmpty an empty text is not accepted. The base answers QORIdCancel.
+    virtual int ShowInputDialog(const std::string& caption, const std::string& prompt,
+                                std::string& value, bool allowEmpty);
 };
 
 // Installs the prompt that the boxes use (not owned; nullptr restores the console prompt)
@@ -47,6 +52,9 @@ int ShowWarningBox(const std::string& message);  // "Warning", OK, stop sign
 int AskYesNoCancel(const std::string& message);  // "Confirm", Yes/No/Cancel, question mark
 int AskYesNo(const std::string& message);        // "Confirm", Yes/No, question mark
 int ShowInfoBox(const std::string& message);     // "Information", OK, information
+// The input dialog of the installed prompt; caption and prompt are translated first.
+int ShowInputDialog(const std::string& caption, const std::string& prompt, std::string& value,
+                    bool allowEmpty);
 
 // The prompt used when no other is installed: writes the box to standard error and answers
 // without waiting, OK for a plain box, Cancel where the box has it, otherwise No.
@@ -78,10 +86,24 @@ public:
 
     int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override;
 
+    // Adds an answer of the next input dialog: OK with the value, or Cancel (no value).
+    TQORScriptedPrompt& AnswerInput(std::string value);
+    TQORScriptedPrompt& CancelInput();
+    // Takes the next scripted input; an input dialog beyond the script, or an empty answer
+    // where empty text is not allowed, raises EQORUnexpectedPrompt.
+    int ShowInputDialog(const std::string& caption, const std::string& prompt, std::string& value,
+                        bool allowEmpty) override;
+
     const std::vector<TShown>& Shown() const { return Shown_; }
-    size_t Remaining() const { return Script_.size(); }
+    size_t Remaining() const { return Script_.size() + Inputs_.size(); }
 
 private:
+    struct TScriptedInput {
+        bool OK;
+        std::string Value;
+    };
+    std::deque<TScriptedInput> Inputs_;
+
     struct TScripted {
         int Button;
         std::string Fragment;

@@ -3,6 +3,8 @@
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <zlib.h>
 
 #include <cstdio>
@@ -428,3 +430,17 @@ TEST(Inflate, SizesAreChecked)
 }
 
 } // namespace
+
+TEST(Streams, NewGUIDsAreVersion4AndDistinct)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const TGUID guid = CreateGUID();
+        EXPECT_FALSE(IsNullGUID(guid));
+        EXPECT_EQ(guid.D3 >> 12, 4);
+        EXPECT_EQ(guid.D4[0] & 0xC0, 0x80);
+        seen.insert(GUIDToString(guid));
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_TRUE(IsNullGUID(TGUID{}));
+}

@@ -1,5 +1,7 @@
 #include "framework/gui/msgbox.h"
 
+#include <QInputDialog>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -85,4 +87,22 @@ int TQORQtUserPrompt::ShowMsgBox(const std::string& text, const std::string& cap
     if (ok)
         return QORIdOK;
     return QORIdCancel;
+}
+
+int TQORQtUserPrompt::ShowInputDialog(const std::string& caption, const std::string& prompt,
+                                      std::string& value, bool allowEmpty)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("QORInputDialog");
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(value));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return QORIdCancel;
+        if (allowEmpty || !dialog.textValue().isEmpty())
+            break;
+    }
+    value = dialog.textValue().toStdString();
+    return QORIdOK;
 }

@@ -9,6 +9,10 @@
 class TQORQtUserPrompt : public IQORUserPrompt {
 public:
     int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    // A QInputDialog ("QORInputDialog") owned by the active window; without allowEmpty an
+    // empty text is asked for again.
+    int ShowInputDialog(const std::string& caption, const std::string& prompt, std::string& value,
+                        bool allowEmpty) override;
 };
 
 // The icon for the flags: the error box has the exclamation mark, the warning box the stop sign.
