@@ -1,9 +1,8 @@
 #include "framework/gui/msgbox.h"
 
-#include <QInputDialog>
-
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 

@@ -1,6 +1,7 @@
 #include "framework/gui/msgbox.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -83,6 +84,58 @@ TEST(QtMessageBoxes, ButtonsEscapeAndIcons)
         EXPECT_EQ(prompt.ShowMsgBox("Text", "Caption", c.Flags), QORIdOK);
         EXPECT_EQ(icon, c.Icon);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs the action on the input dialog once it is shown (see WhenBoxShown).
+void WhenInputShown(std::function<void(QInputDialog*)> action, int tries = 200)
+{
+    QTimer::singleShot(10, [action, tries] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible())
+            action(dialog);
+        else if (tries > 0)
+            WhenInputShown(action, tries - 1);
+    });
+}
+
+TEST(QtInputDialog, AcceptsCancelsAndAsksAgainForAnEmptyText)
+{
+    TQORQtUserPrompt prompt;
+    std::string value = "old";
+    QString label;
+    WhenInputShown([&](QInputDialog* dialog) {
+        label = dialog->labelText();
+        EXPECT_EQ(dialog->objectName(), "QORInputDialog");
+        EXPECT_EQ(dialog->textValue(), "old");
+        dialog->setTextValue("new");
+        dialog->accept();
+    });
+    EXPECT_EQ(prompt.ShowInputDialog("Name", "Enter a name", value, false), QORIdOK);
+    EXPECT_EQ(value, "new");
+    EXPECT_EQ(label, "Enter a name");
+
+    WhenInputShown([&](QInputDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(prompt.ShowInputDialog("Name", "Enter a name", value, false), QORIdCancel);
+    EXPECT_EQ(value, "new");
+
+    // An empty text is refused once: the dialog comes back, then is cancelled.
+    int shown = 0;
+    std::function<void(QInputDialog*)> step = [&](QInputDialog* dialog) {
+        if (++shown == 1) {
+            dialog->setTextValue("");
+            dialog->accept();
+            WhenInputShown(step);
+        } else {
+            dialog->reject();
+        }
+    };
+    WhenInputShown(step);
+    EXPECT_EQ(prompt.ShowInputDialog("Name", "Enter a name", value, false), QORIdCancel);
+    EXPECT_EQ(shown, 2);
 }
 
 } // namespace
