@@ -8,6 +8,7 @@
 // individual's evaluation; finished generations are reported to an optional progress sink.
 #include "framework/objects.h"
 #include "framework/random.h"
+#include "framework/services.h"
 
 #include <memory>
 
@@ -35,12 +36,9 @@ public:
     TQORGAElementList() : TQORTypedList<TQORGAElement>(true) {}
 };
 
-// Asked after each individual's evaluation whether the user wants the search stopped.
-class IQORGAAbortCheck {
-public:
-    virtual ~IQORGAAbortCheck() = default;
-    virtual bool AbortRequested() = 0;
-};
+// Asked after each individual's evaluation whether the user wants the search stopped: the
+// program's one abort check.
+using IQORGAAbortCheck = IQORAbortCheck;
 
 class TQORGA;
 

@@ -1,13 +1,10 @@
 #include "framework/services.h"
 
-#include "framework/lang.h"
-
 #include <atomic>
 
 namespace {
 std::atomic<bool> TestModeFlag{false};
 IQORAbortCheck* AbortCheck = nullptr;
-IQORProgressSink* ProgressSink = nullptr;
 } // namespace
 
 bool TestMode() { return TestModeFlag.load(); }
@@ -32,29 +29,4 @@ void CheckEscKey()
 {
     if (PeekEscKey())
         throw EEscKeyPressed();
-}
-
-IQORProgressSink* SetProgressSink(IQORProgressSink* sink)
-{
-    IQORProgressSink* old = ProgressSink;
-    ProgressSink = sink;
-    return old;
-}
-
-void StartProgress(const std::string& text, int minimum, int maximum)
-{
-    if (ProgressSink)
-        ProgressSink->StartProgress(Tr(text), minimum, maximum);
-}
-
-void SetProgressPos(int position)
-{
-    if (ProgressSink)
-        ProgressSink->SetProgressPos(position);
-}
-
-void EndProgress()
-{
-    if (ProgressSink)
-        ProgressSink->EndProgress();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Process-wide services that long computations and their callers share: the test-mode flag,
-// the stop by Esc (EEscKeyPressed raised where an abort check says the user asked to stop),
-// and the progress shown while a computation runs. The GUI installs its own abort check and
-// progress sink; without them nothing is ever aborted and no progress is shown.
+// Process-wide services that long computations and their callers share: the test-mode flag and
+// the stop by Esc (EEscKeyPressed raised where the abort check says the user asked to stop).
+// The GUI installs its abort check; without one nothing is ever aborted. Progress goes through
+// the status routines (framework/status.h).
 #include "framework/kernel.h"
 
 #include <string>
@@ -18,7 +18,8 @@ public:
 };
 
 // Answers whether the user asked to stop since the last question (the GUI records Esc key
-// presses while long work processes events).
+// presses while long work processes events). The one abort check of the program: the genetic
+// search polls the same interface.
 class IQORAbortCheck {
 public:
     virtual ~IQORAbortCheck() = default;
@@ -32,25 +33,7 @@ bool PeekEscKey();
 // Raises EEscKeyPressed when PeekEscKey answers true.
 void CheckEscKey();
 
-// The progress of a long computation, shown on the main form's status bar.
-class IQORProgressSink {
-public:
-    virtual ~IQORProgressSink() = default;
-    // Shows the (translated) text and a bar at the minimum.
-    virtual void StartProgress(const std::string& text, int minimum, int maximum) = 0;
-    virtual void SetProgressPos(int position) = 0;
-    // Hides the bar and shows the ready text.
-    virtual void EndProgress() = 0;
-};
-
-// Installs the progress sink (not owned; nullptr: none) and returns the one installed before.
-IQORProgressSink* SetProgressSink(IQORProgressSink* sink);
-// Forward to the installed sink; nothing without one. The text is translated first.
-void StartProgress(const std::string& text, int minimum, int maximum);
-void SetProgressPos(int position);
-void EndProgress();
-
-// Installs an abort check or a progress sink for a scope and restores the previous one.
+// Installs an abort check for a scope and restores the previous one.
 class TQORScopedAbortCheck {
 public:
     explicit TQORScopedAbortCheck(IQORAbortCheck& check) : Saved_(SetAbortCheck(&check)) {}
@@ -60,15 +43,4 @@ public:
 
 private:
     IQORAbortCheck* Saved_;
-};
-
-class TQORScopedProgressSink {
-public:
-    explicit TQORScopedProgressSink(IQORProgressSink& sink) : Saved_(SetProgressSink(&sink)) {}
-    ~TQORScopedProgressSink() { SetProgressSink(Saved_); }
-    TQORScopedProgressSink(const TQORScopedProgressSink&) = delete;
-    TQORScopedProgressSink& operator=(const TQORScopedProgressSink&) = delete;
-
-private:
-    IQORProgressSink* Saved_;
 };

@@ -1,4 +1,4 @@
-// Test mode, the Esc stop, progress and the scripted input dialog.
+// Test mode, the Esc stop and the scripted input dialog.
 #include "framework/prompt.h"
 #include "framework/services.h"
 #include "support/lang_fixture.h"
@@ -15,17 +15,6 @@ public:
     bool AbortRequested() override { return ++Asked == StopAt; }
 };
 
-class TRecordingProgress : public IQORProgressSink {
-public:
-    std::vector<std::string> Events;
-    void StartProgress(const std::string& text, int minimum, int maximum) override
-    {
-        Events.push_back("start " + text + " " + std::to_string(minimum) + ".." + std::to_string(maximum));
-    }
-    void SetProgressPos(int position) override { Events.push_back("pos " + std::to_string(position)); }
-    void EndProgress() override { Events.push_back("end"); }
-};
-
 TEST(Services, EscStopsOnlyWhenTheInstalledCheckAsks)
 {
     EXPECT_FALSE(PeekEscKey());
@@ -40,21 +29,6 @@ TEST(Services, EscStopsOnlyWhenTheInstalledCheckAsks)
     }
     EXPECT_FALSE(PeekEscKey());
     EXPECT_EQ(check.Asked, 3);
-}
-
-TEST(Services, ProgressReachesTheInstalledSinkTranslated)
-{
-    ScopedLanguage english("enu");
-    StartProgress("<PLK>Liczę<ENU>Computing", 0, 9); // no sink: nothing
-    TRecordingProgress sink;
-    {
-        TQORScopedProgressSink scoped(sink);
-        StartProgress("<PLK>Liczę<ENU>Computing", 0, 9);
-        SetProgressPos(4);
-        EndProgress();
-    }
-    SetProgressPos(5);
-    EXPECT_EQ(sink.Events, (std::vector<std::string>{"start Computing 0..9", "pos 4", "end"}));
 }
 
 TEST(Services, TestModeIsOffUntilSet)
