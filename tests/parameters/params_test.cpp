@@ -8,6 +8,7 @@
 #include "deflang/def_scanner.h"
 #include "deflang/writer.h"
 #include "framework/codepage.h"
+#include "framework/random.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,12 @@ public:
         return N != 3 || list.CountOfClass(TPlainPar<0>::MetaClass(), true) > 0;
     }
     static bool IsEditable() { return N != 2; }
+    // Every third item heads a group.
+    bool IsGroupHeader(int index, bool, bool, bool) const override { return index % 3 == 0; }
+    std::string GetItemLabel(TMURItemPos pos, bool, bool, bool, bool, bool) const override
+    {
+        return "item " + std::to_string(pos.X) + "/" + std::to_string(pos.Y);
+    }
     int Items = 5;
     static constexpr const char* Keys[] = {"questions", "subTotals", "stats", "axis"};
     static constexpr const char* Kinds[] = {"Questions", "Groups", "Statistics", "Axis"};
@@ -483,6 +490,90 @@ TEST_F(ParamsTest, ClassAnswersWithoutAnInstance)
     EXPECT_EQ(hinted->GetWizardHint(), "Hint");
     hinted->ClearWizardTexts();
     EXPECT_EQ(hinted->GetWizardHint(), "");
+}
+
+// A tree that records its nodes: caption, object, image, expansion and parent.
+class TRecordingTree : public TMUZObjectTreeSink {
+public:
+    struct TNode {
+        int Parent;
+        std::string Caption;
+        TQORObject* Object;
+        int Image = -1;
+        bool Expanded = false;
+    };
+    std::vector<TNode> Nodes;
+
+    TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption, TQORObject* object) override
+    {
+        Nodes.push_back({Index(parent), caption, object});
+        return Handle(static_cast<int>(Nodes.size()) - 1);
+    }
+    TMUZTreeNode* AddNode(TMUZTreeNode* parent, const std::string& caption, TMUZSimpleDataObject* data) override
+    {
+        return AddObjectNode(parent, caption, data);
+    }
+    TQORObject* GetNodeObject(TMUZTreeNode* node) const override { return Nodes.at(Index(node)).Object; }
+    void SetNodeText(TMUZTreeNode* node, const std::string& text) override { Nodes.at(Index(node)).Caption = text; }
+    int GetImageIndex(TMUZTreeNode* node) const override { return node ? Nodes.at(Index(node)).Image : -1; }
+    void SetExpanded(TMUZTreeNode* node, bool expanded) override { Nodes.at(Index(node)).Expanded = expanded; }
+    void SetImageIndex(TMUZTreeNode* node, int index) override { Nodes.at(Index(node)).Image = index; }
+    void SetSelectedIndex(TMUZTreeNode*, int) override {}
+    void UseDataImages() override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+
+    static TMUZTreeNode* Handle(int index) { return reinterpret_cast<TMUZTreeNode*>(static_cast<std::intptr_t>(index + 1)); }
+    static int Index(TMUZTreeNode* node) { return static_cast<int>(reinterpret_cast<std::intptr_t>(node)) - 1; }
+};
+
+TEST_F(ParamsTest, TreeOfAMultiParameterAndItsHooks)
+{
+    auto multi = MakeMulti(true);
+    multi->SubPars().GetSubPar(3)->Expanded = false;
+    TRecordingTree tree;
+    multi->AddToTree(tree, nullptr);
+    // Per sub-parameter a node (name, image 1 split, 0 grouped, 2 hidden) and its elements.
+    std::vector<std::string> rows;
+    for (const auto& n : tree.Nodes)
+        rows.push_back(std::to_string(n.Parent) + " " + n.Caption + " " + std::to_string(n.Image) +
+                       (n.Expanded ? " +" : ""));
+    EXPECT_EQ(rows, (std::vector<std::string>{"-1 A 1 +", "0 a1 1", "0 a2 1", "-1 B 0 +", "3 b1 0", "3 b2 0",
+                                              "-1 C 2 +", "6 c1 2", "-1 D 1", "8 d1 1"}));
+    EXPECT_EQ(tree.Nodes[0].Object, multi->SubPars().GetSubPar(0));
+    EXPECT_EQ(tree.Nodes[1].Object, multi->SubPars().GetSubPar(0)->Elems().GetElem(0));
+
+    bool allow = true;
+    multi->TreeNodeCollapsing(tree, TRecordingTree::Handle(0), allow);
+    EXPECT_FALSE(multi->SubPars().GetSubPar(0)->Expanded);
+    multi->TreeNodeExpanding(tree, TRecordingTree::Handle(8), allow);
+    EXPECT_TRUE(multi->SubPars().GetSubPar(3)->Expanded);
+    allow = false;
+    multi->TreeNodeCollapsing(tree, TRecordingTree::Handle(8), allow);
+    EXPECT_TRUE(multi->SubPars().GetSubPar(3)->Expanded);
+    allow = true;
+    multi->TreeNodeCollapsing(tree, TRecordingTree::Handle(1), allow); // an element: nothing
+    EXPECT_FALSE(multi->IsSimple());
+}
+
+TEST_F(ParamsTest, GroupHeadersAndRandomFilling)
+{
+    TQuestions par(Survey.get());
+    EXPECT_EQ(par.GetGroupHeaderLabel(4, true, true, false), "item 3/0");
+    EXPECT_EQ(par.GetGroupHeaderLabel(2, true, true, false), "item 0/0");
+    EXPECT_EQ(par.GetGroupHeaderLabel(-1, true, true, false), "");
+
+    const std::int32_t savedSeed = GetDefaultRandGen().GetSeed();
+    GetDefaultRandGen().SetSeed(20);
+    for (int round = 0; round < 20; ++round) {
+        TTestMulti multi(Survey.get());
+        multi.FillRandom();
+        // Empty is not allowed: at least one sub-parameter, each owned by the parameter.
+        ASSERT_GE(multi.SubPars().Count(), 1);
+        for (int i = 0; i < multi.SubPars().Count(); ++i)
+            EXPECT_EQ(multi.SubPars().GetSubPar(i)->Owner, &multi);
+    }
+    GetDefaultRandGen().SetSeed(savedSeed);
 }
 
 // ---------------------------------------------------------------------------------------
