@@ -10,6 +10,9 @@
 #include <unzip.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +42,8 @@ const char* const MsgBadNumber =
     "<PLK>Skoroszyt \"%s\" jest uszkodzony: błędna liczba \"%s\" w komórce %s arkusza \"%s\".<ENU>Workbook \"%s\" is damaged: bad number \"%s\" in cell %s of sheet \"%s\".";
 const char* const MsgXlsError =
     "<PLK>Nie można odczytać skoroszytu \"%s\" (błąd %s).<ENU>Cannot read workbook \"%s\" (error %s).";
+const char* const MsgXlsStopped =
+    "<PLK>Skoroszyt \"%s\" jest uszkodzony: jego czytanie zostało przerwane.<ENU>Workbook \"%s\" is damaged: reading it stopped.";
 const char* const MsgNoSheet =
     "<PLK>Skoroszyt \"%s\" nie ma arkusza numer %s.<ENU>Workbook \"%s\" has no sheet number %s.";
 const char* const MsgNotANumber =
@@ -494,36 +499,55 @@ void TQORWorkbookReader::ReadXlsx()
     }
 }
 
-void TQORWorkbookReader::ReadXls()
+namespace {
+
+// The cells of an .xls workbook as the child process sends them: per sheet 'S' and its name,
+// per cell 'C', row, column, kind, number and text; 'Z' at the end, or 'E' and FreeXL's error.
+void PutU32(std::string& out, std::uint32_t v)
 {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PutText(std::string& out, const std::string& text)
+{
+    PutU32(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+// Runs in the child: reads the workbook with FreeXL into the message.
+std::string XlsMessage(const std::string& fileName)
+{
+    std::string out;
+    auto fail = [&out](int code) {
+        out = "E";
+        PutU32(out, static_cast<std::uint32_t>(code));
+        return out;
+    };
     TFreeXLHandle h;
-    int err = freexl_open(FileName_.c_str(), &h.H);
+    int err = freexl_open(fileName.c_str(), &h.H);
     if (err != FREEXL_OK)
-        throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+        return fail(err);
     unsigned int count = 0;
-    err = freexl_get_info(h.H, FREEXL_BIFF_SHEET_COUNT, &count);
-    if (err != FREEXL_OK)
-        throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+    if ((err = freexl_get_info(h.H, FREEXL_BIFF_SHEET_COUNT, &count)) != FREEXL_OK)
+        return fail(err);
     for (unsigned int i = 0; i < count && i < 65536; ++i) {
-        TSheet sheet;
         const char* name = nullptr;
-        err = freexl_get_worksheet_name(h.H, static_cast<unsigned short>(i), &name);
-        if (err != FREEXL_OK)
-            throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
-        sheet.Name = name ? name : "";
-        err = freexl_select_active_worksheet(h.H, static_cast<unsigned short>(i));
+        if ((err = freexl_get_worksheet_name(h.H, static_cast<unsigned short>(i), &name)) != FREEXL_OK)
+            return fail(err);
+        out += 'S';
+        PutText(out, name ? name : "");
         unsigned int rows = 0;
         unsigned short cols = 0;
+        err = freexl_select_active_worksheet(h.H, static_cast<unsigned short>(i));
         if (err == FREEXL_OK)
             err = freexl_worksheet_dimensions(h.H, &rows, &cols);
         if (err != FREEXL_OK)
-            throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+            return fail(err);
         for (unsigned int r = 0; r < rows; ++r)
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue cell{};
-                err = freexl_get_cell_value(h.H, r, c, &cell);
-                if (err != FREEXL_OK)
-                    throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(err)});
+                if ((err = freexl_get_cell_value(h.H, r, c, &cell)) != FREEXL_OK)
+                    return fail(err);
                 TQORCellValue value;
                 switch (cell.type) {
                 case FREEXL_CELL_INT:
@@ -545,9 +569,152 @@ void TQORWorkbookReader::ReadXls()
                 default:
                     continue;
                 }
-                sheet.Cells[{static_cast<int>(r) + 1, static_cast<int>(c) + 1}] = std::move(value);
+                out += 'C';
+                PutU32(out, r + 1);
+                PutU32(out, static_cast<std::uint32_t>(c) + 1);
+                out += static_cast<char>(value.Kind);
+                out.append(reinterpret_cast<const char*>(&value.Number), sizeof value.Number);
+                PutText(out, value.Text);
             }
-        Sheets_.push_back(std::move(sheet));
+    }
+    out += 'Z';
+    return out;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the message of the child; false when it is cut or malformed.
+class TXlsMessageReader {
+public:
+    explicit TXlsMessageReader(const std::string& data) : D_(data) {}
+    bool Byte(char& c)
+    {
+        if (P_ >= D_.size())
+            return false;
+        c = D_[P_++];
+        return true;
+    }
+    bool U32(std::uint32_t& v)
+    {
+        if (D_.size() - P_ < sizeof v)
+            return false;
+        std::memcpy(&v, D_.data() + P_, sizeof v);
+        P_ += sizeof v;
+        return true;
+    }
+    bool Double(double& v)
+    {
+        if (D_.size() - P_ < sizeof v)
+            return false;
+        std::memcpy(&v, D_.data() + P_, sizeof v);
+        P_ += sizeof v;
+        return true;
+    }
+    bool Text(std::string& s)
+    {
+        std::uint32_t n = 0;
+        if (!U32(n) || D_.size() - P_ < n)
+            return false;
+        s.assign(D_, P_, n);
+        P_ += n;
+        return true;
+    }
+
+private:
+    const std::string& D_;
+    std::size_t P_ = 0;
+};
+
+} // namespace
+
+// FreeXL trusts the lengths written inside a file, and a damaged .xls can make it read past
+// its buffers. It therefore runs in a child process that sends the cells back through a pipe:
+// whatever becomes of the child, this process gets the whole workbook or an error.
+void TQORWorkbookReader::ReadXls()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EInOutError::FromErrno(errno, FileName_);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw EInOutError::FromErrno(err, FileName_);
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        // The library's complaints about a damaged file are not this program's output.
+        int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (devnull >= 0)
+            ::dup2(devnull, STDERR_FILENO);
+        int code = 2;
+        try {
+            code = WriteAll(fds[1], XlsMessage(FileName_)) ? 0 : 3;
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw EQORException(MsgXlsStopped, {FileName_});
+
+    TXlsMessageReader in(data);
+    auto cut = [this]() { return EQORException(MsgXlsStopped, {FileName_}); };
+    for (;;) {
+        char tag = 0;
+        if (!in.Byte(tag))
+            throw cut();
+        if (tag == 'Z')
+            break;
+        if (tag == 'E') {
+            std::uint32_t code = 0;
+            if (!in.U32(code))
+                throw cut();
+            throw EQORException(MsgXlsError, {FileName_, FreeXLErrorText(static_cast<int>(code))});
+        }
+        if (tag == 'S') {
+            TSheet sheet;
+            if (!in.Text(sheet.Name))
+                throw cut();
+            Sheets_.push_back(std::move(sheet));
+        } else if (tag == 'C' && !Sheets_.empty()) {
+            std::uint32_t row = 0, col = 0;
+            char kind = 0;
+            TQORCellValue value;
+            if (!in.U32(row) || !in.U32(col) || !in.Byte(kind) || !in.Double(value.Number) || !in.Text(value.Text))
+                throw cut();
+            value.Kind = static_cast<TQORCellValue::TKind>(kind);
+            Sheets_.back().Cells[{static_cast<int>(row), static_cast<int>(col)}] = std::move(value);
+        } else {
+            throw cut();
+        }
     }
 }
 

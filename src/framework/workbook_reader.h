@@ -6,7 +6,9 @@
 // (chart sheets are not listed), each with its name and its cells kept sparse. Cells are
 // addressed by 1-based column and row. Damaged input raises EQORException naming the file and
 // what is wrong; nothing of a damaged package is trusted (part sizes are capped before they
-// are inflated, string indexes and cell references are checked).
+// are inflated, string indexes and cell references are checked). .xls files are read by FreeXL
+// in a child process, so that a damaged file that makes the library overrun its buffers ends
+// only that reading.
 #include <cstdint>
 #include <map>
 #include <string>

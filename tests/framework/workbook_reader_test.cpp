@@ -305,4 +305,33 @@ TEST_F(WorkbookReaderTest, DamagedInputRaisesAClearError)
     EXPECT_THROW(TQORWorkbookReader(Path("missing.xlsx")), EInOutError);
 }
 
+// Three bytes damaged in a workbook stream make the .xls library read far past one of its
+// buffers. The reading runs apart from the program: the error (or whatever is read) reaches
+// the caller and the program goes on; under AddressSanitizer the overrun itself ends only the
+// reading.
+TEST_F(WorkbookReaderTest, AnXlsThatOverrunsTheLibraryEndsOnlyTheReading)
+{
+    TBiff8Writer w;
+    w.AddSheet("A");
+    for (int i = 1; i < 30; ++i) {
+        w.SetNumber(1, i, i);
+        w.SetText(2, i, "t" + std::to_string(i));
+    }
+    std::string bytes = w.Build();
+    ASSERT_EQ(bytes.size(), 5632u);
+    bytes[1734] = '\xED';
+    bytes[2389] = '\xA3';
+    bytes[4801] = '\x1F';
+    Put("overrun.xls", bytes);
+    try {
+        TQORWorkbookReader r(Path("overrun.xls"));
+        EXPECT_LE(r.SheetCount(), 1);
+    } catch (const EQORException&) {
+    }
+    // The reader is still usable afterwards.
+    w.Save(Path("fine.xls"));
+    TQORWorkbookReader ok(Path("fine.xls"));
+    EXPECT_EQ(ok.GetText(1, 2, 29), "t29");
+}
+
 } // namespace
