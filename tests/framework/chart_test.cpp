@@ -1,6 +1,7 @@
 #include "framework/chart.h"
 #include "framework/kernel.h"
 #include "support/lang_fixture.h"
+#include "support/text_mutator.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,27 @@ TEST(ChartText, TextThatCannotBeReadRaisesNamingTheLine)
     for (int i = 0; i < 40; ++i)
         deep += "object TX\r\n";
     EXPECT_THROW(TextToComponent(deep), EQORException);
+}
+
+// Damaged chart texts are read or refused with the chart-text error, never anything else.
+TEST(ChartText, DamagedTextsReadOrRaise)
+{
+    const std::string text = ComponentToText(*FullChart(), "  ");
+    TTextMutator mutator(35);
+    int read = 0, refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        const std::string damaged = mutator.Mutate(text);
+        try {
+            auto chart = TextToComponent(damaged);
+            ASSERT_TRUE(chart) << "round " << round;
+            ComponentToText(*chart); // what was read can be written again
+            ++read;
+        } catch (const EQORException&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(ChartSeries, RegistryAndPointColours)
