@@ -7,6 +7,7 @@
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/lang.h"
+#include "parameters/target_groups.h"
 
 #include <stdexcept>
 
@@ -362,6 +363,7 @@ void ClearRWObjectClasses() { Registry().clear(); }
 void RegisterRWObjectClasses()
 {
     // The classes register here in their fixed order, as they are added to the program.
+    RegisterRWObjectClass(TMURParGroups::MetaClass());
 }
 
 std::string GetParFileFilter()

@@ -1,18 +1,97 @@
 #include "parameters/target_group.h"
 
+#include "datakit/question_tree.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/survey.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 
+#include "framework/lang.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+const char* const TextAllCases = "<PLK>Cała próba<ENU>All cases";
+
+} // namespace
 
 TMURGroup::TMURGroup(TMUBSurvey* survey, TMURParMulti* owner) : TMURSubPar(survey, owner), Expr_(survey) {}
 
 TMURGroup::~TMURGroup() = default;
 
 bool TMURGroup::HasElems() const { return false; }
+
+std::unique_ptr<TMURGroup> TMURGroup::CreateRandom(TMUBSurvey* survey, TMURParMulti* owner)
+{
+    auto group = std::make_unique<TMURGroup>(survey, owner);
+    std::unique_ptr<TQORObjectList> questions;
+    if (survey && survey->Data())
+        survey->Data()->Root().CollectByClass(QuestionClassRef(), true, questions);
+    if (questions)
+        group->Expr_.CreateRandom(*questions);
+    return group;
+}
+
+bool TMURGroup::ReadKey(TMUVScanner& scanner)
+{
+    return Expr_.ReadExprStatement(scanner);
+}
+
+void TMURGroup::WriteBody(std::string& out, int indent) const
+{
+    TMURSubPar::WriteBody(out, indent);
+    Expr_.WriteExprStatement(out, indent);
+}
+
+void TMURGroup::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* parentNode)
+{
+    TMUZTreeNode* node = view.AddObjectNode(parentNode, GetName(), this);
+    view.SetImageIndex(node, GetImageIndex());
+    Expr_.AddToTree(view, node);
+    view.SetExpanded(node, Expanded);
+}
+
+void TMURGroup::ClearElems()
+{
+    TMURSubPar::ClearElems();
+    Expr_.Clear();
+}
+
+bool TMURGroup::IsSimple() const
+{
+    if (!TMURSubPar::IsSimple())
+        return false;
+    const TMURGroupNode* root = Expr_.Root();
+    if (!root)
+        return true;
+    if (root->Operator != OpAnd())
+        return false;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->NodeAt(i))
+            return false;
+    return true;
+}
+
+std::string TMURGroup::GetDefaultName() const
+{
+    if (!Expr_.Root())
+        return Tr(TextAllCases);
+    std::string name = Tr("<PLK>Grupa docelowa<ENU>Target group");
+    if (Owner && Owner->SubPars().Count() > 1) {
+        const int index = Owner->SubPars().IndexOf(this);
+        if (index >= 0)
+            name += " " + std::to_string(index + 1);
+    }
+    return name;
+}
+
+std::string TMURGroup::GetDescriptionText() const
+{
+    std::string text = NameIsDefault ? std::string() : GetName() + ": ";
+    return text + (Expr_.Root() ? Expr_.GetText() : Tr(TextAllCases));
+}
 
 std::unique_ptr<TMURSubPar> TMURGroup::CreateEmpty() const
 {

@@ -1,5 +1,7 @@
 #include "parameters/group_expr.h"
 
+#include "group_demo_fixture.h"
+
 #include "datakit/datakit_messages.h"
 #include "datakit/question_tree.h"
 #include "datakit/questions.h"
@@ -22,145 +24,7 @@
 
 namespace {
 
-constexpr int Wave1 = 700;
-constexpr int Wave2 = 500;
-
-std::string MessagesText(const TQORMsgList& messages)
-{
-    return DumpMsgs(messages);
-}
-
-std::unique_ptr<TMUVScanner> Scan(const std::string& text, TQORMsgList& messages)
-{
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &messages);
-    scanner->NextToken();
-    return scanner;
-}
-
-// The tree as a compact text: op(child, child), leaves as question=value|value, code ranges
-// as value[codes].
-std::string Dump(const TMURGroupObject* object)
-{
-    if (!object)
-        return "all";
-    if (const auto* node = dynamic_cast<const TMURGroupNode*>(object)) {
-        std::string text = node->Operator->ID() + "(";
-        for (int i = 0; i < node->Count(); ++i)
-            text += (i ? ", " : "") + Dump(node->Children.Item(i));
-        return text + ")";
-    }
-    const auto* leaf = dynamic_cast<const TMURGroupVar*>(object);
-    std::string text = (leaf->Question ? leaf->Question->GetID() : "?") + "=";
-    for (int i = 0; i < leaf->Values->Count(); ++i) {
-        const auto* value = dynamic_cast<const TMURGroupValSingle*>(leaf->Values->GetVal(i));
-        text += (i ? "|" : "") + (value->Response ? value->Response->GetID() : "?");
-        if (const auto* range = dynamic_cast<const TMURGroupValCodeRange*>(value))
-            text += "[" + CodeListToUSAString(*range->Codes) + "]";
-    }
-    return text;
-}
-
-// The simplified shape, with consistent parent links; an empty text when it holds.
-std::string ShapeFault(const TMURGroupNode* node, bool isRoot)
-{
-    if (!node)
-        return {};
-    if (node->Count() == 0)
-        return "empty node";
-    if (node->IsNegation() && node->Count() != 1)
-        return "negation with " + std::to_string(node->Count()) + " children";
-    if (node->Count() < node->Operator->ParamsCountMin()) {
-        if (!isRoot)
-            return "inner node with too few children";
-        if (!node->VarAt(0))
-            return "root with a single node";
-    }
-    if (isRoot && node->Parent)
-        return "root with a parent";
-    for (int i = 0; i < node->Count(); ++i) {
-        const TMURGroupObject* child = node->Children.Item(i);
-        if (child->Parent != node)
-            return "child without its parent link";
-        if (const TMURGroupVar* leaf = node->VarAt(i)) {
-            if (!leaf->Question || leaf->Values->Count() == 0)
-                return "empty leaf";
-            if (leaf->Values->Leaf != leaf)
-                return "value list of another leaf";
-            for (int k = 0; k < leaf->Values->Count(); ++k)
-                if (leaf->Values->GetVal(k)->Parent != leaf)
-                    return "value without its leaf";
-        } else if (std::string fault = ShapeFault(node->NodeAt(i), false); !fault.empty()) {
-            return fault;
-        }
-    }
-    return {};
-}
-
-// The demo survey, written and opened once for the suite.
-class GroupExprDemo : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(Wave1, Wave2));
-        Survey = OpenSurvey(file, *Messages).release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
-    }
-
-    static TMURRecset* Resp() { return Survey->GetRecset(0); }
-    static TMUZQuestion* Question(const std::string& id) { return Survey->Data()->FindQuestion(id, false); }
-
-    static std::vector<double> Column(const std::string& name)
-    {
-        TMURCol* col = Resp()->FindColumn(name);
-        EXPECT_NE(col, nullptr) << name;
-        TDynDoubleArr values;
-        Resp()->ReadColumnValues(col, values);
-        return values;
-    }
-
-    // Reads "expr = text;" into the expression; the messages go to the list.
-    static std::unique_ptr<TMURGroupExpr> Read(const std::string& text, TQORMsgList& messages)
-    {
-        auto expr = std::make_unique<TMURGroupExpr>(Survey);
-        auto scanner = Scan("expr = " + text + ";", messages);
-        EXPECT_TRUE(expr->ReadExprStatement(*scanner));
-        EXPECT_TRUE(scanner->Token()->IsA(TQORTokenEOF::Class)) << text;
-        return expr;
-    }
-    static std::unique_ptr<TMURGroupExpr> ReadClean(const std::string& text)
-    {
-        TQORMsgList messages(100, 100);
-        auto expr = Read(text, messages);
-        EXPECT_EQ(messages.Count(), 0) << text << "\n" << MessagesText(messages);
-        return expr;
-    }
-
-    // A leaf question = response (or response in [codes] when codes are given).
-    static std::unique_ptr<TMURGroupVar> Leaf(const std::string& question, const std::string& response)
-    {
-        auto leaf = std::make_unique<TMURGroupVar>(nullptr, Survey);
-        leaf->Question = Question(question);
-        leaf->Values->AddSingle(leaf->Question->Responses().FindResponse(response));
-        return leaf;
-    }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
-};
+class GroupExprDemo : public TGroupDemoSurvey {};
 
 // ---------------------------------------------------------------------------------------
 // Evaluation against an independent three-valued evaluation over the decoded columns
@@ -216,7 +80,7 @@ TEST_F(GroupExprDemo, EvaluatesRecordByRecordLikeThreeValuedLogicOverTheColumns)
     const std::vector<double> alfa = Column("rate_alfa");
     const std::vector<double> gamma = Column("rate_gamma");
     const std::vector<double> tvhours = Column("tvhours");
-    ASSERT_EQ(static_cast<int>(sex.size()), Wave1 + Wave2);
+    ASSERT_EQ(static_cast<int>(sex.size()), GroupDemoWave1 + GroupDemoWave2);
 
     struct TCase {
         std::string Text;
