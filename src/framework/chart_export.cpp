@@ -177,6 +177,9 @@ public:
                 axesFrom = s; // every series sets the axes up in turn: the last one stays
         if (axesFrom)
             SetupAxes(*axesFrom, chart);
+        // Lines (and points) start and end on the category ticks instead of between them.
+        if (dynamic_cast<const TPointSeries*>(&first))
+            chart_axis_set_position(chart->x_axis, LXW_CHART_AXIS_POSITION_ON_TICK);
         SetupLegendAndTitle(chart);
         if (IsPie(*Columns.back().first)) {
             lxw_chart_fill fill{};
@@ -210,7 +213,8 @@ private:
                 none.none = LXW_TRUE; // points without a connecting line
                 chart_series_set_line(series, &none);
             }
-        } else if (bar && bar->BarBrush.Style != TQORBrushStyle::Solid && bar->BarBrush.Style != TQORBrushStyle::Clear) {
+        } else if (bar && bar->BarBrush.Style != TQORBrushStyle::Solid &&
+                   bar->BarBrush.Style != TQORBrushStyle::Clear && !s.ColorEachPoint) {
             lxw_chart_pattern p{};
             p.type = PatternType(bar->BarBrush.Style);
             p.fg_color = ColorToRRGGBB(s.SeriesColor);
@@ -225,13 +229,29 @@ private:
             lxw_chart_line l = Line(bar->BarPen);
             chart_series_set_line(series, &l);
         }
-        if (perPoint && !point && !s.Points.empty()) {
+        // Colours of the single points: the fill (a hatched bar: the pattern's foreground),
+        // for a line the segment's colour.
+        const bool hatched = bar && bar->BarBrush.Style != TQORBrushStyle::Solid && bar->BarBrush.Style != TQORBrushStyle::Clear;
+        if (perPoint && (!point || line) && !s.Points.empty()) {
             std::vector<lxw_chart_fill> fills(s.Points.size());
+            std::vector<lxw_chart_line> lines(s.Points.size());
+            std::vector<lxw_chart_pattern> patterns(s.Points.size());
             std::vector<lxw_chart_point> points(s.Points.size());
             std::vector<lxw_chart_point*> list;
             for (std::size_t i = 0; i < s.Points.size(); ++i) {
-                fills[i].color = ColorToRRGGBB(s.PointColor(i));
-                points[i].fill = &fills[i];
+                const lxw_color_t color = ColorToRRGGBB(s.PointColor(i));
+                if (line) {
+                    lines[i] = Line(line->LinePen, true, s.PointColor(i));
+                    points[i].line = &lines[i];
+                } else if (hatched) {
+                    patterns[i].type = PatternType(bar->BarBrush.Style);
+                    patterns[i].fg_color = color;
+                    patterns[i].bg_color = ColorToRRGGBB(bar->BarBrush.Color);
+                    points[i].pattern = &patterns[i];
+                } else {
+                    fills[i].color = color;
+                    points[i].fill = &fills[i];
+                }
                 list.push_back(&points[i]);
             }
             list.push_back(nullptr);

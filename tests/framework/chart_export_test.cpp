@@ -186,6 +186,7 @@ TEST_F(ChartExportTest, MarkersPiesLegendTitleAxesAndPens)
     EXPECT_EQ(Val(x, "//c:ser[1]/c:spPr/a:ln/a:prstDash"), "dash");
     EXPECT_EQ(Val(x, "//c:ser[1]/c:dLbls/c:showVal"), "1");
     EXPECT_EQ(Val(x, "//c:legend/c:legendPos"), "b");
+    EXPECT_EQ(Val(x, "//c:valAx/c:crossBetween"), "midCat"); // lines start on the first tick
     EXPECT_TRUE(x.select_node("//c:title"));
     EXPECT_EQ(Val(x, "//c:valAx/c:scaling/c:orientation"), "maxMin");
     EXPECT_EQ(Val(x, "//c:valAx/c:scaling/c:max"), "95");
@@ -209,6 +210,26 @@ TEST_F(ChartExportTest, MarkersPiesLegendTitleAxesAndPens)
         pugi::xml_document bx = ChartXml(3 + w);
         EXPECT_STREQ(bx.select_node("//c:ser/c:spPr/a:ln").node().attribute("w").value(), widths[w]) << w;
     }
+}
+
+TEST_F(ChartExportTest, PointColoursOfLinesAndHatchedBars)
+{
+    TQORChart line;
+    auto& l = Add<TLineSeries>(line, "l", {1, 2});
+    l.ColorEachPoint = true;
+    l.Points[1].Color = clLime;
+    TQORChart bars;
+    auto& b = Add<TBarSeries>(bars, "b", {1, 2});
+    b.ColorEachPoint = true;
+    b.BarBrush = {clWhite, TQORBrushStyle::Horizontal};
+    b.Points[0].Color = clBlue;
+    Save({&line, &bars});
+    pugi::xml_document lx = ChartXml(1);
+    // The workbook keeps a line's point borders with the point's marker.
+    EXPECT_EQ(Val(lx, "//c:ser/c:dPt[2]//a:ln/a:solidFill/a:srgbClr"), "00FF00");
+    pugi::xml_document bx = ChartXml(2);
+    EXPECT_EQ(Val(bx, "//c:ser/c:dPt[1]/c:spPr/a:pattFill/a:fgClr/a:srgbClr"), "0000FF");
+    EXPECT_EQ(Val(bx, "//c:ser/c:dPt[1]/c:spPr/a:pattFill/a:bgClr/a:srgbClr"), "FFFFFF");
 }
 
 TEST_F(ChartExportTest, AChartOfInactiveSeriesWritesNothing)
