@@ -5,6 +5,10 @@
 #include "framework/strutils.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 const char* const SMURRecset_TooManyBlocks =
@@ -18,11 +22,81 @@ const char* const SMURRecset_BlocksExceedRecords =
     "<ENU>Damaged survey file: the data blocks of the record set \"%s\" hold more records than "
     "the %s declared.";
 
+const char* const SMURRecset_RecordsExceedColumn =
+    "<PLK>Uszkodzony plik badania: blok %s zbioru \"%s\" deklaruje %s rekordów, a jego kolumna "
+    "\"%s\" może mieć najwyżej %s wartości."
+    "<ENU>Damaged survey file: block %s of the record set \"%s\" declares %s records, but its "
+    "column \"%s\" can hold at most %s values.";
+const char* const SMURRecset_NoColumnForRecords =
+    "<PLK>Uszkodzony plik badania: blok %s zbioru \"%s\" deklaruje %s rekordów, ale nie ma "
+    "kolumny, która mogłaby je zawierać."
+    "<ENU>Damaged survey file: block %s of the record set \"%s\" declares %s records, but has "
+    "no column that could hold them.";
+const char* const SMURRecset_NotEnoughMemory =
+    "<PLK>Za mało pamięci, aby wczytać %s rekordów zbioru danych \"%s\"."
+    "<ENU>Not enough memory to read %s records of the record set \"%s\".";
+
 namespace {
 
 std::string Num(std::int64_t v)
 {
     return IntToStr(v);
+}
+
+// Bytes of memory the process can still have: MemAvailable and SwapFree of /proc/meminfo,
+// and no more than the address-space limit allows beside what the process maps already.
+// -1 when nothing is known.
+std::int64_t AvailableMemory()
+{
+    std::int64_t available = -1;
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        std::int64_t memAvailable = -1, swapFree = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            long long kb = 0;
+            if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1)
+                memAvailable = kb * 1024;
+            else if (std::sscanf(line, "SwapFree: %lld kB", &kb) == 1)
+                swapFree = kb * 1024;
+        }
+        std::fclose(f);
+        if (memAvailable >= 0)
+            available = memAvailable + swapFree;
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::int64_t mapped = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            long long pages = 0;
+            if (std::fscanf(f, "%lld", &pages) == 1)
+                mapped = pages * ::sysconf(_SC_PAGESIZE);
+            std::fclose(f);
+        }
+        const std::int64_t room =
+            std::max<std::int64_t>(static_cast<std::int64_t>(limit.rlim_cur) - mapped, 0);
+        available = available < 0 ? room : std::min(available, room);
+    }
+    return available;
+}
+
+// Records that the code stream of a mode-2 block can give at most per byte: every unit a run
+// at its longest (the unit's record and the most records it adds), zlib at its largest ratio.
+std::int64_t MostRecordsPerCodeByte(int compression)
+{
+    switch (compression) {
+    case cdcfRLE_1_2: return 4 * 2;     // four 2-bit units, each up to 1 + 1 records
+    case cdcfRLE_1_4: return 2 * 8;     // two 4-bit units, each up to 1 + 7
+    case cdcfRLE_1_8: return 128;       // one unit, up to 1 + 127
+    case cdcfRLE_1_16: return 16384;    // two bytes, up to 1 + 127 * 256 + 255
+    case cdcfRLE_3_4: return 2 * 4;     // two 4-bit units, each up to 1 + 3
+    case cdcfRLE_3_8: return 64;        // one unit, up to 1 + 63
+    case cdcfIDX_1: return 8;
+    case cdcfIDX_2: return 4;
+    case cdcfIDX_4: return 2;
+    case cdcfIDX_8: return 1;
+    case cdcfZLib: return 1032;         // deflate's largest ratio
+    default: return -1;
+    }
 }
 
 // The longest head a column block can have: version, mode, layout, two variable-length
@@ -113,11 +187,76 @@ void TMURRecset::AddBlock(std::int32_t recCount, const TMUZColPosArr& directory,
     const std::int32_t first = BlocksRead_ == 0 ? 0 : BlockRanges_[BlocksRead_ - 1].Last + 1;
     if (recCount < 0 || static_cast<std::int64_t>(first) + recCount > RecCount_)
         throw EMUBRecsetError(SMURRecset_BlocksExceedRecords, {ID, Num(RecCount_)});
+    CheckBlockRecords(recCount, directory, blockStart);
     const std::size_t k = static_cast<std::size_t>(BlocksRead_);
     BlockRecCounts_[k] = recCount;
     BlockRanges_[k] = {first, first + recCount - 1};
     ColList_->MergeBlockColumns(BlocksRead_, GetBlockCount(), directory, blockStart);
     ++BlocksRead_;
+}
+
+void TMURRecset::CheckBlockRecords(std::int32_t recCount, const TMUZColPosArr& directory,
+                                   std::int64_t blockStart) const
+{
+    if (recCount <= 0)
+        return;
+    const std::string block = Num(BlocksRead_ + 1);
+    bool bounded = false;
+    if (Stream_) {
+        for (const TMUZColPos& entry : directory) {
+            const std::int64_t start = blockStart + entry.Offset;
+            const std::int64_t available = Stream_->GetSize() - start;
+            if (entry.Offset < 0 || available <= 0)
+                continue; // the column's read reports it
+            Stream_->SetPosition(start);
+            const TDynByteArr head = Stream_->ReadBytes(
+                static_cast<std::size_t>(std::min<std::int64_t>(available, MaxColumnHeadSize)));
+            const std::int64_t capacity = ColumnBlockCapacity(head, available);
+            if (capacity < 0)
+                continue;
+            bounded = true;
+            if (recCount > capacity)
+                throw EMUBRecsetError(SMURRecset_RecordsExceedColumn,
+                                      {block, ID, Num(recCount), entry.Name, Num(capacity)});
+        }
+    }
+    if (!bounded)
+        throw EMUBRecsetError(SMURRecset_NoColumnForRecords, {block, ID, Num(recCount)});
+}
+
+std::int64_t ColumnBlockCapacity(std::span<const std::uint8_t> head, std::int64_t available)
+{
+    try {
+        if (head.size() < 3 || head[0] != MUZColBlockVersion)
+            return -1;
+        const int mode = head[1];
+        const int layout = head[2];
+        if (layout >= MUZColLayoutCount)
+            return -1;
+        std::size_t pos = 3;
+        const std::int64_t count = ReadColVarNumber(head, pos);
+        if (count < 0)
+            return -1;
+        if (mode == cdmPlain) {
+            // The stored values whose bytes lie in the file.
+            const std::int64_t bytes = std::max<std::int64_t>(available - std::int64_t(pos), 0);
+            const std::int64_t bits = layout == cdlfBit2   ? 2
+                                      : layout == cdlfBit4 ? 4
+                                                           : 8 * ColDataLayoutSize(layout, 1);
+            return std::min(count, bytes * 8 / bits);
+        }
+        if (mode != cdmTable || pos >= head.size())
+            return -1;
+        const std::int64_t perByte = MostRecordsPerCodeByte(head[pos++]);
+        const std::int64_t length = ReadColVarNumber(head, pos);
+        if (perByte < 0 || length < 0)
+            return -1;
+        const std::int64_t codesStart = std::int64_t(pos) + ColDataLayoutSize(layout, count);
+        const std::int64_t codes = std::clamp<std::int64_t>(available - codesStart, 0, length);
+        return codes * perByte;
+    } catch (const EMUZColDataError&) {
+        return -1;
+    }
 }
 
 std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head)
@@ -166,7 +305,30 @@ void TMURRecset::ReadBlockData(std::int64_t offset, Decode&& decode)
     decode(std::span<const std::uint8_t>(bytes));
 }
 
+void CheckMemoryForRecords(std::int64_t records, std::int64_t bytesPerRecord,
+                           const std::string& recsetID)
+{
+    if (records <= 0)
+        return;
+    const std::int64_t available = AvailableMemory();
+    if (available >= 0 && records > available / std::max<std::int64_t>(bytesPerRecord, 1))
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(records), recsetID});
+}
+
 void TMURRecset::ReadColumnValues(const TMURCol* col, TDynDoubleArr& values)
+{
+    // The values and, on the first read, the cache beside them.
+    const std::int64_t perRecord = Cache_ ? sizeof(double) : 2 * sizeof(double);
+    if (values.size() != static_cast<std::size_t>(std::max(RecCount_, 0)))
+        CheckMemoryForRecords(RecCount_, perRecord, ID);
+    try {
+        ReadColumnValuesInto(col, values);
+    } catch (const std::bad_alloc&) {
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
+    }
+}
+
+void TMURRecset::ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values)
 {
     values.resize(static_cast<std::size_t>(std::max(RecCount_, 0)));
     if (!col) {
@@ -201,6 +363,17 @@ void TMURRecset::ReadColumnValues(const TMURCol* col, TDynDoubleArr& values)
 }
 
 void TMURRecset::ReadByteColumn(const TMURCol* col, TDynByteArr& bytes)
+{
+    if (bytes.size() != static_cast<std::size_t>(std::max(RecCount_, 0)))
+        CheckMemoryForRecords(RecCount_, 1, ID);
+    try {
+        ReadByteColumnInto(col, bytes);
+    } catch (const std::bad_alloc&) {
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
+    }
+}
+
+void TMURRecset::ReadByteColumnInto(const TMURCol* col, TDynByteArr& bytes)
 {
     bytes.resize(static_cast<std::size_t>(std::max(RecCount_, 0)));
     if (!col) {

@@ -25,6 +25,19 @@
 // Messages of EMUBRecsetError raised while the blocks are appended.
 extern const char* const SMURRecset_TooManyBlocks;       // record set, blocks declared
 extern const char* const SMURRecset_BlocksExceedRecords; // record set, records declared
+// A block's record count above what one of its columns can hold: record set, block number
+// (from 1), records, column, the most values the column can hold.
+extern const char* const SMURRecset_RecordsExceedColumn;
+// A block with records but no column that could hold them: record set, block number, records.
+extern const char* const SMURRecset_NoColumnForRecords;
+// More records than the memory available can hold: records, record set.
+extern const char* const SMURRecset_NotEnoughMemory;
+
+// Raises EMUBRecsetError (SMURRecset_NotEnoughMemory) unless the memory available to the
+// process (free and reclaimable memory, swap included, and the process's address-space limit)
+// can hold records x bytesPerRecord bytes.
+void CheckMemoryForRecords(std::int64_t records, std::int64_t bytesPerRecord,
+                           const std::string& recsetID);
 
 class TMURRecset : public TMUBRecset {
 public:
@@ -49,7 +62,8 @@ public:
 
     // The column as doubles, one per record (values is sized to the record count); a null
     // column reads as all missing. The last column read is cached and copied on the next
-    // request for it.
+    // request for it. More records than the memory can hold raise EMUBRecsetError
+    // (SMURRecset_NotEnoughMemory), as does the byte form.
     void ReadColumnValues(const TMURCol* col, TDynDoubleArr& values);
     // The column as bytes (missing values 255); not cached.
     void ReadByteColumn(const TMURCol* col, TDynByteArr& bytes);
@@ -66,7 +80,10 @@ public:
     // Appends the next block with its record count (its records follow those of the block
     // before) and merges its sorted column directory, with offsets relative to the block
     // header at blockStart. Raises EMUBRecsetError when there are more blocks than the count
-    // set, or the blocks hold more records than the record set.
+    // set, the blocks hold more records than the record set, or the block claims more
+    // records than its columns can hold (read from the stream): every column of a block
+    // decodes exactly the block's records, so a column whose head and bytes cannot give that
+    // many values is damaged, and a block without columns holds no records.
     void AddBlock(std::int32_t recCount, const TMUZColPosArr& directory, std::int64_t blockStart);
     // The blocks appended so far.
     std::int32_t BlocksRead() const { return BlocksRead_; }
@@ -83,6 +100,13 @@ private:
     // Reads the column block at the file offset and decodes it through decode.
     template <class Decode>
     void ReadBlockData(std::int64_t offset, Decode&& decode);
+    // The reads behind ReadColumnValues and ReadByteColumn, which check the memory first
+    // and turn an allocation failure into EMUBRecsetError.
+    void ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values);
+    void ReadByteColumnInto(const TMURCol* col, TDynByteArr& bytes);
+    // Raises EMUBRecsetError when the next block's columns cannot hold recCount records.
+    void CheckBlockRecords(std::int32_t recCount, const TMUZColPosArr& directory,
+                           std::int64_t blockStart) const;
 
     std::unique_ptr<TMURColList> ColList_;
     const TMURCol* CachedCol_ = nullptr;
@@ -98,6 +122,13 @@ private:
 // code stream), as far as the head tells; -1 when the head is incomplete or names an
 // unknown mode or layout, so that the decoder reports the fault.
 std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head);
+// The most records the column block that starts with the head given can decode to, when
+// available bytes of the file follow its start: in mode 1 its stored values, as far as they
+// lie in the file; in mode 2 what its code stream (as far as it lies in the file) gives at
+// most, with every run at its longest and zlib at its largest ratio (1032 to 1). -1 when the
+// head is incomplete or names an unknown version, mode, layout or compression: such a column
+// bounds nothing here, and its read reports the fault.
+std::int64_t ColumnBlockCapacity(std::span<const std::uint8_t> head, std::int64_t available);
 
 // ---------------------------------------------------------------------------------------
 // Data-based-on choices

@@ -5,6 +5,7 @@
 #include "framework/delphi.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 const char* const SMURSurvey_TooManyRecsets =
@@ -110,6 +111,15 @@ void TMURSurvey::Open(const std::string& fileName)
 }
 
 void TMURSurvey::Open(const std::string& fileName, TQORMsgList& messages)
+{
+    try {
+        OpenFile(fileName, messages);
+    } catch (const std::bad_alloc&) {
+        throw EMURSurveyFileError(SMURSurvey_NotEnoughMemory);
+    }
+}
+
+void TMURSurvey::OpenFile(const std::string& fileName, TQORMsgList& messages)
 {
     TDateTime fileDate = 0.0;
     if (GetFileDateTime(fileName, fileDate))
@@ -247,10 +257,26 @@ void TMURSurvey::BuildPanelJoins()
     auto& joins = PanelJoins();
     joins.clear();
     joins.resize(static_cast<std::size_t>(RecsetList().Count()));
+    if (RecsetList().Count() < 2)
+        return;
+    // Each join holds a range per respondent beside the respondents' keys, and reads the
+    // panel's keys with an index of them; the record counts were checked against the
+    // columns, the memory is checked here.
+    const TMUBRecset* respondents = RecsetList().GetItem(0);
     for (int i = 1; i < RecsetList().Count(); ++i) {
-        auto join = std::make_unique<TMURRespInPanels>(&RecsetList(), i);
-        join->Build(Messages_);
-        joins[static_cast<std::size_t>(i)] = std::move(join);
+        const TMUBRecset* panel = RecsetList().GetItem(i);
+        CheckMemoryForRecords(respondents->GetRecCount(), 2 * sizeof(TMUBCaseRange) + 2 * sizeof(double),
+                              respondents->ID);
+        CheckMemoryForRecords(panel->GetRecCount(), 8 * sizeof(double), panel->ID);
+        try {
+            auto join = std::make_unique<TMURRespInPanels>(&RecsetList(), i);
+            join->Build(Messages_);
+            joins[static_cast<std::size_t>(i)] = std::move(join);
+        } catch (const std::bad_alloc&) {
+            throw EMUBRecsetError(SMURRecset_NotEnoughMemory,
+                                  {Num(std::int64_t(respondents->GetRecCount()) + panel->GetRecCount()),
+                                   panel->ID});
+        }
     }
 }
 

@@ -25,8 +25,10 @@ public:
     // Opens the survey file and reads its header and definition (see survey_file.h). The
     // definition's messages are collected in a list of capacity 100 that stops at 100
     // errors; one error message or more ends the open with SMURSurvey_LoadError. Damaged
-    // files raise the reader's errors; any error leaves the survey half built for the
-    // caller to free.
+    // files raise the reader's errors, and a survey larger than the memory can hold raises
+    // EMUBRecsetError (SMURRecset_NotEnoughMemory) or EMURSurveyFileError
+    // (SMURSurvey_NotEnoughMemory), never std::bad_alloc; any error leaves the survey half
+    // built for the caller to free.
     void Open(const std::string& fileName);
     // The same with the caller's message list, which keeps the messages afterwards.
     void Open(const std::string& fileName, TQORMsgList& messages);
@@ -64,6 +66,8 @@ protected:
     virtual std::unique_ptr<TQORStream> OpenStream(const std::string& fileName);
 
 private:
+    // The open itself, which Open guards against allocation failures.
+    void OpenFile(const std::string& fileName, TQORMsgList& messages);
     void ReadRecsetChain(int index, std::int64_t headerPos, std::int64_t& nextPos);
     void BuildDataBasedOnList();
     void BuildPanelJoins();

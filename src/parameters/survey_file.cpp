@@ -11,6 +11,8 @@ const char* const SMURSurvey_InternalNotSupported =
     "<ENU>Internal surveys are not supported anymore.";
 const char* const SMURSurvey_LoadError =
     "<PLK>Błąd otwarcia badania.<ENU>Error loading the survey.";
+const char* const SMURSurvey_NotEnoughMemory =
+    "<PLK>Za mało pamięci, aby otworzyć badanie.<ENU>Not enough memory to open the survey.";
 const char* const SMURSurveyFile_OutsideFile =
     "<PLK>Uszkodzony plik badania: pole \"%s\" wskazuje pozycję %s poza plikiem o długości %s "
     "bajtów."

@@ -44,6 +44,7 @@ public:
 
 extern const char* const SMURSurvey_InternalNotSupported;
 extern const char* const SMURSurvey_LoadError;
+extern const char* const SMURSurvey_NotEnoughMemory;
 extern const char* const SMURSurveyFile_OutsideFile; // field, position, file size
 extern const char* const SMURSurveyFile_BadSize;     // field, value, bytes available
 
