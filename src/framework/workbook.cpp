@@ -760,11 +760,12 @@ void TQORExcel::FitColumns(TQORWorksheet* sheet, int col, int count)
     std::map<int, double> widths;
     for (const auto& [key, cell] : sheet->Cells_) {
         int c = key.second;
+        int r = key.first;
         if (c < col || c > last || std::holds_alternative<std::monostate>(cell.Value))
             continue;
         // A merge across columns does not widen any one of them.
         bool spans = std::any_of(sheet->Merges_.begin(), sheet->Merges_.end(), [&](const TQORCellRect& m) {
-            return m.Col1 != m.Col2 && m.Contains(c, key.first);
+            return m.Col1 != m.Col2 && m.Contains(c, r);
         });
         if (spans)
             continue;

@@ -3,9 +3,15 @@
 // with columns in every layout and compression, and the demo survey with few respondents),
 // the definition texts of those surveys and of the example survey, or column blocks in every
 // layout and compression.
-// Usage: fuzz-seeds survey|survey_file|definition|columns FOLDER
+// For the definitions files: the header a saved file has, followed by definitions; for the
+// workbooks: an .xlsx file written by the workbook writer.
+// Usage: fuzz-seeds TARGET FOLDER
+#include "datakit/survey.h"
+#include "datakit/survey_info.h"
 #include "demo_survey/demo_survey.h"
 #include "framework/codepage.h"
+#include "framework/workbook.h"
+#include "parameters/rw_object_files.h"
 #include "support/example_survey.h"
 #include "surveywriter/column_writer.h"
 #include "surveywriter/survey_file_writer.h"
@@ -162,12 +168,47 @@ std::vector<std::pair<std::string, TSurveyFileData>> Surveys()
     return surveys;
 }
 
+// Definitions that a parameter-definitions file may hold (none of them of a registered class
+// here: they are kept as written), each after the header of an empty saved file.
+std::vector<std::pair<std::string, std::string>> DefinitionsFiles()
+{
+    auto survey = TMUBSurvey::Create<TMUBSurvey>("seeds.wsv");
+    auto info = std::make_unique<TMUBInfo>();
+    info->ID = "small";
+    info->Namespace = "seeds";
+    survey->SetInfo(std::move(info));
+    const std::string header =
+        TMURRWObjectFile(survey.get(), MURRWObjectFileKind_Parameters).SaveToBytes();
+    const std::string defs =
+        "def group\r\n  survey = small@seeds;\r\n  name = \"<PLK>Kobiety<ENU>Women\";\r\n"
+        "  expr = <<sex in [2]>>;\r\nend;\r\n"
+        "def chart\r\n  survey = small@seeds;\r\n  def series\r\n    kind = bar; value = 1.5;\r\n"
+        "  end;\r\n  days = mon:fri, sun;\r\n  data = $0A0B0C;\r\nend;\r\n"
+        "def prices\r\n  survey = other@elsewhere;\r\n  name = \"Łódź\";\r\n"
+        "  id = {01234567-89AB-CDEF-0123-456789ABCDEF};\r\n  list = 1, 2, 3;\r\nend;\r\n";
+    return {{"empty", header}, {"definitions", header + Utf8ToWin1250(defs)}};
+}
+
+void WriteWorkbook(const fs::path& file)
+{
+    TQORExcel excel;
+    TQORWorksheet* sheet = excel.AddWorksheet("Data");
+    excel.SetText(sheet, 1, 1, "Title");
+    excel.SetNumber(sheet, 2, 1, 12.5);
+    excel.SetNumber(sheet, 2, 2, -3);
+    excel.SetText(sheet, 1, 2, "Zażółć");
+    excel.AddName("Total", sheet, 2, 2);
+    TQORWorksheet* second = excel.AddWorksheet("Second");
+    excel.SetNumber(second, 1, 1, 1);
+    excel.SaveAs(file.string());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz-seeds survey|survey_file|definition|columns FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz-seeds TARGET FOLDER\n");
         return 2;
     }
     const std::string target = argv[1];
@@ -188,6 +229,11 @@ int main(int argc, char** argv)
                     bytes.insert(bytes.end(), block.begin(), block.end());
                     Write(folder / (name + "_" + std::to_string(records)), bytes);
                 }
+        } else if (target == "definitions_file") {
+            for (const auto& [name, bytes] : DefinitionsFiles())
+                Write(folder / (name + ".wqt"), bytes);
+        } else if (target == "workbook") {
+            WriteWorkbook(folder / "book.xlsx");
         } else {
             std::fprintf(stderr, "unknown target %s\n", target.c_str());
             return 2;
