@@ -1,8 +1,8 @@
 // Writes the seed corpus of one fuzz target into a folder: survey files written by the
-// survey-file writer (a small survey with and without a panel, in several file versions, one
-// with columns in every layout and compression, and the demo survey with few respondents),
-// the definition texts of those surveys and of the example survey, or column blocks in every
-// layout and compression.
+// survey-file writer (a small survey with and without a panel, in several file versions, and
+// one with columns in every layout and compression; the demo survey, with its 948 columns,
+// would slow every run down threefold), the definition texts of the small, the demo and the
+// example survey, or column blocks in every layout and compression.
 // For the definitions files: the header a saved file has, followed by definitions; for the
 // workbooks: an .xlsx file written by the workbook writer.
 // Usage: fuzz-seeds TARGET FOLDER
@@ -164,7 +164,6 @@ std::vector<std::pair<std::string, TSurveyFileData>> Surveys()
         surveys.emplace_back("small_panel_v" + std::to_string(version), SmallSurvey(true, version));
     surveys.emplace_back("small", SmallSurvey(false, MURSurveyFileVersion));
     surveys.emplace_back("layouts", LayoutsSurvey());
-    surveys.emplace_back("demo", DemoSurveyData(6, 4));
     return surveys;
 }
 
