@@ -1,7 +1,7 @@
 // Fuzz target: one column block. The first two bytes give the block's record count R
 // (little-endian); the rest is the column block, decoded into doubles, bytes and runs. The
 // three forms must agree with each other wherever they decode.
-#include "datakit/column_decoder.h"
+#include "datakit/storage/column_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cmath>

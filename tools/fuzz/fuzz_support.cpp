@@ -2,8 +2,8 @@
 
 #include "datakit/data_objects.h"
 #include "datakit/question_tree.h"
-#include "datakit/radio.h"
-#include "datakit/tv.h"
+#include "datakit/media/radio.h"
+#include "datakit/media/tv.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
