@@ -2,6 +2,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// The decimals a cell may ask for: a stored value beyond them would make every cell text
+// ask for that many digits.
+constexpr std::int32_t MaxDecPlaces = 15;
+
+// The level written as text with "%g"; read back with a point or a comma as the decimal
+// separator, so that a value written under another language still reads. False for a text
+// that is no number.
+bool ParseSigLevel(std::string text, double& level)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || std::isnan(value))
+        return false;
+    level = value;
+    return true;
+}
+
+// "%g" in the neutral notation, whatever the process locale.
+std::string FormatSigLevel(double level)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, level,
+                                      std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
 
 double LimitSigLevel(double level)
 {
@@ -14,9 +56,15 @@ void TMURPrefsStats::Load(IQORSettingsStore& store, const std::string& root)
 {
     if (!store.OpenKey(root, MURPrefsStatsSection, false))
         return;
-    SigLevel = LimitSigLevel(store.ReadFloat("SigLevel", SigLevel));
-    DecPlacesPct = store.ReadInteger("DecPlacesPct", DecPlacesPct);
-    DecPlacesMeans = store.ReadInteger("DecPlacesMeans", DecPlacesMeans);
+    const std::string level = store.ReadString("SigLevel", "");
+    double value = SigLevel;
+    if (!level.empty())
+        ParseSigLevel(level, value);
+    else // a level stored as a number by an earlier version
+        value = store.ReadFloat("SigLevel", SigLevel);
+    SigLevel = LimitSigLevel(value);
+    DecPlacesPct = std::clamp(store.ReadInteger("DecPlacesPct", DecPlacesPct), 0, MaxDecPlaces);
+    DecPlacesMeans = std::clamp(store.ReadInteger("DecPlacesMeans", DecPlacesMeans), 0, MaxDecPlaces);
     ShowPctSign = store.ReadBool("ShowPctSign", ShowPctSign);
     ShowCodesForMeans = store.ReadBool("ShowCodesForMeans", ShowCodesForMeans);
     BaseDiff = store.ReadBool("BaseDiff", BaseDiff);
@@ -27,7 +75,7 @@ void TMURPrefsStats::Save(IQORSettingsStore& store, const std::string& root) con
 {
     if (!store.OpenKey(root, MURPrefsStatsSection, true))
         return;
-    store.WriteFloat("SigLevel", LimitSigLevel(SigLevel));
+    store.WriteString("SigLevel", FormatSigLevel(LimitSigLevel(SigLevel)));
     store.WriteInteger("DecPlacesPct", DecPlacesPct);
     store.WriteInteger("DecPlacesMeans", DecPlacesMeans);
     store.WriteBool("ShowPctSign", ShowPctSign);

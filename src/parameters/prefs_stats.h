@@ -18,8 +18,9 @@ struct TMURPrefsStats {
     bool BaseDiff = true;
 
     // The values of the section "Statistics" below the root (which ends with "\"); a value
-    // that is missing keeps its default, a significance level outside 0 .. 1 is brought into
-    // it (not a number: the default).
+    // that is missing keeps its default. The significance level is a text ("%g"; a point or
+    // a comma as decimal separator): a text that is no number keeps the current level, one
+    // outside 0 .. 1 is brought into it. The decimal places are brought into 0 .. 15.
     void Load(IQORSettingsStore& store, const std::string& root);
     void Save(IQORSettingsStore& store, const std::string& root) const;
 };

@@ -1,0 +1,80 @@
+#pragma once
+// The analysis element: the top-level element of a report. It owns the analysis's parameter
+// list (with the record-set choice and the weight) and holds the tables that place those
+// parameters; it says whether its tables must be computed again before they are shown.
+#include "reports/rep_elems.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMURParList;
+class TMURRepElemAnalysis;
+
+// What an analysis needs of the wizard that builds it: the prepared parameter list, and the
+// step that creates the tables and places the parameters in them.
+class IMURRepWizard {
+public:
+    virtual ~IMURRepWizard() = default;
+    virtual TMURParList& ParList() = 0;
+    virtual void BuildAnalysis(TMURRepElemAnalysis& analysis) = 0;
+};
+
+class TMURRepElemAnalysis : public TMURRepElem {
+public:
+    // Under the root with an empty parameter list; not yet among the root's children.
+    TMURRepElemAnalysis(TMURRepElem* root, TMURSurvey* survey);
+    ~TMURRepElemAnalysis() override;
+    // A copy read from a block that WriteDef wrote (Windows-1250 text); a text holding no
+    // "analysis" block leaves the new element as created. Reading messages are dropped.
+    static std::unique_ptr<TMURRepElemAnalysis> CreateFromStream(TMURRepElem* root,
+                                                                 const std::string& defText,
+                                                                 TMURSurvey* survey);
+
+    // The element itself or its nearest ancestor that is an analysis; null when none.
+    static TMURRepElemAnalysis* FindElemAnalysis(TMURRepElem* elem);
+
+    // The parameters copied from the wizard's list; the wizard then builds the tables.
+    void BuildFromWizard(IMURRepWizard& wizard);
+    // The rest of an "analysis" block after its keyword, up to and including "end;". A block
+    // without record-set choice or weight gets the survey's first one, is marked for
+    // recalculation and the replacement is reported.
+    void ReadDef(TMUVScanner& scanner);
+
+    std::string GetKindCaption() const override;
+    std::string GetKindName(bool shortForm) const override;
+    std::string GetKeyword() const override;
+    bool IsPrintable() const override { return true; }
+    // "Recordset: ..." (only with more than one record set in the survey), then
+    // "Data weighting: ...".
+    std::string GetComments(int style) const override;
+    void ExportToText(std::vector<std::string>& lines, bool withMarks) const override;
+    void ExportToExcel(TQORExcel& workbook, TQORWorksheet* tocSheet, bool withMarks,
+                       int tocIndex, TQORWorksheet*& sheet) const override;
+    bool PrintPage(TMURRepPrinter& printer) override;
+    void WriteKeys(std::string& out, int indent) const override;
+
+    TMURParList& ParList() const { return *ParList_; }
+
+    bool NeedsRecalc = false;
+    // Set while the pivot toolbox edits the placement of the parameters.
+    bool PivotMode = false;
+
+protected:
+    void ReadDefBody(TMUVScanner& scanner) override;
+
+private:
+    void ReadParameters(TMUVScanner& scanner);
+    void CompleteDataBasedOnAndWeight(TMUVScanner& scanner);
+
+    std::unique_ptr<TMURParList> ParList_;
+};
+
+// Texts of the analysis (bilingual).
+extern const char* const SMURRepAnalysis_Kind;
+extern const char* const SMURRepAnalysis_Recordset;
+extern const char* const SMURRepAnalysis_DataWeighting;
+extern const char* const SMURRepAnalysis_Comments;
+// A missing or unknown record-set choice or weight replaced; arguments: the identifier used.
+extern const char* const SMURRepAnalysis_RecsetReplaced;
+extern const char* const SMURRepAnalysis_WeightReplaced;

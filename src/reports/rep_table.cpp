@@ -1,0 +1,122 @@
+#include "reports/rep_table.h"
+
+#include "datakit/read_helpers.h"
+#include "deflang/def_scanner.h"
+#include "reports/rep_analysis.h"
+
+const char* const SMURRepTable_Kind = "<PLK>Tabela<ENU>Table";
+const char* const SMURRepChart_Kind = "<PLK>Wykres<ENU>Chart";
+
+namespace {
+
+// The analysis caption, " - " and the element's own caption.
+std::string CaptionBelowAnalysis(const TMURRepElem& elem)
+{
+    const TMURRepElemAnalysis* analysis =
+        TMURRepElemAnalysis::FindElemAnalysis(const_cast<TMURRepElem*>(&elem));
+    return analysis ? analysis->GetCaption() + " - " + elem.GetCaption() : elem.GetCaption();
+}
+
+// The statements of a block: the common keys; every other statement and nested block (but
+// those readDef takes) skipped without a message.
+template <class FDef>
+void ReadElemBlock(TMURRepElem& elem, TMUVScanner& scanner, FDef&& readDef)
+{
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            const TQORTextPos defPos = scanner.Token()->StartPos();
+            scanner.NextToken();
+            if (!readDef()) {
+                const bool reporting = scanner.Reporting();
+                scanner.SetReporting(false);
+                scanner.SkipDefinition(defPos);
+                scanner.SetReporting(reporting);
+            }
+        },
+        [&] {
+            if (!elem.ReadKey(scanner))
+                scanner.SkipStatement(false);
+            return true;
+        });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+TMURRepElemTable::TMURRepElemTable(TMURRepElem* analysis, TMURSurvey* survey)
+    : TMURRepElem(analysis, survey)
+{
+}
+
+std::unique_ptr<TMURRepElemTable> TMURRepElemTable::CreateFromStream(TMURRepElem* analysis,
+                                                                     const std::string& defText,
+                                                                     TMURSurvey* survey)
+{
+    auto table = std::make_unique<TMURRepElemTable>(analysis, survey);
+    table->ReadFromCopiedText(defText);
+    return table;
+}
+
+void TMURRepElemTable::ReadDef(TMUVScanner& scanner) { ReadDefBody(scanner); }
+
+void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
+{
+    ReadElemBlock(*this, scanner, [&] {
+        if (!MUZKeyStandsHere(scanner, "chart"))
+            return false;
+        scanner.NextToken();
+        auto chart = std::make_unique<TMURRepElemChart>(this, Survey());
+        chart->ReadDef(scanner);
+        AddChild(std::move(chart));
+        return true;
+    });
+}
+
+std::string TMURRepElemTable::GetKindCaption() const { return SMURRepTable_Kind; }
+
+std::string TMURRepElemTable::GetKindName(bool shortForm) const
+{
+    return shortForm ? "<PLK>T<ENU>T" : SMURRepTable_Kind;
+}
+
+std::string TMURRepElemTable::GetKeyword() const { return "table"; }
+
+std::string TMURRepElemTable::GetFullCaption() const { return CaptionBelowAnalysis(*this); }
+
+// ---------------------------------------------------------------------------------------
+// Charts
+
+TMURRepElemChart::TMURRepElemChart(TMURRepElem* table, TMURSurvey* survey)
+    : TMURRepElem(table, survey)
+{
+}
+
+std::unique_ptr<TMURRepElemChart> TMURRepElemChart::CreateFromStream(TMURRepElem* table,
+                                                                     const std::string& defText,
+                                                                     TMURSurvey* survey)
+{
+    auto chart = std::make_unique<TMURRepElemChart>(table, survey);
+    chart->ReadFromCopiedText(defText);
+    return chart;
+}
+
+void TMURRepElemChart::ReadDef(TMUVScanner& scanner) { ReadDefBody(scanner); }
+
+void TMURRepElemChart::ReadDefBody(TMUVScanner& scanner)
+{
+    ReadElemBlock(*this, scanner, [] { return false; });
+}
+
+std::string TMURRepElemChart::GetKindCaption() const { return SMURRepChart_Kind; }
+
+std::string TMURRepElemChart::GetKindName(bool shortForm) const
+{
+    return shortForm ? "<PLK>W<ENU>C" : SMURRepChart_Kind;
+}
+
+std::string TMURRepElemChart::GetKeyword() const { return "chart"; }
+
+std::string TMURRepElemChart::GetFullCaption() const { return CaptionBelowAnalysis(*this); }

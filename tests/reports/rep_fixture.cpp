@@ -1,0 +1,4 @@
+#include "rep_fixture.h"
+
+QOR_PAR_OBJECT_IMPL(TTestQuestionPar, TMURPar)
+QOR_PAR_OBJECT_IMPL(TTestStatisticsPar, TMURPar)
