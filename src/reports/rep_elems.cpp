@@ -7,6 +7,7 @@
 #include "framework/codepage.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
+#include "framework/strutils.h"
 #include "parameters/app_survey.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_print.h"
@@ -46,7 +47,8 @@ std::string MURTrimTrailingLineBreaks(const std::string& text)
 namespace {
 
 // A quoted string or long text as written: no folding of blanks, no escapes turned into line
-// breaks. A key followed by no "=" is skipped (and counts as read).
+// breaks, and no line of a long text dropped for looking like a comment line (a note may
+// begin a line with "//!"). A key followed by no "=" is skipped (and counts as read).
 bool ReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
 {
     if (!MUZKeyStandsHere(scanner, key))
@@ -55,7 +57,15 @@ bool ReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
         return true;
     if (!scanner.ExpectToken(TQORTokenString::Class, TMUVMsgError_StringExpected, true))
         return true;
-    text = scanner.PrevToken()->GetText();
+    const TQORToken* token = scanner.PrevToken();
+    text = token->GetText();
+    if (token->IsA(TQORTokenStringMultiLine::Class)) {
+        const std::string source = scanner.SourceText(token->StartPos(), token->EndPos());
+        if (source.size() >= 4 && source.compare(0, 2, "<<") == 0 &&
+            source.compare(source.size() - 2, 2, ">>") == 0)
+            text = TMUVScanner::LoneLineFeedsToCrLf(
+                UndoubleSubstr(source.substr(2, source.size() - 4), ">>"));
+    }
     scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
     return true;
 }

@@ -71,7 +71,7 @@ protected:
         TMURRepElemAnalysis* a1 = AddAnalysis(*report, 2);
         a1->Number = 1;
         a1->SetTitle("Readers \"daily\"");
-        a1->Notes = "First line\r\n  indented   with  runs\r\ntyped \\n stays, >> too\r\n";
+        a1->Notes = "First line\r\n  indented   with  runs\r\ntyped \\n stays, >> too\r\n//! kept\r\n";
         auto chart = std::make_unique<TMURRepElemChart>(a1->GetChild(0), &Survey());
         chart->Number = 1;
         chart->Notes = "chart note";
@@ -134,6 +134,7 @@ std::string ExpectedDemoDefs()
         "  notes = <<First line",
         "  indented   with  runs",
         "typed \\n stays, >>>> too",
+        "//! kept",
         ">>;",
     };
     lines.insert(lines.end(), DemoParameterLines.begin(), DemoParameterLines.end());
