@@ -40,6 +40,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const OldMakerKey = "Software\\QOR Data Systems\\";
 
+TQORAppGUIForm* MainGUIForm = nullptr;
+
 // Opens the section, runs the body and closes the section again, also when the body fails;
 // whether the section could be opened.
 template <class F>
@@ -99,8 +101,12 @@ void InstallQtTranslations(const std::string& code)
 
 // ---- construction --------------------------------------------------------------------------
 
+TQORAppGUIForm* GetMainGUIForm() { return MainGUIForm; }
+
 TQORAppGUIForm::TQORAppGUIForm() : TQORFormForm(static_cast<QWidget&>(*this))
 {
+    if (!MainGUIForm)
+        MainGUIForm = this;
     setObjectName("QORAppGUIForm");
     resize(1024, 700);
     menuBar()->setObjectName("MainMenu");
@@ -164,6 +170,8 @@ TQORAppGUIForm::TQORAppGUIForm() : TQORFormForm(static_cast<QWidget&>(*this))
 
 TQORAppGUIForm::~TQORAppGUIForm()
 {
+    if (MainGUIForm == this)
+        MainGUIForm = nullptr;
     if (GetStatusSink() == this)
         SetStatusSink(nullptr);
     delete LogoForm_;

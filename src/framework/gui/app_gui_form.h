@@ -125,6 +125,11 @@ public:
     bool InitialMaximized() const { return InitialMaximized_; }
     // The help keyword of the form, for the contents command; empty for the contents page.
     void SetHelpKeyword(const std::string& keyword) { HelpKeyword_ = keyword; }
+    // Opens the help window on the keyword's page (the contents for an empty keyword or a
+    // keyword without a page), or says that help is not installed.
+    void ShowHelpTopic(const std::string& keyword) { ShowHelp(keyword); }
+    // The page of a numbered help topic: the number is its keyword.
+    void ShowHelpContext(int context) { ShowHelp(std::to_string(context)); }
 
     // IQORStatusSink
     void ShowStatusText(const std::string& text, TQORColor colour, bool held, bool weak) override;
@@ -135,6 +140,9 @@ public:
     void SetProgressPathMode(bool asPath) override;
 
 protected:
+    // The layout that stacks the top bars, the client area and the status bar.
+    QVBoxLayout* FrameLayout() const { return Frame_; }
+
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -191,6 +199,9 @@ private:
     IQORStatusSink* SavedSink_ = nullptr;
     bool SinkInstalled_ = false;
 };
+
+// The application's main window: the first main window made that still exists, or none.
+TQORAppGUIForm* GetMainGUIForm();
 
 // Hints written "short|long": the short part becomes the tooltip, the long part the status
 // tip (the whole hint both when it has no "|").
