@@ -1,9 +1,12 @@
 #pragma once
 // The application's main window.
-#include "framework/gui/app_gui_form.h"
+#include "framework/gui/app_mdi_form.h"
 
-class TMURAppForm : public TQORAppGUIForm {
+class TMURAppForm : public TQORAppMDIForm {
     Q_OBJECT
 public:
     TMURAppForm();
+
+    // The window tab bar starts hidden.
+    bool ShowChildListToolbarByDefault() const override { return false; }
 };
