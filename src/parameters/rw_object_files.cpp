@@ -7,6 +7,7 @@
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/lang.h"
+#include "parameters/press_pars.h"
 #include "parameters/target_groups.h"
 
 #include <stdexcept>
@@ -364,6 +365,9 @@ void RegisterRWObjectClasses()
 {
     // The classes register here in their fixed order, as they are added to the program.
     RegisterRWObjectClass(TMURParGroups::MetaClass());
+    RegisterRWObjectClass(TMURParInsertsPress::MetaClass());
+    RegisterRWObjectClass(TMURParPressTitles::MetaClass());
+    RegisterRWObjectClass(TMURParPressInds::MetaClass());
 }
 
 std::string GetParFileFilter()
