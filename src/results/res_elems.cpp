@@ -1,5 +1,7 @@
 #include "results/res_elems.h"
 
+#include "results/press_elems.h"
+
 #include "datakit/read_helpers.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/survey.h"
@@ -370,6 +372,7 @@ void RegisterResultElements()
     // The element classes register here in their fixed order, and fill the parameters'
     // element factory, as they are added to the program.
     (void)GetResElemFactory();
+    RegisterPressResElems();
 }
 
 void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner)
