@@ -366,4 +366,30 @@ TEST_F(RepAnalysis, WarnsOnceOfAnalysesToRecalculate)
     EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
+TEST_F(RepAnalysis, EveryCutOfABlockReadsWithoutHarm)
+{
+    auto report = DemoReport();
+    std::string block;
+    report->Root().GetChild(0)->WriteDef(block, 0);
+    const std::string text = Win1250ToUtf8(block);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        // Pasting drops whatever the reader says.
+        auto pasted = TMURRepElemAnalysis::CreateFromStream(&report->Root(), block.substr(0, cut),
+                                                            &Survey());
+        // Reading a report ends with the reader's fatal message at the end of the text.
+        TQORMsgList messages;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text.substr(0, cut), &messages);
+        scanner->NextToken();
+        if (!scanner->SkipDefStart("analysis"))
+            continue;
+        TMURRepElemAnalysis analysis(&report->Root(), &Survey());
+        try {
+            analysis.ReadDef(*scanner);
+            EXPECT_GE(cut, text.rfind("end;") + 3) << "a block without its end read as whole";
+        } catch (const EMsgList_FatalError&) {
+            EXPECT_LT(cut, text.size());
+        }
+    }
+}
+
 } // namespace
