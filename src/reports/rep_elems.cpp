@@ -360,10 +360,14 @@ bool TMURRepElem::ReadKey(TMUVScanner& scanner)
         Notes = text;
         return true;
     }
-    if (scanner.ReadInteger("number", Number))
+    // A value of the wrong type is reported by the reader; the key still counts as read.
+    if (MUZKeyStandsHere(scanner, "number")) {
+        scanner.ReadInteger("number", Number);
         return true;
-    bool expanded = Expanded_;
-    if (scanner.ReadBoolean("expanded", expanded)) {
+    }
+    if (MUZKeyStandsHere(scanner, "expanded")) {
+        bool expanded = Expanded_;
+        scanner.ReadBoolean("expanded", expanded);
         SetExpanded(expanded);
         return true;
     }

@@ -259,6 +259,8 @@ TEST_F(RepAnalysis, ReadingMarksReplacesAndReports)
         {"unregistered parameter",
          AnalysisText("  def nosuchPar a = 1; end;\r\n" + sex, known), true, "wpop",
          "3:7 Unknown key.\n"},
+        {"common key of the wrong type", AnalysisText(sex, known + " number = x;\r\n"), false,
+         "wpop", "6:11 Integer expected.\n"},
         {"unknown key and block",
          AnalysisText(sex, known + " future = 1; def future x = 1; end;\r\n"), false, "wpop",
          "6:18 Unknown key.\n"},
