@@ -4,3 +4,6 @@
 #include <string>
 
 void DebugTrace(const std::string& text, int level);
+// Whether DebugTrace records anything: callers build costly texts only when it does. False in
+// this system.
+bool DebugTraceOn();

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -169,3 +173,117 @@ TEST(PanelJoin, RefusesBlocksOutsideTheRecordSet)
 }
 
 } // namespace
+
+// The join written plainly: every search walks the panel block from its start record.
+struct TPlainJoin {
+    TMUBCaseRangeArr Ranges;
+    std::int32_t Unassigned = 0;
+    std::int32_t FirstUnassigned = -1;
+};
+
+TPlainJoin PlainJoin(const TMemRecset& resp, const TMemRecset& panel)
+{
+    const auto joinKey = [](double k) { return k != M && !std::isnan(k); };
+    const auto panelCount = static_cast<std::int32_t>(panel.Keys.size());
+    TPlainJoin out;
+    out.Ranges.assign(resp.Keys.size(), TMUBCaseRange{panelCount, panelCount - 1});
+    std::vector<bool> joined(panel.Keys.size(), false);
+    const std::size_t blocks = std::min(resp.Blocks.size(), panel.Blocks.size());
+    for (std::size_t q = 0; q < blocks; ++q) {
+        const TMUBCaseRange rb = resp.Blocks[q];
+        const TMUBCaseRange pb = panel.Blocks[q];
+        std::int32_t start = pb.First;
+        for (std::int32_t i = rb.First; i <= rb.Last; ++i) {
+            const double key = resp.Keys[static_cast<std::size_t>(i)];
+            if (i > rb.First && key == resp.Keys[static_cast<std::size_t>(i - 1)]) {
+                out.Ranges[static_cast<std::size_t>(i)] = out.Ranges[static_cast<std::size_t>(i - 1)];
+                continue;
+            }
+            std::int32_t j = start;
+            while (j <= pb.Last && !(joinKey(key) && panel.Keys[static_cast<std::size_t>(j)] == key))
+                ++j;
+            if (j > pb.Last) {
+                out.Ranges[static_cast<std::size_t>(i)] = {pb.Last + 1, pb.Last};
+                continue;
+            }
+            std::int32_t last = j;
+            while (last < pb.Last && panel.Keys[static_cast<std::size_t>(last + 1)] == key)
+                ++last;
+            out.Ranges[static_cast<std::size_t>(i)] = {j, last};
+            for (std::int32_t k = j; k <= last; ++k)
+                joined[static_cast<std::size_t>(k)] = true;
+            start = last + 1;
+        }
+    }
+    for (std::size_t k = 0; k < joined.size(); ++k)
+        if (!joined[k]) {
+            if (out.FirstUnassigned < 0)
+                out.FirstUnassigned = static_cast<std::int32_t>(k);
+            ++out.Unassigned;
+        }
+    return out;
+}
+
+// Random layouts of every kind the join meets: panels in respondent order or with their
+// runs shuffled, respondents without panel records, panel keys no respondent has, missing,
+// NaN and negative-zero keys, respondents sharing keys, several blocks; the survey's two
+// panels join the same respondents.
+TEST(PanelJoin, AgreesWithAPlainSearchOnRandomLayouts)
+{
+    std::mt19937 rng(4242);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const bool shuffled = round % 3 == 1;
+        const int blocks = 1 + pick(3);
+        TDynDoubleArr respKeys;
+        std::vector<std::int32_t> respBlocks;
+        std::array<TDynDoubleArr, 2> panelKeys;
+        std::array<std::vector<std::int32_t>, 2> panelBlocks;
+        for (int q = 0; q < blocks; ++q) {
+            const int n = pick(12);
+            std::vector<double> keys;
+            for (int i = 0; i < n; ++i) {
+                const int kind = pick(20);
+                const double key = kind == 0 ? M
+                                   : kind == 1 ? std::nan("")
+                                   : kind == 2 ? -0.0
+                                   : kind == 3 && !keys.empty() ? keys.back()
+                                               : static_cast<double>(pick(8));
+                keys.push_back(key);
+            }
+            respKeys.insert(respKeys.end(), keys.begin(), keys.end());
+            respBlocks.push_back(n);
+            for (int p = 0; p < 2; ++p) {
+                std::vector<TDynDoubleArr> runs;
+                for (double key : keys)
+                    if (pick(4) != 0)
+                        runs.push_back(TDynDoubleArr(static_cast<std::size_t>(1 + pick(3)),
+                                                     key == -0.0 && pick(2) ? 0.0 : key));
+                for (int extra = pick(3); extra > 0; --extra)
+                    runs.push_back({pick(5) == 0 ? M : static_cast<double>(pick(10))});
+                if (shuffled)
+                    std::shuffle(runs.begin(), runs.end(), rng);
+                std::int32_t size = 0;
+                for (const TDynDoubleArr& run : runs) {
+                    panelKeys[static_cast<std::size_t>(p)].insert(
+                        panelKeys[static_cast<std::size_t>(p)].end(), run.begin(), run.end());
+                    size += static_cast<std::int32_t>(run.size());
+                }
+                panelBlocks[static_cast<std::size_t>(p)].push_back(size);
+            }
+        }
+        TJoinFixture f(respKeys, respBlocks, panelKeys[0], panelBlocks[0]);
+        auto* second = static_cast<TMemRecset*>(f.list.AddNew(
+            std::make_unique<TMemRecset>("radiopanel", panelKeys[1], panelBlocks[1])));
+        second->Join = "respid";
+        for (std::int32_t index : {1, 2}) {
+            TMURRespInPanels join(&f.list, index);
+            join.Build();
+            const TPlainJoin plain = PlainJoin(*f.resp, index == 1 ? *f.panel : *second);
+            EXPECT_EQ(join.Ranges(), plain.Ranges);
+            EXPECT_EQ(join.UnassignedCount(), plain.Unassigned);
+            EXPECT_EQ(join.FirstUnassigned(), plain.FirstUnassigned);
+        }
+    }
+}
