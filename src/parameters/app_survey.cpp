@@ -54,27 +54,34 @@ private:
     TQORMsgList*& Slot_;
 };
 
-// The bytes of a data block from its header up to the end of its column directory, with only
-// the two directory blocks actually read (the rest stays zero): enough for the directory
-// reader, which checks every column offset against this extent, without reading the columns.
-TDynByteArr ReadDirectoryExtent(TQORStream& stream, const TMUZFileHeader& block)
+// Where a data block's column directory lies: the size the block's bytes have from its header
+// up to the end of the later directory part (within the file), and the two parts read from
+// the file, each from its signature on (empty when it lies outside that extent; the directory
+// reader reports it). Nothing else of the block is read.
+struct TDirectoryParts {
+    std::int64_t Extent = 0;
+    TDynByteArr Offsets;
+    TDynByteArr Names;
+};
+
+TDirectoryParts ReadDirectoryParts(TQORStream& stream, const TMUZFileHeader& block)
 {
+    TDirectoryParts parts;
     const std::int64_t offsetsEnd = std::int64_t(block.OffsetsOffset) + 5 + block.OffsetsSize;
     const std::int64_t namesEnd = std::int64_t(block.NamesOffset) + 5 + block.NamesSize;
-    const std::int64_t extent =
-        std::min(std::max<std::int64_t>({offsetsEnd, namesEnd, 0}),
-                 std::max<std::int64_t>(stream.GetSize() - block.StartPos, 0));
-    TDynByteArr bytes(static_cast<std::size_t>(extent), 0);
-    const auto readPart = [&](std::int32_t offset, std::int32_t size) {
+    parts.Extent = std::min(std::max<std::int64_t>({offsetsEnd, namesEnd, 0}),
+                            std::max<std::int64_t>(stream.GetSize() - block.StartPos, 0));
+    const auto readPart = [&](std::int32_t offset, std::int32_t size, TDynByteArr& into) {
         const std::int64_t end = std::int64_t(offset) + 5 + size;
-        if (offset < 0 || end > extent)
-            return; // the directory reader reports the misplaced block
+        if (offset < 0 || size < 0 || end > parts.Extent)
+            return;
+        into.resize(static_cast<std::size_t>(end - offset));
         stream.SetPosition(block.StartPos + offset);
-        stream.ReadBuffer(bytes.data() + offset, static_cast<std::size_t>(end - offset));
+        stream.ReadBuffer(into.data(), into.size());
     };
-    readPart(block.OffsetsOffset, block.OffsetsSize);
-    readPart(block.NamesOffset, block.NamesSize);
-    return bytes;
+    readPart(block.OffsetsOffset, block.OffsetsSize, parts.Offsets);
+    readPart(block.NamesOffset, block.NamesSize, parts.Names);
+    return parts;
 }
 
 } // namespace
@@ -221,10 +228,11 @@ void TMURSurvey::ReadRecsetChain(int index, std::int64_t headerPos, std::int64_t
         stream.SetPosition(blockPos);
         const TMUZFileHeader block(stream, header.StartPos);
 
-        const TDynByteArr extent = ReadDirectoryExtent(stream, block);
+        const TDirectoryParts parts = ReadDirectoryParts(stream, block);
         TMUZColPosArr directory;
-        ReadBlockColumnDirectory(extent, {block.ColCount, block.OffsetsOffset, block.OffsetsSize,
-                                          block.NamesOffset, block.NamesSize},
+        ReadBlockColumnDirectory(parts.Extent, parts.Offsets, parts.Names,
+                                 {block.ColCount, block.OffsetsOffset, block.OffsetsSize,
+                                  block.NamesOffset, block.NamesSize},
                                  directory);
         recset->AddBlock(block.RecCount, directory, block.StartPos);
         blockPos = block.NextBlockPos(header.StartPos);

@@ -39,19 +39,33 @@ constexpr std::int64_t MaxNameEntryBytes = 1 + 255;
 constexpr std::size_t MaxShortStringChars = 255;
 
 // Checks the 5-byte signature at pos and answers the zlib stream behind it.
-std::span<const std::uint8_t> DirectoryStream(std::span<const std::uint8_t> block,
+// The zlib stream of a directory part: part holds the part from its signature on, where the
+// place puts it within the block's extent.
+std::span<const std::uint8_t> DirectoryStream(std::int64_t extent, std::span<const std::uint8_t> part,
                                               std::int32_t offset, std::int32_t size,
                                               std::uint32_t magic, const char* what)
 {
     if (offset < 0 || size < 0 ||
-        static_cast<std::uint64_t>(offset) + 5 + static_cast<std::uint64_t>(size) > block.size())
+        static_cast<std::int64_t>(offset) + 5 + static_cast<std::int64_t>(size) > extent ||
+        part.size() < static_cast<std::size_t>(size) + 5)
         Raise(SMUZColDir_BadPlace, {what});
-    const std::uint8_t* p = block.data() + offset;
+    const std::uint8_t* p = part.data();
     std::uint32_t found;
     std::memcpy(&found, p, 4);
     CheckSignatureMagic(found, magic);
     CheckSignatureVersion(p[4], 0, 0);
-    return block.subspan(static_cast<std::size_t>(offset) + 5, static_cast<std::size_t>(size));
+    return part.subspan(5, static_cast<std::size_t>(size));
+}
+
+// The part of the block at the offset with the size's zlib bytes, from its signature on;
+// empty when it lies outside the block.
+std::span<const std::uint8_t> PartOf(std::span<const std::uint8_t> block, std::int32_t offset,
+                                     std::int32_t size)
+{
+    if (offset < 0 || size < 0 ||
+        static_cast<std::uint64_t>(offset) + 5 + static_cast<std::uint64_t>(size) > block.size())
+        return {};
+    return block.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size) + 5);
 }
 
 char AnsiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -132,20 +146,29 @@ TDynStringArr DecodeColumnNames(std::span<const std::uint8_t> inflated, std::int
 void ReadBlockColumnDirectory(std::span<const std::uint8_t> block,
                               const TMUZColDirectoryPlace& place, TMUZColPosArr& directory)
 {
+    ReadBlockColumnDirectory(static_cast<std::int64_t>(block.size()),
+                             PartOf(block, place.OffsetsOffset, place.OffsetsSize),
+                             PartOf(block, place.NamesOffset, place.NamesSize), place, directory);
+}
+
+void ReadBlockColumnDirectory(std::int64_t extent, std::span<const std::uint8_t> offsetsPart,
+                              std::span<const std::uint8_t> namesPart,
+                              const TMUZColDirectoryPlace& place, TMUZColPosArr& directory)
+{
     directory.clear();
     if (place.ColumnCount < 0)
         Raise(SMUZColData_BadNumber, {Num(place.ColumnCount)});
     const std::int64_t count = place.ColumnCount;
 
-    const auto offsetsStream = DirectoryStream(block, place.OffsetsOffset, place.OffsetsSize,
-                                               MUZColOffsetsMagic, "offsets");
+    const auto offsetsStream = DirectoryStream(extent, offsetsPart, place.OffsetsOffset,
+                                               place.OffsetsSize, MUZColOffsetsMagic, "offsets");
     const TDynByteArr offsetBytes =
         InflateBuffer(offsetsStream.data(), offsetsStream.size(), 0,
                       static_cast<std::size_t>((count + 1) * MaxVarNumberBytes));
     const TDynLongintArr offsets = DecodeColumnOffsets(offsetBytes, place.ColumnCount);
 
-    const auto namesStream = DirectoryStream(block, place.NamesOffset, place.NamesSize,
-                                             MUZColNamesMagic, "names");
+    const auto namesStream = DirectoryStream(extent, namesPart, place.NamesOffset,
+                                             place.NamesSize, MUZColNamesMagic, "names");
     const TDynByteArr nameBytes =
         InflateBuffer(namesStream.data(), namesStream.size(), 0,
                       static_cast<std::size_t>((count + 1) * MaxNameEntryBytes));
@@ -155,7 +178,7 @@ void ReadBlockColumnDirectory(std::span<const std::uint8_t> block,
     for (std::size_t i = 0; i < result.size(); ++i) {
         result[i].Name = std::move(names[i]);
         result[i].Offset = offsets[i];
-        if (offsets[i] < 0 || static_cast<std::uint64_t>(offsets[i]) >= block.size())
+        if (offsets[i] < 0 || offsets[i] >= extent)
             Raise(SMUZColDir_BadOffset, {result[i].Name, Num(offsets[i])});
     }
     SortColPosArr(result);

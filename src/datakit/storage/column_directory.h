@@ -49,6 +49,14 @@ extern const char* const SMUZColDir_Duplicate;      // column name
 // offset outside block EMUZColDataError.
 void ReadBlockColumnDirectory(std::span<const std::uint8_t> block,
                               const TMUZColDirectoryPlace& place, TMUZColPosArr& directory);
+// The same with the block's bytes read only where its directory lies: extent is the size the
+// block's bytes would have (from its header to the end of the later directory part, within
+// the file), and offsetsPart and namesPart hold the two parts from their signature on as the
+// place gives them (each is looked at only when it lies within extent). Checks, messages and
+// result as above.
+void ReadBlockColumnDirectory(std::int64_t extent, std::span<const std::uint8_t> offsetsPart,
+                              std::span<const std::uint8_t> namesPart,
+                              const TMUZColDirectoryPlace& place, TMUZColPosArr& directory);
 
 // The inflated offsets block: count running offsets from its variable-length differences;
 // further numbers are ignored. Raises when fewer than count are there.
