@@ -335,15 +335,23 @@ void TMURRecset::ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values)
         std::fill(values.begin(), values.end(), MUZColMissingValue);
         return;
     }
-    if (!Cache_) {
-        Cache_ = std::make_unique<TDynDoubleArr>(values.size());
-        CachedCol_ = nullptr;
-    }
-    if (col == CachedCol_ && Cache_->size() == values.size()) {
-        std::copy(Cache_->begin(), Cache_->end(), values.begin());
-        return;
-    }
+    const std::shared_ptr<const TDynDoubleArr> column = ColumnValues(col);
+    std::copy(column->begin(), column->end(), values.begin());
+}
+
+std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col)
+{
+    const auto count = static_cast<std::size_t>(std::max(RecCount_, 0));
+    if (!col)
+        return std::make_shared<const TDynDoubleArr>(count, MUZColMissingValue);
+    if (Cache_ && col == CachedCol_ && Cache_->size() == count)
+        return Cache_;
     CachedCol_ = nullptr;
+    if (!Cache_ || Cache_.use_count() > 1)
+        Cache_ = std::make_shared<TDynDoubleArr>(count);
+    else
+        Cache_->resize(count);
+    TDynDoubleArr& values = *Cache_;
     const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
     for (std::size_t k = 0; k < blocks; ++k) {
         const TMUBCaseRange range = BlockRanges_[k];
@@ -358,8 +366,19 @@ void TMURRecset::ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values)
             DecodeColumnToDoubles(data, std::span<double>(&*first, range.Count()), range.Count());
         });
     }
-    Cache_->assign(values.begin(), values.end());
     CachedCol_ = col;
+    return Cache_;
+}
+
+std::shared_ptr<const TDynDoubleArr> TMURRecset::ReadColumnShared(const std::string& name)
+{
+    return ColumnValues(FindColumn(name));
+}
+
+void TMURRecset::ReleaseCachedColumn()
+{
+    Cache_.reset();
+    CachedCol_ = nullptr;
 }
 
 void TMURRecset::ReadByteColumn(const TMURCol* col, TDynByteArr& bytes)

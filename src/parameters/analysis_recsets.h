@@ -65,6 +65,14 @@ public:
     // request for it. More records than the memory can hold raise EMUBRecsetError
     // (SMURRecset_NotEnoughMemory), as does the byte form.
     void ReadColumnValues(const TMURCol* col, TDynDoubleArr& values);
+    // The column as doubles, one per record, shared with the cache: the last column read is
+    // decoded straight into the cache's buffer (a new one while a caller still holds the old)
+    // and handed out without a copy. A null column reads as all missing and is not cached.
+    std::shared_ptr<const TDynDoubleArr> ColumnValues(const TMURCol* col);
+    // The named column through ColumnValues.
+    std::shared_ptr<const TDynDoubleArr> ReadColumnShared(const std::string& name) override;
+    // Frees the cache (a caller holding the column keeps it).
+    void ReleaseCachedColumn();
     // The column as bytes (missing values 255); not cached.
     void ReadByteColumn(const TMURCol* col, TDynByteArr& bytes);
     void ReadByteColumnByName(const std::string& name, TDynByteArr& bytes);
@@ -110,7 +118,7 @@ private:
 
     std::unique_ptr<TMURColList> ColList_;
     const TMURCol* CachedCol_ = nullptr;
-    std::unique_ptr<TDynDoubleArr> Cache_;
+    std::shared_ptr<TDynDoubleArr> Cache_;
     TDynLongintArr BlockRecCounts_;
     TMUBCaseRangeArr BlockRanges_;
     std::int32_t RecCount_ = 0;

@@ -286,6 +286,10 @@ void TMURSurvey::BuildPanelJoins()
                                    panel->ID});
         }
     }
+    // The key columns the joins read are not what analyses ask for first; they are not kept.
+    for (int i = 0; i < RecsetList().Count(); ++i)
+        if (TMURRecset* recset = GetRecset(i))
+            recset->ReleaseCachedColumn();
 }
 
 // ---------------------------------------------------------------------------------------

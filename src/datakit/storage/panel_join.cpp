@@ -24,15 +24,14 @@ void TMUBRespInPanels::Build(TQORMsgList* messages)
 namespace {
 
 // The key column of a record set, one value per record, missing where the record set has
-// no such column.
-TDynDoubleArr ReadKeys(TMUBRecset& recset, const std::string& column)
+// no such column; shared with the record set when it keeps the column.
+std::shared_ptr<const TDynDoubleArr> ReadKeys(TMUBRecset& recset, const std::string& column)
 {
     const std::int32_t count = std::max(recset.GetRecCount(), 0);
-    TDynDoubleArr keys(static_cast<std::size_t>(count), MUZMissingValue);
-    recset.ReadColumn(column, keys);
-    if (keys.size() != static_cast<std::size_t>(count))
+    std::shared_ptr<const TDynDoubleArr> keys = recset.ReadColumnShared(column);
+    if (keys->size() != static_cast<std::size_t>(count))
         throw EMUBRecsetError(SMUBRecset_BadColumnSize,
-                              {recset.ID, column, IntToStr(static_cast<std::int64_t>(keys.size())),
+                              {recset.ID, column, IntToStr(static_cast<std::int64_t>(keys->size())),
                                IntToStr(count)});
     return keys;
 }
@@ -177,8 +176,10 @@ void TMURRespInPanels::Build(TQORMsgList* messages)
     // Respondents outside every walked block keep an empty range behind the panel's records.
     Ranges_.assign(static_cast<std::size_t>(respCount), TMUBCaseRange{panelCount, panelCount - 1});
 
-    const TDynDoubleArr respKeys = ReadKeys(resp, panel.Join);
-    const TDynDoubleArr panelKeys = ReadKeys(panel, panel.Join);
+    const std::shared_ptr<const TDynDoubleArr> respColumn = ReadKeys(resp, panel.Join);
+    const std::shared_ptr<const TDynDoubleArr> panelColumn = ReadKeys(panel, panel.Join);
+    const TDynDoubleArr& respKeys = *respColumn;
+    const TDynDoubleArr& panelKeys = *panelColumn;
     std::vector<bool> joined(static_cast<std::size_t>(panelCount), false);
 
     const std::int32_t blocks = std::min(resp.GetBlockCount(), panel.GetBlockCount());

@@ -1,8 +1,10 @@
 #include "datakit/storage/recsets.h"
 
+#include "datakit/undefined_values.h"
 #include "framework/delphi.h"
 #include "framework/lang.h"
 
+#include <algorithm>
 #include <utility>
 
 const char* const SMUBRecset_NegativeField =
@@ -202,6 +204,14 @@ void TMUBRecset::ReadColumn(const std::string& name, TDynDoubleArr& values)
 {
     (void)name;
     (void)values;
+}
+
+std::shared_ptr<const TDynDoubleArr> TMUBRecset::ReadColumnShared(const std::string& name)
+{
+    auto values = std::make_shared<TDynDoubleArr>(
+        static_cast<std::size_t>(std::max(GetRecCount(), 0)), MUZMissingValue);
+    ReadColumn(name, *values);
+    return values;
 }
 
 std::int32_t TMUBRecset::GetRecCount() const

@@ -160,6 +160,10 @@ public:
     // Fills values with one double per record of the named column; values holds
     // GetRecCount() entries on entry and must keep that size. Nothing in the kit.
     virtual void ReadColumn(const std::string& name, TDynDoubleArr& values);
+    // The named column as a vector of GetRecCount() doubles that the caller shares and does
+    // not change: here a new vector, missing values where ReadColumn writes nothing. A record
+    // set that keeps a column may hand out the one it keeps, without a copy.
+    virtual std::shared_ptr<const TDynDoubleArr> ReadColumnShared(const std::string& name);
     // The number of records; 0 in the kit.
     virtual std::int32_t GetRecCount() const;
     // The data blocks (one per wave): their number and the records each one holds, in
