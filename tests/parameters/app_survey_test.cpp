@@ -101,6 +101,36 @@ TEST_F(AppSurveyTest, KeepsTheLastDoubleColumnAndReadsItOnce)
     EXPECT_THROW(resp->ReadColumn("sex", again), EStreamReadError);
 }
 
+TEST_F(AppSurveyTest, HandsOutTheCachedColumnSharedAndNeverChangesAHeldOne)
+{
+    auto survey = Open(SmallSurveyData(false));
+    TMURRecset* resp = survey->GetRecset(0);
+    TDynDoubleArr age;
+    TDynDoubleArr sex;
+    resp->ReadColumn("age", age);
+    resp->ReadColumn("sex", sex);
+
+    const auto heldAge = resp->ReadColumnShared("age");
+    EXPECT_EQ(*heldAge, age);
+    // The cached column itself, not a copy.
+    EXPECT_EQ(resp->ColumnValues(resp->FindColumn("age")).get(), heldAge.get());
+    // Another column while the first is held goes to a buffer of its own.
+    const auto heldSex = resp->ReadColumnShared("sex");
+    EXPECT_EQ(*heldSex, sex);
+    EXPECT_EQ(*heldAge, age);
+    EXPECT_NE(heldSex.get(), heldAge.get());
+    // An unknown column reads as missing values and leaves the cache alone.
+    const auto none = resp->ReadColumnShared("nosuchcolumn");
+    EXPECT_EQ(*none, TDynDoubleArr(age.size(), M));
+    EXPECT_EQ(resp->ColumnValues(resp->FindColumn("sex")).get(), heldSex.get());
+
+    // Freed, the cache is read again from the stream; the held columns stay as they were.
+    resp->ReleaseCachedColumn();
+    resp->SetStream(nullptr);
+    EXPECT_THROW(resp->ReadColumnShared("sex"), EStreamReadError);
+    EXPECT_EQ(*heldSex, sex);
+}
+
 TEST_F(AppSurveyTest, ListsMatchingColumnsSortedOnce)
 {
     TSurveyFileData data = SmallSurveyData(false);
