@@ -777,3 +777,10 @@ TSurveyFileData DemoSurveyData(int wave1Count, int wave2Count)
     data.Recsets.push_back(std::move(tv));
     return data;
 }
+
+std::pair<int, int> DemoSurveyWaves(int respondents)
+{
+    const auto wave1 = static_cast<int>(static_cast<long long>(respondents) * DemoSurveyWave1 /
+                                        (DemoSurveyWave1 + DemoSurveyWave2));
+    return {wave1, respondents - wave1};
+}

@@ -16,6 +16,7 @@
 #include "surveywriter/survey_file_writer.h"
 
 #include <string>
+#include <utility>
 
 inline constexpr int DemoSurveyWave1 = 10120;
 inline constexpr int DemoSurveyWave2 = 9880;
@@ -26,3 +27,6 @@ std::string DemoSurveyDefinition();
 // two waves (the full size by default; tests may ask for fewer). Raises std::invalid_argument
 // for a negative count.
 TSurveyFileData DemoSurveyData(int wave1Count = DemoSurveyWave1, int wave2Count = DemoSurveyWave2);
+// The respondents of the two waves for a survey of that many respondents in all, shared as in
+// the full survey.
+std::pair<int, int> DemoSurveyWaves(int respondents);

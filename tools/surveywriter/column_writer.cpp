@@ -153,7 +153,7 @@ TDynByteArr ZlibCompress(std::span<const std::uint8_t> bytes)
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     TDynByteArr out(size);
     if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
     return out;
