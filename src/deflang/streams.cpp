@@ -612,6 +612,44 @@ TDynByteArr InflateBufferExact(const std::uint8_t* data, std::size_t size, std::
     return out;
 }
 
+void InflateExactInto(const std::uint8_t* data, std::size_t size, std::uint8_t* out,
+                      std::size_t expectedSize)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EInflateError(InflateCorruptMsg);
+    std::size_t inPos = 0, outPos = 0;
+    // Once the buffer is full, one byte more tells that the stream is too long.
+    std::uint8_t beyond = 0;
+    for (;;) {
+        const bool full = outPos == expectedSize;
+        const std::size_t inChunk = std::min<std::size_t>(size - inPos, std::numeric_limits<uInt>::max());
+        const std::size_t outChunk =
+            full ? 1 : std::min<std::size_t>(expectedSize - outPos, std::numeric_limits<uInt>::max());
+        zs.next_in = const_cast<Bytef*>(data + inPos);
+        zs.avail_in = static_cast<uInt>(inChunk);
+        zs.next_out = full ? &beyond : out + outPos;
+        zs.avail_out = static_cast<uInt>(outChunk);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        inPos += inChunk - zs.avail_in;
+        const std::size_t produced = outChunk - zs.avail_out;
+        if (full && produced > 0) {
+            inflateEnd(&zs);
+            throw EInflateError(InflateTooLargeMsg);
+        }
+        outPos += produced;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_OK || (rc == Z_BUF_ERROR && zs.avail_out == 0))
+            continue;
+        inflateEnd(&zs);
+        throw EInflateError(InflateCorruptMsg);
+    }
+    inflateEnd(&zs);
+    if (outPos != expectedSize)
+        throw EInflateError(InflateTooSmallMsg);
+}
+
 TDynByteArr InflateBufferExact(const TDynByteArr& data, std::size_t expectedSize)
 {
     return InflateBufferExact(data.data(), data.size(), expectedSize);

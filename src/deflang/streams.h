@@ -248,3 +248,7 @@ TDynByteArr InflateBuffer(const TDynByteArr& data, std::int64_t sizeHint = 0,
 // EInflateError, as do corrupt or incomplete data.
 TDynByteArr InflateBufferExact(const std::uint8_t* data, std::size_t size, std::size_t expectedSize);
 TDynByteArr InflateBufferExact(const TDynByteArr& data, std::size_t expectedSize);
+// The same into a buffer of expectedSize bytes that the caller provides; what is written
+// there when it raises is undefined.
+void InflateExactInto(const std::uint8_t* data, std::size_t size, std::uint8_t* out,
+                      std::size_t expectedSize);

@@ -315,6 +315,43 @@ TEST(ColumnBlock, ZlibStreamInflatesToTheRecords)
     EXPECT_EQ(ExpandRuns(runs), (Bytes{10, 20, 20, 10, 30}));
 }
 
+TEST(ColumnBlock, LongZlibStreamsNameTheFirstBadIndex)
+{
+    // A long zlib block is expanded in place in the output; a bad index deep inside it is
+    // still reported by the first one, and a good block comes out whole in both forms.
+    ScopedLanguage lang("enu");
+    Bytes indexes(5000);
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = static_cast<std::uint8_t>(i % 7 % 3);
+    const auto block = [](const Bytes& codes) {
+        const Bytes z = ZlibCompress(codes);
+        EXPECT_LT(z.size(), 128u);
+        Bytes b = {1, 2, 2, 3, 11, static_cast<std::uint8_t>(z.size()), 10, 20, 30};
+        b.insert(b.end(), z.begin(), z.end());
+        return b;
+    };
+    std::vector<double> expected;
+    Bytes expectedBytes;
+    for (std::uint8_t u : indexes) {
+        expected.push_back(10.0 * (u + 1));
+        expectedBytes.push_back(static_cast<std::uint8_t>(10 * (u + 1)));
+    }
+    EXPECT_EQ(Doubles(block(indexes), 5000), expected);
+    EXPECT_EQ(ByteForm(block(indexes), 5000), expectedBytes);
+
+    Bytes bad = indexes;
+    bad[3000] = 7;
+    bad[4000] = 9;
+    try {
+        Doubles(block(bad), 5000);
+        ADD_FAILURE() << "accepted a bad index";
+    } catch (const EMUZColDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Index 7 lies beyond the table of 3"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 // ---- corrupt blocks -------------------------------------------------------------------------
 
 TEST(ColumnBlock, RejectsCorruptBlocks)

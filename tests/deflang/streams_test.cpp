@@ -409,6 +409,9 @@ TEST(Inflate, CorruptOrIncompleteStreamsRaise)
     for (const TDynByteArr* d : damaged) {
         EXPECT_THROW(InflateBuffer(*d), EInflateError);
         EXPECT_THROW(InflateBufferExact(*d, text.size()), EInflateError);
+        TDynByteArr into(text.size());
+        EXPECT_THROW(InflateExactInto(d->data(), d->size(), into.data(), into.size()),
+                     EInflateError);
     }
     EXPECT_THROW(InflateBuffer(TDynByteArr{}), EInflateError);
     EXPECT_THROW(InflateBuffer(nullptr, 0), EInflateError);
@@ -423,6 +426,22 @@ TEST(Inflate, SizesAreChecked)
     EXPECT_THROW(InflateBufferExact(packed, 4097), EInflateError);
     EXPECT_THROW(InflateBufferExact(packed, 0), EInflateError);
     EXPECT_EQ(InflateBufferExact(Compress(""), 0).size(), 0u);
+
+    // The same checks into a buffer of the caller's, which is written nowhere beyond its size.
+    for (const std::size_t size : {std::size_t(4096), std::size_t(4095), std::size_t(4097),
+                                   std::size_t(0)}) {
+        TDynByteArr into(size + 16, 0xA5);
+        if (size == 4096) {
+            InflateExactInto(packed.data(), packed.size(), into.data(), size);
+            EXPECT_EQ(Text(TDynByteArr(into.begin(), into.begin() + 4096)), text);
+        } else {
+            EXPECT_THROW(InflateExactInto(packed.data(), packed.size(), into.data(), size),
+                         EInflateError);
+        }
+        EXPECT_EQ(TDynByteArr(into.end() - 16, into.end()), TDynByteArr(16, 0xA5));
+    }
+    const TDynByteArr empty = Compress("");
+    InflateExactInto(empty.data(), empty.size(), nullptr, 0);
 
     EXPECT_EQ(Text(InflateBuffer(packed, 0, 4096)), text);
     EXPECT_THROW(InflateBuffer(packed, 0, 4095), EInflateError);

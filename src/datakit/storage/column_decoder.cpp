@@ -720,6 +720,36 @@ inline std::size_t IndexStreamBytes(int compression, std::size_t records)
     }
 }
 
+// The zlib kind into an array: the index bytes are inflated straight into the destination,
+// into the last of the bytes its values take, and expanded front to back in place: value j
+// covers only bytes that index bytes j and before have left. The indexes are checked in the
+// same walk; for a bad one the stream is inflated again on the side, so that the message names
+// the first culprit as the check before the walk would. What the destination holds when the
+// decode raises is undefined.
+template <class T, class Sink>
+[[gnu::noinline]] void DecodeZLibInPlace(const T* table, std::size_t tableSize,
+                                         std::span<const std::uint8_t> codes, std::size_t records,
+                                         Sink& sink)
+{
+    T* out = sink.Out;
+    std::uint8_t* units = reinterpret_cast<std::uint8_t*>(out) + records * (sizeof(T) - 1);
+    InflateExactInto(codes.data(), codes.size(), units, records);
+    T padded[256];
+    const std::size_t kept = std::min<std::size_t>(tableSize, 256);
+    std::copy(table, table + kept, padded);
+    std::fill(padded + kept, padded + 256, T{});
+    unsigned largest = 0;
+    for (std::size_t j = 0; j < records; ++j) {
+        const unsigned u = units[j];
+        largest = std::max(largest, u);
+        out[j] = padded[u];
+    }
+    if (largest >= tableSize) {
+        const TDynByteArr again = InflateBufferExact(codes.data(), codes.size(), records);
+        CheckIndexUnits<8>(again.data(), records, tableSize);
+    }
+}
+
 // The index kinds and the zlib kind: one table index per record. Kept out of line so that
 // its loops are compiled on their own, apart from the run-length walks.
 template <class T, class Sink>
@@ -730,6 +760,8 @@ template <class T, class Sink>
     const std::uint8_t* units = codes.data();
     TDynByteArr inflated;
     if (compression == cdcfZLib) {
+        if constexpr (!std::is_same_v<Sink, TRunSink>)
+            return DecodeZLibInPlace(table, tableSize, codes, records, sink);
         inflated = InflateBufferExact(codes.data(), codes.size(), records);
         units = inflated.data();
     } else {
