@@ -296,11 +296,12 @@ void TMURRecset::ReadBlockData(std::int64_t offset, Decode&& decode)
     TDynByteArr bytes = Stream_->ReadBytes(
         static_cast<std::size_t>(std::min<std::int64_t>(left, MaxColumnHeadSize)));
     const std::int64_t size = ColumnBlockSize(bytes);
-    // A block longer than the file is left to the decoder, which reports it truncated.
+    // A block longer than the file is left to the decoder, which reports it truncated. The
+    // rest is read into place, so that a long block is held once.
     if (size > static_cast<std::int64_t>(bytes.size())) {
-        const std::int64_t more = std::min(size, left) - static_cast<std::int64_t>(bytes.size());
-        const TDynByteArr rest = Stream_->ReadBytes(static_cast<std::size_t>(more));
-        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        const std::size_t head = bytes.size();
+        bytes.resize(static_cast<std::size_t>(std::min(size, left)));
+        Stream_->ReadBuffer(bytes.data() + head, bytes.size() - head);
     }
     decode(std::span<const std::uint8_t>(bytes));
 }

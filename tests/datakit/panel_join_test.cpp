@@ -224,8 +224,8 @@ TPlainJoin PlainJoin(const TMemRecset& resp, const TMemRecset& panel)
     return out;
 }
 
-// Random layouts of every kind the join meets: panels in respondent order or with their
-// runs shuffled, respondents without panel records, panel keys no respondent has, missing,
+// Random layouts of every kind the join meets: panels in respondent order, in ascending key
+// order or with their runs shuffled, respondents without panel records, panel keys no respondent has, missing,
 // NaN and negative-zero keys, respondents sharing keys, several blocks; the survey's two
 // panels join the same respondents.
 TEST(PanelJoin, AgreesWithAPlainSearchOnRandomLayouts)
@@ -235,6 +235,9 @@ TEST(PanelJoin, AgreesWithAPlainSearchOnRandomLayouts)
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         const bool shuffled = round % 3 == 1;
+        // Every third layout has ascending join keys only, panels included (searched by
+        // bisection).
+        const bool ascending = round % 3 == 2;
         const int blocks = 1 + pick(3);
         TDynDoubleArr respKeys;
         std::vector<std::int32_t> respBlocks;
@@ -252,6 +255,12 @@ TEST(PanelJoin, AgreesWithAPlainSearchOnRandomLayouts)
                                                : static_cast<double>(pick(8));
                 keys.push_back(key);
             }
+            if (ascending) {
+                for (double& key : keys)
+                    if (key == M || std::isnan(key))
+                        key = static_cast<double>(pick(8));
+                std::sort(keys.begin(), keys.end());
+            }
             respKeys.insert(respKeys.end(), keys.begin(), keys.end());
             respBlocks.push_back(n);
             for (int p = 0; p < 2; ++p) {
@@ -264,6 +273,15 @@ TEST(PanelJoin, AgreesWithAPlainSearchOnRandomLayouts)
                     runs.push_back({pick(5) == 0 ? M : static_cast<double>(pick(10))});
                 if (shuffled)
                     std::shuffle(runs.begin(), runs.end(), rng);
+                if (ascending) {
+                    for (TDynDoubleArr& run : runs)
+                        if (run[0] == M)
+                            run[0] = 3.5;
+                    std::stable_sort(runs.begin(), runs.end(),
+                                     [](const TDynDoubleArr& a, const TDynDoubleArr& b) {
+                                         return a[0] < b[0];
+                                     });
+                }
                 std::int32_t size = 0;
                 for (const TDynDoubleArr& run : runs) {
                     panelKeys[static_cast<std::size_t>(p)].insert(

@@ -152,8 +152,10 @@ TTimes Measure(const std::string& fileName, int rounds)
             TMURRecset& recset = *survey->GetRecset(s);
             for (int c = 0; c < recset.ColList().Count(); ++c) {
                 const auto values = recset.ColumnValues(recset.ColList().GetItem(c));
-                checksum += static_cast<double>(std::count_if(
-                    values->begin(), values->end(), [](double v) { return v != MUZColMissingValue; }));
+                // One value per column proves the column was read; counting them all would
+                // time this loop rather than the reader.
+                if (!values->empty())
+                    checksum += (*values)[values->size() / 2] != MUZColMissingValue;
                 ++t.Columns;
             }
         }
@@ -180,7 +182,7 @@ TTimes Measure(const std::string& fileName, int rounds)
     std::printf("  open and read every column:   %10.3f ms\n", t.TotalMs);
     std::printf("  zlib alone, %zu parts, %zu bytes: %10.3f ms\n", parts.size(), packedBytes,
                 t.ZlibMs);
-    std::printf("  ratio %.2f, values present %.0f\n", t.TotalMs / t.ZlibMs, checksum);
+    std::printf("  ratio %.2f, columns with a middle value %.0f\n", t.TotalMs / t.ZlibMs, checksum);
     return t;
 }
 

@@ -2,6 +2,10 @@
 
 #include "deflang/streams.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -726,6 +730,9 @@ inline std::size_t IndexStreamBytes(int compression, std::size_t records)
 // same walk; for a bad one the stream is inflated again on the side, so that the message names
 // the first culprit as the check before the walk would. What the destination holds when the
 // decode raises is undefined.
+// Blocks of doubles from this many records on are written with streaming stores.
+inline constexpr std::size_t MinStreamingRecords = std::size_t(1) << 16;
+
 template <class T, class Sink>
 [[gnu::noinline]] void DecodeZLibInPlace(const T* table, std::size_t tableSize,
                                          std::span<const std::uint8_t> codes, std::size_t records,
@@ -738,8 +745,45 @@ template <class T, class Sink>
     const std::size_t kept = std::min<std::size_t>(tableSize, 256);
     std::copy(table, table + kept, padded);
     std::fill(padded + kept, padded + 256, T{});
+    // Eight indexes are loaded before their eight values are stored: the values then cover
+    // only index bytes already read, and the loop needs no reload after each store.
     unsigned largest = 0;
-    for (std::size_t j = 0; j < records; ++j) {
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 8) {
+        // A long block of doubles is far larger than the caches: its values go straight to
+        // memory (streaming stores), without reading every line in before it is written.
+        if (records >= MinStreamingRecords) {
+            for (; j < records && reinterpret_cast<std::uintptr_t>(out + j) % 16 != 0; ++j) {
+                const unsigned u = units[j];
+                largest = std::max(largest, u);
+                out[j] = padded[u];
+            }
+            for (; j + 8 <= records; j += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, units + j, 8);
+                for (unsigned k = 0; k < 8; k += 2) {
+                    const unsigned a = static_cast<unsigned>(eight >> (8 * k)) & 0xFF;
+                    const unsigned b = static_cast<unsigned>(eight >> (8 * k + 8)) & 0xFF;
+                    largest = std::max(largest, std::max(a, b));
+                    _mm_stream_pd(reinterpret_cast<double*>(out + j + k),
+                                  _mm_set_pd(padded[b], padded[a]));
+                }
+            }
+            _mm_sfence();
+        }
+    }
+#endif
+    for (; j + 8 <= records; j += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, units + j, 8);
+        for (unsigned k = 0; k < 8; ++k) {
+            const unsigned u = static_cast<unsigned>(eight >> (8 * k)) & 0xFF;
+            largest = std::max(largest, u);
+            out[j + k] = padded[u];
+        }
+    }
+    for (; j < records; ++j) {
         const unsigned u = units[j];
         largest = std::max(largest, u);
         out[j] = padded[u];

@@ -59,29 +59,34 @@ double NormalKey(double key)
 }
 
 // Where each key occurs in one panel block, for a search that finds the first record at or
-// after a start with a key. The block is cut into runs of equal keys; the runs of one key
-// are chained in record order and the first run of every key sits in a flat open-addressing
-// table (no allocation per key). The starts of one block only grow, so every key keeps a
-// cursor into its chain that only moves forward: all searches of a block take time linear
-// in its records. The buffers are kept from block to block.
+// after a start with a key. A block whose keys are all join keys in ascending order (the
+// usual layout) is searched by bisection. Otherwise the block is cut into runs of equal keys;
+// the runs of one key are chained in record order and every key has one slot of a flat
+// open-addressing table (no allocation per key) with its first run and a cursor. The starts
+// of one block only grow, so a cursor only moves forward: all searches of a block take time
+// linear in its records. Nothing is looked at before the first search; the buffers are kept
+// from block to block.
 class TPanelBlockIndex {
 public:
-    // Indexes the block of keys (built on the first search that needs it).
     void Reset(const TDynDoubleArr& keys, const TMUBCaseRange& block)
     {
-        Keys_ = &keys;
+        Keys_ = keys.data();
         Block_ = block;
-        Built_ = false;
+        Kind_ = TKind::NotLookedAt;
     }
 
     // The first record at or after start with the key (a join key); -1 when none. start is
     // the block's first record or follows a run of equal keys, and never decreases.
     std::int32_t Find(double key, std::int32_t start)
     {
-        if (!Built_)
-            Build();
-        const double k = NormalKey(key);
-        std::int32_t slot = Lookup(k);
+        if (Kind_ == TKind::NotLookedAt)
+            Prepare();
+        if (Kind_ == TKind::Ascending) {
+            const double* end = Keys_ + Block_.Last + 1;
+            const double* at = std::lower_bound(Keys_ + start, end, key);
+            return at != end && *at == key ? static_cast<std::int32_t>(at - Keys_) : -1;
+        }
+        const std::int32_t slot = Lookup(NormalKey(key));
         if (slot < 0)
             return -1;
         std::int32_t& run = Cursor_[static_cast<std::size_t>(slot)];
@@ -91,49 +96,53 @@ public:
     }
 
 private:
+    enum class TKind { NotLookedAt, Ascending, Hashed };
+
+    void Prepare()
+    {
+        bool ascending = true;
+        for (std::int32_t j = Block_.First; j <= Block_.Last && ascending; ++j)
+            ascending = IsJoinKey(Keys_[j]) && (j == Block_.First || !(Keys_[j] < Keys_[j - 1]));
+        Kind_ = ascending ? TKind::Ascending : TKind::Hashed;
+        if (!ascending)
+            Build();
+    }
+
     void Build()
     {
-        Built_ = true;
-        const TDynDoubleArr& keys = *Keys_;
         RunStart_.clear();
-        for (std::int32_t j = Block_.First; j <= Block_.Last; ++j) {
-            const double key = keys[static_cast<std::size_t>(j)];
-            if (IsJoinKey(key) && (j == Block_.First || keys[static_cast<std::size_t>(j - 1)] != key))
+        for (std::int32_t j = Block_.First; j <= Block_.Last; ++j)
+            if (IsJoinKey(Keys_[j]) && (j == Block_.First || Keys_[j - 1] != Keys_[j]))
                 RunStart_.push_back(j);
-        }
         std::size_t capacity = 16;
         while (capacity < 2 * RunStart_.size())
             capacity *= 2;
         Mask_ = capacity - 1;
-        SlotKey_.assign(capacity, 0.0);
-        Cursor_.assign(capacity, -1);
-        LastRun_.assign(capacity, -1);
+        Head_.assign(capacity, -1);
         NextRun_.assign(RunStart_.size(), -1);
-        for (std::size_t r = 0; r < RunStart_.size(); ++r) {
-            const double k = NormalKey(keys[static_cast<std::size_t>(RunStart_[r])]);
+        // From the last run to the first, so that every chain comes out in record order.
+        for (std::size_t r = RunStart_.size(); r-- > 0;) {
+            const double k = RunKey(static_cast<std::int32_t>(r));
             std::size_t slot = Hash(k);
-            while (LastRun_[slot] >= 0 && SlotKey_[slot] != k)
+            while (Head_[slot] >= 0 && RunKey(Head_[slot]) != k)
                 slot = (slot + 1) & Mask_;
-            const auto run = static_cast<std::int32_t>(r);
-            if (LastRun_[slot] < 0) {
-                SlotKey_[slot] = k;
-                Cursor_[slot] = run;
-            } else {
-                NextRun_[static_cast<std::size_t>(LastRun_[slot])] = run;
-            }
-            LastRun_[slot] = run;
+            NextRun_[r] = Head_[slot];
+            Head_[slot] = static_cast<std::int32_t>(r);
         }
+        Cursor_ = Head_;
+    }
+
+    double RunKey(std::int32_t run) const
+    {
+        return NormalKey(Keys_[RunStart_[static_cast<std::size_t>(run)]]);
     }
 
     // The slot of the key; -1 when the block lacks it.
     std::int32_t Lookup(double k) const
     {
-        std::size_t slot = Hash(k);
-        while (LastRun_[slot] >= 0) {
-            if (SlotKey_[slot] == k)
+        for (std::size_t slot = Hash(k); Head_[slot] >= 0; slot = (slot + 1) & Mask_)
+            if (RunKey(Head_[slot]) == k)
                 return static_cast<std::int32_t>(slot);
-            slot = (slot + 1) & Mask_;
-        }
         return -1;
     }
 
@@ -147,15 +156,14 @@ private:
         return static_cast<std::size_t>(bits) & Mask_;
     }
 
-    const TDynDoubleArr* Keys_ = nullptr;
+    const double* Keys_ = nullptr;
     TMUBCaseRange Block_{0, -1};
-    bool Built_ = false;
+    TKind Kind_ = TKind::NotLookedAt;
     std::vector<std::int32_t> RunStart_; // the first record of every run of a join key
     std::vector<std::int32_t> NextRun_;  // the next run of the same key; -1 at the last
     std::size_t Mask_ = 0;
-    std::vector<double> SlotKey_;
-    std::vector<std::int32_t> Cursor_;  // per slot: the first run not yet passed; -1 when done
-    std::vector<std::int32_t> LastRun_; // per slot: the last run chained; -1 for a free slot
+    std::vector<std::int32_t> Head_;   // per slot: the key's first run; -1 for a free slot
+    std::vector<std::int32_t> Cursor_; // per slot: the first run not yet passed; -1 when done
 };
 
 } // namespace
