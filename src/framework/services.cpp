@@ -1,5 +1,7 @@
 #include "framework/services.h"
 
+#include "framework/prompt.h"
+
 #include <atomic>
 
 namespace {
@@ -29,4 +31,13 @@ void CheckEscKey()
 {
     if (PeekEscKey())
         throw EEscKeyPressed();
+}
+
+void CheckEscAbort(const std::string& question)
+{
+    if (!PeekEscKey())
+        return;
+    if (!question.empty() && AskYesNo(question) != QORIdYes)
+        return;
+    throw EEscKeyPressed();
 }

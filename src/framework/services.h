@@ -32,6 +32,9 @@ IQORAbortCheck* SetAbortCheck(IQORAbortCheck* check);
 bool PeekEscKey();
 // Raises EEscKeyPressed when PeekEscKey answers true.
 void CheckEscKey();
+// When PeekEscKey answers true: with a question (bilingual), asks it with Yes and No and goes on
+// unless the answer is Yes; then, or at once without a question, raises EEscKeyPressed.
+void CheckEscAbort(const std::string& question);
 
 // Installs an abort check for a scope and restores the previous one.
 class TQORScopedAbortCheck {

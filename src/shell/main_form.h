@@ -1,12 +1,45 @@
 #pragma once
-// The application's main window.
-#include "framework/gui/app_mdi_form.h"
+// The application's main window: the open survey is its project.
+#include "framework/gui/app_project_form.h"
 
-class TMURAppForm : public TQORAppMDIForm {
+#include <memory>
+
+class TMURSurvey;
+
+class TMURAppForm : public TQORAppProjectForm {
     Q_OBJECT
 public:
     TMURAppForm();
+    ~TMURAppForm() override;
+
+    void SetTexts() override;
+    // Every file given to the program opens as a survey; the reader refuses what is none.
+    void DoOpenFile(const std::string& fileName) override;
+    // The files named on the command line; switches ("-lang:", "-test...") are no files.
+    void OpenParamFiles() override;
 
     // The window tab bar starts hidden.
     bool ShowChildListToolbarByDefault() const override { return false; }
+
+    // Opens the survey file: the survey object is made, kept and opened; anything raised frees
+    // it again and passes on.
+    bool LoadProject(const std::string& fileName) override;
+    void ReleaseProject() override;
+    bool CanCloseProject() override;
+    void OpenProjectDialog() override;
+    std::string GetNotOpenText(int kind) const override;
+    std::string GetClosingText(int kind) const override;
+    std::string GetOpeningText(int kind) const override;
+    std::string GetAlreadyOpenText() const override;
+    // The survey's name.
+    std::string GetProjectTitle(int kind) const override;
+    bool IsProjectTextPath() const override { return false; }
+    std::string GetProjectSection() const override { return "Surveys"; }
+    std::string GetProjectSettingsKey() const override { return GetSettingsKey() + "Surveys\\"; }
+    void SetProjectState(std::uint8_t state) override;
+
+    TMURSurvey* Survey() const { return Survey_.get(); }
+
+private:
+    std::unique_ptr<TMURSurvey> Survey_;
 };

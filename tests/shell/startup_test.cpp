@@ -4,6 +4,7 @@
 #include "framework/kernel.h"
 #include "framework/prompt.h"
 #include "framework/shell.h"
+#include "demo_survey/demo_survey.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
@@ -211,6 +212,65 @@ TEST_F(StartupTest, AFailedVersionCheckOnTheFirstIdleMomentEndsWithFive)
     SetVersionCheckHook(nullptr);
     EXPECT_EQ(exits, std::vector<int>{QORExit_VersionCheck});
     EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The program opens the survey named on the command line as its project; a missing, foreign or
+// truncated file is reported with the reader's message.
+TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
+{
+    ScopedLanguage restore("enu");
+    const fs::path good = Root_ / "demo.wsv";
+    WriteSurveyFile(good.string(), DemoSurveyData(30, 30));
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path truncated = Root_ / "truncated.wsv";
+    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    const fs::path foreign = Root_ / "notes.wsv";
+    std::ofstream(foreign) << "not a survey\n";
+    const fs::path missing = Root_ / "missing.wsv";
+
+    const struct {
+        fs::path File;
+        bool Opens;
+    } cases[] = {{good, true}, {missing, false}, {foreign, false}, {truncated, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.string());
+        SetCommandLineArgs(std::vector<std::string>{c.File.string()});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        prompt.Answer(QORIdNo, ".wsv");
+        if (!c.Opens)
+            prompt.Answer(QORIdOK, "Project open error.\n\n");
+        QString title;
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* main = FindTopLevel("TMURAppForm");
+            if (!main)
+                return;
+            title = main->windowTitle();
+            if (++rounds > 300 || (c.Opens ? title.contains("Demo survey 2024") : prompt.Remaining() == 0)) {
+                poll.stop();
+                main->close();
+            }
+        });
+        poll.start(10);
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        if (c.Opens) {
+            EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
+        } else {
+            ASSERT_EQ(prompt.Shown().size(), 2u);
+            const std::string& text = prompt.Shown()[1].Text;
+            EXPECT_GT(text.size(), std::string("Project open error.\n\n").size() + 3) << text;
+            EXPECT_FALSE(title.contains(" - ")) << title.toStdString();
+        }
+        FreeApp();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/cmdline.h"
 #include "framework/files.h"
+#include "framework/gui/esc_abort.h"
 #include "framework/gui/file_dialog.h"
 #include "framework/gui/msgbox.h"
 #include "framework/lang.h"
@@ -50,6 +51,9 @@ TQORAppGUI::TQORAppGUI()
     FileDialogs_ = std::make_unique<TQORQtFileDialogService>();
     if (IQORFileDialogService* previous = SetFileDialogService(FileDialogs_.get()))
         SetFileDialogService(previous); // and so do its scripted dialogs
+    EscCheck_ = std::make_unique<TQOREscAbortCheck>();
+    if (IQORAbortCheck* previous = SetAbortCheck(EscCheck_.get()))
+        SetAbortCheck(previous); // and its abort check
     TQORShellOpener previousOpener = SetShellOpener([](const std::string& target, bool isLocalFile) {
         const QString t = QString::fromStdString(target);
         return QDesktopServices::openUrl(isLocalFile ? QUrl::fromLocalFile(t) : QUrl(t));
@@ -71,6 +75,9 @@ TQORAppGUI::~TQORAppGUI()
         SetFileDialogService(nullptr);
     if (OwnsOpener_)
         SetShellOpener(nullptr);
+    if (IQORAbortCheck* current = SetAbortCheck(nullptr); current != EscCheck_.get())
+        SetAbortCheck(current);
+    EscCheck_.reset();
     OwnApplication_.reset();
 }
 

@@ -13,6 +13,7 @@
 class QWidget;
 class TQORQtUserPrompt;
 class TQORQtFileDialogService;
+class TQOREscAbortCheck;
 
 // The Qt application object. An exception that reaches the event loop is shown in the error
 // box instead of ending the program.
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<QApplication> OwnApplication_;
     std::unique_ptr<TQORQtUserPrompt> Prompt_;
     std::unique_ptr<TQORQtFileDialogService> FileDialogs_;
+    std::unique_ptr<TQOREscAbortCheck> EscCheck_;
     bool OwnsOpener_ = false;
     std::vector<std::unique_ptr<QWidget>> Forms_;
 };

@@ -36,7 +36,7 @@ public:
     // The creation hooks in their order; see the class comment.
     void FormCreate();
     // Saves the settings and frees the recent files and the logo form; runs once.
-    void FormDestroy();
+    virtual void FormDestroy();
 
     void SetTexts() override;
     // The version check, the splash, the changes question and the command-line files.
@@ -140,6 +140,8 @@ public:
     void SetProgressPathMode(bool asPath) override;
 
 protected:
+    // Replaces the recent-files handler (CreateRecents of a descendant).
+    void SetRecents(std::unique_ptr<TQORRecents_Handler> recents) { Recents_ = std::move(recents); }
     // The layout that stacks the top bars, the client area and the status bar.
     QVBoxLayout* FrameLayout() const { return Frame_; }
 

@@ -1,0 +1,52 @@
+#include "framework/gui/esc_abort.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+bool TQOREscAbortCheck::AbortRequested()
+{
+    EscSeen_ = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    app->installEventFilter(this);
+    try {
+        // Events posted meanwhile (a key typed, a click) are delivered now and stopped here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } catch (...) {
+        app->removeEventFilter(this);
+        throw;
+    }
+    app->removeEventFilter(this);
+    return EscSeen_;
+}
+
+bool TQOREscAbortCheck::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Close: {
+        // The active modal dialog (a question asked meanwhile) keeps its input.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == modal || modal->isAncestorOf(widget)))
+                return false;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            EscSeen_ = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
