@@ -7,14 +7,22 @@
 #include "framework/objects.h"
 #include "framework/weekdays.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class TMUBSurvey;
+class TMURGroup;
 class TMURPar;
 class TMURSubElemPressInd;
 class TMURSubParInsertsPress;
 class TMUZPressTitle;
+class TMUZQuestion;
+class TMUZResponse;
+class TMUZResponseAxis;
+class TMUZStat;
+class TMUZWave;
 
 class TMURResElemBasic : public TQORObject {
 public:
@@ -40,6 +48,37 @@ struct TMURResElemFactory {
     // The plan element of a press insertion sub-parameter; refers to the plan.
     std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, TMURSubParInsertsPress* plan)>
         PressInserts;
+    // A wave selection of the waves in order (none without waves).
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, const std::vector<TMUZWave*>& waves,
+                                                    int index, TMURPar*)>
+        CreateWaves;
+    // A question (axis null) or an axis of a grid question as a heading.
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, TMUZResponseAxis* axis,
+                                                    TMUZQuestion* question, int index, TMURPar*)>
+        CreateVar;
+    // One response of the question (or of the axis).
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, TMUZResponse* response,
+                                                    TMUZResponseAxis* axis, TMUZQuestion* question,
+                                                    int index, TMURPar*)>
+        CreateVarVal;
+    // One value of a response with a value list.
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, bool firstCode, double code,
+                                                    TMUZResponse* response, TMUZResponseAxis* axis,
+                                                    TMUZQuestion* question, int index, TMURPar*)>
+        CreateVarValCode;
+    // A target group of the groups parameter (the group stays the parameter's).
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, TMURGroup* group, int index,
+                                                    TMURPar*)>
+        CreateGroup;
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, TMUZStat* statKind, int index,
+                                                    TMURPar*)>
+        CreateStat;
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, std::uint8_t baseOpt, int index,
+                                                    TMURPar*)>
+        CreateBase;
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*)> CreateMargins;
+    // An item of the optimisation parameter.
+    std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, int index, TMURPar*)> CreateOpt;
 };
 
 TMURResElemFactory& GetResElemFactory();

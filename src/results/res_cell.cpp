@@ -4,6 +4,7 @@
 #include "datakit/survey.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/params.h"
+#include "results/gen_elems.h"
 
 TMURRes::TMURRes(TMUBSurvey* survey) : Survey_(survey) {}
 
@@ -20,12 +21,8 @@ TMUBRecset* TMURRes::Recset() const { return DataBasedOn_ ? DataBasedOn_->Recset
 void TMURRes::ApplyGridFilter(TDynByteArr& flags, TDynByteArr& missing, bool& removed, int recsetIndex,
                               TMURResElemList& context, TDynByteArr* base)
 {
-    (void)flags;
-    (void)missing;
-    (void)removed;
     (void)recsetIndex;
-    (void)context;
-    (void)base;
+    GridFilter(*this, context, flags, removed, false, base, missing);
 }
 
 void TMURRes::ApplyLayerElem(TDynByteArr& flags, TDynByteArr& missing, bool& removed, int recsetIndex,

@@ -45,7 +45,7 @@ public:
 
 protected:
     // The grid filter over the context list for an element whose parameter keeps no record
-    // masks; nothing yet (it comes with the general elements).
+    // masks (GridFilter, without the no-margins check).
     virtual void ApplyGridFilter(TDynByteArr& flags, TDynByteArr& missing, bool& removed,
                                  int recsetIndex, TMURResElemList& context, TDynByteArr* base);
 

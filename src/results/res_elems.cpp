@@ -10,6 +10,7 @@
 #include "framework/delphi.h"
 #include "parameters/params.h"
 #include "parameters/target_group.h"
+#include "results/gen_elems.h"
 #include "results/res_cell.h"
 
 #include <typeinfo>
@@ -371,7 +372,7 @@ void RegisterResultElements()
 {
     // The element classes register here in their fixed order, and fill the parameters'
     // element factory, as they are added to the program.
-    (void)GetResElemFactory();
+    RegisterGeneralResElems();
     RegisterPressResElems();
 }
 

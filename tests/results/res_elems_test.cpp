@@ -90,8 +90,8 @@ protected:
         Survey = OpenSurvey(file, Messages);
         ASSERT_EQ(Survey->RecsetList().Count(), 1);
         ASSERT_EQ(Survey->WaveList()->Count(), 2);
+        // The test classes stand in for the program's element classes of the same keys.
         ClearResElemClasses();
-        RegisterResultElements();
         RegisterResElemClass(TWavesElem::MetaClass());
         RegisterResElemClass(TStatElem::MetaClass());
     }
