@@ -8,7 +8,9 @@
 #include "framework/files.h"
 #include "framework/lang.h"
 #include "parameters/press_pars.h"
+#include "parameters/question_par.h"
 #include "parameters/target_groups.h"
+#include "parameters/waves_par.h"
 
 #include <stdexcept>
 
@@ -364,10 +366,13 @@ void ClearRWObjectClasses() { Registry().clear(); }
 void RegisterRWObjectClasses()
 {
     // The classes register here in their fixed order, as they are added to the program.
-    RegisterRWObjectClass(TMURParGroups::MetaClass());
+    RegisterRWObjectClass(TMURParDefQuestions::MetaClass());
+    RegisterRWObjectClass(TMURParDefResponseAxis::MetaClass());
     RegisterRWObjectClass(TMURParInsertsPress::MetaClass());
     RegisterRWObjectClass(TMURParPressTitles::MetaClass());
     RegisterRWObjectClass(TMURParPressInds::MetaClass());
+    RegisterRWObjectClass(TMURParGroups::MetaClass());
+    RegisterRWObjectClass(TMURParWaves::MetaClass());
 }
 
 std::string GetParFileFilter()
