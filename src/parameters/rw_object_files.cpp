@@ -7,8 +7,10 @@
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/lang.h"
+#include "parameters/base_par.h"
 #include "parameters/press_pars.h"
 #include "parameters/question_par.h"
+#include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
 #include "parameters/waves_par.h"
 
@@ -368,11 +370,13 @@ void RegisterRWObjectClasses()
     // The classes register here in their fixed order, as they are added to the program.
     RegisterRWObjectClass(TMURParDefQuestions::MetaClass());
     RegisterRWObjectClass(TMURParDefResponseAxis::MetaClass());
+    RegisterRWObjectClass(TMURParDefBase::MetaClass());
     RegisterRWObjectClass(TMURParInsertsPress::MetaClass());
     RegisterRWObjectClass(TMURParPressTitles::MetaClass());
     RegisterRWObjectClass(TMURParPressInds::MetaClass());
     RegisterRWObjectClass(TMURParGroups::MetaClass());
     RegisterRWObjectClass(TMURParWaves::MetaClass());
+    RegisterRWObjectClass(TMURParStats::MetaClass());
 }
 
 std::string GetParFileFilter()

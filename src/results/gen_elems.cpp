@@ -48,30 +48,6 @@ const TMURPar* ParentOf(const TMURResElem& elem)
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------
-// Base options
-
-std::string GetBaseOptKey(std::uint8_t option)
-{
-    switch (option) {
-    case MURBaseOpt_Result: return "result";
-    case MURBaseOpt_BaseA: return "baseA";
-    case MURBaseOpt_BaseW: return "baseW";
-    case MURBaseOpt_Recset: return "recset";
-    default: return "";
-    }
-}
-
-bool FindBaseOptKey(const std::string& text, std::uint8_t& option)
-{
-    for (std::uint8_t i = MURBaseOpt_Result; i <= MURBaseOpt_Recset; ++i)
-        if (AnsiSameText(GetBaseOptKey(i), text)) {
-            option = i;
-            return true;
-        }
-    return false;
-}
-
 bool SelectRecords(TMURResElem& elem, TMUBRecset& recset, const TMUZWeight* weight,
                    TDynByteArr& selected, TDynByteArr& missing)
 {

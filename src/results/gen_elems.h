@@ -15,7 +15,7 @@
 // once (a question leaf for a response or code; no expression for waves) and that
 // TMURResElem::PrepareGroup computes per record set; SelectRecords fills the same flags for
 // any record set without touching the element's own flag arrays.
-#include "deflang/messages.h"
+#include "parameters/base_par.h"
 #include "results/res_elems.h"
 
 #include <cstdint>
@@ -30,23 +30,6 @@ class TMUZResponseAxis;
 class TMUZStat;
 class TMUZWave;
 class TMUZWeight;
-
-// Argument: the option text.
-QOR_MSG_CLASS(TMURErrorUnknownBaseOpt, TQORMsg::Class, TQORMsgKind_Error,
-              "<PLK>Opcja podstawy obliczeń (ID: %s) nie znana lub nie dozwolona.<ENU>Base option "
-              "(ID: %s) not recognized or not allowed.");
-
-// The base options of a base element.
-enum : std::uint8_t {
-    MURBaseOpt_Result = 0,
-    MURBaseOpt_BaseA = 1,
-    MURBaseOpt_BaseW = 2,
-    MURBaseOpt_Recset = 3,
-};
-// The option's key text ("result", "baseA", "baseW", "recset"); empty for another value.
-std::string GetBaseOptKey(std::uint8_t option);
-// The option whose key equals the text ignoring case; false when none does.
-bool FindBaseOptKey(const std::string& text, std::uint8_t& option);
 
 // The flags an element with a group selects in a record set: its group computed over the
 // element's waves with the weight (none: 1 per record). False, and both flags cleared, for an
