@@ -11,6 +11,7 @@
 #include "framework/lang.h"
 #include "framework/random.h"
 #include "parameters/par_list.h"
+#include "parameters/user_def.h"
 
 #include <algorithm>
 
@@ -396,7 +397,19 @@ void TMURParDefQuestions::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
 {
     (void)survey;
     MUZReadBlockStatements(
-        scanner, [&] { MUZSkipUnknownDef(scanner); },
+        scanner,
+        [&] {
+            if (!scanner.SkipDefStart("userDef")) {
+                MUZSkipUnknownDef(scanner);
+                return;
+            }
+            // An inline user question: read as a definition and kept as its question.
+            TMURUserDef def(Survey());
+            def.ReadBody(scanner, Survey());
+            std::unique_ptr<TMURUserDefQuestion> question = def.CreateQuestion();
+            Questions.push_back(question.get());
+            UserQuestions.AddNew(std::move(question));
+        },
         [&] {
             if (ReadKey(scanner))
                 return true;
@@ -433,8 +446,17 @@ void TMURParDefQuestions::WriteBody(std::string& out, int indent) const
         return;
     if (SplitResponseAxes)
         WriteDefBoolean(out, indent, "splitResponseAxes", "", true);
-    for (TMUZQuestion* question : Questions)
-        WriteDefIdentifier(out, indent, "question", "", question->GetID());
+    for (TMUZQuestion* question : Questions) {
+        const auto* user = dynamic_cast<const TMURUserDefQuestion*>(question);
+        if (user && UserQuestions.IndexOf(question) >= 0) {
+            std::unique_ptr<TMURUserDef> def = user->CreateUserDef();
+            WriteDefStart(out, indent, "userDef");
+            def->WriteBody(out, indent);
+            WriteDefEnd(out, indent);
+        } else {
+            WriteDefIdentifier(out, indent, "question", "", question->GetID());
+        }
+    }
 }
 
 std::string TMURParDefQuestions::GetLongCaption() const

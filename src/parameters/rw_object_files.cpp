@@ -12,6 +12,7 @@
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
+#include "parameters/user_def.h"
 #include "parameters/waves_par.h"
 
 #include <stdexcept>
@@ -368,6 +369,7 @@ void ClearRWObjectClasses() { Registry().clear(); }
 void RegisterRWObjectClasses()
 {
     // The classes register here in their fixed order, as they are added to the program.
+    RegisterRWObjectClass(TMURUserDef::MetaClass());
     RegisterRWObjectClass(TMURParDefQuestions::MetaClass());
     RegisterRWObjectClass(TMURParDefResponseAxis::MetaClass());
     RegisterRWObjectClass(TMURParDefBase::MetaClass());

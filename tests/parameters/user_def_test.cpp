@@ -1,0 +1,145 @@
+// User-defined questions on the demo survey: responses select the members of their groups, a
+// leaf over several responses combines them, and definitions survive the trip through a
+// question and through the question parameter's "userDef" block.
+#include "parameters/user_def.h"
+
+#include "group_demo_fixture.h"
+#include "parameters/question_par.h"
+#include "support/lang_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDef : public TGroupDemoSurvey {
+protected:
+    // A definition of three groups: female, higher education, not 60+.
+    std::unique_ptr<TMURUserDef> Definition()
+    {
+        auto def = std::make_unique<TMURUserDef>(Survey);
+        def->SetName("Mine");
+        for (const char* text : {"sex = female", "educ = higher", "not agegrp = a60p"}) {
+            auto group = def->CreateSubPar(false);
+            auto& g = static_cast<TMURGroup&>(*group);
+            g.Expr() = *ReadClean(text);
+            def->SubPars().AddNew(std::move(group));
+        }
+        return def;
+    }
+    ScopedLanguage English{"enu"};
+};
+
+TEST_F(UserDef, ResponsesSelectTheirGroupsAndLeavesCombineThem)
+{
+    auto def = Definition();
+    auto question = def->CreateQuestion();
+    ASSERT_EQ(question->Responses().GetCount(), 3);
+    EXPECT_EQ(question->Responses().GetResponse(0)->GetName(), "Response 1");
+    EXPECT_EQ(question->Responses().GetResponse(2)->GetName(), "Response 3");
+    EXPECT_EQ(question->GetImageIndex(), 10);
+
+    const std::vector<double> sex = Column("sex");
+    const std::vector<double> educ = Column("educ");
+    const std::vector<double> age = Column("age");
+    auto missing = [](double v) { return v == MUZMissingValue; };
+    struct TExpect {
+        bool Member, Missing;
+    };
+    const std::vector<std::function<TExpect(std::size_t)>> groups = {
+        [&](std::size_t i) { return TExpect{sex[i] == 2, missing(sex[i])}; },
+        [&](std::size_t i) { return TExpect{!missing(educ[i]) && educ[i] == 4, missing(educ[i])}; },
+        [&](std::size_t i) { return TExpect{!missing(age[i]) && age[i] < 60, missing(age[i])}; },
+    };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        TMUBResponseList one(Survey, nullptr);
+        one.AddChild(std::unique_ptr<TMUZSimpleDataObject>(
+            static_cast<TMUZSimpleDataObject*>(question->Responses().GetResponse(k)->CreateCopy().release())));
+        TDynByteArr matches, noAnswer;
+        question->EvaluateResponses(one, matches, *Resp(), noAnswer);
+        ASSERT_EQ(matches.size(), sex.size());
+        int mismatches = 0, members = 0;
+        for (std::size_t i = 0; i < sex.size(); ++i) {
+            const TExpect e = groups[static_cast<std::size_t>(k)](i);
+            members += e.Member && !e.Missing;
+            if (matches[i] != (e.Member && !e.Missing) || noAnswer[i] != e.Missing)
+                ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(members, 0);
+    }
+
+    // "userq in [r1, r2]": female or higher; missing where neither holds and educ is missing.
+    TMURGroupExpr expr(Survey);
+    auto leaf = std::make_unique<TMURGroupVar>(nullptr, Survey);
+    leaf->Question = question.get();
+    leaf->Values->AddSingle(question->Responses().GetResponse(0));
+    leaf->Values->AddSingle(question->Responses().GetResponse(1));
+    expr.AddVar(std::move(leaf), OpAnd());
+    TDynByteArr member, miss;
+    ASSERT_TRUE(expr.EvaluateRoot(member, miss, *Resp()));
+    int mismatches = 0;
+    for (std::size_t i = 0; i < sex.size(); ++i) {
+        const bool female = sex[i] == 2;
+        const bool higher = !missing(educ[i]) && educ[i] == 4;
+        const bool isMember = female || higher;
+        const bool isMissing = !isMember && missing(educ[i]);
+        if (member[i] != isMember || miss[i] != isMissing)
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+
+    // An empty list selects nothing.
+    TMUBResponseList none(Survey, nullptr);
+    TDynByteArr m, n;
+    question->EvaluateResponses(none, m, *Resp(), n);
+    EXPECT_EQ(std::count(m.begin(), m.end(), 1), 0);
+}
+
+TEST_F(UserDef, DefinitionsSurviveQuestionsAndTheQuestionParameter)
+{
+    auto def = Definition();
+    auto question = def->CreateQuestion();
+    auto back = question->CreateUserDef();
+    EXPECT_EQ(back->GetName(), "Mine");
+    EXPECT_EQ(back->DefGuid, def->DefGuid);
+    EXPECT_EQ(back->VerGuid, def->VerGuid);
+    ASSERT_EQ(back->SubPars().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<TMURGroup*>(back->SubPars().GetSubPar(i))->Expr().GetExprText(),
+                  static_cast<TMURGroup*>(def->SubPars().GetSubPar(i))->Expr().GetExprText());
+    // Copies of the question share the groups; freeing them leaves the question whole.
+    {
+        auto copy = CopyObject(static_cast<const TQORObject&>(*question));
+    }
+    EXPECT_EQ(question->CreateUserDef()->SubPars().Count(), 3);
+
+    // A question parameter holding the question writes a "userDef" block and reads it back.
+    TMURParDefQuestions par(Survey);
+    par.Questions = {Question("sex")};
+    par.Questions.push_back(question.get());
+    par.UserQuestions.AddNew(std::move(question));
+    std::string out;
+    par.WriteBody(out, 0);
+    EXPECT_NE(out.find("def userDef"), std::string::npos) << out;
+    TQORMsgList msgs;
+    auto scanner = Scan(out + "end;", msgs);
+    TMURParDefQuestions read(Survey);
+    read.ReadBody(*scanner, Survey);
+    EXPECT_EQ(msgs.Count(), 0) << MessagesText(msgs);
+    ASSERT_EQ(read.Questions.size(), 2u);
+    EXPECT_EQ(read.UserQuestions.Count(), 1);
+    std::string again;
+    read.WriteBody(again, 0);
+    EXPECT_EQ(again, out);
+    // The copy points at its own inline question.
+    auto copy = CopyObject(static_cast<const TMURRWObject&>(read));
+    auto& copied = static_cast<TMURParDefQuestions&>(*copy);
+    EXPECT_NE(copied.Questions[1], read.Questions[1]);
+    EXPECT_EQ(copied.UserQuestions.Item(0), copied.Questions[1]);
+    std::string copiedText;
+    copied.WriteBody(copiedText, 0);
+    EXPECT_EQ(copiedText, out);
+}
+
+} // namespace
