@@ -7,7 +7,9 @@
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
 #include "deflang/writer.h"
+#include "framework/dialogs.h"
 #include "framework/lang.h"
+#include "framework/prompt.h"
 
 #include <algorithm>
 
@@ -179,4 +181,56 @@ std::unique_ptr<TMURUserDef> TMURUserDefQuestion::CreateUserDef() const
         def->SubPars().AddNew(std::move(group));
     }
     return def;
+}
+
+// ---------------------------------------------------------------------------------------
+// Definition files
+
+int TMURUserDefFileList::GetCurrentFileIndex() const { return std::min(CurrentFileIndex_, Count() - 1); }
+
+void TMURUserDefFileList::SetCurrentFileIndex(int index) { CurrentFileIndex_ = std::min(index, Count() - 1); }
+
+void TMURUserDefFileList::SaveAll()
+{
+    for (int i = 0; i < Count(); ++i)
+        if (!GetFile(i)->FileName().empty())
+            GetFile(i)->SaveToFile(GetFile(i)->FileName());
+}
+
+bool TMURUserDefFileList::QueryUnsaved()
+{
+    bool answer = true;
+    for (int i = 0; i < Count(); ++i) {
+        TMURRWObjectFile* file = GetFile(i);
+        if (!file->FileName().empty())
+            continue;
+        const int choice = AskYesNoCancel(
+            Tr("<PLK>Definicje pytań użytkownika nie zostały jeszcze zapisane.\\n\\nCzy chcesz je zapisać "
+               "teraz?<ENU>User question definitions are not saved yet.\\n\\nWould you like to save them now?"));
+        if (choice == QORIdYes) {
+            std::string fileName;
+            if (ShowSaveFileDialog(Tr("<PLK>Zapisz definicje pytań użytkownika<ENU>Save user question definitions"),
+                                   GetParFileFilter(), "wqt", "", &fileName, nullptr)) {
+                file->SetFileName(fileName);
+                SaveAll();
+            } else {
+                answer = false;
+            }
+        } else if (choice == QORIdNo) {
+            break;
+        } else {
+            answer = false;
+        }
+    }
+    return answer;
+}
+
+void TMURUserDefFileList::TreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* node, bool allow)
+{
+    GroupTreeNodeCollapsing(view, node, allow);
+}
+
+void TMURUserDefFileList::TreeNodeExpanding(TMUZObjectTreeSink& view, TMUZTreeNode* node, bool allow)
+{
+    GroupTreeNodeExpanding(Survey, view, node, allow);
 }

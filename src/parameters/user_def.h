@@ -5,6 +5,7 @@
 // select their members, and turns the question back into a definition when it is written.
 #include "datakit/questions.h"
 #include "datakit/responses.h"
+#include "parameters/rw_object_files.h"
 #include "parameters/target_groups.h"
 
 #include <memory>
@@ -70,4 +71,29 @@ public:
 
     TGUID DefGuid;
     TGUID VerGuid;
+};
+
+// The survey's user-definition files, in the order of the settings; owns them.
+class TMURUserDefFileList : public TQORTypedList<TMURRWObjectFile> {
+public:
+    explicit TMURUserDefFileList(TMUBSurvey* survey) : TQORTypedList<TMURRWObjectFile>(true), Survey(survey) {}
+
+    TMURRWObjectFile* GetFile(int index) const { return Item(index); }
+    // The stored index lowered to Count - 1 (-1 for an empty list).
+    int GetCurrentFileIndex() const;
+    void SetCurrentFileIndex(int index);
+    // Writes every file that has a name back to it, in order.
+    void SaveAll();
+    // For each file without a name: asks whether to save it; Yes shows the save dialog (a
+    // chosen name is taken and everything saved, a cancelled dialog answers false), No stops
+    // asking, Cancel answers false. Whether the survey may be closed.
+    bool QueryUnsaved();
+    // The tree hooks of the user-definitions window: the target-group node handling.
+    void TreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* node, bool allow);
+    void TreeNodeExpanding(TMUZObjectTreeSink& view, TMUZTreeNode* node, bool allow);
+
+    TMUBSurvey* Survey;
+
+private:
+    int CurrentFileIndex_ = 0;
 };

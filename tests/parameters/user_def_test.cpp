@@ -5,7 +5,11 @@
 
 #include "group_demo_fixture.h"
 #include "parameters/question_par.h"
+#include "framework/dialogs.h"
+#include "framework/prompt.h"
 #include "support/lang_fixture.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,65 @@ TEST_F(UserDef, DefinitionsSurviveQuestionsAndTheQuestionParameter)
     std::string copiedText;
     copied.WriteBody(copiedText, 0);
     EXPECT_EQ(copiedText, out);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserDef, QueryUnsavedFilesStepByStep)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<int> Answers;      // the boxes' answers, in order
+        std::vector<bool> DialogSaves; // per Yes: a name chosen (true) or the dialog cancelled
+        bool Result;
+        bool FirstSaved;
+    };
+    const TCase cases[] = {
+        {"No stops asking", {QORIdNo}, {}, true, false},
+        {"Yes with a name, then No", {QORIdYes, QORIdNo}, {true}, true, true},
+        {"Yes with the dialog cancelled, then Cancel", {QORIdYes, QORIdCancel}, {false}, false, false},
+        {"Cancel twice", {QORIdCancel, QORIdCancel}, {}, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        const std::string target = folder.File("defs.wqt");
+        TMURUserDefFileList files(Survey);
+        for (int i = 0; i < 2; ++i) {
+            auto file = std::make_unique<TMURRWObjectFile>(Survey, 0);
+            file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(Definition()));
+            files.AddNew(std::move(file));
+        }
+        TQORScriptedPrompt prompt;
+        for (int answer : c.Answers)
+            prompt.Answer(answer, "not saved yet");
+        TQORScriptedFileDialog dialog;
+        for (bool save : c.DialogSaves) {
+            if (save)
+                dialog.Choose(TQORFileDialogRequest::Save, {target});
+            else
+                dialog.Cancel(TQORFileDialogRequest::Save);
+        }
+        IQORUserPrompt* saved = SetUserPrompt(&prompt);
+        bool result = false;
+        {
+            TQORScopedFileDialogService scoped(dialog);
+            result = files.QueryUnsaved();
+        }
+        SetUserPrompt(saved);
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(prompt.Shown().size(), c.Answers.size());
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        EXPECT_EQ(dialog.Remaining(), 0u);
+        EXPECT_EQ(std::filesystem::exists(target), c.FirstSaved);
+        EXPECT_EQ(files.GetFile(0)->FileName().empty(), !c.FirstSaved);
+        EXPECT_TRUE(files.GetFile(1)->FileName().empty());
+    }
+    TMURUserDefFileList empty(Survey);
+    empty.SetCurrentFileIndex(5);
+    EXPECT_EQ(empty.GetCurrentFileIndex(), -1);
 }
 
 } // namespace
