@@ -2,29 +2,57 @@
 
 #include "framework/gui/chart_view.h"
 
+#include <QAbstractAxis>
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QIcon>
+#include <QPainter>
+#include <QPieSeries>
 #include <QPixmap>
 
 namespace {
 
-// The icon shows the plot alone: at this size a title, legend and axis labels would leave no
-// room for the series.
-QIcon ChartIcon(const TQORChart& sample, qreal devicePixelRatio)
+// The icon shows the plot alone, filling the icon: at this size a title, legend, axis labels
+// and the usual margins would leave no room for the series.
+QIcon ChartIcon(const TQORChart& sample, QSize size, qreal devicePixelRatio)
 {
     TQORChart look(sample);
     look.Title.Visible = false;
     look.Foot.Visible = false;
     look.Legend.Visible = false;
-    for (TQORChartAxis* axis : {&look.LeftAxis, &look.RightAxis, &look.TopAxis, &look.BottomAxis}) {
-        axis->Labels = false;
-        axis->Title.Visible = false;
+
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    FillQChart(*chart, look);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
+    if (chart->layout())
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsVisible(false);
+        axis->setTitleVisible(false);
     }
-    for (TQORChartAxis& axis : look.CustomAxes) {
-        axis.Labels = false;
-        axis.Title.Visible = false;
-    }
-    QPixmap pixmap = QPixmap::fromImage(RenderChart(look, TQORChartGalleryPanel::ChartIconSize(), devicePixelRatio));
+    for (QAbstractSeries* series : chart->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            pie->setPieSize(0.95);
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    chart->setGeometry(area);
+    scene.setSceneRect(area);
+    QCoreApplication::sendPostedEvents();
+    if (chart->layout())
+        chart->layout()->activate();
+
+    QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::white);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, area, area);
+    }
     return QIcon(pixmap);
 }
 
@@ -93,7 +121,7 @@ void TQORChartGalleryPanel::UpdateIcons()
     for (int i = 0; i < ChartCount(); ++i) {
         const TQORChart& sample = Chart(i);
         QListWidgetItem* it = item(i);
-        it->setIcon(ChartIcon(sample, ratio));
+        it->setIcon(ChartIcon(sample, ChartIconSize(), ratio));
         it->setText(sample.Title.Text.empty() ? QString() : QString::fromStdString(sample.Title.Text.front()));
         it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }

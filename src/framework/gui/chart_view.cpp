@@ -84,6 +84,9 @@ qreal ToQtAngle(int angle)
     return a > 180 ? 360 - a : -a;
 }
 
+// Marks of lines and points show the value alone (Qt's default shows "x, y").
+const QString ValueLabel = QStringLiteral("@yPoint");
+
 bool IsHorizBar(const TQORChartSeries& s) { return dynamic_cast<const THorizBarSeries*>(&s) != nullptr; }
 
 class TBuilder {
@@ -285,6 +288,7 @@ private:
                 l->append(QList<QPointF>(run.begin(), run.end()));
                 l->setPen(ToQPen(line->LinePen, s.SeriesColor));
                 l->setPointLabelsVisible(s.Marks.Visible);
+                l->setPointLabelsFormat(ValueLabel);
                 AddPart(l, s, first);
                 first = false;
             }
@@ -298,11 +302,18 @@ private:
         markers->setMarkerSize(size);
         markers->setColor(ToQColor(s.SeriesColor));
         markers->setBorderColor(s.Pointer.Pen.Visible ? ToQColor(s.Pointer.Pen.Color) : ToQColor(s.SeriesColor));
-        for (std::size_t i = 0; i < s.Points.size(); ++i)
-            if (!s.Points[i].Null)
-                markers->append(static_cast<qreal>(i), s.Points[i].Value);
-        if (!line)
+        for (std::size_t i = 0; i < s.Points.size(); ++i) {
+            if (s.Points[i].Null)
+                continue;
+            markers->append(static_cast<qreal>(i), s.Points[i].Value);
+            if (s.Points[i].Color != clDefault)
+                markers->setPointConfiguration(markers->count() - 1, QXYSeries::PointConfiguration::Color,
+                                               ToQColor(s.Points[i].Color));
+        }
+        if (!line) {
             markers->setPointLabelsVisible(s.Marks.Visible);
+            markers->setPointLabelsFormat(ValueLabel);
+        }
         AddPart(markers, s, first);
     }
 
@@ -377,6 +388,15 @@ private:
             if (p.Color != clDefault)
                 slice->setColor(ToQColor(p.Color));
             slice->setLabelVisible(s.Marks.Visible);
+        }
+        // The biggest slice moved out by the given percentage of the radius.
+        if (s.ExplodeBiggest > 0 && pie->count() > 0) {
+            QPieSlice* biggest = pie->slices().front();
+            for (QPieSlice* slice : pie->slices())
+                if (slice->value() > biggest->value())
+                    biggest = slice;
+            biggest->setExploded(true);
+            biggest->setExplodeDistanceFactor(s.ExplodeBiggest / 100.0);
         }
         C_.addSeries(pie);
     }

@@ -106,7 +106,7 @@ TQORDialogChartForm::TQORDialogChartForm(QWidget* owner, const std::string& prop
 {
     setObjectName("QORDialogChartForm");
     auto* layout = new QVBoxLayout(MainPanel);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto* top = new QGridLayout;
     ChartTitleLabel = new QLabel(MainPanel);
@@ -153,13 +153,14 @@ TQORDialogChartForm::TQORDialogChartForm(QWidget* owner, const std::string& prop
            Chart3DCheckBox);
     column("ChartSubGalleryLabel", "ChartSubGalleryPanel", "ChartLabelsCheckBox", ChartSubGalleryLabel,
            ChartSubGalleryPanel, ChartLabelsCheckBox);
-    resize(640, 480);
+    resize(660, 540);
 
     connect(ChartGalleryPanel, &TQORChartGalleryPanel::ChangeChart, this, [this] { ChartGalleryPanelChangeChart(); });
     connect(ChartSubGalleryPanel, &TQORChartGalleryPanel::SelectedChartEvent, this,
             [this] { ChartSubGalleryPanelSelectedChart(); });
-    connect(Chart3DCheckBox, &QCheckBox::clicked, this, [this] { Chart3DCheckBoxClick(); });
-    connect(ChartLabelsCheckBox, &QCheckBox::clicked, this, [this] { ChartLabelsCheckBoxClick(); });
+    // The boxes act also when set by the program (a descendant restoring earlier choices).
+    connect(Chart3DCheckBox, &QCheckBox::toggled, this, [this] { Chart3DCheckBoxClick(); });
+    connect(ChartLabelsCheckBox, &QCheckBox::toggled, this, [this] { ChartLabelsCheckBoxClick(); });
 }
 
 TQORDialogChartForm::~TQORDialogChartForm() = default;

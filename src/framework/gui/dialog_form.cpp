@@ -62,6 +62,7 @@ TQORDialogForm::TQORDialogForm(QWidget* owner)
     buttons->setContentsMargins(4, 4, 4, 2);
     buttons->addStretch(1);
     buttonsOuter->addLayout(buttons);
+    layout->addWidget(ButtonPanel);
 
     auto button = [&](const char* name) {
         auto* b = new QPushButton(ButtonPanel);

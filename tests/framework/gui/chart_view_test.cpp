@@ -132,6 +132,30 @@ TEST(ChartView, LinesWithPointersAndGaps)
     ASSERT_EQ(scatter.size(), 1u);
     EXPECT_EQ(scatter[0]->markerShape(), QScatterSeries::MarkerShapeTriangle);
     EXPECT_EQ(scatter[0]->count(), 3);
+    EXPECT_EQ(plain[0]->pointLabelsFormat(), "@yPoint");
+}
+
+TEST(ChartView, PointsShowTheirOwnColoursAndValueMarks)
+{
+    TQORChart m;
+    auto& p = Add<TPointSeries>(m, "points", {5});
+    p.AddNull("Feb");
+    p.AddPoint(7, "Mar", clLime);
+    p.AddPoint(9, "Apr", clBlue);
+    p.Marks.Visible = true;
+    QChart q;
+    FillQChart(q, m);
+    auto scatter = SeriesOf<QScatterSeries>(q);
+    ASSERT_EQ(scatter.size(), 1u);
+    QScatterSeries& s = *scatter[0];
+    ASSERT_EQ(s.count(), 3); // the null point has no marker
+    EXPECT_EQ(s.color(), QColor(Qt::red));
+    // Points of their own colour carry it; the others take the series colour.
+    EXPECT_FALSE(s.pointConfiguration(0).contains(QXYSeries::PointConfiguration::Color));
+    EXPECT_EQ(s.pointConfiguration(1).value(QXYSeries::PointConfiguration::Color).value<QColor>(), QColor(Qt::green));
+    EXPECT_EQ(s.pointConfiguration(2).value(QXYSeries::PointConfiguration::Color).value<QColor>(), QColor(Qt::blue));
+    EXPECT_TRUE(s.pointLabelsVisible());
+    EXPECT_EQ(s.pointLabelsFormat(), "@yPoint");
 }
 
 TEST(ChartView, StackedAreasUseCumulativeBounds)
@@ -174,6 +198,16 @@ TEST(ChartView, PieLeavesOutUndefinedPoints)
     EXPECT_EQ(pies[0]->slices()[0]->label(), "Jan");
     EXPECT_EQ(pies[0]->slices()[0]->color(), QColor(255, 255, 0));
     EXPECT_TRUE(q.axes().isEmpty());
+    EXPECT_FALSE(pies[0]->slices()[1]->isExploded());
+
+    // An exploded pie moves its biggest slice out, by a share of the radius.
+    pie.ExplodeBiggest = 25;
+    FillQChart(q, m);
+    pies = SeriesOf<QPieSeries>(q);
+    ASSERT_EQ(pies.size(), 1u);
+    EXPECT_FALSE(pies[0]->slices()[0]->isExploded());
+    EXPECT_TRUE(pies[0]->slices()[1]->isExploded());
+    EXPECT_DOUBLE_EQ(pies[0]->slices()[1]->explodeDistanceFactor(), 0.25);
 }
 
 TEST(ChartView, SeriesSitOnTheAxesTheModelNames)

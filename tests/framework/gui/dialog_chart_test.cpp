@@ -259,6 +259,19 @@ TEST(DialogChartTest, SubStylesAreTitledInPolish)
     EXPECT_EQ(sub.Chart(1).Series[0]->Points[2].Label, "Odpowiedź 3");
     main.SetSelectedIndex(5);
     EXPECT_EQ(Titles(sub), (std::vector<std::string>{"Prosty", "Wysunięty"}));
+
+    // A language switch titles the samples anew and keeps every choice.
+    sub.SetSelectedIndex(1);
+    auto* combo = form->findChild<QComboBox*>("SeriesInComboBox");
+    combo->setCurrentIndex(1);
+    GetLangManager().SetLanguage("enu");
+    form->LanguageChanged();
+    EXPECT_EQ(Titles(sub), (std::vector<std::string>{"Simple", "Exploded"}));
+    EXPECT_EQ(main.item(5)->text(), "Pie");
+    EXPECT_EQ(main.SelectedIndex(), 5);
+    EXPECT_EQ(sub.SelectedIndex(), 1);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->itemText(1), "columns");
 }
 
 TEST(DialogChartTest, ThreeDFlipsEverySampleOfBothGalleries)
@@ -313,6 +326,9 @@ TEST(DialogChartTest, LabelsShowTheMarksOfTheSubStylesOnly)
     marks(sub, true);
     ClickBox(box);
     marks(sub, false);
+    // Set by the program (a dialog restoring earlier choices), the box acts the same.
+    box->setChecked(true);
+    marks(sub, true);
 }
 
 TEST(DialogChartTest, DoubleClickOnASubStyleClosesWithOkAndHandsItOut)

@@ -99,3 +99,16 @@ TEST(DialogFormTest, HelpIsOfferedOnlyWithATopicAndGoesToTheMainWindow)
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_TRUE(form->isVisible());
 }
+
+TEST(DialogFormTest, ButtonPanelRunsAlongTheBottomUnderTheMainPanel)
+{
+    auto form = CreateForm<TQORDialogForm>();
+    form->resize(300, 200);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->ButtonPanel->geometry(), QRect(0, 200 - 33, 300, 33));
+    EXPECT_EQ(form->MainPanel->geometry(), QRect(0, 0, 300, 200 - 33));
+    // The buttons stand at the right end of the panel, OK before Cancel (Help is hidden).
+    EXPECT_GE(Button(*form, "CancelButton")->geometry().right(), 300 - 10);
+    EXPECT_LT(Button(*form, "AcceptButton")->x(), Button(*form, "CancelButton")->x());
+}
