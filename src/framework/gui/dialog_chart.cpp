@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <functional>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
