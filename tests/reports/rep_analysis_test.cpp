@@ -18,8 +18,8 @@ namespace {
 
 std::unique_ptr<TMURPar> QuestionPar(TMURSurvey& survey, const std::string& id)
 {
-    auto par = std::make_unique<TTestQuestionPar>(&survey);
-    par->QuestionID = id;
+    auto par = std::make_unique<TMURParDefQuestions>(&survey);
+    par->Questions = {survey.Data()->FindQuestion(id, false)};
     return par;
 }
 
@@ -120,8 +120,8 @@ std::string Lines(const std::vector<std::string>& lines)
 }
 
 const std::vector<std::string> DemoParameterLines = {
-    "  def parameters",   "    def testQuestion", "      question = sex;",
-    "    end;",           "    def testQuestion", "      question = agegrp;",
+    "  def parameters",   "    def varList", "      question = sex;",
+    "    end;",           "    def varList", "      question = agegrp;",
     "    end;",           "    def testStatistics", "    end;",
     "  end;",
 };
@@ -236,7 +236,7 @@ std::string MessageDump(const TQORMsgList& messages)
 TEST_F(RepAnalysis, ReadingMarksReplacesAndReports)
 {
     ScopedLanguage english("enu");
-    const std::string sex = "  def testQuestion question = sex; end;\r\n";
+    const std::string sex = "  def varList question = sex; end;\r\n";
     const std::string known = " dataBasedOn = RESP; weight = wpop;\r\n";
     struct TCase {
         const char* name;
@@ -248,8 +248,8 @@ TEST_F(RepAnalysis, ReadingMarksReplacesAndReports)
     const std::vector<TCase> cases = {
         {"complete", AnalysisText(sex, known), false, "wpop", ""},
         {"missing question",
-         AnalysisText(sex + "  def testQuestion question = nosuch; end;\r\n", known), true, "wpop",
-         "4:20 Question with (ID: nosuch) not found.\n"},
+         AnalysisText(sex + "  def varList question = nosuch; end;\r\n", known), true, "wpop",
+         "4:26 Question with (ID: nosuch) not found.\n"},
         {"unknown weight", AnalysisText(sex, " dataBasedOn = resp; weight = heavy;\r\n"), true, "off",
          "5:31 Unknown key.\n"
          "7:5 The analysis names no known weight; the weight \"off\" is used.\n"},

@@ -1,4 +1,3 @@
 #include "rep_fixture.h"
 
-QOR_PAR_OBJECT_IMPL(TTestQuestionPar, TMURPar)
 QOR_PAR_OBJECT_IMPL(TTestStatisticsPar, TMURPar)

@@ -12,9 +12,11 @@
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
+#include "parameters/question_par.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/survey_fixture.h"
 #include "reports/rep_print.h"
+#include "results/res_elems.h"
 
 #include <gtest/gtest.h>
 
@@ -23,48 +25,7 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
-// Stand-in parameters: a parameter over one question of the survey ("question = id;", a
-// missing question reported as report-output information), and one without keys.
-
-class TTestQuestionPar : public TMURPar {
-    QOR_PAR_OBJECT(TTestQuestionPar)
-public:
-    using TMURPar::TMURPar;
-    static std::string GetFileKey() { return "testQuestion"; }
-    std::string GetKindName() const override { return "Question"; }
-    void ReadBody(TMUVScanner& scanner, TMUBSurvey* survey) override
-    {
-        (void)survey;
-        ReadKeysToEnd(scanner);
-    }
-    bool ReadKey(TMUVScanner& scanner) override
-    {
-        const TQORTextPos pos = MUZKeyStandsHere(scanner, "question")
-                                    ? scanner.Token()->StartPos()
-                                    : TQORTextPos{};
-        if (scanner.ReadIdentifier("question", QuestionID)) {
-            auto* survey = dynamic_cast<TMUBSurvey*>(Survey());
-            if (!survey || !survey->Data() || !survey->Data()->FindQuestion(QuestionID, false))
-                scanner.MsgList()->AddMsg(
-                    CreateRepOutInfo(TMUBRepInfo_QuestionNotFound, pos, QuestionID));
-            return true;
-        }
-        return TMURPar::ReadKey(scanner);
-    }
-    void WriteBody(std::string& out, int indent) const override
-    {
-        TMURPar::WriteBody(out, indent);
-        WriteDefIdentifier(out, indent, "question", "", QuestionID);
-    }
-    std::string QuestionID;
-
-protected:
-    void CopyFrom(const TMURRWObject& source) override
-    {
-        TMURPar::CopyFrom(source);
-        QuestionID = static_cast<const TTestQuestionPar&>(source).QuestionID;
-    }
-};
+// A stand-in for the statistics and base parameters: a parameter without keys.
 
 class TTestStatisticsPar : public TMURPar {
     QOR_PAR_OBJECT(TTestStatisticsPar)
@@ -79,9 +40,11 @@ public:
     }
 };
 
+// The program's parameter classes and result elements, and the stand-in.
 inline void RegisterTestParameters()
 {
-    RegisterRWObjectClass(TTestQuestionPar::MetaClass());
+    RegisterResultElements();
+    RegisterRWObjectClasses();
     RegisterRWObjectClass(TTestStatisticsPar::MetaClass());
 }
 
