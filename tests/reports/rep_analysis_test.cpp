@@ -3,7 +3,10 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
 
+#include "datakit/survey_info.h"
 #include "datakit/weights.h"
+#include "parameters/base_par.h"
+#include "parameters/stats_par.h"
 #include "framework/codepage.h"
 #include "framework/prompt.h"
 #include "framework/workbook.h"
@@ -31,7 +34,12 @@ public:
     {
         List.AddPar(QuestionPar(survey, "sex"))->WizardHint = "<PLK>Wybierz<ENU>Choose";
         List.AddPar(QuestionPar(survey, "agegrp"));
-        List.AddPar(std::make_unique<TTestStatisticsPar>(&survey));
+        auto stats = std::make_unique<TMURParStats>(&survey);
+        stats->Stats.AddRef(survey.Info()->StatList().GetItem(0));
+        stats->DecPlacesPct = 0;
+        stats->SigLevel = 0.05;
+        List.AddPar(std::move(stats));
+        List.AddPar(std::make_unique<TMURParDefBase>(&survey));
         List.DataBasedOn = survey.DataBasedOnList().Item(0);
         List.Weight = survey.WeightList()->FindByID("wpop");
     }
@@ -120,9 +128,33 @@ std::string Lines(const std::vector<std::string>& lines)
 }
 
 const std::vector<std::string> DemoParameterLines = {
-    "  def parameters",   "    def varList", "      question = sex;",
-    "    end;",           "    def varList", "      question = agegrp;",
-    "    end;",           "    def testStatistics", "    end;",
+    "  def parameters",
+    "    def varList",
+    "      question = sex;",
+    "    end;",
+    "    def varList",
+    "      question = agegrp;",
+    "    end;",
+    "    def statList",
+    "      list = cntA;",
+    "      showPctSign = 2;",
+    "      showCodesForMeans = 2;",
+    "      sigLevel = $9A9999999999A93F;",
+    "      recsetDiff = 1;",
+    "      sigMeans = 0;",
+    "      sigMeansDim = 1;",
+    "      sigMeansDir = 0;",
+    "      sigMeansNOn = 0;",
+    "      sigMeansNPos = 1;",
+    "      sigPct = 0;",
+    "      decPlacesPct = 0;",
+    "      decPlacesMeans = 2;",
+    "    end;",
+    "    def base",
+    "      list = result, baseA, baseW, recset;",
+    "      show = 1, 1, 1, 1;",
+    "      baseDiff = 2;",
+    "    end;",
     "  end;",
 };
 
@@ -179,7 +211,7 @@ TEST_F(RepAnalysis, EveryElementCopiedThroughItsBlockWritesTheSameBlock)
                                                       &Survey());
     EXPECT_EQ(copy->Notes, list->GetElem(0)->Notes);
     EXPECT_EQ(copy->Title(), "Readers \"daily\"");
-    EXPECT_EQ(copy->ParList().Count(), 3);
+    EXPECT_EQ(copy->ParList().Count(), 4);
     EXPECT_EQ(copy->ParList().GetPar(0)->OwnerList, &copy->ParList());
     EXPECT_FALSE(copy->NeedsRecalc);
 }
@@ -206,7 +238,7 @@ TEST_F(RepAnalysis, BuildingFromTheWizardCopiesThePreparedListWithoutWizardTexts
     wizard.Tables = 2;
     auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &Survey());
     analysis->BuildFromWizard(wizard);
-    ASSERT_EQ(analysis->ParList().Count(), 3);
+    ASSERT_EQ(analysis->ParList().Count(), 4);
     EXPECT_NE(analysis->ParList().GetPar(0), wizard.List.GetPar(0));
     EXPECT_EQ(analysis->ParList().GetPar(0)->WizardHint, "");
     EXPECT_EQ(wizard.List.GetPar(0)->WizardHint, "<PLK>Wybierz<ENU>Choose");

@@ -24,28 +24,11 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------
-// A stand-in for the statistics and base parameters: a parameter without keys.
-
-class TTestStatisticsPar : public TMURPar {
-    QOR_PAR_OBJECT(TTestStatisticsPar)
-public:
-    using TMURPar::TMURPar;
-    static std::string GetFileKey() { return "testStatistics"; }
-    std::string GetKindName() const override { return "Statistics"; }
-    void ReadBody(TMUVScanner& scanner, TMUBSurvey* survey) override
-    {
-        (void)survey;
-        ReadKeysToEnd(scanner);
-    }
-};
-
-// The program's parameter classes and result elements, and the stand-in.
+// The program's parameter classes and result elements.
 inline void RegisterTestParameters()
 {
     RegisterResultElements();
     RegisterRWObjectClasses();
-    RegisterRWObjectClass(TTestStatisticsPar::MetaClass());
 }
 
 // ---------------------------------------------------------------------------------------

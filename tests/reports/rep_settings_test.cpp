@@ -2,6 +2,7 @@
 #include "reports/rep_settings.h"
 
 #include "parameters/prefs_stats.h"
+#include "parameters/stats_par.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,10 @@ TEST(RepSettings, StoredSignificanceLevelsAndDecimalPlaces)
         LoadStatisticsSettings(*store, Root);
         EXPECT_EQ(MURPrefsStats().DecPlacesPct, loaded) << stored;
         EXPECT_EQ(MURPrefsStats().DecPlacesMeans, loaded) << stored;
+        // A new statistics parameter takes the loaded decimals as its own.
+        const TMURParStats stats(nullptr);
+        EXPECT_EQ(stats.DecPlacesPct, loaded) << stored;
+        EXPECT_EQ(stats.DecPlacesMeans, loaded) << stored;
     }
 }
 
