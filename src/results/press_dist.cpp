@@ -1,9 +1,49 @@
 #include "results/press_dist.h"
 
+#include "datakit/media/press.h"
+#include "datakit/question_tree.h"
+#include "datakit/questions.h"
+#include "datakit/responses.h"
+#include "datakit/survey.h"
 #include "datakit/undefined_values.h"
 
 #include <algorithm>
 #include <cmath>
+
+bool ReadReadingProbabilities(TMUBSurvey& survey, const TMUZPressTitle& title, int weekday,
+                              std::vector<double>& values)
+{
+    values.clear();
+    std::unique_ptr<TMUBRecsetCol> column;
+    if ((title.Days & 0x7F) != 0) {
+        if (weekday < 0 || weekday >= 7 || !survey.Data())
+            return false;
+        // Found by its whole identifier: the dots are part of it, not a qualification.
+        auto* question = dynamic_cast<TMUZQuestion*>(survey.Data()->Root().FindObject(
+            DataClassOf<TMUZQuestion>(), TMUZPressIndList::GetDayQuestionID(weekday, title.GetID())));
+        TMUZResponse* response =
+            question && question->Responses().GetCount() > 0 ? question->Responses().GetResponse(0) : nullptr;
+        if (!response || !response->Columns || response->Columns->Count() == 0)
+            return false;
+        column.reset(static_cast<TMUBRecsetCol*>(response->Columns->Item(0)->CreateCopy().release()));
+    } else {
+        auto* press = dynamic_cast<TMUZPress*>(survey.Press());
+        const std::string name = press ? press->PressIndList().GetARColumnName(title.GetID()) : std::string();
+        if (name.empty())
+            return false;
+        column = NewRecsetCol(&survey, name);
+    }
+    if (!column || !column->Recset())
+        return false;
+    try {
+        column->ReadInto(values);
+    } catch (const EQORException&) {
+        // A column the record set does not hold counts as missing.
+        values.clear();
+        return false;
+    }
+    return !values.empty() || column->Recset()->GetRecCount() == 0;
+}
 
 void FillBinomialDistribution(float* cells, int m, int n, double p)
 {

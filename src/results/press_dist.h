@@ -16,12 +16,20 @@
 #include <memory>
 #include <vector>
 
+class TMUBSurvey;
 class TMUZPressTitle;
 
 // Distributions hold cells 0..100; the last cell used holds that many contacts or more.
 inline constexpr int MURPressMaxContacts = 100;
 // The probability of a record without data.
 inline constexpr float MURPressMissingProb = -3.4e38f;
+
+// Reads the probabilities of reading the title's issue of the weekday: for a title with
+// publication weekdays the numeric response of the question "airdw.<day>.<title>", else the
+// title's readership (AR) column. False, with nothing read, when the survey has no such
+// column.
+bool ReadReadingProbabilities(TMUBSurvey& survey, const TMUZPressTitle& title, int weekday,
+                              std::vector<double>& values);
 
 // The binomial distribution of n trials with probability p in the first m cells.
 void FillBinomialDistribution(float* cells, int m, int n, double p);

@@ -203,7 +203,8 @@ TEST_F(DemoSurvey, HasThePressRadioAndTelevisionModulesWithTheirMedia)
     ASSERT_NE(press->PressRegions(), nullptr);
     EXPECT_EQ(press->PressRegions()->Count(), 5);
     EXPECT_EQ(press->GroupLists().Count(), 2);
-    EXPECT_EQ(press->PressIndList().Count(), 5);
+    // tom, spo, rr, ar, rdw and the eight media-plan indicators.
+    EXPECT_EQ(press->PressIndList().Count(), 13);
 
     auto* radio = dynamic_cast<TMUZRadio*>(Survey->Radio());
     ASSERT_NE(radio, nullptr);
@@ -283,7 +284,8 @@ TEST_F(DemoSurvey, GeneratedQuestionsCountPlausibleShares)
         // Press: the daily everybody knows is named first most often; certain readers.
         {"press.tom", "press.tom.gaz", 0.15, 0.6},
         {"press.spo", "press.spo.tvt", 0.15, 0.7},
-        {"press.ar", "press.ar.gaz", 0.03, 0.3},
+        // The readership question takes every reading probability within 0 : 1.
+        {"press.ar", "press.ar.gaz", 0.3, 0.9},
         {"press.rr.gaz", "never", 0.45, 0.85},
         {"press.rr.kur", "most", 0.01, 0.2},
         {"press.rdw.dom", "thu", 0.03, 0.3},

@@ -220,6 +220,34 @@ const std::vector<TDemoTitle>& DemoTitles()
 constexpr int DemoNotRead = 5;
 constexpr double DemoReadingProbability[] = {0.0, 1.0, 0.75, 0.4, 0.1, 0.0};
 
+// The probability of reading a title's issue of a publication day, from the reading
+// probability and whether the respondent read that day's issue. No draws: the other columns
+// keep their values.
+double DemoDayProbability(double probability, bool readThatDay)
+{
+    return readThatDay ? probability + (1 - probability) * 0.5 : probability * 0.5;
+}
+
+// Per title and publication day the question of the probability of reading that day's issue,
+// with one numeric response over its column "ard_<day>_<title>".
+std::string ReadingDayQuestions()
+{
+    std::string s = "  def module id = readdays; name = \"<PLK>Czytanie wydań wg dni<ENU>Reading by"
+                    " issue day\";\r\n";
+    for (const TDemoTitle& t : DemoTitles())
+        for (int d = 0; d < QORDayCount; ++d) {
+            if (!(t.DayMask & (1u << d)))
+                continue;
+            const std::string day(QORDayKeywords[static_cast<std::size_t>(d)]);
+            s += "    def question id = airdw." + day + "." + t.ID + "; name = \"" + t.Name + " (" +
+                 QORDayShortNames[static_cast<std::size_t>(d)] + ")\";\r\n"
+                 "      def response id = p; name = \"<PLK>prawdopodobieństwo<ENU>probability\";"
+                 " column = ard_" + day + "_" + t.ID + "; numeric = 0 : 1; end;\r\n"
+                 "    end;\r\n";
+        }
+    return s + "  end;\r\n";
+}
+
 // A radio station; stations with a module are local and heard only in their regions.
 struct TDemoStation {
     const char* Module; // empty: top level
@@ -312,7 +340,7 @@ std::string PressSection()
          "      end;\r\n"
          "    end;\r\n"
          "    def indicator id = ar; name = \"<PLK>Czytelnictwo (prawdopodobieństwo)<ENU>Readership"
-         " (probability)\"; columnPrefix = ar_; end;\r\n"
+         " (probability)\"; columnPrefix = ar_; numeric = 0 : 1; end;\r\n"
          "    def indicator\r\n"
          "      id = rdw; name = \"<PLK>Czytanie wg dni<ENU>Reading by weekday\";\r\n"
          "      def responseList\r\n"
@@ -324,6 +352,18 @@ std::string PressSection()
     }
     s += "      end;\r\n"
          "    end;\r\n"
+         // The media-plan indicators: insertions, costs, contacts and their distribution.
+         "    def indicator id = noi; name = \"<PLK>Liczba wejść<ENU>Number of insertions\"; end;\r\n"
+         "    def indicator id = coi; name = \"<PLK>Koszt wejść<ENU>Cost of insertions\"; end;\r\n"
+         "    def indicator id = cpi; name = \"<PLK>Koszt wejścia<ENU>Cost per insertion\"; end;\r\n"
+         "    def indicator id = grp; name = \"GRP\"; columnPrefix = ar_; numeric = 0 : 1; end;\r\n"
+         "    def indicator id = reach; name = \"<PLK>Zasięg<ENU>Reach\"; end;\r\n"
+         "    def indicator id = fd; name = \"<PLK>Rozkład kontaktów<ENU>Contact distribution\";"
+         " numeric = 0 : 99; end;\r\n"
+         "    def indicator id = fdplus; name = \"<PLK>Rozkład kontaktów (co najmniej)<ENU>Contacts"
+         " (at least)\"; numeric = 1 : 100; end;\r\n"
+         "    def indicator id = af; name = \"<PLK>Średnia liczba kontaktów<ENU>Average frequency\";"
+         " end;\r\n"
          "  end;\r\n";
     const char* module = nullptr;
     for (const TDemoTitle& t : DemoTitles()) {
@@ -526,6 +566,7 @@ TDemoWave DemoWave(TDraws& draws, const std::string& waveID, int firstId, int co
         spo.push_back(&cols.Add("spo_" + std::to_string(k), MUZColMissingValue));
     std::vector<std::vector<double>*> rr, ar;
     std::vector<std::array<std::vector<double>*, QORDayCount>> rdw(titleCount);
+    std::vector<std::array<std::vector<double>*, QORDayCount>> ard(titleCount);
     for (std::size_t t = 0; t < titleCount; ++t) {
         const std::string id = titles[t].ID;
         rr.push_back(&cols.Add("rr_" + id, DemoNotRead));
@@ -534,6 +575,11 @@ TDemoWave DemoWave(TDraws& draws, const std::string& waveID, int firstId, int co
             rdw[t][static_cast<std::size_t>(d)] =
                 (titles[t].DayMask & (1u << d))
                     ? &cols.Add("rdw_" + std::string(QORDayKeywords[d]) + "_" + id, 0)
+                    : nullptr;
+        for (int d = 0; d < QORDayCount; ++d)
+            ard[t][static_cast<std::size_t>(d)] =
+                (titles[t].DayMask & (1u << d))
+                    ? &cols.Add("ard_" + std::string(QORDayKeywords[d]) + "_" + id, 0)
                     : nullptr;
     }
 
@@ -638,8 +684,10 @@ TDemoWave DemoWave(TDraws& draws, const std::string& waveID, int firstId, int co
             const double probability = DemoReadingProbability[frequency];
             (*ar[t])[r] = probability;
             for (int d = 0; d < QORDayCount; ++d)
-                if (std::vector<double>* flags = rdw[t][static_cast<std::size_t>(d)])
+                if (std::vector<double>* flags = rdw[t][static_cast<std::size_t>(d)]) {
                     (*flags)[r] = draws.Uniform() < probability ? 1 : 0;
+                    (*ard[t][static_cast<std::size_t>(d)])[r] = DemoDayProbability(probability, (*flags)[r] != 0);
+                }
             if (draws.Uniform() < 0.3 + 0.6 * probability)
                 known.emplace_back(probability + draws.Uniform() * 0.5, title.Code);
         }
@@ -744,10 +792,19 @@ TDemoWave DemoWave(TDraws& draws, const std::string& waveID, int firstId, int co
 
 } // namespace
 
+// The fixed definition with the reading-day questions before the radio module.
+std::string DemoDataSection()
+{
+    std::string text = DemoFixedDefinition;
+    const std::string radioModule = "  def module id = listening;";
+    text.insert(text.find(radioModule), ReadingDayQuestions());
+    return text;
+}
+
 std::string DemoSurveyDefinition()
 {
     return std::string("// QOR demo survey: synthetic data for trying the program out.\r\n") +
-           DemoFixedDefinition + PressSection() + RadioSection() + TVSection();
+           DemoDataSection() + PressSection() + RadioSection() + TVSection();
 }
 
 TSurveyFileData DemoSurveyData(int wave1Count, int wave2Count)

@@ -4,7 +4,10 @@
 // grid, a numeric question, and the three media sections:
 // - press: six titles in two press modules, with regions, two group lists and publication
 //   days; per title a reading-frequency code, a reading probability and weekday reading
-//   flags, plus the titles named first and spontaneously (by title code);
+//   flags, plus the titles named first and spontaneously (by title code); the media-plan
+//   indicators (insertions, costs, GRP, reach, contact distributions, average frequency);
+//   per title and publication day a question "airdw.<day>.<title>" whose numeric response
+//   holds the probability of reading that day's issue (column "ard_<day>_<title>");
 // - radio: five stations (two of them local, in a module of their own), listening places
 //   and signal sources; per station awareness, weekly and yesterday's listening, listening
 //   minutes and sources, and quarter-hour listening of the diary day (peaking in the
