@@ -30,6 +30,7 @@ inline std::string PressDefinition()
            "    def indicator id = ar; name = \"<PLK>Czytelnictwo<ENU>Readership\"; columnPrefix = ar_;"
            " numeric = 0:1; end;\r\n"
            "    def indicator id = noi; name = \"<PLK>Wejścia<ENU>Insertions\"; end;\r\n"
+           "    def indicator id = coi; name = \"<PLK>Koszt wejść<ENU>Cost of insertions\"; end;\r\n"
            "    def indicator id = cpi; name = \"<PLK>Koszt wejścia<ENU>Cost per insertion\"; end;\r\n"
            "    def indicator id = fd; name = \"<PLK>Rozkład<ENU>Frequency\"; nick = \"FD\"; numeric = 0:100; end;\r\n"
            "    def indicator id = fdplus; name = \"<PLK>Rozkład od<ENU>Frequency from\"; numeric = 1:101; end;\r\n"
