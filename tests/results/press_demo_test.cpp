@@ -1,6 +1,7 @@
 // Contact frequencies of a plan over three titles of the demo survey, per region, against an
 // independent computation from the decoded probability columns.
 #include "results/press_dist.h"
+#include "results/press_pass.h"
 
 #include "datakit/media/press.h"
 #include "parameters/group_demo_fixture.h"
@@ -148,4 +149,118 @@ TEST_F(PressDemoTest, PlanOverThreeTitlesByRegionEqualsTheDirectDistribution)
         }
     }
     EXPECT_EQ(reached, 5); // the plan reaches somebody in every region
+}
+
+TEST_F(PressDemoTest, EveryIssueReadershipEqualsTheWeightedShareOfTheColumn)
+{
+    auto* rr = dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID("rr"));
+    ASSERT_NE(rr, nullptr);
+    TMURSubElemPressInd selection(rr);
+    auto list = std::make_unique<TMUBResponseList>(Survey, nullptr);
+    list->AddChild(std::unique_ptr<TMUZSimpleDataObject>(
+        static_cast<TMUZSimpleDataObject*>(rr->ResponseList->FindResponse("every")->CreateCopy().release())));
+    selection.Responses = std::move(list);
+    const std::vector<double> weight = Column("weight");
+    for (const char* id : {"gaz", "kur", "spt", "tyg", "dom", "tvt"}) {
+        SCOPED_TRACE(id);
+        TMURResPressTitles titles(Survey, -1, nullptr);
+        titles.Titles.push_back({Title(id), 0});
+        std::vector<std::uint8_t> flags(weight.size(), 1);
+        ASSERT_EQ(ApplyPressTitlesFilter(*Survey, titles, selection, flags), TMURPressPassResult::Applied);
+        const std::vector<double> column = Column(std::string("rr_") + id);
+        double engine = 0, direct = 0, total = 0;
+        for (std::size_t r = 0; r < weight.size(); ++r) {
+            engine += flags[r] ? weight[r] : 0;
+            direct += column[r] == 1 ? weight[r] : 0;
+            total += weight[r];
+        }
+        EXPECT_GT(direct, 0);
+        EXPECT_NEAR(engine / total, direct / total, 1e-12);
+    }
+}
+
+TEST_F(PressDemoTest, ReadershipAndGrpMeansEqualTheDecodedColumns)
+{
+    auto plan = std::make_unique<TMURSubParInsertsPress>(Survey, nullptr);
+    plan->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(2, 0, Title("gaz")));
+    plan->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(1, 5, Title("gaz")));
+    plan->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(3, 3, Title("dom")));
+    TMURResPressTitles titles(Survey, -1, nullptr);
+    titles.Titles = {{Title("gaz"), 0x21}, {Title("dom"), 0}}; // gaz Monday and Saturday
+    const std::vector<double> weight = Column("weight");
+    const std::vector<double> region = Column("region");
+    const std::vector<std::tuple<const char*, int, int>> units = {{"gaz", 0, 2}, {"gaz", 5, 1}, {"dom", 3, 3}};
+    std::vector<std::vector<double>> probs;
+    for (const auto& [id, day, count] : units)
+        probs.push_back(Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(day)]) + "_" + id));
+    std::vector<std::uint8_t> flags(weight.size());
+    for (std::size_t r = 0; r < flags.size(); ++r)
+        flags[r] = region[r] == 3 ? 1 : 0;
+
+    for (const char* id : {"ar", "grp"}) {
+        SCOPED_TRACE(id);
+        auto* ind = dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID(id));
+        ASSERT_NE(ind, nullptr);
+        TMURSubElemPressInd selection(ind);
+        TMURContactSums sums;
+        ASSERT_EQ(ComputePressMeanSums(*Survey, titles, selection, plan.get(), flags, weight, sums),
+                  TMURPressPassResult::Applied);
+        const bool grp = std::string(id) == "grp";
+        double value = 0, nw = 0;
+        for (std::size_t r = 0; r < flags.size(); ++r) {
+            if (!flags[r])
+                continue;
+            double sum = 0, count = 0;
+            for (std::size_t u = 0; u < units.size(); ++u) {
+                // Readership weights each title-day by its insertions only when it uses them.
+                const double q = ind->UsesNOI() ? std::get<2>(units[u]) : 1;
+                sum += q * probs[u][r];
+                count += q;
+            }
+            nw += weight[r];
+            value += weight[r] * (grp ? sum : sum / count);
+        }
+        EXPECT_FALSE(sums.NotComputable);
+        EXPECT_EQ(sums.RemovedN, 0);
+        EXPECT_NEAR(sums.NW, nw, 1e-9 * nw);
+        EXPECT_NEAR(sums.Value / sums.NW, value / nw, 1e-9 * value / nw);
+    }
+}
+
+TEST_F(PressDemoTest, WeekdayReadingCountsOnlyTheChosenWeekdays)
+{
+    auto* rdw = dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID("rdw"));
+    ASSERT_NE(rdw, nullptr);
+    TMURSubElemPressInd selection(rdw);
+    auto list = std::make_unique<TMUBResponseList>(Survey, nullptr);
+    for (const char* day : {"mon", "sat"})
+        list->AddChild(std::unique_ptr<TMUZSimpleDataObject>(
+            static_cast<TMUZSimpleDataObject*>(rdw->ResponseList->FindResponse(day)->CreateCopy().release())));
+    selection.Responses = std::move(list);
+    const std::vector<double> mon = Column("rdw_mon_gaz"), sat = Column("rdw_sat_gaz");
+    struct TCase {
+        TQORDaySet Days;
+        bool Mon, Sat;
+    };
+    for (const TCase c : {TCase{0x01, true, false}, TCase{0x20, false, true}, TCase{0, true, true}, TCase{0x21, true, true}}) {
+        TMURResPressTitles titles(Survey, -1, nullptr);
+        titles.Titles.push_back({Title("gaz"), c.Days});
+        std::vector<std::uint8_t> flags(mon.size(), 1);
+        ASSERT_EQ(ApplyPressTitlesFilter(*Survey, titles, selection, flags), TMURPressPassResult::Applied);
+        int engine = 0, direct = 0;
+        for (std::size_t r = 0; r < mon.size(); ++r) {
+            engine += flags[r];
+            direct += (c.Mon && mon[r] == 1) || (c.Sat && sat[r] == 1) ? 1 : 0;
+        }
+        EXPECT_GT(direct, 0);
+        EXPECT_EQ(engine, direct) << int(c.Days);
+    }
+    // An indicator that does not use weekdays cannot be restricted to them.
+    auto* rr = dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID("rr"));
+    TMURSubElemPressInd rrSelection(rr);
+    TMURResPressTitles titles(Survey, -1, nullptr);
+    titles.Titles.push_back({Title("gaz"), 0x01});
+    std::vector<std::uint8_t> flags(mon.size(), 1);
+    EXPECT_EQ(ApplyPressTitlesFilter(*Survey, titles, rrSelection, flags),
+              rr->UsesDays() ? TMURPressPassResult::Applied : TMURPressPassResult::NotComputable);
 }

@@ -331,6 +331,7 @@ std::string PressSection()
          "    def indicator\r\n"
          "      id = rr; name = \"<PLK>Częstotliwość czytania<ENU>Reading frequency\";"
          " columnPrefix = rr_;\r\n"
+         "      independentColumns = 1;\r\n"
          "      def responseList\r\n"
          "        def response id = every; name = \"<PLK>każde wydanie<ENU>every issue\"; code = 1; end;\r\n"
          "        def response id = most; name = \"<PLK>większość wydań<ENU>most issues\"; code = 2; end;\r\n"
@@ -343,6 +344,7 @@ std::string PressSection()
          " (probability)\"; columnPrefix = ar_; numeric = 0 : 1; end;\r\n"
          "    def indicator\r\n"
          "      id = rdw; name = \"<PLK>Czytanie wg dni<ENU>Reading by weekday\";\r\n"
+         "      independentColumns = 1;\r\n"
          "      def responseList\r\n"
          "        code = 1;\r\n";
     for (int d = 0; d < QORDayCount; ++d) {
