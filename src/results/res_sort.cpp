@@ -113,24 +113,51 @@ private:
 
 } // namespace
 
+TMURTableSortParams::TMURTableSortParams()
+    : ColKeys(std::make_unique<TMURSortDataInfoList>("colSortDataInfo")),
+      RowKeys(std::make_unique<TMURSortDataInfoList>("rowSortDataInfo"))
+{
+}
+
 std::unique_ptr<TQORObject> TMURTableSortParams::CreateCopy() const
 {
     CheckCopiedAsItsOwnClass(typeid(TMURTableSortParams));
     auto copy = std::make_unique<TMURTableSortParams>();
+    copy->ColKeys.reset(static_cast<TMURSortDataInfoList*>(ColKeys->CreateCopy().release()));
+    copy->RowKeys.reset(static_cast<TMURSortDataInfoList*>(RowKeys->CreateCopy().release()));
     copy->ColOrder = ColOrder;
     copy->RowOrder = RowOrder;
     return copy;
 }
 
-void TMURTableSortParams::Reset(bool rows, bool cols, int colCount, int rowCount)
+void TMURTableSortParams::Reset(bool rows, bool cols, int colCount, int rowCount, bool clearKeys)
 {
     if (rows) {
         RowOrder.assign(static_cast<size_t>(std::max(rowCount, 0)), 0);
         std::iota(RowOrder.begin(), RowOrder.end(), 0);
+        if (clearKeys)
+            ColKeys->Clear();
     }
     if (cols) {
         ColOrder.assign(static_cast<size_t>(std::max(colCount, 0)), 0);
         std::iota(ColOrder.begin(), ColOrder.end(), 0);
+        if (clearKeys)
+            RowKeys->Clear();
+    }
+}
+
+bool TMURTableSortParams::HasSortKeys() const { return ColKeys->Count() > 0 || RowKeys->Count() > 0; }
+
+void TMURTableSortParams::Transpose(bool withElems)
+{
+    std::swap(ColKeys, RowKeys);
+    ColKeys->Name = "colSortDataInfo";
+    ColKeys->SetOrientation(MURSortOrientRows);
+    RowKeys->Name = "rowSortDataInfo";
+    RowKeys->SetOrientation(MURSortOrientCols);
+    if (withElems) {
+        ColKeys->Transpose();
+        RowKeys->Transpose();
     }
 }
 
@@ -210,7 +237,7 @@ void TMURTableSortParams::SortRange(int first, int last, int order, int orientat
                            minLine);
         sorter.Sort(first, last);
     } catch (const std::exception&) {
-        Reset(true, true, static_cast<int>(ColOrder.size()), static_cast<int>(RowOrder.size()));
+        Reset(true, true, static_cast<int>(ColOrder.size()), static_cast<int>(RowOrder.size()), true);
     }
 }
 

@@ -4,6 +4,7 @@
 // Sorting never moves stored cells: a permutation maps each display position to a stored line,
 // and the range sort reorders that permutation by the values of the stored lines.
 #include "framework/objects.h"
+#include "results/selectors.h"
 
 #include <cstdint>
 #include <string>
@@ -18,15 +19,26 @@ inline constexpr int MURSortOrientCols = 2;
 
 class TMURTableSortParams : public TQORObject {
 public:
+    TMURTableSortParams();
+
+    // Keys that name a column (they order the rows; Orientation 1) and keys that name a row
+    // (they order the columns; Orientation 2), earlier keys first in priority.
+    std::unique_ptr<TMURSortDataInfoList> ColKeys;
+    std::unique_ptr<TMURSortDataInfoList> RowKeys;
     // Display position -> stored column, and display position -> stored row.
     std::vector<int32_t> ColOrder;
     std::vector<int32_t> RowOrder;
 
     std::unique_ptr<TQORObject> CreateCopy() const override;
 
-    // With rows: RowOrder becomes the identity of rowCount lines; with cols: ColOrder the
-    // identity of colCount lines.
-    void Reset(bool rows, bool cols, int colCount, int rowCount);
+    // With rows: RowOrder becomes the identity of rowCount lines and, with clearKeys, the
+    // column keys are removed; with cols: ColOrder the identity of colCount lines and, with
+    // clearKeys, the row keys are removed.
+    void Reset(bool rows, bool cols, int colCount, int rowCount, bool clearKeys);
+    bool HasSortKeys() const;
+    // Exchanges the key lists (names and orientations follow their new place); withElems
+    // transposes every key's elements. The orders stay: the caller resets them.
+    void Transpose(bool withElems);
 
     // The display position of a stored line, -1 when the order does not hold it.
     int GetColPos(int storedCol) const;
@@ -39,7 +51,7 @@ public:
     // priority give a sort by several keys. Marker values go to the end of the range: the
     // not-defined, then the empty, then the not-computable ones (NaN counts as not computable).
     // A failure (a position or stored line outside the orders or the values) resets both orders
-    // to the identity of their lengths instead of reaching the caller.
+    // to the identity of their lengths and removes every key instead of reaching the caller.
     void SortRange(int first, int last, int order, int orientation,
                    const std::vector<double>* numbers, const std::vector<std::string>& texts);
 };

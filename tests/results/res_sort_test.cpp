@@ -20,7 +20,7 @@ std::vector<int32_t> SortRows(const std::vector<double>& values, int order,
                               std::vector<int32_t> start = {})
 {
     TMURTableSortParams params;
-    params.Reset(true, true, 1, static_cast<int>(values.size()));
+    params.Reset(true, true, 1, static_cast<int>(values.size()), false);
     if (!start.empty())
         params.RowOrder = start;
     params.SortRange(0, static_cast<int>(values.size()) - 1, order, MURSortOrientRows, &values,
@@ -60,7 +60,7 @@ TEST(TableSortTest, EdgeCases)
 TEST(TableSortTest, NothingToDo)
 {
     TMURTableSortParams params;
-    params.Reset(true, true, 3, 3);
+    params.Reset(true, true, 3, 3, false);
     const std::vector<double> values{3, 2, 1};
     params.SortRange(1, 1, MURSortAscending, MURSortOrientRows, &values, {});
     params.SortRange(0, 2, MURSortAscending, 0, &values, {});
@@ -78,7 +78,7 @@ TEST(TableSortTest, SortsOnlyTheRange)
 {
     const std::vector<double> values{9, 8, 7, 6, 5, 4};
     TMURTableSortParams params;
-    params.Reset(true, false, 0, 6);
+    params.Reset(true, false, 0, 6, false);
     params.SortRange(1, 4, MURSortAscending, MURSortOrientRows, &values, {});
     EXPECT_EQ(params.RowOrder, (std::vector<int32_t>{0, 4, 3, 2, 1, 5}));
 }
@@ -86,7 +86,7 @@ TEST(TableSortTest, SortsOnlyTheRange)
 TEST(TableSortTest, TextsIgnoreCaseAndKeepOrder)
 {
     TMURTableSortParams params;
-    params.Reset(false, true, 3, 0);
+    params.Reset(false, true, 3, 0, false);
     params.SortRange(0, 2, MURSortAscending, MURSortOrientCols, nullptr,
                      {"beta", "Alpha", "alpha"});
     EXPECT_EQ(params.ColOrder, (std::vector<int32_t>{1, 2, 0}));
@@ -100,13 +100,16 @@ TEST(TableSortTest, FaultResetsBothOrders)
     // A stored line without a value, and a range past the order: the orders fall back to the
     // identity instead of the sort reading outside its arrays.
     TMURTableSortParams params;
-    params.Reset(true, true, 2, 3);
+    params.Reset(true, true, 2, 3, false);
     params.RowOrder = {2, 1, 0};
     params.ColOrder = {1, 0};
     const std::vector<double> two{1, 2};
+    params.ColKeys->AddDataInfo(TMURResElemList(), true);
+    params.RowKeys->AddDataInfo(TMURResElemList(), true);
     params.SortRange(0, 2, MURSortAscending, MURSortOrientRows, &two, {});
     EXPECT_EQ(params.RowOrder, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(params.ColOrder, (std::vector<int32_t>{0, 1}));
+    EXPECT_FALSE(params.HasSortKeys());
 
     params.RowOrder = {2, 1, 0};
     const std::vector<double> three{1, 2, 3};
@@ -159,7 +162,7 @@ TEST(TableSortTest, RandomArraysMatchStableSort)
 TEST(TableSortTest, PositionsAndRanges)
 {
     TMURTableSortParams params;
-    params.Reset(true, true, 3, 2);
+    params.Reset(true, true, 3, 2, false);
     params.ColOrder = {2, 0, 1};
     EXPECT_EQ(params.GetColPos(0), 1);
     EXPECT_EQ(params.GetColPos(7), -1);
@@ -175,4 +178,30 @@ TEST(TableSortTest, PositionsAndRanges)
     EXPECT_EQ(ranges.GetRange(0)->Last, 4);
     auto copy = ranges.CreateCopy();
     EXPECT_EQ(static_cast<TMURSortRangeList&>(*copy).GetRange(0)->Last, 4);
+}
+
+TEST(TableSortTest, KeysResetAndTransposed)
+{
+    TMURTableSortParams params;
+    EXPECT_FALSE(params.HasSortKeys());
+    params.ColKeys->AddDataInfo(TMURResElemList(), true);
+    params.ColKeys->SetOrientation(MURSortOrientRows);
+    params.ColKeys->GetSortDataInfo(0)->SortOrder = MURSortDescending;
+    EXPECT_TRUE(params.HasSortKeys());
+
+    params.Transpose(true);
+    ASSERT_EQ(params.ColKeys->Count(), 0);
+    ASSERT_EQ(params.RowKeys->Count(), 1);
+    EXPECT_EQ(params.RowKeys->Name, "rowSortDataInfo");
+    EXPECT_EQ(params.ColKeys->Name, "colSortDataInfo");
+    EXPECT_EQ(params.RowKeys->GetSortDataInfo(0)->Orientation, MURSortOrientCols);
+    EXPECT_EQ(params.RowKeys->GetSortDataInfo(0)->SortOrder, MURSortDescending);
+
+    // Resetting the rows clears the keys that order them, and only those.
+    params.Reset(true, false, 0, 3, true);
+    EXPECT_TRUE(params.HasSortKeys());
+    params.Reset(false, true, 2, 0, true);
+    EXPECT_FALSE(params.HasSortKeys());
+    EXPECT_EQ(params.ColOrder, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(params.RowOrder, (std::vector<int32_t>{0, 1, 2}));
 }
