@@ -23,11 +23,14 @@ class TMUZResponse;
 class TMUZResponseAxis;
 class TMUZStat;
 class TMUZWave;
+class TMUZWaveList;
 
 class TMURResElemBasic : public TQORObject {
 public:
     // Stamps the GUID of the sub-parameter whose item the element stands for; nothing here.
     virtual void StampSubParGUID(const TGUID& guid) { (void)guid; }
+    // The waves of a waves element (its own list); null for every other element.
+    virtual const TMUZWaveList* GetSelectedWaves() const { return nullptr; }
 };
 
 // The creation calls of the element classes, one per class the parameters create; they are

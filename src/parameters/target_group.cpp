@@ -53,6 +53,12 @@ void TMURGroup::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* parentNode)
     view.SetExpanded(node, Expanded);
 }
 
+std::unique_ptr<TMURResElemBasic> TMURGroup::CreateGroupResElem()
+{
+    const TMURResElemFactory& factory = GetResElemFactory();
+    return factory.CreateGroup ? factory.CreateGroup(Survey(), this, -1, Owner) : nullptr;
+}
+
 void TMURGroup::ClearElems()
 {
     TMURSubPar::ClearElems();

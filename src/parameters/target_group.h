@@ -31,6 +31,8 @@ public:
     void WriteBody(std::string& out, int indent) const override;
     // The group's node (name, image) with the expression's content under it.
     void AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* parentNode) override;
+    // A group element for this group (which stays the parameter's), item index -1.
+    std::unique_ptr<TMURResElemBasic> CreateGroupResElem() override;
     // The inherited clearing, then the expression goes: all cases.
     void ClearElems() override;
     // The inherited test, and the expression is all cases or an "and" of question leaves.

@@ -9,6 +9,7 @@
 #include "parameters/group_stats.h"
 #include "parameters/par_list.h"
 #include "parameters/prefs_stats.h"
+#include "parameters/waves_par.h"
 
 QOR_PAR_OBJECT_IMPL(TMURParGroups, TMURParMulti)
 
@@ -72,6 +73,21 @@ std::string TMURParGroups::GetGroupStatText(TMURGroup* group, int kind, TMUBRecs
 
 std::unique_ptr<TMUZWaveList> TMURParGroups::GetWaveList() const
 {
+    auto* wavesPar = OwnerList ? dynamic_cast<TMURParWaves*>(OwnerList->FindNthOfClass(
+                                     TMURParWaves::MetaClass(), false, 0))
+                               : nullptr;
+    auto holds = [&](TQORObject* list) {
+        const auto* pars = dynamic_cast<const TQORObjectList*>(list);
+        return pars && pars->IndexOf(wavesPar) >= 0;
+    };
+    if (wavesPar && (holds(RowList) || holds(ColList)))
+        return wavesPar->GetWaveList();
+    if (wavesPar && holds(LayerList) && Selections) {
+        std::unique_ptr<TMURResElemBasic> elem =
+            wavesPar->CreateResElemAt(Selections->GetSelected(*wavesPar));
+        const TMUZWaveList* waves = elem ? elem->GetSelectedWaves() : nullptr;
+        return waves ? CopyObject(*waves) : nullptr;
+    }
     const TMUZWaveList* surveyWaves = Survey() ? Survey()->WaveList() : nullptr;
     if (!surveyWaves)
         return nullptr;

@@ -44,8 +44,10 @@ public:
     // without records, or none at all, gives shares of 0.
     std::string GetGroupStatText(TMURGroup* group, int kind, TMUBRecset* recset,
                                  const TMUZWeight* weight, const TMUZWaveList* waves) const;
-    // The waves the descriptions count over: a new list (the caller's) holding the survey's
-    // waves; null without survey waves.
+    // The waves the descriptions count over, as a new list (the caller's): the waves
+    // parameter's own list when the first waves parameter of the owning list lies on the rows
+    // or columns; on the layers (with a layer selection), the waves of its selected item (null
+    // when that item is no waves element); otherwise all the survey's waves (null without).
     std::unique_ptr<TMUZWaveList> GetWaveList() const;
 
 private:

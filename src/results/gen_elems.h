@@ -48,6 +48,7 @@ public:
 
     bool RestrictsBase() const override { return true; }
     const TMUZWaveList* GetWaves() const override;
+    const TMUZWaveList* GetSelectedWaves() const override { return GetWaves(); }
     void BuildGroup() override {}
     bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
