@@ -1,12 +1,225 @@
 #include "results/res_cell.h"
 
+#include "datakit/stat_kinds.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/survey.h"
+#include "datakit/undefined_values.h"
+#include "datakit/waves.h"
+#include "datakit/weights.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/params.h"
 #include "results/gen_elems.h"
+#include "results/res_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The smallest base a division accepts, and the smallest base of a variance.
+constexpr double BaseLimit = 1e-8;
+constexpr double VarianceLimit = 1 + 1e-8;
+
+TMURMediaHooks DefaultHooks;
+TMURMediaHooks* InstalledHooks = &DefaultHooks;
+
+// The first element of the list (references resolved) that plays the role; null when none.
+template <class TRole>
+TRole* FindRole(const TMURResElemList& list, TMURResElem** elem = nullptr)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        TMURResElem* target = GetTargetAt(list, i);
+        if (auto* role = dynamic_cast<TRole*>(target)) {
+            if (elem)
+                *elem = list.GetElem(i);
+            return role;
+        }
+    }
+    return nullptr;
+}
+
+bool Restricts(const TMURResElem& elem)
+{
+    const TMURPar* par = elem.GetPar();
+    return par && par->ParClass().RestrictsRecords();
+}
+
+// Whether an element of the list restricts records without record masks (the grid filter
+// acts for such elements only).
+bool NeedsGridFilter(const TMURResElemList& list)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TMURResElem* e = list.GetElem(i);
+        if (Restricts(*e) && !e->GetPar()->HasRecordMasks())
+            return true;
+    }
+    return false;
+}
+
+bool Is(const TMUZStat* stat, const TMUZStatClass& cls) { return stat && stat->InheritsFrom(cls); }
+
+void AddUnique(std::vector<const TMURBits*>& list, const TMURBits* bits)
+{
+    if (std::find(list.begin(), list.end(), bits) == list.end())
+        list.push_back(bits);
+}
+
+} // namespace
+
+// What one computation of a cell works on. The row base, the column base and the cell are
+// kept as lists of bitsets whose intersection they are, and the missing records as a list
+// whose union they are, so that cells with the same elements share their sums through the
+// manager. A buffer that a filter pass changes is made real (Materialize) and then no
+// longer shared.
+struct TMURWorkState {
+    TMURResManager* Manager = nullptr;
+    int Recset = -1;
+    bool Excl = false;
+    std::vector<const TMURBits*> Buffers[2]; // 0 row base, 1 column base
+    std::vector<const TMURBits*> Missing;
+    std::vector<const TMURBits*> Cell;
+    std::vector<std::unique_ptr<TMURBits>> Owned;
+    bool Cacheable = true;
+    bool HasBaseCopy = false;
+    TMURBits BaseCopy;
+    bool Removed = false;
+    TMURResElem* SummaryElem = nullptr;
+    bool SummaryUndefined = true;
+    bool RowHadMissing = false;
+    bool ColHadMissing = false;
+    double RemovedN = 0;
+    double RemovedW = 0;
+
+    TMURBits MissingUnion() const
+    {
+        TMURBits bits(Manager->LayerFlags().Count());
+        for (const TMURBits* m : Missing)
+            bits.Or(*m);
+        return bits;
+    }
+    TMURBits& Materialize(std::vector<const TMURBits*>& factors, bool withoutMissing)
+    {
+        auto bits = std::make_unique<TMURBits>(*factors.front());
+        for (std::size_t k = 1; k < factors.size(); ++k)
+            bits->And(*factors[k]);
+        if (withoutMissing)
+            bits->AndNot(MissingUnion());
+        TMURBits& real = *bits;
+        Owned.push_back(std::move(bits));
+        factors.assign(1, &real);
+        Cacheable = false;
+        return real;
+    }
+    TMURBits& MaterializeMissing()
+    {
+        auto bits = std::make_unique<TMURBits>(MissingUnion());
+        TMURBits& real = *bits;
+        Owned.push_back(std::move(bits));
+        Missing.assign(1, &real);
+        Cacheable = false;
+        return real;
+    }
+};
+
+// ---- media hooks ----
+
+void TMURMediaHooks::ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
+                                    double& removedN, double& removedW)
+{
+    (void)cell, (void)elems, (void)flags;
+    removedN = removedW = 0;
+}
+
+void TMURMediaHooks::ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems,
+                                       TMURBits& flags, double& removedN, double& removedW)
+{
+    (void)cell, (void)elems, (void)flags;
+    removedN = removedW = 0;
+}
+
+void TMURMediaHooks::ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems,
+                                       TMURBits& flags, double& removedN, double& removedW)
+{
+    (void)cell, (void)elems, (void)flags;
+    removedN = removedW = 0;
+}
+
+TMURMediaHooks& MediaHooks() { return *InstalledHooks; }
+void SetMediaHooks(TMURMediaHooks* hooks) { InstalledHooks = hooks ? hooks : &DefaultHooks; }
+
+// ---- the cell ----
 
 TMURRes::TMURRes(TMUBSurvey* survey) : Survey_(survey) {}
+
+TMURRes::TMURRes(TMUBSurvey* survey, TMUZWeight* weight, TMURDataBasedOn* dataBasedOn)
+    : Weight(weight), NotDefined(false), Survey_(survey)
+{
+    SetDataBasedOn(dataBasedOn);
+}
+
+TMURRes::~TMURRes() = default;
+
+std::unique_ptr<TQORObject> TMURRes::CreateCopy() const
+{
+    auto copy = std::make_unique<TMURRes>(Survey_, Weight, DataBasedOn_);
+    for (int i = 0; i < Elems_.Count(); ++i) {
+        TMURResElem* e = Elems_.GetElem(i);
+        const int where = RowElems_.IndexOf(e) >= 0 ? 0 : ColElems_.IndexOf(e) >= 0 ? 1 : 2;
+        copy->AddElem(std::make_unique<TMURResElemRef>(Survey_, GetTargetElem(e)), where);
+    }
+    copy->Stat = Stat;
+    copy->OwnedStat_ = OwnedStat_;
+    copy->BaseOpt = BaseOpt;
+    copy->NotComputable = NotComputable;
+    copy->NotApplicable = NotApplicable;
+    copy->NotDefined = NotDefined;
+    copy->Manager = Manager;
+    copy->Value = Value;
+    copy->Variance = Variance;
+    copy->N = N;
+    copy->NW = NW;
+    copy->LayerBaseW = LayerBaseW;
+    copy->ColBaseW = ColBaseW;
+    copy->RowBaseW = RowBaseW;
+    copy->CellW = CellW;
+    copy->LayerBaseN = LayerBaseN;
+    copy->ColBaseN = ColBaseN;
+    copy->RowBaseN = RowBaseN;
+    copy->CellN = CellN;
+    copy->Partial = Partial;
+    copy->SigMark = SigMark;
+    copy->ExcludeSysMis = ExcludeSysMis;
+    return copy;
+}
+
+void TMURRes::AddElem(std::unique_ptr<TMURResElem> ref, int where)
+{
+    if (!ref)
+        return;
+    ref->SetRes(this);
+    TMURResElem* e = ref.get();
+    Elems_.AddRef(e);
+    if (where == 0) {
+        RowElems_.AddRef(ref.release());
+        RowBaseElems_.AddRef(e);
+    } else if (where == 1) {
+        ColElems_.AddRef(ref.release());
+        ColBaseElems_.AddRef(e);
+    } else {
+        LayerElems_.AddRef(ref.release());
+        ColBaseElems_.AddRef(e);
+        RowBaseElems_.AddRef(e);
+    }
+    TMURResElem* target = GetTargetElem(e);
+    if (auto* base = dynamic_cast<IMURBaseRole*>(target))
+        BaseOpt = base->CellBaseOpt();
+    if (auto* stat = dynamic_cast<IMURStatRole*>(target))
+        Stat = stat->CellStat();
+}
+
+void TMURRes::AddRowElem(std::unique_ptr<TMURResElem> ref) { AddElem(std::move(ref), 0); }
+void TMURRes::AddColElem(std::unique_ptr<TMURResElem> ref) { AddElem(std::move(ref), 1); }
+void TMURRes::AddLayerElem(std::unique_ptr<TMURResElem> ref) { AddElem(std::move(ref), 2); }
 
 void TMURRes::SetDataBasedOn(TMURDataBasedOn* basedOn)
 {
@@ -18,11 +231,98 @@ void TMURRes::SetDataBasedOn(TMURDataBasedOn* basedOn)
 
 TMUBRecset* TMURRes::Recset() const { return DataBasedOn_ ? DataBasedOn_->Recset : nullptr; }
 
-void TMURRes::ApplyGridFilter(TDynByteArr& flags, TDynByteArr& missing, bool& removed, int recsetIndex,
-                              TMURResElemList& context, TDynByteArr* base)
+bool TMURRes::ExcludesMissing() const
+{
+    if (const IMURStatRole* stat = FindRole<IMURStatRole>(Elems_))
+        return stat->ExcludesMissing();
+    return ExcludeSysMis;
+}
+
+bool TMURRes::HasRowMargins() const { return FindRole<IMURMarginsRole>(RowElems_) != nullptr; }
+bool TMURRes::HasColMargins() const { return FindRole<IMURMarginsRole>(ColElems_) != nullptr; }
+
+bool TMURRes::ShowsBase() const
+{
+    return !Stat || BaseOpt != 0 || (HasRowMargins() && Stat->IsAlong(MUZDirCols)) ||
+           (HasColMargins() && Stat->IsAlong(MUZDirRows));
+}
+
+bool TMURRes::UsesOtherRecset() const
+{
+    for (int i = 0; i < Elems_.Count(); ++i)
+        if (Elems_.GetElem(i)->UsesOtherRecset(Recset()))
+            return true;
+    return false;
+}
+
+void TMURRes::BindMediaIndicator()
+{
+    if (Is(Stat, TMUZStatMedia::Class()))
+        MediaHooks().BindMediaIndicator(*this);
+}
+
+bool TMURRes::IsDataIndependent()
+{
+    BindMediaIndicator();
+    TMURMediaHooks& hooks = MediaHooks();
+    const bool valid =
+        hooks.IsRadioCellValid(*this) && hooks.IsPressCellValid(*this) && hooks.IsTVCellValid(*this);
+    if (!valid && !HasRowMargins() && !HasColMargins())
+        return true;
+    return hooks.ComputeOptLimitItem(*this) || hooks.ComputePressInsertIndicator(*this) ||
+           hooks.ComputePressAuditIndicator(*this);
+}
+
+void TMURRes::SubstituteStat()
+{
+    const TMURResElemList* lines = nullptr;
+    const TMUZStatClass* mean = nullptr;
+    if (Is(Stat, TMUZStatPctCol::Class())) {
+        lines = &RowElems_;
+        mean = &TMUZStatMeanCol::Class();
+    } else if (Is(Stat, TMUZStatPctRow::Class())) {
+        lines = &ColElems_;
+        mean = &TMUZStatMeanRow::Class();
+    } else
+        return;
+    for (int i = lines->Count() - 1; i >= 0; --i) {
+        TMURResElem* e = lines->GetElem(i);
+        if (!Restricts(*e))
+            continue;
+        auto* response = dynamic_cast<IMURResponseRole*>(GetTargetElem(e));
+        if (response && response->SubstitutesStats()) {
+            OwnedStat_ = std::shared_ptr<TMUZStat>(mean->CreateStat());
+            Stat = OwnedStat_.get();
+        }
+        return;
+    }
+}
+
+// ---- narrowing by one element ----
+
+void TMURRes::ApplyGridFilter(TDynByteArr& flags, TDynByteArr& missing, bool& removed,
+                              int recsetIndex, TMURResElemList& context, TDynByteArr* base)
 {
     (void)recsetIndex;
     GridFilter(*this, context, flags, removed, false, base, missing);
+}
+
+void TMURRes::ApplyGridFilter(TMURBits& flags, TMURBits& missing, bool& removed, int recsetIndex,
+                              const TMURResElemList& context, bool noMargins, TMURBits* base)
+{
+    (void)recsetIndex;
+    TDynByteArr f = flags.ToBytes();
+    TDynByteArr m = missing.ToBytes();
+    TDynByteArr b = base ? base->ToBytes() : TDynByteArr();
+    TMURResElemList list(false);
+    for (int i = 0; i < context.Count(); ++i)
+        list.AddRef(context.GetElem(i));
+    if (!GridFilter(*this, list, f, removed, noMargins, base ? &b : nullptr, m))
+        return;
+    flags = TMURBits::FromBytes(f);
+    missing = TMURBits::FromBytes(m);
+    if (base)
+        *base = TMURBits::FromBytes(b);
 }
 
 void TMURRes::ApplyLayerElem(TDynByteArr& flags, TDynByteArr& missing, bool& removed, int recsetIndex,
@@ -71,4 +371,540 @@ void TMURRes::ApplyLayerElem(TDynByteArr& flags, TDynByteArr& missing, bool& rem
                 b[i] = 0;
             }
         }
+}
+
+void TMURRes::ApplyLayerElemBits(TMURResManager& manager, TMURBits& flags, TMURBits& missing,
+                                 bool& removed, int recsetIndex, TMURResElemList& context,
+                                 TMURResElem& elem, TMURBits* base)
+{
+    if (!Restricts(elem))
+        return;
+    if (!elem.GetPar()->HasRecordMasks()) {
+        ApplyGridFilter(flags, missing, removed, recsetIndex, context, false, base);
+        return;
+    }
+    const TMURElemBits& bits = manager.ElemBits(elem, recsetIndex);
+    if (!bits.HasGroup)
+        return;
+    const bool excludeMissing = ExcludesMissing();
+    flags.And(*bits.Selected);
+    if (excludeMissing)
+        missing.Or(*bits.Missing);
+    if (!base)
+        return;
+    if (elem.RestrictsBase())
+        base->And(*bits.Selected);
+    if (excludeMissing) {
+        if (base->Intersects(missing))
+            removed = true;
+        base->AndNot(missing);
+    }
+}
+
+// One element narrows a work buffer (0 row base, 1 column base) and collects its missing
+// records; the same as ApplyLayerElemBits, with the buffer kept as its factors.
+void TMURRes::ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem,
+                            TMURResElemList& context)
+{
+    if (!Restricts(elem))
+        return;
+    auto& factors = work.Buffers[buffer];
+    if (!elem.GetPar()->HasRecordMasks()) {
+        TMURBits& flags = work.Materialize(factors, false);
+        TMURBits& missing = work.MaterializeMissing();
+        ApplyGridFilter(flags, missing, work.Removed, work.Recset, context, false,
+                        work.HasBaseCopy ? &work.BaseCopy : nullptr);
+        return;
+    }
+    const TMURElemBits& bits = work.Manager->ElemBits(elem, work.Recset);
+    if (!bits.HasGroup)
+        return;
+    AddUnique(factors, bits.Selected.get());
+    if (work.Excl)
+        AddUnique(work.Missing, bits.Missing.get());
+    if (!work.HasBaseCopy)
+        return;
+    if (elem.RestrictsBase())
+        work.BaseCopy.And(*bits.Selected);
+    if (work.Excl) {
+        const TMURBits missing = work.MissingUnion();
+        if (work.BaseCopy.Intersects(missing))
+            work.Removed = true;
+        work.BaseCopy.AndNot(missing);
+    }
+}
+
+// ---- the computation ----
+
+void TMURRes::StartCompute(TMURResManager* manager)
+{
+    Manager = manager;
+    NotComputable = false;
+    NotDefined = false;
+    N = 0;
+    NW = 0;
+    // A computation starts afresh: a mark left from an earlier computation (with other
+    // options) would otherwise stay for good.
+    Partial = false;
+    BindMediaIndicator();
+    for (const TMURResElemList* list : {&LayerElems_, &ColElems_, &RowElems_})
+        for (int i = 0; i < list->Count(); ++i)
+            list->GetElem(i)->SetRes(this);
+    Value = MUZMissingValue;
+    Variance = MUZMissingValue;
+    NotApplicable = false;
+}
+
+void TMURRes::Compute(TMURResManager* manager)
+{
+    StartCompute(manager);
+    if (const IMURWavesRole* waves = FindRole<IMURWavesRole>(Elems_)) {
+        const TMUZWaveList* list = Survey_ ? Survey_->WaveList() : nullptr;
+        if (list && waves->SelectedWaveCount() < list->MinSelCount) {
+            NotDefined = true;
+            Value = MUZUndefinedValue;
+            return;
+        }
+    }
+    RowMargins_ = nullptr;
+    ColMargins_ = nullptr;
+    FindRole<IMURMarginsRole>(RowElems_, &RowMargins_);
+    FindRole<IMURMarginsRole>(ColElems_, &ColMargins_);
+
+    // The finishing step runs however the computation ends; an exception then goes on.
+    struct TFinishGuard {
+        TMURRes* Cell;
+        ~TFinishGuard() { Cell->Finish(); }
+    } guard{this};
+
+    if (manager)
+        manager->PrepareLayerBase(*this);
+    TMURMediaHooks& hooks = MediaHooks();
+    const bool valid =
+        hooks.IsRadioCellValid(*this) && hooks.IsPressCellValid(*this) && hooks.IsTVCellValid(*this);
+    if (!valid && !RowMargins_ && !ColMargins_) {
+        NotDefined = true;
+        return;
+    }
+    if (hooks.ComputeOptLimitItem(*this) || hooks.ComputePressInsertIndicator(*this) ||
+        hooks.ComputePressAuditIndicator(*this) || !manager)
+        return;
+    if (hooks.NeedsPressDistribution(*this))
+        hooks.PreparePressProbabilities(*manager, *this);
+
+    TMURWorkState work;
+    work.Manager = manager;
+    work.Recset = RecsetIndex_;
+    work.Excl = ExcludesMissing();
+    ComputeWithBases(work);
+}
+
+void TMURRes::ComputeWithBases(TMURWorkState& work)
+{
+    TMURResManager& manager = *work.Manager;
+    TMURMediaHooks& hooks = MediaHooks();
+    work.HasBaseCopy = hooks.IsPressGrossImpressions(*this) || Is(Stat, TMUZStatEst::Class());
+    if (work.HasBaseCopy)
+        work.BaseCopy = manager.BaseFlags();
+    if (manager.LayerHasMissing())
+        work.Missing.push_back(&manager.MissingFlags());
+    work.Buffers[0].assign(1, &manager.LayerFlags());
+    work.Buffers[1].assign(1, &manager.LayerFlags());
+
+    NarrowBaseByLines(work, RowElems_, !Stat || Stat->IsAlong(MUZDirCols), true, RowBaseElems_,
+                      TMUZStatPctRow::Class(), TMUZStatMediaIndRow::Class());
+    NarrowBaseByLines(work, ColElems_, !Stat || Stat->IsAlong(MUZDirRows), false, ColBaseElems_,
+                      TMUZStatPctCol::Class(), TMUZStatMediaIndCol::Class());
+    RecordPass(work);
+}
+
+void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
+                                bool ownIsRow, const TMURResElemList& baseElems,
+                                const TMUZStatClass& kind1, const TMUZStatClass& kind2)
+{
+    if (lines.Count() == 0)
+        return;
+    const int own = ownIsRow ? 0 : 1;
+    const int other = 1 - own;
+    const bool share = Is(Stat, TMUZStatShare::Class());
+    const bool summary = Is(Stat, TMUZStatSummary::Class());
+    TMURResElemList context(false);
+    if (along) {
+        for (int i = 0; i < Elems_.Count(); ++i)
+            context.AddRef(Elems_.GetElem(i));
+        for (int i = lines.Count() - 1; i >= 0; --i) {
+            TMURResElem* e = lines.GetElem(i);
+            if (summary)
+                UpdateSummaryElem(work, *e);
+            if (!Restricts(*e)) {
+                context.Remove(e);
+                continue;
+            }
+            if (!share)
+                ApplyToBuffer(work, own, *e, context);
+            context.Remove(e);
+            for (int j = i - 1; j >= 0; --j) {
+                TMURResElem* e2 = lines.GetElem(j);
+                if (share)
+                    ApplyToBuffer(work, own, *e2, context);
+                ApplyToBuffer(work, other, *e2, context);
+                context.Remove(e2);
+            }
+            break;
+        }
+    } else {
+        for (int i = 0; i < LayerElems_.Count(); ++i)
+            context.AddRef(LayerElems_.GetElem(i));
+        for (int i = 0; i < lines.Count(); ++i) {
+            TMURResElem* e = lines.GetElem(i);
+            context.AddRef(e);
+            ApplyToBuffer(work, own, *e, context);
+        }
+    }
+    if ((Is(Stat, kind1) || Is(Stat, kind2) || Is(Stat, TMUZStatIndex::Class())) &&
+        MediaHooks().HasFilterPasses(*this, baseElems)) {
+        TMURBits& flags = work.Materialize(work.Buffers[own], false);
+        double removedN = 0, removedW = 0;
+        MediaHooks().ApplyTVFilters(*this, baseElems, flags, removedN, removedW);
+        MediaHooks().ApplyRadioFilters(*this, baseElems, flags, removedN, removedW);
+        MediaHooks().ApplyPressFilters(*this, baseElems, flags, removedN, removedW);
+    }
+}
+
+void TMURRes::UpdateSummaryElem(TMURWorkState& work, TMURResElem& elem)
+{
+    auto* response = dynamic_cast<IMURResponseRole*>(GetTargetElem(&elem));
+    if (!response) {
+        work.SummaryUndefined = work.SummaryElem == nullptr;
+        return;
+    }
+    switch (response->SummaryUse()) {
+    case IMURResponseRole::TSummaryUse::Usable:
+        work.SummaryElem = &elem;
+        work.SummaryUndefined = false;
+        break;
+    case IMURResponseRole::TSummaryUse::NotApplicable:
+        work.SummaryElem = nullptr;
+        work.SummaryUndefined = false;
+        break;
+    case IMURResponseRole::TSummaryUse::NotDefined:
+        work.SummaryElem = nullptr;
+        work.SummaryUndefined = true;
+        break;
+    }
+}
+
+void TMURRes::RecordPass(TMURWorkState& work)
+{
+    TMURResManager& manager = *work.Manager;
+    TMURMediaHooks& hooks = MediaHooks();
+    const bool noMargins = !RowMargins_ && !ColMargins_;
+    RowBaseN = ColBaseN = LayerBaseN = 0;
+    RowBaseW = ColBaseW = LayerBaseW = 0;
+
+    // Cell := row base and column base; the grid filter acts on it.
+    work.Cell = work.Buffers[0];
+    for (const TMURBits* f : work.Buffers[1])
+        AddUnique(work.Cell, f);
+    if (NeedsGridFilter(Elems_)) {
+        TMURBits& cell = work.Materialize(work.Cell, false);
+        TMURBits& missing = work.MaterializeMissing();
+        ApplyGridFilter(cell, missing, work.Removed, work.Recset, Elems_, noMargins,
+                        work.HasBaseCopy ? &work.BaseCopy : nullptr);
+    }
+
+    const TMURSums row = manager.Sum(work.Buffers[0], work.Missing, work.Cacheable);
+    work.RowHadMissing = row.MissN > 0;
+    RowBaseN = row.N;
+    RowBaseW = row.W;
+    const TMURSums col = manager.Sum(work.Buffers[1], work.Missing, work.Cacheable);
+    work.ColHadMissing = col.MissN > 0;
+    ColBaseN = col.N;
+    ColBaseW = col.W;
+    // Cell := cell and row base and column base (the missing records leave with the sums).
+    for (const TMURBits* f : work.Buffers[0])
+        AddUnique(work.Cell, f);
+    for (const TMURBits* f : work.Buffers[1])
+        AddUnique(work.Cell, f);
+
+    if (!Stat) {
+        if (BaseOpt == 0 && noMargins) {
+            Value = MUZUndefinedValue;
+            NotDefined = true;
+        } else if (RowMargins_) {
+            N = ColBaseN;
+            NW = ColBaseW;
+        } else if (ColMargins_) {
+            N = RowBaseN;
+            NW = RowBaseW;
+        }
+        return;
+    }
+    CellW = 0;
+    CellN = 0;
+    work.RemovedN = 0;
+    work.RemovedW = 0;
+    if (hooks.HasFilterPasses(*this, Elems_)) {
+        TMURBits& cell = work.Materialize(work.Cell, true);
+        hooks.ApplyTVFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
+        hooks.ApplyRadioFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
+        hooks.ApplyPressFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
+    }
+    Dispatch(work);
+}
+
+void TMURRes::PartialCheck(const TMURWorkState& work)
+{
+    Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0;
+}
+
+void TMURRes::TakeEstimateBase(TMURWorkState& work)
+{
+    const double* w = work.Manager->Weights();
+    N = 0;
+    NW = 0;
+    const TMURBits& base = work.BaseCopy;
+    for (std::size_t k = 0; k < base.WordCount(); ++k)
+        ForEachBit(base.Words()[k], k, [&](std::size_t i) {
+            N += 1;
+            NW += w[i];
+        });
+    PartialCheck(work);
+    N -= work.RemovedN;
+    NW -= work.RemovedW;
+}
+
+void TMURRes::Dispatch(TMURWorkState& work)
+{
+    TMURResManager& manager = *work.Manager;
+    TMURMediaHooks& hooks = MediaHooks();
+    const double population = Weight ? Weight->Population : 0.0;
+    const bool estimate = Is(Stat, TMUZStatEst::Class());
+
+    if (hooks.ComputePressContactDistribution(*this)) {
+        PartialCheck(work);
+        if (HasValue()) {
+            if (estimate)
+                TakeEstimateBase(work);
+            if (NW >= BaseLimit)
+                Value = estimate ? Value / NW * population : Value / NW;
+            else
+                NotComputable = true;
+        }
+        return;
+    }
+    if (hooks.ComputeTVIndicator(*this) || hooks.ComputeRadioIndicator(*this) ||
+        hooks.ComputePressMeans(*this)) {
+        PartialCheck(work);
+        if (!HasValue())
+            return;
+        if (hooks.IsPressGrossImpressions(*this) || estimate) {
+            TakeEstimateBase(work);
+            if (NW < BaseLimit)
+                NotComputable = true;
+            else
+                Value = Value / NW * population;
+        } else if (NW < BaseLimit || Is(Stat, TMUZStatIndex::Class()))
+            NotComputable = true;
+        else
+            Value = Value / NW;
+        return;
+    }
+
+    if (!Is(Stat, TMUZStatSummary::Class())) {
+        const std::vector<const TMURBits*> layer{&manager.LayerFlags()};
+        const TMURSums cell = manager.Sum(work.Cell, work.Missing, work.Cacheable);
+        CellW = cell.W;
+        CellN = cell.N;
+        const double layerN = manager.LayerN[static_cast<std::size_t>(work.Recset)];
+        const double layerW = manager.LayerW[static_cast<std::size_t>(work.Recset)];
+        if (Is(Stat, TMUZStatCntW::Class())) {
+            LayerBaseW = manager.Sum(layer, work.Missing, true).W;
+            Value = CellW;
+            N = NW = MUZEmptyValue;
+        } else if (Is(Stat, TMUZStatCntA::Class())) {
+            LayerBaseN = manager.Sum(layer, work.Missing, true).N;
+            Value = CellN;
+            N = NW = MUZEmptyValue;
+        } else if (estimate) {
+            Partial = Partial || work.Removed;
+            TakeEstimateBase(work);
+            LayerBaseW = NW;
+            if (NW >= BaseLimit)
+                Value = CellW / NW * population;
+            else
+                NotComputable = true;
+        } else if (Is(Stat, TMUZStatIndex::Class())) {
+            const double colW = ColBaseW - work.RemovedW;
+            const double rowW = RowBaseW - work.RemovedW;
+            const double d = colW * rowW;
+            if (colW < BaseLimit || rowW < BaseLimit || d < BaseLimit) {
+                NotComputable = true;
+                return;
+            }
+            const TMURSums l = manager.Sum(layer, work.Missing, true);
+            if (l.MissN > 0) {
+                Partial = true;
+                work.RemovedN += l.MissN;
+                work.RemovedW += l.MissW;
+            }
+            PartialCheck(work);
+            N = layerN - work.RemovedN;
+            NW = layerW - work.RemovedW;
+            LayerBaseW = NW;
+            if (RowMargins_) {
+                N = ColBaseN;
+                NW = ColBaseW;
+            } else if (ColMargins_) {
+                N = RowBaseN;
+                NW = RowBaseW;
+            } else
+                Value = NW * CellW * 100 / d;
+        } else if (Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class()) ||
+                   Is(Stat, TMUZStatPctRow::Class()) || Is(Stat, TMUZStatMediaIndRow::Class())) {
+            const bool cols =
+                Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class());
+            LayerBaseW += manager.Sum(layer, work.Missing, true).W;
+            Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 ||
+                      (cols ? work.ColHadMissing : work.RowHadMissing);
+            N = (cols ? ColBaseN : RowBaseN) - work.RemovedN;
+            NW = (cols ? ColBaseW : RowBaseW) - work.RemovedW;
+            if (NW >= BaseLimit)
+                Value = CellW / NW;
+            else
+                NotComputable = true;
+        } else if (Is(Stat, TMUZStatPctLayer::Class()) ||
+                   Is(Stat, TMUZStatMediaIndLayer::Class())) {
+            const TMURSums l = manager.Sum(layer, work.Missing, true);
+            if (l.MissN > 0) {
+                Partial = true;
+                work.RemovedN += l.MissN;
+                work.RemovedW += l.MissW;
+            }
+            PartialCheck(work);
+            N = layerN - work.RemovedN;
+            NW = layerW - work.RemovedW;
+            LayerBaseW = NW;
+            if (NW >= BaseLimit)
+                Value = CellW / NW;
+            else
+                NotComputable = true;
+        }
+        return;
+    }
+
+    if (work.SummaryElem) {
+        SummaryPass(work);
+        return;
+    }
+    if (ColMargins_ && Stat->IsAlong(MUZDirRows)) {
+        Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 || work.RowHadMissing;
+        N = RowBaseN - work.RemovedN;
+        NW = RowBaseW - work.RemovedW;
+    } else if (RowMargins_ && Stat->IsAlong(MUZDirCols)) {
+        Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 || work.ColHadMissing;
+        N = ColBaseN - work.RemovedN;
+        NW = ColBaseW - work.RemovedW;
+    } else {
+        N = 0;
+        NW = 0;
+        if (work.SummaryUndefined) {
+            NotDefined = true;
+            Value = MUZUndefinedValue;
+        } else {
+            NotApplicable = true;
+            Value = MUZEmptyValue;
+        }
+    }
+}
+
+void TMURRes::SummaryPass(TMURWorkState& work)
+{
+    TMURResManager& manager = *work.Manager;
+    bool notDefined = false;
+    const TDynDoubleArr& values =
+        manager.SummaryValues(*this, *work.SummaryElem, work.Recset, notDefined);
+    if (notDefined)
+        NotDefined = true;
+    if (NotDefined)
+        return;
+    const bool rows = Stat->IsAlong(MUZDirRows);
+    if (!rows && !Stat->IsAlong(MUZDirCols))
+        return;
+    const double* w = manager.Weights();
+    // The base the values are summed over, and the other base.
+    TMURBits own = work.Materialize(work.Buffers[rows ? 0 : 1], true);
+    TMURBits other = work.Materialize(work.Buffers[rows ? 1 : 0], true);
+    double& baseN = rows ? RowBaseN : ColBaseN;
+    double& baseW = rows ? RowBaseW : ColBaseW;
+    Partial = Partial || (rows ? work.RowHadMissing : work.ColHadMissing);
+    double sumX = 0, sumX2 = 0, sumOther = 0;
+    for (std::size_t k = 0; k < own.WordCount(); ++k)
+        ForEachBit(own.Words()[k], k, [&](std::size_t i) {
+            const double x = values[i];
+            if (x != MUZMissingValue) {
+                sumX += x * w[i];
+                sumX2 += x * x * w[i];
+            } else {
+                Partial = true;
+                baseN -= 1;
+                baseW -= w[i];
+            }
+        });
+    for (std::size_t k = 0; k < other.WordCount(); ++k)
+        ForEachBit(other.Words()[k], k, [&](std::size_t i) {
+            const double x = values[i];
+            if (x != MUZMissingValue)
+                sumOther += x * w[i];
+        });
+    const bool mean = Is(Stat, rows ? TMUZStatMeanRow::Class() : TMUZStatMeanCol::Class());
+    if ((mean && baseW < BaseLimit) || (!mean && baseW < VarianceLimit)) {
+        NotComputable = true;
+        return;
+    }
+    N = baseN;
+    NW = baseW;
+    if (NW >= VarianceLimit)
+        Variance = std::max(0.0, (sumX2 - sumX * sumX / NW) / (NW - 1));
+    if (mean)
+        Value = sumX / NW;
+    else if (Is(Stat, rows ? TMUZStatVarianceRow::Class() : TMUZStatVarianceCol::Class()))
+        Value = Variance;
+    else if (Is(Stat, rows ? TMUZStatStdDevRow::Class() : TMUZStatStdDevCol::Class()))
+        Value = std::sqrt(Variance);
+    else if (Is(Stat, rows ? TMUZStatSumRow::Class() : TMUZStatSumCol::Class()))
+        Value = sumX;
+    else if (Is(Stat, rows ? TMUZStatShareCol::Class() : TMUZStatShareRow::Class())) {
+        if (sumOther < BaseLimit)
+            NotComputable = true;
+        else
+            Value = sumX / sumOther;
+    }
+}
+
+void TMURRes::Finish()
+{
+    const bool marginsRule = (RowMargins_ && (!Stat || Stat->IsAlong(MUZDirCols))) ||
+                             (ColMargins_ && (!Stat || Stat->IsAlong(MUZDirRows)));
+    if (NotComputable) {
+        if (BaseOpt == 1 || BaseOpt == 2) {
+            NotComputable = false;
+            Value = BaseOpt == 1 ? N : NW;
+        } else if (BaseOpt == 3)
+            NotComputable = false;
+        else if (marginsRule) {
+            NotComputable = false;
+            Value = N;
+        } else
+            Value = MUZMissingValue;
+    } else if (NotApplicable)
+        Value = MUZEmptyValue;
+    else if (NotDefined)
+        Value = MUZUndefinedValue;
+    else if (BaseOpt == 1)
+        Value = N;
+    else if (BaseOpt == 2)
+        Value = NW;
+    else if (marginsRule)
+        Value = N;
 }

@@ -1,0 +1,127 @@
+#pragma once
+// The result manager: the scratch state of one computation run, shared by every cell that a
+// table pane or the optimiser computes with it. It keeps the layer base of the cells' base
+// record set, each decoded column once, each element's selected and missing records as
+// bitsets built once, and the sums of bases and cells that cells with the same elements share.
+#include "framework/objects.h"
+#include "results/res_bits.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TMUBSurvey;
+class TMURDataBasedOn;
+class TMURRes;
+class TMURResElem;
+class TMURResManager;
+class TMUZWeight;
+
+// An element's records in one record set: selected and missing. HasGroup false: the element
+// narrows nothing (it has no records of its own).
+struct TMURElemBits {
+    bool HasGroup = false;
+    std::shared_ptr<const TMURBits> Selected;
+    std::shared_ptr<const TMURBits> Missing;
+};
+
+// An element that fills its bitsets itself (for instance from the manager's one-pass split of
+// its question's column) instead of through its byte flags.
+class IMURBitsElem {
+public:
+    virtual ~IMURBitsElem() = default;
+    // False: the element has no records of its own here.
+    virtual bool FillBits(TMURResManager& manager, int recsetIndex, TMURElemBits& bits) = 0;
+};
+
+// The records of a column split by value in one pass: one bitset per value met, and the
+// records whose value is missing.
+struct TMURColumnSplit {
+    std::vector<std::pair<double, std::shared_ptr<const TMURBits>>> Codes;
+    std::shared_ptr<const TMURBits> Missing;
+    std::shared_ptr<const TMURBits> Empty;
+    // The records holding the value (an empty set when none does).
+    const std::shared_ptr<const TMURBits>& Code(double value) const;
+};
+
+// Record counts and weighted sums over an intersection of bitsets: the records outside the
+// missing records (N, W) and those in them (MissN, MissW). Weights are added in record order.
+struct TMURSums {
+    double N = 0;
+    double W = 0;
+    double MissN = 0;
+    double MissW = 0;
+};
+
+class TMURResManager : public TQORObject {
+public:
+    TMURResManager(TMUBSurvey* survey, TMURDataBasedOn* dataBasedOn);
+    ~TMURResManager() override;
+
+    // Brings the layer base up to date for the cell: built for the cell's base record set
+    // the first time, and again when the cell's layer elements, record set or weight differ
+    // from those it was built for, or the radio indicator's use of weekdays changed.
+    void PrepareLayerBase(TMURRes& cell);
+
+    TMURDataBasedOn* DataBasedOn = nullptr;
+    std::vector<std::int32_t> LayerN; // per record set of the survey
+    std::vector<double> LayerW;
+    bool LayerDirty = true;
+    bool RadioDays = false;
+
+    TMUBSurvey* Survey() const { return Survey_; }
+    // How often the layer base was built.
+    int LayerBuildCount() const { return LayerBuilds_; }
+    // The record set the layer base was built for (-1 before the first build) and its flags.
+    int LayerRecset() const { return LayerRecset_; }
+    const TMURBits& LayerFlags() const { return LayerFlags_; }
+    const TMURBits& BaseFlags() const { return BaseFlags_; }
+    const TMURBits& MissingFlags() const { return MissingFlags_; }
+    bool LayerHasMissing() const { return LayerHasMissing_; }
+    // The weight vector of the layer's weight and record set.
+    const double* Weights() const { return Weights_ ? Weights_->data() : nullptr; }
+
+    // The element's bitsets in the record set (references resolved), built once per run.
+    const TMURElemBits& ElemBits(TMURResElem& elem, int recsetIndex);
+    // The column of the record set at the index, decoded once per run.
+    const TDynDoubleArr& Column(int recsetIndex, const std::string& name);
+    // The column split by value in one pass, once per run.
+    const TMURColumnSplit& SplitColumn(int recsetIndex, const std::string& name);
+    // A summary response's values in the record set, loaded once per run.
+    const TDynDoubleArr& SummaryValues(TMURRes& cell, TMURResElem& elem, int recsetIndex,
+                                       bool& notDefined);
+
+    // Sums over the records in every factor, split by the union of the missing sets; the
+    // answer is remembered for the same factors and missing sets unless cacheable is false
+    // (factors whose contents change).
+    TMURSums Sum(const std::vector<const TMURBits*>& factors,
+                 const std::vector<const TMURBits*>& missing, bool cacheable);
+    // Shares equal bitsets: answers an earlier one with the same records when there is one.
+    std::shared_ptr<const TMURBits> Intern(TMURBits bits);
+
+private:
+    struct TKeyHash {
+        std::size_t operator()(const std::vector<const void*>& key) const;
+    };
+    void ClearSums();
+
+    TMUBSurvey* Survey_;
+    int LayerBuilds_ = 0;
+    int LayerRecset_ = -1;
+    const TMUZWeight* LayerWeight_ = nullptr;
+    std::vector<const TMURResElem*> LayerElemsBuilt_;
+    TMURBits LayerFlags_;
+    TMURBits BaseFlags_;
+    TMURBits MissingFlags_;
+    bool LayerHasMissing_ = false;
+    std::shared_ptr<const TDynDoubleArr> Weights_;
+    std::map<std::pair<const TMURResElem*, int>, TMURElemBits> ElemBits_;
+    std::map<std::pair<int, std::string>, TDynDoubleArr> Columns_;
+    std::map<std::pair<int, std::string>, TMURColumnSplit> Splits_;
+    std::map<std::pair<const TMURResElem*, int>, std::pair<TDynDoubleArr, bool>> Values_;
+    std::unordered_map<std::size_t, std::vector<std::shared_ptr<const TMURBits>>> Interned_;
+    std::unordered_map<std::vector<const void*>, TMURSums, TKeyHash> Sums_;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The cells of a cross table, laid out as the table element does: the row lines are the
+// combinations of the nested row dimensions (outer first), the column lines those of the
+// column dimensions; each cell gets references to its row elements (outer to inner), its
+// column elements and the layer elements, then substitutes its statistic. Header-only; for
+// test targets that link the result library.
+#include "results/res_cell.h"
+#include "results/res_elems.h"
+
+#include <memory>
+#include <vector>
+
+using TCrossDim = std::vector<TMURResElem*>;
+
+struct TCrossTable {
+    std::vector<std::vector<TMURResElem*>> RowLines;
+    std::vector<std::vector<TMURResElem*>> ColLines;
+    std::vector<std::unique_ptr<TMURRes>> Cells; // row by row
+    TMURRes& At(std::size_t row, std::size_t col) { return *Cells[row * ColLines.size() + col]; }
+};
+
+// Every combination of the dimensions' elements, the first dimension varying slowest.
+inline std::vector<std::vector<TMURResElem*>> CrossLines(const std::vector<TCrossDim>& dims)
+{
+    std::vector<std::vector<TMURResElem*>> lines{{}};
+    for (const TCrossDim& dim : dims) {
+        std::vector<std::vector<TMURResElem*>> next;
+        for (const auto& line : lines)
+            for (TMURResElem* e : dim) {
+                next.push_back(line);
+                next.back().push_back(e);
+            }
+        lines = std::move(next);
+    }
+    return lines;
+}
+
+inline TCrossTable LayOutCrossTable(TMUBSurvey* survey, TMUZWeight* weight,
+                                    TMURDataBasedOn* basedOn, const std::vector<TCrossDim>& rows,
+                                    const std::vector<TCrossDim>& cols,
+                                    const std::vector<TMURResElem*>& layers)
+{
+    TCrossTable table;
+    table.RowLines = CrossLines(rows);
+    table.ColLines = CrossLines(cols);
+    for (const auto& row : table.RowLines)
+        for (const auto& col : table.ColLines) {
+            auto cell = std::make_unique<TMURRes>(survey, weight, basedOn);
+            for (TMURResElem* e : row)
+                cell->AddRowElem(std::make_unique<TMURResElemRef>(survey, e));
+            for (TMURResElem* e : col)
+                cell->AddColElem(std::make_unique<TMURResElemRef>(survey, e));
+            for (TMURResElem* e : layers)
+                cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey, e));
+            cell->SubstituteStat();
+            table.Cells.push_back(std::move(cell));
+        }
+    return table;
+}
