@@ -1,0 +1,364 @@
+// Writes a synthetic survey (fixed seed, lognormal weights, single-coded questions q1..q5 of
+// 8, 5, 6, 6 and 8 codes, each 2% missing), opens it and computes with one result manager
+// rows q1 nested with q2 (40 lines) by columns q3, q4 and q5 (20 lines) with the weighted
+// count, column percent and index as the outer column dimension (2,400 cells), missing
+// values excluded. Beside it, a plain reference: the six columns read through the same
+// record-set reader, one loop over the records accumulating the weighted cells and bases,
+// and the statistics by their formulas. Both start from a freshly opened survey; each time
+// is the best of three rounds. Every cell must equal the reference (counts exactly, the
+// rest within 1e-9 relative); a difference ends the run with exit code 1.
+// Usage: bench_table [small large]
+#include "datakit/stat_kinds.h"
+#include "datakit/storage/column_decoder.h"
+#include "datakit/survey.h"
+#include "datakit/undefined_values.h"
+#include "datakit/weights.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/app_survey.h"
+#include "parameters/params.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
+#include "surveywriter/survey_file_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int Codes[5] = {8, 5, 6, 6, 8};
+
+std::string Definition()
+{
+    std::string text =
+        "def environ languages = plk, enu; end;\r\n"
+        "def survey namespace = bench; id = table; name = \"Bench\"; wizards = general; end;\r\n"
+        "def recordset id = resp; name = \"Respondents\";\r\n"
+        "  def files colSpec = \"r.col\"; dataFile = \"r.dat\"; end; end;\r\n"
+        "def weights noWeight = 1; population = 1000000;\r\n"
+        "  def weight id = wt; name = \"Weight\"; column = weight; population = 1000000; end;\r\n"
+        "end;\r\n"
+        "def waves\r\n"
+        "  def wave id = w1; name = \"W1\"; dateStart = 2024/1/1; dateEnd = 2024/12/31; end;\r\n"
+        "end;\r\n"
+        "def data\r\n";
+    for (int q = 0; q < 5; ++q) {
+        const std::string id = "q" + std::to_string(q + 1);
+        text += "  def question id = " + id + "; name = \"" + id + "\";\r\n"
+                "    def responseList column = " + id + ";\r\n";
+        for (int c = 1; c <= Codes[q]; ++c)
+            text += "      def response id = " + id + "c" + std::to_string(c) + "; name = \"" +
+                    std::to_string(c) + "\"; code = " + std::to_string(c) + "; end;\r\n";
+        text += "    end;\r\n  end;\r\n";
+    }
+    return text + "end;\r\n";
+}
+
+void WriteBenchSurvey(const std::string& file, int records)
+{
+    std::mt19937_64 random(20261214);
+    std::lognormal_distribution<double> weight(0.0, 0.5);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::map<std::string, std::vector<double>> columns;
+    const auto n = static_cast<std::size_t>(records);
+    auto& w = columns["weight"];
+    w.resize(n);
+    std::array<std::vector<double>*, 5> qs;
+    for (int q = 0; q < 5; ++q) {
+        qs[static_cast<std::size_t>(q)] = &columns["q" + std::to_string(q + 1)];
+        qs[static_cast<std::size_t>(q)]->resize(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        w[i] = weight(random);
+        for (int q = 0; q < 5; ++q) {
+            const double u = uniform(random);
+            (*qs[static_cast<std::size_t>(q)])[i] =
+                u < 0.02 ? MUZColMissingValue
+                         : 1 + std::floor((u - 0.02) / 0.98 * Codes[q] * 0.999999);
+        }
+    }
+    TSurveyFileData data;
+    data.DefinitionText = Definition();
+    data.Date = 45000.5;
+    TRecsetData recset;
+    recset.Name = "resp";
+    recset.Blocks.push_back(MakeRecsetBlock("w1", records, columns));
+    data.Recsets.push_back(std::move(recset));
+    WriteSurveyFile(file, data);
+}
+
+std::unique_ptr<TMURSurvey> Open(const std::string& file)
+{
+    TQORMsgList messages(100, 100);
+    RegisterAppSurveyClasses();
+    auto survey = TMUBSurvey::Create<TMURSurvey>(file);
+    survey->Open(file, messages);
+    return survey;
+}
+
+// ---- the engine's side: elements selecting the records of one code ----
+
+class TBenchPar : public TMURPar {
+    QOR_PAR_OBJECT(TBenchPar)
+public:
+    using TMURPar::TMURPar;
+    static std::string GetFileKey() { return "benchQuestion"; }
+    static bool RestrictsRecords() { return true; }
+    std::string GetKindName() const override { return GetFileKey(); }
+    bool HasRecordMasks() const override { return true; }
+};
+QOR_PAR_OBJECT_IMPL(TBenchPar, TMURPar)
+
+class TBenchStatPar : public TMURPar {
+    QOR_PAR_OBJECT(TBenchStatPar)
+public:
+    using TMURPar::TMURPar;
+    static std::string GetFileKey() { return "benchStat"; }
+    static bool RestrictsRecords() { return false; }
+    std::string GetKindName() const override { return GetFileKey(); }
+};
+QOR_PAR_OBJECT_IMPL(TBenchStatPar, TMURPar)
+
+// The records holding one code of a question, from the manager's one-pass split of the
+// question's column.
+class TCodeElem : public TMURResElem, public IMURBitsElem {
+public:
+    TCodeElem(TMUBSurvey* survey, TMURPar* par, std::string column, double code)
+        : TMURResElem(survey, -1, par), Column(std::move(column)), Code(code)
+    {
+    }
+    bool FillBits(TMURResManager& manager, int recsetIndex, TMURElemBits& bits) override
+    {
+        const TMURColumnSplit& split = manager.SplitColumn(recsetIndex, Column);
+        bits.Selected = split.Code(Code);
+        bits.Missing = split.Missing;
+        return true;
+    }
+    std::string Column;
+    double Code;
+};
+
+class TStatElem : public TMURResElem, public IMURStatRole {
+public:
+    TStatElem(TMUBSurvey* survey, TMURPar* par, const TMUZStatClass& kind)
+        : TMURResElem(survey, -1, par), Kind(kind.CreateStat())
+    {
+    }
+    TMUZStat* CellStat() const override { return Kind.get(); }
+    bool ExcludesMissing() const override { return true; }
+    std::unique_ptr<TMUZStat> Kind;
+};
+
+// The table: 40 row lines (q1 outer, q2 inner) by 60 columns (kind outer, then the codes of
+// q3, q4 and q5).
+struct TBenchTable {
+    TBenchPar Par{nullptr};
+    TBenchStatPar StatPar{nullptr};
+    std::vector<std::unique_ptr<TMURResElem>> Elems;
+    std::vector<std::unique_ptr<TMURRes>> Cells;
+};
+
+std::unique_ptr<TBenchTable> BuildTable(TMURSurvey* survey, TMUZWeight* weight,
+                                        TMURDataBasedOn* basedOn)
+{
+    auto table = std::make_unique<TBenchTable>();
+    std::vector<std::vector<TMURResElem*>> byQ(5);
+    for (int q = 0; q < 5; ++q)
+        for (int c = 1; c <= Codes[q]; ++c) {
+            table->Elems.push_back(std::make_unique<TCodeElem>(
+                survey, &table->Par, "q" + std::to_string(q + 1), c));
+            byQ[static_cast<std::size_t>(q)].push_back(table->Elems.back().get());
+        }
+    std::vector<TMURResElem*> stats;
+    for (const TMUZStatClass* kind :
+         {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatIndex::Class()}) {
+        table->Elems.push_back(std::make_unique<TStatElem>(survey, &table->StatPar, *kind));
+        stats.push_back(table->Elems.back().get());
+    }
+    for (TMURResElem* r1 : byQ[0])
+        for (TMURResElem* r2 : byQ[1])
+            for (TMURResElem* stat : stats)
+                for (int q = 2; q < 5; ++q)
+                    for (TMURResElem* c : byQ[static_cast<std::size_t>(q)]) {
+                        auto cell = std::make_unique<TMURRes>(survey, weight, basedOn);
+                        cell->AddRowElem(std::make_unique<TMURResElemRef>(survey, r1));
+                        cell->AddRowElem(std::make_unique<TMURResElemRef>(survey, r2));
+                        cell->AddColElem(std::make_unique<TMURResElemRef>(survey, stat));
+                        cell->AddColElem(std::make_unique<TMURResElemRef>(survey, c));
+                        table->Cells.push_back(std::move(cell));
+                    }
+    return table;
+}
+
+// ---- the reference ----
+
+// The cells in the engine's order (q1, q2, kind, question, code).
+std::vector<double> Reference(TMURSurvey& survey)
+{
+    TMUBRecset* recset = survey.RecsetList()[0];
+    const auto n = static_cast<std::size_t>(recset->GetRecCount());
+    std::array<TDynDoubleArr, 5> q;
+    for (int k = 0; k < 5; ++k) {
+        q[static_cast<std::size_t>(k)].resize(n);
+        recset->ReadColumn("q" + std::to_string(k + 1), q[static_cast<std::size_t>(k)]);
+    }
+    TDynDoubleArr w(n);
+    recset->ReadColumn("weight", w);
+
+    // Per column question b (q3..q5): cells by (q1, q2, code), the index's row bases by q2,
+    // the column bases by (q1, code), and the weight of the records missing in b's cells.
+    struct TBlock {
+        std::vector<double> Cell, RowQ2, ColQ1, ColCode;
+        double MissingW = 0;
+    };
+    std::array<TBlock, 3> blocks;
+    for (int b = 0; b < 3; ++b) {
+        const int codes = Codes[b + 2];
+        auto& blk = blocks[static_cast<std::size_t>(b)];
+        blk.Cell.assign(static_cast<std::size_t>(40 * codes), 0.0);
+        blk.RowQ2.assign(5, 0.0);
+        blk.ColQ1.assign(static_cast<std::size_t>(8 * codes), 0.0);
+    }
+    double layerW = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double wi = w[i];
+        if (wi == MUZMissingValue)
+            wi = 0;
+        layerW += wi;
+        const double v1 = q[0][i], v2 = q[1][i];
+        const bool m12 = !IsDefinedValue(v1) || !IsDefinedValue(v2);
+        for (int b = 0; b < 3; ++b) {
+            auto& blk = blocks[static_cast<std::size_t>(b)];
+            const double vc = q[static_cast<std::size_t>(b + 2)][i];
+            if (m12 || !IsDefinedValue(vc)) {
+                blk.MissingW += wi;
+                continue;
+            }
+            const auto r1 = static_cast<std::size_t>(v1) - 1, r2 = static_cast<std::size_t>(v2) - 1;
+            const auto c = static_cast<std::size_t>(vc) - 1;
+            const auto codes = static_cast<std::size_t>(Codes[b + 2]);
+            blk.Cell[(r1 * 5 + r2) * codes + c] += wi;
+            blk.RowQ2[r2] += wi;
+            blk.ColQ1[r1 * codes + c] += wi;
+        }
+    }
+    std::vector<double> values;
+    for (std::size_t r1 = 0; r1 < 8; ++r1)
+        for (std::size_t r2 = 0; r2 < 5; ++r2)
+            for (int kind = 0; kind < 3; ++kind)
+                for (int b = 0; b < 3; ++b) {
+                    const auto& blk = blocks[static_cast<std::size_t>(b)];
+                    const auto codes = static_cast<std::size_t>(Codes[b + 2]);
+                    for (std::size_t c = 0; c < codes; ++c) {
+                        const double cellW = blk.Cell[(r1 * 5 + r2) * codes + c];
+                        const double colW = blk.ColQ1[r1 * codes + c];
+                        if (kind == 0)
+                            values.push_back(cellW);
+                        else if (kind == 1)
+                            values.push_back(colW >= 1e-8 ? cellW / colW : MUZMissingValue);
+                        else {
+                            // The index runs both ways: row base q2, column base q1 and code.
+                            const double rowW = blk.RowQ2[r2];
+                            const double d = colW * rowW;
+                            const double nw = layerW - blk.MissingW;
+                            values.push_back(colW < 1e-8 || rowW < 1e-8 || d < 1e-8
+                                                 ? MUZMissingValue
+                                                 : nw * cellW * 100 / d);
+                        }
+                    }
+                }
+    return values;
+}
+
+struct TRun {
+    double EngineMs = 1e300;
+    double ReferenceMs = 1e300;
+    bool Equal = true;
+};
+
+TRun Measure(int records, const std::string& folder)
+{
+    const std::string file = folder + "/bench_" + std::to_string(records) + ".wsv";
+    WriteBenchSurvey(file, records);
+    TRun run;
+    std::vector<double> engine, reference;
+    for (int round = 0; round < 3; ++round) {
+        {
+            auto survey = Open(file);
+            TMUZWeight* weight = survey->WeightList()->FindByID("wt");
+            TMURDataBasedOn basedOn(survey->RecsetList()[0]);
+            auto table = BuildTable(survey.get(), weight, &basedOn);
+            const auto start = TClock::now();
+            {
+                TMURResManager manager(survey.get(), &basedOn);
+                for (auto& cell : table->Cells)
+                    cell->Compute(&manager);
+            }
+            run.EngineMs = std::min(
+                run.EngineMs,
+                std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+            engine.clear();
+            for (auto& cell : table->Cells)
+                engine.push_back(cell->Value);
+        }
+        {
+            auto survey = Open(file);
+            const auto start = TClock::now();
+            reference = Reference(*survey);
+            run.ReferenceMs = std::min(
+                run.ReferenceMs,
+                std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+        }
+    }
+    if (engine.size() != reference.size()) {
+        std::printf("bench_table: %zu cells against %zu in the reference\n", engine.size(),
+                    reference.size());
+        run.Equal = false;
+    }
+    for (std::size_t k = 0; run.Equal && k < engine.size(); ++k) {
+        const int kind = static_cast<int>((k / 20) % 3);
+        const double e = engine[k], r = reference[k];
+        const bool same = kind == 0 || !IsDefinedValue(r)
+                              ? e == r
+                              : std::fabs(e - r) <= 1e-9 * std::max(std::fabs(r), 1e-300);
+        if (!same) {
+            std::printf("bench_table: cell %zu is %.17g, the reference %.17g\n", k, e, r);
+            run.Equal = false;
+        }
+    }
+    std::filesystem::remove(file);
+    std::printf("%d respondents: engine %.1f ms, reference %.1f ms, ratio %.2f\n", records,
+                run.EngineMs, run.ReferenceMs, run.EngineMs / run.ReferenceMs);
+    std::fflush(stdout);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int small = argc > 2 ? std::atoi(argv[1]) : 100000;
+    const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("bench_table_" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(folder);
+    const TRun a = Measure(small, folder);
+    const TRun b = Measure(large, folder);
+    std::filesystem::remove_all(folder);
+    const bool equal = a.Equal && b.Equal;
+    std::printf("bench_table: ratio %.2f at %d, growth %.1f, cells %s\n",
+                b.EngineMs / b.ReferenceMs, large, b.EngineMs / a.EngineMs,
+                equal ? "equal" : "differ");
+    return equal ? 0 : 1;
+}
