@@ -78,6 +78,8 @@ struct TMURWorkState {
     std::vector<const TMURBits*> Buffers[2]; // 0 row base, 1 column base
     std::vector<const TMURBits*> Missing;
     std::vector<const TMURBits*> Cell;
+    std::vector<const TMURBits*> CellMissing;
+    std::vector<const TMURBits*> CellFactors;
     std::vector<std::unique_ptr<TMURBits>> Owned;
     bool Cacheable = true;
     bool HasBaseCopy = false;
@@ -613,19 +615,38 @@ void TMURRes::RecordPass(TMURWorkState& work)
                         work.HasBaseCopy ? &work.BaseCopy : nullptr);
     }
 
-    const TMURSums row = manager.Sum(work.Buffers[0], work.Missing, work.Cacheable);
+    // Row base and column base without the missing records. Bases of elements that do not
+    // change during the run are kept by the manager, so that the cell is their intersection.
+    const TMURBits* rowKept = nullptr;
+    const TMURBits* colKept = nullptr;
+    const TMURSums row = work.Cacheable
+                             ? manager.SumKeep(work.Buffers[0], work.Missing, rowKept)
+                             : manager.Sum(work.Buffers[0], work.Missing, false);
     work.RowHadMissing = row.MissN > 0;
     RowBaseN = row.N;
     RowBaseW = row.W;
-    const TMURSums col = manager.Sum(work.Buffers[1], work.Missing, work.Cacheable);
+    const TMURSums col = work.Cacheable
+                             ? manager.SumKeep(work.Buffers[1], work.Missing, colKept)
+                             : manager.Sum(work.Buffers[1], work.Missing, false);
     work.ColHadMissing = col.MissN > 0;
     ColBaseN = col.N;
     ColBaseW = col.W;
-    // Cell := cell and row base and column base (the missing records leave with the sums).
-    for (const TMURBits* f : work.Buffers[0])
-        AddUnique(work.Cell, f);
-    for (const TMURBits* f : work.Buffers[1])
-        AddUnique(work.Cell, f);
+    // Cell := cell and row base and column base.
+    if (work.Cacheable) {
+        // Cells with the same elements share the sum, however their elements are split
+        // between the bases.
+        work.CellFactors = work.Buffers[0];
+        for (const TMURBits* f : work.Buffers[1])
+            AddUnique(work.CellFactors, f);
+        work.Cell = {rowKept, colKept};
+        work.CellMissing.clear();
+    } else {
+        for (const TMURBits* f : work.Buffers[0])
+            AddUnique(work.Cell, f);
+        for (const TMURBits* f : work.Buffers[1])
+            AddUnique(work.Cell, f);
+        work.CellMissing = work.Missing;
+    }
 
     if (!Stat) {
         if (BaseOpt == 0 && noMargins) {
@@ -645,7 +666,10 @@ void TMURRes::RecordPass(TMURWorkState& work)
     work.RemovedN = 0;
     work.RemovedW = 0;
     if (hooks.HasFilterPasses(*this, Elems_)) {
-        TMURBits& cell = work.Materialize(work.Cell, true);
+        TMURBits& cell = work.Materialize(work.Cell, false);
+        for (const TMURBits* m : work.CellMissing)
+            cell.AndNot(*m);
+        work.CellMissing.clear();
         hooks.ApplyTVFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
         hooks.ApplyRadioFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
         hooks.ApplyPressFilters(*this, Elems_, cell, work.RemovedN, work.RemovedW);
@@ -713,7 +737,10 @@ void TMURRes::Dispatch(TMURWorkState& work)
 
     if (!Is(Stat, TMUZStatSummary::Class())) {
         const std::vector<const TMURBits*> layer{&manager.LayerFlags()};
-        const TMURSums cell = manager.Sum(work.Cell, work.Missing, work.Cacheable);
+        const TMURSums cell =
+            work.Cacheable ? manager.SumCell(work.CellFactors, work.Missing, work.Cell[0],
+                                             work.Cell[1])
+                           : manager.Sum(work.Cell, work.CellMissing, false);
         CellW = cell.W;
         CellN = cell.N;
         const double layerN = manager.LayerN[static_cast<std::size_t>(work.Recset)];

@@ -39,7 +39,12 @@ TMURResManager::TMURResManager(TMUBSurvey* survey, TMURDataBasedOn* dataBasedOn)
 
 TMURResManager::~TMURResManager() = default;
 
-void TMURResManager::ClearSums() { Sums_.clear(); }
+void TMURResManager::ClearSums()
+{
+    Sums_.clear();
+    Kept_.clear();
+    Unions_.clear();
+}
 
 void TMURResManager::PrepareLayerBase(TMURRes& cell)
 {
@@ -112,6 +117,7 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     LayerN[static_cast<std::size_t>(r)] = layerN;
     LayerW[static_cast<std::size_t>(r)] = layerW;
     LayerHasMissing_ = MissingFlags_.Any();
+    LayerAll_ = static_cast<std::size_t>(layerN) == n;
     ClearSums();
 
     LayerElemsBuilt_ = std::move(layer);
@@ -184,25 +190,79 @@ const TMURColumnSplit& TMURResManager::SplitColumn(int recsetIndex, const std::s
         return it->second;
     const TDynDoubleArr& values = Column(recsetIndex, name);
     const std::size_t n = values.size();
+    // First the slot of every record's value (small whole numbers through a table), then
+    // the bitsets built a word at a time.
+    constexpr std::uint8_t MissingSlot = 255, SkipSlot = 254, MaxSlots = 254;
     std::vector<std::pair<double, TMURBits>> codes;
-    TMURBits missing(n);
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::uint8_t> slots(n);
+    int table[256];
+    std::fill(std::begin(table), std::end(table), -1);
+    bool tooMany = false;
+    for (std::size_t i = 0; i < n && !tooMany; ++i) {
         const double v = values[i];
         if (!IsDefinedValue(v)) {
-            missing.Set(i);
+            slots[i] = MissingSlot;
             continue;
         }
-        if (std::isnan(v))
+        if (std::isnan(v)) {
+            slots[i] = SkipSlot;
             continue;
-        if (last >= codes.size() || codes[last].first != v) {
-            last = 0;
-            while (last < codes.size() && codes[last].first != v)
-                ++last;
-            if (last == codes.size())
+        }
+        int slot = -1;
+        const bool small = v >= 0 && v < 256 && v == std::floor(v);
+        if (small)
+            slot = table[static_cast<int>(v)];
+        if (slot < 0) {
+            for (std::size_t c = 0; c < codes.size(); ++c)
+                if (codes[c].first == v)
+                    slot = static_cast<int>(c);
+            if (slot < 0) {
+                if (codes.size() == MaxSlots) {
+                    tooMany = true;
+                    break;
+                }
+                slot = static_cast<int>(codes.size());
                 codes.emplace_back(v, TMURBits(n));
+            }
+            if (small)
+                table[static_cast<int>(v)] = slot;
         }
-        codes[last].second.Set(i);
+        slots[i] = static_cast<std::uint8_t>(slot);
+    }
+    TMURBits missing(n);
+    if (!tooMany) {
+        std::uint64_t local[256] = {};
+        for (std::size_t k = 0; k * 64 < n; ++k) {
+            const std::size_t end = std::min(n - k * 64, std::size_t(64));
+            const std::uint8_t* s = slots.data() + k * 64;
+            for (std::size_t j = 0; j < end; ++j)
+                local[s[j]] |= std::uint64_t(1) << j;
+            for (std::size_t c = 0; c < codes.size(); ++c) {
+                codes[c].second.Words()[k] = local[c];
+                local[c] = 0;
+            }
+            missing.Words()[k] = local[MissingSlot];
+            local[MissingSlot] = 0;
+            local[SkipSlot] = 0;
+        }
+    } else {
+        // More distinct values than slots: one record at a time.
+        codes.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = values[i];
+            if (!IsDefinedValue(v)) {
+                missing.Set(i);
+                continue;
+            }
+            if (std::isnan(v))
+                continue;
+            std::size_t c = 0;
+            while (c < codes.size() && codes[c].first != v)
+                ++c;
+            if (c == codes.size())
+                codes.emplace_back(v, TMURBits(n));
+            codes[c].second.Set(i);
+        }
     }
     TMURColumnSplit split;
     for (auto& [code, bits] : codes)
@@ -237,49 +297,50 @@ const TDynDoubleArr& TMURResManager::SummaryValues(TMURRes& cell, TMURResElem& e
 namespace {
 
 // The sums over the intersection of F factors (F fixed at compile time for the common
-// counts) split by the union of the missing sets; weights added in record order.
+// counts, 0 for any), split by the missing set; weights added in record order. kept, when
+// given, receives the records counted in N and W.
 template <std::size_t F>
-void SumWords(const std::vector<const TMURBits*>& factors,
-              const std::vector<const TMURBits*>& missing, const double* w, TMURSums& s)
+void SumWords(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
+              TMURBits* kept, const double* w, TMURSums& s)
 {
     const std::size_t words = factors.front()->WordCount();
-    const std::uint64_t* f[F == 0 ? 1 : F];
     const std::size_t count = F == 0 ? factors.size() : F;
-    std::vector<const std::uint64_t*> dyn;
-    if constexpr (F == 0) {
-        for (const TMURBits* b : factors)
-            dyn.push_back(b->Words());
-    } else {
-        for (std::size_t j = 0; j < F; ++j)
-            f[j] = factors[j]->Words();
-    }
-    std::vector<const std::uint64_t*> m;
-    for (const TMURBits* b : missing)
-        m.push_back(b->Words());
+    std::vector<const std::uint64_t*> f;
+    for (const TMURBits* b : factors)
+        f.push_back(b->Words());
+    const std::uint64_t* const* fp = f.data();
+    const std::uint64_t* m = missing ? missing->Words() : nullptr;
+    std::uint64_t* out = kept ? kept->Words() : nullptr;
     double n = 0, sw = 0, mn = 0, mw = 0;
+    // The weights of sparse records lie far apart: they are fetched some words ahead, one
+    // cache line per line holding a record.
+    constexpr std::size_t Ahead = 32;
     for (std::size_t k = 0; k < words; ++k) {
-        std::uint64_t a;
-        if constexpr (F == 0) {
-            a = dyn[0][k];
-            for (std::size_t j = 1; j < count && a; ++j)
-                a &= dyn[j][k];
-        } else {
-            a = f[0][k];
-            for (std::size_t j = 1; j < F; ++j)
-                a &= f[j][k];
+        if (k + Ahead < words) {
+            const std::size_t q = k + Ahead;
+            std::uint64_t next = fp[0][q];
+            for (std::size_t j = 1; j < count; ++j)
+                next &= fp[j][q];
+            while (next) {
+                const int j = std::countr_zero(next);
+                __builtin_prefetch(w + q * 64 + static_cast<std::size_t>(j));
+                next &= ~(std::uint64_t(0xFF) << (j & ~7));
+            }
         }
+        std::uint64_t a = fp[0][k];
+        for (std::size_t j = 1; j < count; ++j)
+            a &= fp[j][k];
+        const std::uint64_t mk = m ? m[k] : 0;
+        const std::uint64_t in = a & ~mk;
+        if (out)
+            out[k] = in;
         if (!a)
             continue;
-        std::uint64_t mk = 0;
-        for (const std::uint64_t* p : m)
-            mk |= p[k];
-        const std::uint64_t in = a & ~mk;
-        const std::uint64_t out = a & mk;
         ForEachBit(in, k, [&](std::size_t i) {
             n += 1;
             sw += w[i];
         });
-        ForEachBit(out, k, [&](std::size_t i) {
+        ForEachBit(a & mk, k, [&](std::size_t i) {
             mn += 1;
             mw += w[i];
         });
@@ -292,32 +353,111 @@ void SumWords(const std::vector<const TMURBits*>& factors,
 
 } // namespace
 
+std::vector<const void*> TMURResManager::SumKey(const std::vector<const TMURBits*>& factors,
+                                                const std::vector<const TMURBits*>& missing) const
+{
+    std::vector<const void*> key(factors.begin(), factors.end());
+    std::sort(key.begin(), key.end());
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    key.push_back(nullptr);
+    const std::size_t mid = key.size();
+    key.insert(key.end(), missing.begin(), missing.end());
+    std::sort(key.begin() + static_cast<std::ptrdiff_t>(mid), key.end());
+    key.erase(std::unique(key.begin() + static_cast<std::ptrdiff_t>(mid), key.end()), key.end());
+    return key;
+}
+
+const TMURBits* TMURResManager::MissingUnion(const std::vector<const TMURBits*>& missing)
+{
+    if (missing.empty())
+        return nullptr;
+    if (missing.size() == 1)
+        return missing.front();
+    std::vector<const void*> key(missing.begin(), missing.end());
+    std::sort(key.begin(), key.end());
+    auto& bits = Unions_[key];
+    if (!bits) {
+        bits = std::make_unique<TMURBits>(*missing.front());
+        for (std::size_t k = 1; k < missing.size(); ++k)
+            bits->Or(*missing[k]);
+    }
+    return bits.get();
+}
+
+void TMURResManager::SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
+                             TMURBits* kept, TMURSums& s) const
+{
+    if (factors.empty() || !Weights_)
+        return;
+    // The layer of all records narrows nothing.
+    std::vector<const TMURBits*> used;
+    for (const TMURBits* f : factors)
+        if (!(LayerAll_ && f == &LayerFlags_ && factors.size() > 1) && std::find(used.begin(), used.end(), f) == used.end())
+            used.push_back(f);
+    if (used.empty())
+        used.push_back(factors.front());
+    const double* w = Weights_->data();
+    switch (used.size()) {
+    case 1: SumWords<1>(used, missing, kept, w, s); break;
+    case 2: SumWords<2>(used, missing, kept, w, s); break;
+    case 3: SumWords<3>(used, missing, kept, w, s); break;
+    case 4: SumWords<4>(used, missing, kept, w, s); break;
+    default: SumWords<0>(used, missing, kept, w, s); break;
+    }
+}
+
 TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
                              const std::vector<const TMURBits*>& missing, bool cacheable)
 {
-    std::vector<const void*> key;
-    if (cacheable) {
-        key.assign(factors.begin(), factors.end());
-        std::sort(key.begin(), key.end());
-        key.push_back(nullptr);
-        const std::size_t mid = key.size();
-        key.insert(key.end(), missing.begin(), missing.end());
-        std::sort(key.begin() + static_cast<std::ptrdiff_t>(mid), key.end());
-        if (auto it = Sums_.find(key); it != Sums_.end())
-            return it->second;
-    }
     TMURSums s;
-    if (!factors.empty() && Weights_) {
-        const double* w = Weights_->data();
-        switch (factors.size()) {
-        case 1: SumWords<1>(factors, missing, w, s); break;
-        case 2: SumWords<2>(factors, missing, w, s); break;
-        case 3: SumWords<3>(factors, missing, w, s); break;
-        case 4: SumWords<4>(factors, missing, w, s); break;
-        default: SumWords<0>(factors, missing, w, s); break;
+    if (!cacheable) {
+        std::unique_ptr<TMURBits> all;
+        const TMURBits* m = missing.empty() ? nullptr : missing.front();
+        if (missing.size() > 1) {
+            all = std::make_unique<TMURBits>(*missing.front());
+            for (std::size_t k = 1; k < missing.size(); ++k)
+                all->Or(*missing[k]);
+            m = all.get();
         }
+        SumCore(factors, m, nullptr, s);
+        return s;
     }
-    if (cacheable)
-        Sums_.emplace(std::move(key), s);
+    std::vector<const void*> key = SumKey(factors, missing);
+    if (auto it = Sums_.find(key); it != Sums_.end())
+        return it->second;
+    if (auto it = Kept_.find(key); it != Kept_.end())
+        return it->second.first;
+    SumCore(factors, MissingUnion(missing), nullptr, s);
+    Sums_.emplace(std::move(key), s);
     return s;
+}
+
+TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
+                                 const std::vector<const TMURBits*>& missing,
+                                 const TMURBits* rowBase, const TMURBits* colBase)
+{
+    std::vector<const void*> key = SumKey(factors, missing);
+    key.push_back(&Sums_); // apart from the sums over the same factors
+    if (auto it = Sums_.find(key); it != Sums_.end())
+        return it->second;
+    TMURSums s;
+    SumCore({rowBase, colBase}, nullptr, nullptr, s);
+    Sums_.emplace(std::move(key), s);
+    return s;
+}
+
+TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
+                                 const std::vector<const TMURBits*>& missing,
+                                 const TMURBits*& kept)
+{
+    std::vector<const void*> key = SumKey(factors, missing);
+    auto it = Kept_.find(key);
+    if (it == Kept_.end()) {
+        TMURSums s;
+        auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
+        SumCore(factors, MissingUnion(missing), bits.get(), s);
+        it = Kept_.emplace(std::move(key), std::make_pair(s, std::move(bits))).first;
+    }
+    kept = it->second.second.get();
+    return it->second.first;
 }

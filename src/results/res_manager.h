@@ -99,6 +99,17 @@ public:
     // (factors whose contents change).
     TMURSums Sum(const std::vector<const TMURBits*>& factors,
                  const std::vector<const TMURBits*>& missing, bool cacheable);
+    // The same for factors that do not change during the run, also answering the records
+    // counted in N and W (the factors' records outside the missing ones) as a bitset kept
+    // for the run; cells that share a base share it.
+    TMURSums SumKeep(const std::vector<const TMURBits*>& factors,
+                     const std::vector<const TMURBits*>& missing, const TMURBits*& kept);
+    // The sum over the records of every factor outside the missing ones, for a cell whose
+    // row base and column base (kept by SumKeep) intersect in those records; remembered for
+    // the factors and missing sets.
+    TMURSums SumCell(const std::vector<const TMURBits*>& factors,
+                     const std::vector<const TMURBits*>& missing, const TMURBits* rowBase,
+                     const TMURBits* colBase);
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
 
@@ -107,6 +118,12 @@ private:
         std::size_t operator()(const std::vector<const void*>& key) const;
     };
     void ClearSums();
+    std::vector<const void*> SumKey(const std::vector<const TMURBits*>& factors,
+                                    const std::vector<const TMURBits*>& missing) const;
+    // The union of the missing sets (null for none), kept for the run.
+    const TMURBits* MissingUnion(const std::vector<const TMURBits*>& missing);
+    void SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
+                 TMURBits* kept, TMURSums& sums) const;
 
     TMUBSurvey* Survey_;
     int LayerBuilds_ = 0;
@@ -117,6 +134,7 @@ private:
     TMURBits BaseFlags_;
     TMURBits MissingFlags_;
     bool LayerHasMissing_ = false;
+    bool LayerAll_ = false;
     std::shared_ptr<const TDynDoubleArr> Weights_;
     std::map<std::pair<const TMURResElem*, int>, TMURElemBits> ElemBits_;
     std::map<std::pair<int, std::string>, TDynDoubleArr> Columns_;
@@ -124,4 +142,8 @@ private:
     std::map<std::pair<const TMURResElem*, int>, std::pair<TDynDoubleArr, bool>> Values_;
     std::unordered_map<std::size_t, std::vector<std::shared_ptr<const TMURBits>>> Interned_;
     std::unordered_map<std::vector<const void*>, TMURSums, TKeyHash> Sums_;
+    std::unordered_map<std::vector<const void*>, std::pair<TMURSums, std::unique_ptr<TMURBits>>,
+                       TKeyHash>
+        Kept_;
+    std::unordered_map<std::vector<const void*>, std::unique_ptr<TMURBits>, TKeyHash> Unions_;
 };
