@@ -63,6 +63,13 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
         LayerDirty = true;
     if (!LayerDirty)
         return;
+    // Sums noted for the old layer cannot be added up over the new one: the cells left are
+    // prepared no further.
+    if (!Pending_.empty()) {
+        Collecting_ = false;
+        Pending_.clear();
+        PendingIndex_.clear();
+    }
     if (hooks.GetRadioDays(cell, days))
         RadioDays = days;
 
@@ -296,37 +303,28 @@ const TDynDoubleArr& TMURResManager::SummaryValues(TMURRes& cell, TMURResElem& e
 
 namespace {
 
-// The sums over the intersection of F factors (F fixed at compile time for the common
-// counts, 0 for any), split by the missing set; weights added in record order. kept, when
-// given, receives the records counted in N and W.
+// Adds to the sums the records of the words k0..k1 in the intersection of F factors (F fixed
+// at compile time for the common counts, 0 for any), split by the missing set; weights added
+// in record order. kept, when given, receives the records counted in N and W.
 template <std::size_t F>
 void SumWords(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
-              TMURBits* kept, const double* w, TMURSums& s)
+              TMURBits* kept, const double* w, TMURSums& s, std::size_t k0, std::size_t k1)
 {
-    const std::size_t words = factors.front()->WordCount();
     const std::size_t count = F == 0 ? factors.size() : F;
-    std::vector<const std::uint64_t*> f;
-    for (const TMURBits* b : factors)
-        f.push_back(b->Words());
-    const std::uint64_t* const* fp = f.data();
+    const std::uint64_t* f[F == 0 ? 1 : F];
+    std::vector<const std::uint64_t*> many;
+    if constexpr (F == 0) {
+        for (const TMURBits* b : factors)
+            many.push_back(b->Words());
+    } else {
+        for (std::size_t j = 0; j < F; ++j)
+            f[j] = factors[j]->Words();
+    }
+    const std::uint64_t* const* fp = F == 0 ? many.data() : f;
     const std::uint64_t* m = missing ? missing->Words() : nullptr;
     std::uint64_t* out = kept ? kept->Words() : nullptr;
-    double n = 0, sw = 0, mn = 0, mw = 0;
-    // The weights of sparse records lie far apart: they are fetched some words ahead, one
-    // cache line per line holding a record.
-    constexpr std::size_t Ahead = 32;
-    for (std::size_t k = 0; k < words; ++k) {
-        if (k + Ahead < words) {
-            const std::size_t q = k + Ahead;
-            std::uint64_t next = fp[0][q];
-            for (std::size_t j = 1; j < count; ++j)
-                next &= fp[j][q];
-            while (next) {
-                const int j = std::countr_zero(next);
-                __builtin_prefetch(w + q * 64 + static_cast<std::size_t>(j));
-                next &= ~(std::uint64_t(0xFF) << (j & ~7));
-            }
-        }
+    double n = s.N, sw = s.W, mn = s.MissN, mw = s.MissW;
+    for (std::size_t k = k0; k < k1; ++k) {
         std::uint64_t a = fp[0][k];
         for (std::size_t j = 1; j < count; ++j)
             a &= fp[j][k];
@@ -349,6 +347,18 @@ void SumWords(const std::vector<const TMURBits*>& factors, const TMURBits* missi
     s.W = sw;
     s.MissN = mn;
     s.MissW = mw;
+}
+
+void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
+              TMURBits* kept, const double* w, TMURSums& s, std::size_t k0, std::size_t k1)
+{
+    switch (factors.size()) {
+    case 1: SumWords<1>(factors, missing, kept, w, s, k0, k1); break;
+    case 2: SumWords<2>(factors, missing, kept, w, s, k0, k1); break;
+    case 3: SumWords<3>(factors, missing, kept, w, s, k0, k1); break;
+    case 4: SumWords<4>(factors, missing, kept, w, s, k0, k1); break;
+    default: SumWords<0>(factors, missing, kept, w, s, k0, k1); break;
+    }
 }
 
 } // namespace
@@ -384,26 +394,77 @@ const TMURBits* TMURResManager::MissingUnion(const std::vector<const TMURBits*>&
     return bits.get();
 }
 
+std::vector<const TMURBits*>
+TMURResManager::UsedFactors(const std::vector<const TMURBits*>& factors) const
+{
+    std::vector<const TMURBits*> used;
+    for (const TMURBits* f : factors)
+        if (!(LayerAll_ && f == &LayerFlags_) && std::find(used.begin(), used.end(), f) == used.end())
+            used.push_back(f);
+    if (used.empty() && !factors.empty())
+        used.push_back(factors.front());
+    return used;
+}
+
 void TMURResManager::SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
                              TMURBits* kept, TMURSums& s) const
 {
     if (factors.empty() || !Weights_)
         return;
-    // The layer of all records narrows nothing.
-    std::vector<const TMURBits*> used;
-    for (const TMURBits* f : factors)
-        if (!(LayerAll_ && f == &LayerFlags_ && factors.size() > 1) && std::find(used.begin(), used.end(), f) == used.end())
-            used.push_back(f);
-    if (used.empty())
-        used.push_back(factors.front());
-    const double* w = Weights_->data();
-    switch (used.size()) {
-    case 1: SumWords<1>(used, missing, kept, w, s); break;
-    case 2: SumWords<2>(used, missing, kept, w, s); break;
-    case 3: SumWords<3>(used, missing, kept, w, s); break;
-    case 4: SumWords<4>(used, missing, kept, w, s); break;
-    default: SumWords<0>(used, missing, kept, w, s); break;
+    const std::vector<const TMURBits*> used = UsedFactors(factors);
+    SumRange(used, missing, kept, Weights_->data(), s, 0, used.front()->WordCount());
+}
+
+bool TMURResManager::Defer(std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
+                           const std::vector<const TMURBits*>& missing)
+{
+    if (!Collecting_)
+        return false;
+    if (!factors.empty() && !PendingIndex_.count(key)) {
+        PendingIndex_.emplace(key, Pending_.size());
+        TPending p;
+        p.Key = key;
+        p.Factors = UsedFactors(factors);
+        p.Missing = MissingUnion(missing);
+        Pending_.push_back(std::move(p));
     }
+    return true;
+}
+
+void TMURResManager::SumPending()
+{
+    if (!Pending_.empty() && Weights_) {
+        // Blocks of 256 words: 16,384 records, whose weights (128 KiB) and bitset words
+        // (2 KiB a bitset) stay in the cache while every sum takes its records of the block.
+        constexpr std::size_t Block = 256;
+        const std::size_t words = LayerFlags_.WordCount();
+        const double* w = Weights_->data();
+        for (std::size_t k0 = 0; k0 < words; k0 += Block) {
+            const std::size_t k1 = std::min(words, k0 + Block);
+            for (TPending& p : Pending_)
+                SumRange(p.Factors, p.Missing, nullptr, w, p.Sums, k0, k1);
+        }
+        for (TPending& p : Pending_)
+            Sums_.emplace(std::move(p.Key), p.Sums);
+    }
+    Pending_.clear();
+    PendingIndex_.clear();
+}
+
+void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
+{
+    Collecting_ = true;
+    for (TMURRes* cell : cells) {
+        if (!Collecting_)
+            break;
+        try {
+            cell->Compute(this);
+        } catch (...) {
+            // The cell's own computation raises it again.
+        }
+    }
+    Collecting_ = false;
+    SumPending();
 }
 
 TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
@@ -427,6 +488,8 @@ TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
         return it->second;
     if (auto it = Kept_.find(key); it != Kept_.end())
         return it->second.first;
+    if (Defer(key, factors, missing))
+        return s;
     SumCore(factors, MissingUnion(missing), nullptr, s);
     Sums_.emplace(std::move(key), s);
     return s;
@@ -441,7 +504,12 @@ TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
     if (auto it = Sums_.find(key); it != Sums_.end())
         return it->second;
     TMURSums s;
-    SumCore({rowBase, colBase}, nullptr, nullptr, s);
+    if (Defer(key, factors, missing))
+        return s;
+    if (rowBase && colBase)
+        SumCore({rowBase, colBase}, nullptr, nullptr, s);
+    else
+        SumCore(factors, MissingUnion(missing), nullptr, s);
     Sums_.emplace(std::move(key), s);
     return s;
 }
@@ -451,6 +519,11 @@ TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
                                  const TMURBits*& kept)
 {
     std::vector<const void*> key = SumKey(factors, missing);
+    kept = nullptr;
+    if (auto found = Sums_.find(key); found != Sums_.end())
+        return found->second;
+    if (Defer(key, factors, missing))
+        return {};
     auto it = Kept_.find(key);
     if (it == Kept_.end()) {
         TMURSums s;

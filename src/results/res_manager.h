@@ -110,6 +110,10 @@ public:
     TMURSums SumCell(const std::vector<const TMURBits*>& factors,
                      const std::vector<const TMURBits*>& missing, const TMURBits* rowBase,
                      const TMURBits* colBase);
+    // Works out, before the cells are computed, the sums they will ask for, and adds them up
+    // in one pass over the records in blocks that stay in the processor's cache (each sum
+    // still in record order). The cells' values are not kept: compute them afterwards.
+    void PrepareCells(const std::vector<TMURRes*>& cells);
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
 
@@ -124,6 +128,22 @@ private:
     const TMURBits* MissingUnion(const std::vector<const TMURBits*>& missing);
     void SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
                  TMURBits* kept, TMURSums& sums) const;
+    // The factors that narrow something (the layer of all records does not), each once.
+    std::vector<const TMURBits*> UsedFactors(const std::vector<const TMURBits*>& factors) const;
+    // While cells are prepared: notes a sum to be added up later; true when noted.
+    bool Defer(std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
+               const std::vector<const TMURBits*>& missing);
+    void SumPending();
+
+    struct TPending {
+        std::vector<const void*> Key;
+        std::vector<const TMURBits*> Factors;
+        const TMURBits* Missing = nullptr;
+        TMURSums Sums;
+    };
+    bool Collecting_ = false;
+    std::vector<TPending> Pending_;
+    std::unordered_map<std::vector<const void*>, std::size_t, TKeyHash> PendingIndex_;
 
     TMUBSurvey* Survey_;
     int LayerBuilds_ = 0;

@@ -131,7 +131,12 @@ TEST(DemoTable, AgeBySexByRegionAndEducationEqualsADirectPass)
 
         TCrossTable table =
             LayOutCrossTable(survey.get(), weight, &basedOn, {age, sex}, {stats, cols}, {});
+        // The sums worked out beforehand in one blocked pass, as the table pane does.
         TMURResManager manager(survey.get(), &basedOn);
+        std::vector<TMURRes*> cells;
+        for (auto& c : table.Cells)
+            cells.push_back(c.get());
+        manager.PrepareCells(cells);
         for (auto& c : table.Cells)
             c->Compute(&manager);
         EXPECT_EQ(manager.LayerBuildCount(), 1);

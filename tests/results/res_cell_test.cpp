@@ -324,4 +324,52 @@ TEST_F(ResCellTest, TheLayerBaseIsBuiltOncePerRunAndAgainForOtherLayerElements)
     EXPECT_EQ(other->Value, 0); // no man within a layer of women; the column base is 2 7
 }
 
+TEST_F(ResCellTest, SumsWorkedOutBeforehandGiveTheSameCells)
+{
+    // Every kind over nested rows, and at the end cells of another layer (whose base is
+    // built anew while the cells are prepared).
+    std::vector<TMURResElem*> kinds;
+    for (const TMUZStatClass* kind :
+         {&TMUZStatCntW::Class(), &TMUZStatCntA::Class(), &TMUZStatPctCol::Class(),
+          &TMUZStatPctRow::Class(), &TMUZStatPctLayer::Class(), &TMUZStatIndex::Class(),
+          &TMUZStatEst::Class(), &TMUZStatMeanCol::Class()})
+        kinds.push_back(StatElem(*kind));
+    auto layOut = [&] {
+        TCrossTable table = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(),
+                                             {{Male, Female}, {North, Hours}},
+                                             {kinds, {South, Zero}}, {});
+        TCrossTable other = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(), {{Male}},
+                                             {kinds, {South}}, {Hours});
+        for (auto& cell : other.Cells)
+            table.Cells.push_back(std::move(cell));
+        return table;
+    };
+    TCrossTable plain = layOut();
+    TCrossTable prepared = layOut();
+    TMURResManager plainManager(Survey.get(), BasedOn.get());
+    for (auto& cell : plain.Cells)
+        cell->Compute(&plainManager);
+    TMURResManager manager(Survey.get(), BasedOn.get());
+    std::vector<TMURRes*> cells;
+    for (auto& cell : prepared.Cells)
+        cells.push_back(cell.get());
+    manager.PrepareCells(cells);
+    for (auto& cell : prepared.Cells)
+        cell->Compute(&manager);
+    for (std::size_t k = 0; k < plain.Cells.size(); ++k) {
+        const TMURRes& a = *plain.Cells[k];
+        const TMURRes& b = *prepared.Cells[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(a.Value, b.Value);
+        EXPECT_EQ(a.N, b.N);
+        EXPECT_EQ(a.NW, b.NW);
+        EXPECT_EQ(a.RowBaseW, b.RowBaseW);
+        EXPECT_EQ(a.ColBaseW, b.ColBaseW);
+        EXPECT_EQ(a.LayerBaseW, b.LayerBaseW);
+        EXPECT_EQ(a.CellW, b.CellW);
+        EXPECT_EQ(a.Partial, b.Partial);
+        EXPECT_EQ(a.NotComputable, b.NotComputable);
+    }
+}
+
 } // namespace

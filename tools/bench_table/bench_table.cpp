@@ -301,6 +301,10 @@ TRun Measure(int records, const std::string& folder)
             const auto start = TClock::now();
             {
                 TMURResManager manager(survey.get(), &basedOn);
+                std::vector<TMURRes*> cells;
+                for (auto& cell : table->Cells)
+                    cells.push_back(cell.get());
+                manager.PrepareCells(cells);
                 for (auto& cell : table->Cells)
                     cell->Compute(&manager);
             }
