@@ -8,6 +8,9 @@
 #include "datakit/weights.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/params.h"
+#include "datakit/questions.h"
+#include "datakit/responses.h"
+#include "parameters/stats_par.h"
 #include "results/gen_elems.h"
 #include "results/res_manager.h"
 
@@ -35,6 +38,78 @@ TRole* FindRole(const TMURResElemList& list, TMURResElem** elem = nullptr)
             return role;
         }
     }
+    return nullptr;
+}
+
+// The general element classes, as the roles see them.
+class TStatAdapter : public IMURStatRole {
+public:
+    explicit TStatAdapter(TMURResStat& elem) : Elem_(elem) {}
+    TMUZStat* CellStat() const override { return Elem_.StatKind; }
+    bool ExcludesMissing() const override
+    {
+        const auto* stats = dynamic_cast<const TMURParStats*>(Elem_.GetPar());
+        return stats && stats->ExcludeSysMis;
+    }
+    bool HasStatsPar() const { return dynamic_cast<const TMURParStats*>(Elem_.GetPar()); }
+
+private:
+    TMURResStat& Elem_;
+};
+
+// The first statistics element of the list: a role or a general statistic element.
+std::unique_ptr<TStatAdapter> FindStat(const TMURResElemList& list, IMURStatRole*& role)
+{
+    role = nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        TMURResElem* target = GetTargetAt(list, i);
+        if ((role = dynamic_cast<IMURStatRole*>(target)))
+            return nullptr;
+        if (auto* stat = dynamic_cast<TMURResStat*>(target)) {
+            auto adapter = std::make_unique<TStatAdapter>(*stat);
+            role = adapter.get();
+            return adapter;
+        }
+    }
+    return nullptr;
+}
+
+// The response element's summary use (how a summary statistic can use its values).
+bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
+{
+    if (auto* role = dynamic_cast<IMURResponseRole*>(&elem)) {
+        use = role->SummaryUse();
+        return true;
+    }
+    auto* response = dynamic_cast<TMURResVarVal*>(&elem);
+    if (!response)
+        return false;
+    using TUse = IMURResponseRole::TSummaryUse;
+    if (response->IsGridElem()) {
+        const int axes = response->Question ? response->Question->Axes().Count() : 0;
+        const bool last =
+            response->Question && response->Question->Axes().IndexOf(response->Axis) == axes - 1;
+        use = last ? TUse::Usable : TUse::NotDefined;
+        return true;
+    }
+    auto* code = dynamic_cast<TMURResVarValCode*>(&elem);
+    if (!response->Response || !response->Response->GetColumnGroup() || (code && !code->FirstCode))
+        use = TUse::NotApplicable;
+    else
+        use = TUse::Usable;
+    return true;
+}
+
+bool IsMargins(TMURResElem* target)
+{
+    return dynamic_cast<IMURMarginsRole*>(target) || dynamic_cast<TMURResMargins*>(target);
+}
+
+TMURResElem* FindMargins(const TMURResElemList& list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (IsMargins(GetTargetAt(list, i)))
+            return list.GetElem(i);
     return nullptr;
 }
 
@@ -215,8 +290,12 @@ void TMURRes::AddElem(std::unique_ptr<TMURResElem> ref, int where)
     TMURResElem* target = GetTargetElem(e);
     if (auto* base = dynamic_cast<IMURBaseRole*>(target))
         BaseOpt = base->CellBaseOpt();
+    else if (auto* general = dynamic_cast<TMURResBase*>(target))
+        BaseOpt = general->BaseOpt;
     if (auto* stat = dynamic_cast<IMURStatRole*>(target))
         Stat = stat->CellStat();
+    else if (auto* general = dynamic_cast<TMURResStat*>(target))
+        Stat = general->StatKind;
 }
 
 void TMURRes::AddRowElem(std::unique_ptr<TMURResElem> ref) { AddElem(std::move(ref), 0); }
@@ -235,13 +314,16 @@ TMUBRecset* TMURRes::Recset() const { return DataBasedOn_ ? DataBasedOn_->Recset
 
 bool TMURRes::ExcludesMissing() const
 {
-    if (const IMURStatRole* stat = FindRole<IMURStatRole>(Elems_))
+    IMURStatRole* stat = nullptr;
+    const auto adapter = FindStat(Elems_, stat);
+    // A statistic element without a statistics parameter leaves it to ExcludeSysMis.
+    if (stat && (!adapter || adapter->HasStatsPar()))
         return stat->ExcludesMissing();
     return ExcludeSysMis;
 }
 
-bool TMURRes::HasRowMargins() const { return FindRole<IMURMarginsRole>(RowElems_) != nullptr; }
-bool TMURRes::HasColMargins() const { return FindRole<IMURMarginsRole>(ColElems_) != nullptr; }
+bool TMURRes::HasRowMargins() const { return FindMargins(RowElems_) != nullptr; }
+bool TMURRes::HasColMargins() const { return FindMargins(ColElems_) != nullptr; }
 
 bool TMURRes::ShowsBase() const
 {
@@ -292,7 +374,12 @@ void TMURRes::SubstituteStat()
         if (!Restricts(*e))
             continue;
         auto* response = dynamic_cast<IMURResponseRole*>(GetTargetElem(e));
-        if (response && response->SubstitutesStats()) {
+        auto* general = dynamic_cast<TMURResVarVal*>(GetTargetElem(e));
+        const bool substitutes =
+            response ? response->SubstitutesStats()
+                     : general && general->Response &&
+                                     general->Response->HasAttr(MUZAttr_SubstStats);
+        if (substitutes) {
             OwnedStat_ = std::shared_ptr<TMUZStat>(mean->CreateStat());
             Stat = OwnedStat_.get();
         }
@@ -460,18 +547,24 @@ void TMURRes::StartCompute(TMURResManager* manager)
 void TMURRes::Compute(TMURResManager* manager)
 {
     StartCompute(manager);
-    if (const IMURWavesRole* waves = FindRole<IMURWavesRole>(Elems_)) {
+    int selectedWaves = -1;
+    for (int i = 0; i < Elems_.Count() && selectedWaves < 0; ++i) {
+        TMURResElem* target = GetTargetAt(Elems_, i);
+        if (auto* role = dynamic_cast<IMURWavesRole*>(target))
+            selectedWaves = role->SelectedWaveCount();
+        else if (auto* general = dynamic_cast<TMURResWaves*>(target))
+            selectedWaves = general->WaveList().Count();
+    }
+    if (selectedWaves >= 0) {
         const TMUZWaveList* list = Survey_ ? Survey_->WaveList() : nullptr;
-        if (list && waves->SelectedWaveCount() < list->MinSelCount) {
+        if (list && selectedWaves < list->MinSelCount) {
             NotDefined = true;
             Value = MUZUndefinedValue;
             return;
         }
     }
-    RowMargins_ = nullptr;
-    ColMargins_ = nullptr;
-    FindRole<IMURMarginsRole>(RowElems_, &RowMargins_);
-    FindRole<IMURMarginsRole>(ColElems_, &ColMargins_);
+    RowMargins_ = FindMargins(RowElems_);
+    ColMargins_ = FindMargins(ColElems_);
 
     // The finishing step runs however the computation ends; an exception then goes on.
     struct TFinishGuard {
@@ -575,12 +668,12 @@ void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& line
 
 void TMURRes::UpdateSummaryElem(TMURWorkState& work, TMURResElem& elem)
 {
-    auto* response = dynamic_cast<IMURResponseRole*>(GetTargetElem(&elem));
-    if (!response) {
+    IMURResponseRole::TSummaryUse use;
+    if (!SummaryUseOf(*GetTargetElem(&elem), use)) {
         work.SummaryUndefined = work.SummaryElem == nullptr;
         return;
     }
-    switch (response->SummaryUse()) {
+    switch (use) {
     case IMURResponseRole::TSummaryUse::Usable:
         work.SummaryElem = &elem;
         work.SummaryUndefined = false;

@@ -8,7 +8,9 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/params.h"
 #include "results/res_cell.h"
+#include "results/gen_elems.h"
 #include "results/res_elems.h"
+#include "datakit/responses.h"
 
 #include <cmath>
 
@@ -292,6 +294,22 @@ const TDynDoubleArr& TMURResManager::SummaryValues(TMURRes& cell, TMURResElem& e
         bool undefined = false;
         if (auto* response = dynamic_cast<IMURResponseRole*>(target))
             response->LoadSummaryValues(cell, recsetIndex, values, undefined);
+        else if (auto* general = dynamic_cast<TMURResVarVal*>(target)) {
+            // A grid element's values come from the grid response its cell selects (and
+            // depend on the cell): they are not kept for the run.
+            if (general->IsGridElem()) {
+                Grid_.assign(values.size(), MUZMissingValue);
+                const bool wasUndefined = cell.NotDefined;
+                LoadGridValues(cell, Grid_, *recset, *target);
+                notDefined = cell.NotDefined && !wasUndefined;
+                return Grid_;
+            }
+            TMUZResponse* response = general->Response;
+            if (response && response->GetColumnGroup())
+                response = response->GetColumnGroup();
+            if (response)
+                response->GetValues(values, *recset);
+        }
         if (values.size() != static_cast<std::size_t>(std::max(recset->GetRecCount(), 0)))
             throw EQORException("<PLK>Wartości nie pasują do zbioru rekordów.<ENU>The values do "
                                 "not fit the record set.");

@@ -160,6 +160,7 @@ private:
     std::map<std::pair<int, std::string>, TDynDoubleArr> Columns_;
     std::map<std::pair<int, std::string>, TMURColumnSplit> Splits_;
     std::map<std::pair<const TMURResElem*, int>, std::pair<TDynDoubleArr, bool>> Values_;
+    TDynDoubleArr Grid_;
     std::unordered_map<std::size_t, std::vector<std::shared_ptr<const TMURBits>>> Interned_;
     std::unordered_map<std::vector<const void*>, TMURSums, TKeyHash> Sums_;
     std::unordered_map<std::vector<const void*>, std::pair<TMURSums, std::unique_ptr<TMURBits>>,

@@ -2,6 +2,7 @@
 // base options, missing values, waves, the layer base, copies and the demo survey against a
 // direct computation over the decoded columns.
 #include "results/res_cell.h"
+#include "results/gen_elems.h"
 #include "results/res_manager.h"
 
 #include "datakit/stat_kinds.h"
@@ -276,6 +277,28 @@ TEST_F(ResCellTest, EdgeCases)
         EXPECT_DOUBLE_EQ(share->ColBaseW, 3.5); // 2 7
         EXPECT_DOUBLE_EQ(share->Value, 6.5 / 27);
     }
+}
+
+TEST_F(ResCellTest, TheGeneralStatisticBaseAndMarginsElementsAreRecognised)
+{
+    auto kind = TMUZStatPctCol::Class().CreateStat();
+    TMURResElem* stat = Keep(std::make_unique<TMURResStat>(Survey.get(), kind.get(), 0, nullptr));
+    TMURResElem* base = Keep(std::make_unique<TMURResBase>(Survey.get(), 2, 0, nullptr));
+    TMURResElem* margins = Keep(std::make_unique<TMURResMargins>(Survey.get()));
+    auto cell = Cell({Male}, {North, stat});
+    cell->ExcludeSysMis = true; // the statistic element has no statistics parameter
+    TMURResManager manager(Survey.get(), BasedOn.get());
+    cell->Compute(&manager);
+    EXPECT_EQ(cell->Stat, kind.get());
+    EXPECT_DOUBLE_EQ(cell->Value, 2 / 5.5);
+    auto withBase = Cell({Male}, {North, stat, base});
+    withBase->Compute(&manager);
+    EXPECT_EQ(withBase->BaseOpt, 2);
+    EXPECT_DOUBLE_EQ(withBase->Value, 5.5);
+    auto onMargins = Cell({margins}, {North, stat});
+    onMargins->Compute(&manager);
+    EXPECT_TRUE(onMargins->HasRowMargins());
+    EXPECT_DOUBLE_EQ(onMargins->Value, 4); // the column base N: 0 2 6 7
 }
 
 TEST_F(ResCellTest, TheFinishingStepRunsWhenAnElementFails)
