@@ -1,4 +1,5 @@
 #pragma once
+#include "parameters/demo_survey_suite.h"
 // The demo survey as the target-group tests use it: written and opened once per test suite,
 // with helpers that read expressions and dump expression trees.
 #include "datakit/question_tree.h"
@@ -92,27 +93,8 @@ inline std::string ShapeFault(const TMURGroupNode* node, bool isRoot)
 }
 
 // The demo survey, written and opened once for the suite.
-class TGroupDemoSurvey : public ::testing::Test {
+class TGroupDemoSurvey : public TDemoSurveySuite<GroupDemoWave1, GroupDemoWave2> {
 protected:
-    void SetUp() override
-    {
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(GroupDemoWave1, GroupDemoWave2));
-        Survey = OpenSurvey(file, *Messages).release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
-    }
 
     static TMURRecset* Resp() { return Survey->GetRecset(0); }
     static TMUZQuestion* Question(const std::string& id) { return Survey->Data()->FindQuestion(id, false); }
@@ -152,7 +134,4 @@ protected:
         return leaf;
     }
 
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };

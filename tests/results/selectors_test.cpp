@@ -13,7 +13,7 @@
 #include "demo_survey/demo_survey.h"
 #include "deflang/def_scanner.h"
 #include "framework/codepage.h"
-#include "parameters/survey_fixture.h"
+#include "parameters/demo_survey_suite.h"
 #include "parameters/target_group.h"
 #include "parameters/target_groups.h"
 
@@ -21,28 +21,12 @@
 
 namespace {
 
-class Selectors : public ::testing::Test {
+class Selectors : public TDemoSurveySuite<300, 200> {
 protected:
     void SetUp() override
     {
         RegisterResultElements();
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(300, 200));
-        Survey = OpenSurvey(file, *Messages).release();
-        ASSERT_NE(Survey, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
+        TDemoSurveySuite::SetUp();
     }
 
     static TMUZQuestion* Question(const std::string& id) { return Survey->Data()->FindQuestion(id, false); }
@@ -89,9 +73,6 @@ protected:
         return scanner;
     }
 
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };
 
 } // namespace

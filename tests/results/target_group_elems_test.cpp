@@ -6,7 +6,7 @@
 #include "datakit/waves.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/par_list.h"
-#include "parameters/survey_fixture.h"
+#include "parameters/demo_survey_suite.h"
 #include "parameters/target_groups.h"
 #include "parameters/waves_par.h"
 
@@ -16,28 +16,12 @@
 
 namespace {
 
-class TargetGroupElems : public ::testing::Test {
+class TargetGroupElems : public TDemoSurveySuite<60, 40> {
 protected:
     void SetUp() override
     {
         RegisterResultElements();
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(60, 40));
-        Survey = OpenSurvey(file, *Messages).release();
-        ASSERT_NE(Survey, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
+        TDemoSurveySuite::SetUp();
     }
 
     static std::string WaveIDs(const TMUZWaveList* waves)
@@ -50,9 +34,6 @@ protected:
         return ids;
     }
 
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };
 
 TEST_F(TargetGroupElems, ItemsAreGroupElementsOverTheParametersGroups)
