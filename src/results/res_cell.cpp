@@ -12,6 +12,7 @@
 #include "datakit/responses.h"
 #include "parameters/stats_par.h"
 #include "results/gen_elems.h"
+#include "results/media_hooks.h"
 #include "results/res_manager.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ namespace {
 constexpr double BaseLimit = 1e-8;
 constexpr double VarianceLimit = 1 + 1e-8;
 
-TMURMediaHooks DefaultHooks;
-TMURMediaHooks* InstalledHooks = &DefaultHooks;
+TMURMediaHooks* InstalledHooks = nullptr;
 
 // The first element of the list (references resolved) that plays the role; null when none.
 template <class TRole>
@@ -221,8 +221,22 @@ void TMURMediaHooks::ApplyPressFilters(TMURRes& cell, const TMURResElemList& ele
     removedN = removedW = 0;
 }
 
-TMURMediaHooks& MediaHooks() { return *InstalledHooks; }
-void SetMediaHooks(TMURMediaHooks* hooks) { InstalledHooks = hooks ? hooks : &DefaultHooks; }
+TMURMediaHooks& MediaHooks() { return InstalledHooks ? *InstalledHooks : CombinedMediaHooks(); }
+void SetMediaHooks(TMURMediaHooks* hooks) { InstalledHooks = hooks; }
+
+const TMURBits& TMURCellRecords::Flags()
+{
+    if (Work_.Cell.size() != 1 || !Work_.CellMissing.empty()) {
+        TMURBits& cell = Work_.Materialize(Work_.Cell, false);
+        for (const TMURBits* m : Work_.CellMissing)
+            cell.AndNot(*m);
+        Work_.CellMissing.clear();
+    }
+    return *Work_.Cell.front();
+}
+
+double& TMURCellRecords::RemovedN() { return Work_.RemovedN; }
+double& TMURCellRecords::RemovedW() { return Work_.RemovedW; }
 
 // ---- the cell ----
 
@@ -798,7 +812,8 @@ void TMURRes::Dispatch(TMURWorkState& work)
     const double population = Weight ? Weight->Population : 0.0;
     const bool estimate = Is(Stat, TMUZStatEst::Class());
 
-    if (hooks.ComputePressContactDistribution(*this)) {
+    TMURCellRecords records(work);
+    if (hooks.ComputePressContactDistribution(*this, records)) {
         PartialCheck(work);
         if (HasValue()) {
             if (estimate)
@@ -810,8 +825,8 @@ void TMURRes::Dispatch(TMURWorkState& work)
         }
         return;
     }
-    if (hooks.ComputeTVIndicator(*this) || hooks.ComputeRadioIndicator(*this) ||
-        hooks.ComputePressMeans(*this)) {
+    if (hooks.ComputeTVIndicator(*this, records) || hooks.ComputeRadioIndicator(*this, records) ||
+        hooks.ComputePressMeans(*this, records)) {
         PartialCheck(work);
         if (!HasValue())
             return;

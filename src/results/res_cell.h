@@ -76,8 +76,23 @@ public:
 
 // ---- the media passes ----
 
+// The records a media indicator computes a cell over (the cell's records without its missing
+// ones) and the records it removes from the cell. The records are made on first use, so that
+// cells whose indicator is no media indicator never pay for them.
+class TMURCellRecords {
+public:
+    explicit TMURCellRecords(TMURWorkState& work) : Work_(work) {}
+    const TMURBits& Flags();
+    double& RemovedN();
+    double& RemovedW();
+
+private:
+    TMURWorkState& Work_;
+};
+
 // What the press, radio and television computations do for a cell. Every answer of the base
-// class is "valid" or "not handled"; the media libraries install their own (SetMediaHooks).
+// class is "valid" or "not handled". Each medium installs its own object
+// (SetMediumHooks, results/media_hooks.h); the cell sees them combined.
 class TMURMediaHooks {
 public:
     virtual ~TMURMediaHooks() = default;
@@ -116,12 +131,29 @@ public:
                                    double& removedN, double& removedW);
     virtual void ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                                    double& removedN, double& removedW);
-    // The indicator computations: true when they computed the cell (the value sum in Value,
-    // the bases in N and NW where the indicator keeps them).
-    virtual bool ComputePressContactDistribution(TMURRes& cell) { (void)cell; return false; }
-    virtual bool ComputeTVIndicator(TMURRes& cell) { (void)cell; return false; }
-    virtual bool ComputeRadioIndicator(TMURRes& cell) { (void)cell; return false; }
-    virtual bool ComputePressMeans(TMURRes& cell) { (void)cell; return false; }
+    // The indicator computations over the cell's records: true when they computed the cell
+    // (the value sum in Value, the bases in N and NW where the indicator keeps them, the
+    // records they removed in the records' RemovedN and RemovedW).
+    virtual bool ComputePressContactDistribution(TMURRes& cell, TMURCellRecords& records)
+    {
+        (void)cell, (void)records;
+        return false;
+    }
+    virtual bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records)
+    {
+        (void)cell, (void)records;
+        return false;
+    }
+    virtual bool ComputeRadioIndicator(TMURRes& cell, TMURCellRecords& records)
+    {
+        (void)cell, (void)records;
+        return false;
+    }
+    virtual bool ComputePressMeans(TMURRes& cell, TMURCellRecords& records)
+    {
+        (void)cell, (void)records;
+        return false;
+    }
     // The "Days" answer of the cell's radio indicator; false when it has none.
     virtual bool GetRadioDays(const TMURRes& cell, bool& days)
     {
@@ -131,7 +163,8 @@ public:
     }
 };
 
-// The installed hooks (the base class until something else is installed); null restores it.
+// The hooks the cell calls: the media's hooks combined (results/media_hooks.h) unless a
+// test installs its own object; null restores the combination.
 TMURMediaHooks& MediaHooks();
 void SetMediaHooks(TMURMediaHooks* hooks);
 

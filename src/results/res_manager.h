@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +119,18 @@ public:
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
 
+    // What a media library keeps for the run (the press reading probabilities and contact
+    // tables, the radio quarter-hour columns): one object of each type, made on first use
+    // and freed with the manager.
+    template <class T>
+    T& MediaCache()
+    {
+        std::shared_ptr<void>& slot = MediaCaches_[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     struct TKeyHash {
         std::size_t operator()(const std::vector<const void*>& key) const;
@@ -167,4 +181,5 @@ private:
                        TKeyHash>
         Kept_;
     std::unordered_map<std::vector<const void*>, std::unique_ptr<TMURBits>, TKeyHash> Unions_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> MediaCaches_;
 };
