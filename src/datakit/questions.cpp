@@ -88,13 +88,7 @@ void TMUZResponseAxis::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
                 MUZSkipUnknownBlock(scanner, defPos);
         },
         [&] {
-            if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-                return true;
-            }
-            return MUZReadObjectTexts(scanner, *this);
+            return MUZReadObjectIDAndTexts(scanner, *this);
         },
         finish);
 }

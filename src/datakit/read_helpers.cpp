@@ -127,3 +127,25 @@ bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
     return MUZReadObjectTexts(scanner, obj,
                               obj.Survey() ? obj.Survey()->GetLangManager() : nullptr);
 }
+
+// "id" is the same for both forms; only the texts depend on the languages.
+static bool ReadObjectID(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
+{
+    if (!MUZKeyStandsHere(scanner, "id"))
+        return false;
+    std::string id;
+    if (scanner.ReadIdentifier("id", id))
+        obj.ID = id;
+    return true;
+}
+
+bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                             const TQORLangManager* lang)
+{
+    return ReadObjectID(scanner, obj) || MUZReadObjectTexts(scanner, obj, lang);
+}
+
+bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj)
+{
+    return ReadObjectID(scanner, obj) || MUZReadObjectTexts(scanner, obj);
+}

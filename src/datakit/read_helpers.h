@@ -49,6 +49,10 @@ bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
                         const TQORLangManager* lang);
 // As above in the languages of the object's survey.
 bool MUZReadObjectTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
+// Reads "id" (kept as written) or one of the texts above; false when none of them stands here.
+bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
+                             const TQORLangManager* lang);
+bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
 
 // Reads the statements of a block up to and including its "end;". A nested "def" goes to
 // readDef; every other statement to readKey, which answers false, having read nothing, for

@@ -106,13 +106,7 @@ void TMUZWave::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos)
             MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
         },
         [&] {
-            if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-                return true;
-            }
-            if (MUZReadObjectTexts(scanner, *this))
+            if (MUZReadObjectIDAndTexts(scanner, *this))
                 return true;
             if (MUZKeyStandsHere(scanner, "dateStart")) {
                 startGiven = true;
@@ -287,13 +281,7 @@ void TMUZWaveList::ReadSectionBody(TMUVScanner& scanner, const TQORLangManager* 
             }
         },
         [&] {
-            if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-                return true;
-            }
-            if (MUZReadObjectTexts(scanner, *this, lang))
+            if (MUZReadObjectIDAndTexts(scanner, *this, lang))
                 return true;
             if (MUZKeyStandsHere(scanner, "minSelCount")) {
                 if (!scanner.ReadKeyAssign("minSelCount"))

@@ -101,13 +101,7 @@ void TMUZWeight::ReadBody(TMUVScanner& scanner, const TQORTextPos& pos,
             MUZSkipForeignBlock(scanner, TMUBMsgError_UnexpectedDef);
         },
         [&] {
-            if (MUZKeyStandsHere(scanner, "id")) {
-                std::string id;
-                if (scanner.ReadIdentifier("id", id))
-                    ID = id;
-                return true;
-            }
-            if (MUZReadObjectTexts(scanner, *this))
+            if (MUZReadObjectIDAndTexts(scanner, *this))
                 return true;
             if (MUZKeyStandsHere(scanner, "population")) {
                 double x = 0.0;

@@ -62,6 +62,28 @@ public:
     virtual void WriteDateTime(const std::string& name, double value) = 0;
 };
 
+// Opens the key root + section (creating it when asked), runs body on it and closes the key
+// again, also when body throws (a failure to close is then dropped so that body's exception
+// goes on); whether the key could be opened.
+template <class F>
+bool QORWithSettingsKey(IQORSettingsStore& store, const std::string& root,
+                        const std::string& section, bool canCreate, F&& body)
+{
+    if (!store.OpenKey(root, section, canCreate))
+        return false;
+    try {
+        body();
+    } catch (...) {
+        try {
+            store.CloseKey();
+        } catch (...) {
+        }
+        throw;
+    }
+    store.CloseKey();
+    return true;
+}
+
 // A store is handed out shared and freed with its last reference.
 using IQORSettingsStorePtr = std::shared_ptr<IQORSettingsStore>;
 

@@ -9,21 +9,6 @@
 
 namespace {
 
-// Opens the section (created when missing); closes it again however the body ends.
-template <class F>
-void WithSection(IQORSettingsStore& store, const std::string& root, const char* section, F&& body)
-{
-    if (!store.OpenKey(root, section, true))
-        return;
-    try {
-        body();
-    } catch (...) {
-        store.CloseKey();
-        throw;
-    }
-    store.CloseKey();
-}
-
 // Colours are kept as the store's 32-bit integer (system colours are negative there).
 TColor ReadColor(IQORSettingsStore& store, const char* name, TColor def)
 {
@@ -102,7 +87,7 @@ void SaveStatisticsSettings(IQORSettingsStore& store, const std::string& root)
 void LoadGridSettings(IQORSettingsStore& store, const std::string& root)
 {
     TMURPrefsGrid& g = MURPrefsGrid();
-    WithSection(store, root, MURGridSection, [&] {
+    QORWithSettingsKey(store, root, MURGridSection, true, [&] {
         g.FixedMaxWidth = store.ReadInteger("FixedMaxWidth", g.FixedMaxWidth);
         g.ResultsMaxWidth = store.ReadInteger("ResultsMaxWidth", g.ResultsMaxWidth);
         g.ResultsCellColor = ReadColor(store, "ResultsCellColor", g.ResultsCellColor);
@@ -121,7 +106,7 @@ void LoadGridSettings(IQORSettingsStore& store, const std::string& root)
 void SaveGridSettings(IQORSettingsStore& store, const std::string& root)
 {
     const TMURPrefsGrid& g = MURPrefsGrid();
-    WithSection(store, root, MURGridSection, [&] {
+    QORWithSettingsKey(store, root, MURGridSection, true, [&] {
         store.WriteInteger("FixedMaxWidth", g.FixedMaxWidth);
         store.WriteInteger("ResultsMaxWidth", g.ResultsMaxWidth);
         WriteColor(store, "ResultsCellColor", g.ResultsCellColor);
@@ -140,7 +125,7 @@ void SaveGridSettings(IQORSettingsStore& store, const std::string& root)
 void LoadBordersSettings(IQORSettingsStore& store, const std::string& root)
 {
     TMURPrefsBorders& b = MURPrefsBorders();
-    WithSection(store, root, MURBordersSection, [&] {
+    QORWithSettingsKey(store, root, MURBordersSection, true, [&] {
         b.MajorVisibleInCols = store.ReadBool("MajorVisibleInCols", b.MajorVisibleInCols);
         b.MajorVisibleInRows = store.ReadBool("MajorVisibleInRows", b.MajorVisibleInRows);
         b.MinorVisibleInCols = store.ReadBool("MinorVisibleInCols", b.MinorVisibleInCols);
@@ -153,7 +138,7 @@ void LoadBordersSettings(IQORSettingsStore& store, const std::string& root)
 void SaveBordersSettings(IQORSettingsStore& store, const std::string& root)
 {
     const TMURPrefsBorders& b = MURPrefsBorders();
-    WithSection(store, root, MURBordersSection, [&] {
+    QORWithSettingsKey(store, root, MURBordersSection, true, [&] {
         store.WriteBool("MajorVisibleInCols", b.MajorVisibleInCols);
         store.WriteBool("MajorVisibleInRows", b.MajorVisibleInRows);
         store.WriteBool("MinorVisibleInCols", b.MinorVisibleInCols);
@@ -169,7 +154,7 @@ void LoadCustomColors(IQORSettingsStore& store, const std::string& root)
 {
     std::vector<std::string>& colors = MURCustomColors();
     colors.clear();
-    WithSection(store, root, MURCustomColorsSection, [&] {
+    QORWithSettingsKey(store, root, MURCustomColorsSection, true, [&] {
         for (int i = 0; i < 16; ++i) {
             const std::string name = CustomColorKey(i);
             const std::string value = store.ReadString(name, "");
@@ -182,7 +167,7 @@ void LoadCustomColors(IQORSettingsStore& store, const std::string& root)
 void SaveCustomColors(IQORSettingsStore& store, const std::string& root)
 {
     const std::vector<std::string>& colors = MURCustomColors();
-    WithSection(store, root, MURCustomColorsSection, [&] {
+    QORWithSettingsKey(store, root, MURCustomColorsSection, true, [&] {
         for (int i = 0; i < 16; ++i)
             store.DeleteValue(CustomColorKey(i));
         for (const std::string& line : colors) {

@@ -6,6 +6,7 @@
 #include "framework/kernel.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
+#include "framework/settings.h"
 #include "framework/shell.h"
 #include "framework/gui/app_gui.h"
 #include "framework/gui/app_instances.h"
@@ -41,26 +42,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const OldMakerKey = "Software\\QOR Data Systems\\";
 
 TQORAppGUIForm* MainGUIForm = nullptr;
-
-// Opens the section, runs the body and closes the section again, also when the body fails;
-// whether the section could be opened.
-template <class F>
-bool WithSection(IQORSettingsStore& store, const std::string& root, const char* section, bool create, F body)
-{
-    if (!store.OpenKey(root, section, create))
-        return false;
-    try {
-        body();
-    } catch (...) {
-        try {
-            store.CloseKey();
-        } catch (...) {
-        }
-        throw;
-    }
-    store.CloseKey();
-    return true;
-}
 
 bool HasPages(const QString& folder)
 {
@@ -661,10 +642,10 @@ void TQORAppGUIForm::ReadSettings(IQORSettingsStore& store)
     FirstRun_ = !store.OpenKey(root, "Language", false);
     if (!FirstRun_)
         store.CloseKey();
-    WithSection(store, root, "Language", true, [&] {
+    QORWithSettingsKey(store, root, "Language", true, [&] {
         SetLanguage(store.ReadString("Current", GetLangManager().Language()));
     });
-    const bool opened = WithSection(store, root, "MainWindow", true, [&] {
+    const bool opened = QORWithSettingsKey(store, root, "MainWindow", true, [&] {
         const QRect current = geometry();
         QRect placed(store.ReadInteger("Left", current.left()), store.ReadInteger("Top", current.top()),
                      store.ReadInteger("Width", current.width()), store.ReadInteger("Height", current.height()));
@@ -675,9 +656,9 @@ void TQORAppGUIForm::ReadSettings(IQORSettingsStore& store)
     if (!opened)
         InitialMaximized_ = true;
     if (HasHelp() && HasChangesTopic())
-        WithSection(store, root, "Help", true, [&] { HelpVersion_ = store.ReadString("Version", ""); });
+        QORWithSettingsKey(store, root, "Help", true, [&] { HelpVersion_ = store.ReadString("Version", ""); });
     bool statusbar = true, toolbar = true;
-    WithSection(store, root, "Views", true, [&] {
+    QORWithSettingsKey(store, root, "Views", true, [&] {
         statusbar = store.ReadBool("Statusbar", true);
         toolbar = store.ReadBool("Toolbar", true);
     });
@@ -690,8 +671,8 @@ void TQORAppGUIForm::ReadSettings(IQORSettingsStore& store)
 void TQORAppGUIForm::WriteSettings(IQORSettingsStore& store)
 {
     const std::string root = GetSettingsKey();
-    WithSection(store, root, "Language", true, [&] { store.WriteString("Current", GetLangManager().Language()); });
-    WithSection(store, root, "MainWindow", true, [&] {
+    QORWithSettingsKey(store, root, "Language", true, [&] { store.WriteString("Current", GetLangManager().Language()); });
+    QORWithSettingsKey(store, root, "MainWindow", true, [&] {
         QRect normal = normalGeometry();
         if (!normal.isValid())
             normal = geometry();
@@ -703,8 +684,8 @@ void TQORAppGUIForm::WriteSettings(IQORSettingsStore& store)
     });
     const std::string version = GetInfo(QORInfo_Version);
     if (HasHelp() && HasChangesTopic() && (HelpVersion_.empty() || CompareVersions(HelpVersion_, version) > 0))
-        WithSection(store, root, "Help", true, [&] { store.WriteString("Version", version); });
-    WithSection(store, root, "Views", true, [&] {
+        QORWithSettingsKey(store, root, "Help", true, [&] { store.WriteString("Version", version); });
+    QORWithSettingsKey(store, root, "Views", true, [&] {
         if (Statusbar_)
             store.WriteBool("Statusbar", !Statusbar_->isHidden());
         if (Toolbar_)

@@ -3,6 +3,7 @@
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/recents.h"
+#include "framework/settings.h"
 #include "framework/status.h"
 #include "framework/gui/child_mdi.h"
 #include "framework/gui/child_mdi_list.h"
@@ -31,25 +32,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString T(const char* text) { return Q(Tr(text)); }
 
 constexpr int MaxListedWindows = 9;
-
-// Opens the section, runs the body and closes the section; whether it could be opened.
-template <class F>
-bool InSection(IQORSettingsStore& store, const std::string& root, const char* section, F body)
-{
-    if (!store.OpenKey(root, section, true))
-        return false;
-    try {
-        body();
-    } catch (...) {
-        try {
-            store.CloseKey();
-        } catch (...) {
-        }
-        throw;
-    }
-    store.CloseKey();
-    return true;
-}
 
 // Keeps the main window from repainting while the children are rearranged.
 class TRedrawLock {
@@ -403,7 +385,7 @@ void TQORAppMDIForm::ReadSettings(IQORSettingsStore& store)
 {
     TQORAppGUIForm::ReadSettings(store);
     bool visible = true;
-    InSection(store, GetSettingsKey(), "Views",
+    QORWithSettingsKey(store, GetSettingsKey(), "Views", true,
               [&] { visible = store.ReadBool("ToolbarMDIChildList", ShowChildListToolbarByDefault()); });
     if (ChildListToolbar_)
         ChildListToolbar_->setVisible(visible);
@@ -414,7 +396,7 @@ void TQORAppMDIForm::WriteSettings(IQORSettingsStore& store)
 {
     TQORAppGUIForm::WriteSettings(store);
     if (ChildListToolbar_)
-        InSection(store, GetSettingsKey(), "Views",
+        QORWithSettingsKey(store, GetSettingsKey(), "Views", true,
                   [&] { store.WriteBool("ToolbarMDIChildList", !ChildListToolbar_->isHidden()); });
 }
 

@@ -7,6 +7,7 @@
 #include "framework/prompt.h"
 #include "framework/recents.h"
 #include "framework/services.h"
+#include "framework/settings.h"
 #include "framework/status.h"
 
 #include <QAction>
@@ -17,28 +18,6 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-template <class F>
-bool InSection(IQORSettingsStore& store, const std::string& root, const std::string& section, F body)
-{
-    if (!store.OpenKey(root, section, true))
-        return false;
-    try {
-        body();
-    } catch (...) {
-        try {
-            store.CloseKey();
-        } catch (...) {
-        }
-        throw;
-    }
-    store.CloseKey();
-    return true;
-}
-
-} // namespace
 
 // ---- wait cursor ---------------------------------------------------------------------------
 
@@ -354,7 +333,7 @@ void TQORAppProjectForm::NoteProjectClosed()
 void TQORAppProjectForm::ReadSettings(IQORSettingsStore& store)
 {
     TQORAppMDIForm::ReadSettings(store);
-    InSection(store, GetSettingsKey(), GetProjectSection(), [&] {
+    QORWithSettingsKey(store, GetSettingsKey(), GetProjectSection(), true, [&] {
         const int autoOpen = store.ReadInteger("AutoOpen", 1);
         Prefs_.AutoOpen = static_cast<std::uint8_t>(autoOpen >= 0 && autoOpen <= 2 ? autoOpen : 1);
         Prefs_.GivenName = store.ReadString("GivenName", "");
@@ -366,7 +345,7 @@ void TQORAppProjectForm::ReadSettings(IQORSettingsStore& store)
 void TQORAppProjectForm::WriteSettings(IQORSettingsStore& store)
 {
     TQORAppMDIForm::WriteSettings(store);
-    InSection(store, GetSettingsKey(), GetProjectSection(), [&] {
+    QORWithSettingsKey(store, GetSettingsKey(), GetProjectSection(), true, [&] {
         store.WriteInteger("AutoOpen", Prefs_.AutoOpen);
         store.WriteString("GivenName", Prefs_.GivenName);
         store.WriteString("LastName", Prefs_.LastName);
