@@ -279,6 +279,8 @@ std::unique_ptr<TQORObject> TMURRes::CreateCopy() const
     copy->CellN = CellN;
     copy->Partial = Partial;
     copy->SigMark = SigMark;
+    copy->LayerN = LayerN;
+    copy->LayerW = LayerW;
     copy->ExcludeSysMis = ExcludeSysMis;
     return copy;
 }
@@ -586,8 +588,12 @@ void TMURRes::Compute(TMURResManager* manager)
         ~TFinishGuard() { Cell->Finish(); }
     } guard{this};
 
-    if (manager)
+    LayerN = LayerW = 0;
+    if (manager) {
         manager->PrepareLayerBase(*this);
+        LayerN = manager->LayerN[static_cast<std::size_t>(RecsetIndex_)];
+        LayerW = manager->LayerW[static_cast<std::size_t>(RecsetIndex_)];
+    }
     TMURMediaHooks& hooks = MediaHooks();
     const bool valid =
         hooks.IsRadioCellValid(*this) && hooks.IsPressCellValid(*this) && hooks.IsTVCellValid(*this);

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+class IMURNeighbourSearch;
 class TMUBRecset;
 class TMURDataBasedOn;
 class TMURRes;
@@ -23,6 +25,7 @@ class TMURResManager;
 class TMUZStat;
 class TMUZStatClass;
 class TMUZWeight;
+struct TFormatSettings;
 struct TMURWorkState;
 
 // ---- roles of elements, as the cell sees them ----
@@ -230,6 +233,32 @@ public:
     void ApplyLayerElemBits(TMURResManager& manager, TMURBits& flags, TMURBits& missing,
                             bool& removed, int recsetIndex, TMURResElemList& context,
                             TMURResElem& elem, TMURBits* base);
+
+    // ---- significance and texts (res_cell_text.cpp) ----
+    // Sets SigMark by the count test or the means test of the cell's statistics parameter;
+    // the table finds the reference cells of the means test through the search.
+    void TestSignificance(int col, int row, IMURNeighbourSearch& search);
+    // The text of a value in the grid; with the language manager's format settings unless
+    // others are given.
+    std::string GetDisplayText(double value);
+    std::string GetDisplayText(double value, const TFormatSettings& settings);
+    // The text of a value for copying and export (mode MUZCellTextDisplay or MUZCellTextRaw;
+    // general: numbers as "%g"; pctSign: percent signs where the kind shows them).
+    std::string FormatCellValue(int textMode, bool general, bool pctSign, double value);
+    std::string FormatCellValue(const TFormatSettings& settings, int textMode, bool general,
+                                bool pctSign, double value);
+    // The spreadsheet number mask of the cell's values.
+    std::string GetNumberMask(const TFormatSettings& settings);
+    // The value as a chart shows it (percentages times 100...); 0 without a value.
+    double GetChartValue(double value);
+    // Whether the user may type into the cell (a press media-plan cell).
+    bool IsEditable() const;
+    // The cell is the limit item of the optimisation parameter.
+    bool IsOptLimitItem() const;
+    // The layer's case count and weight sum in the cell's record set when the cell was last
+    // computed with a manager (0 otherwise): the count test scales weighted sizes by them.
+    double LayerN = 0;
+    double LayerW = 0;
 
     TMUBSurvey* Survey() const { return Survey_; }
     TMUZWeight* Weight = nullptr;

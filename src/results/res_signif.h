@@ -27,3 +27,16 @@ int CountTestMark(const TMURSigSizes& sizes, double alpha);
 // least the reference's.
 int MeansTestMark(double alpha, double mean, double variance, double n, double refMean,
                   double refVariance, double refN);
+
+class TQORObject;
+
+// How a cell finds the reference cell of the means test in its table. With both steps 0 it
+// answers the object at (col, row); otherwise it steps from (col, row) by (stepCols, stepRows)
+// to the nearest result cell comparable with the cell there and answers it with its position,
+// or null when the line ends or another block begins first. The table fills it.
+class IMURNeighbourSearch {
+public:
+    virtual ~IMURNeighbourSearch() = default;
+    virtual TQORObject* FindNeighbourResult(int col, int row, int stepCols, int stepRows,
+                                            int& outCol, int& outRow) = 0;
+};
