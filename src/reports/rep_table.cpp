@@ -2,7 +2,11 @@
 
 #include "datakit/read_helpers.h"
 #include "deflang/def_scanner.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
 #include "reports/rep_analysis.h"
+#include "results/res_cell.h"
+#include "results/res_sort.h"
 
 const char* const SMURRepTable_Kind = "<PLK>Tabela<ENU>Table";
 const char* const SMURRepChart_Kind = "<PLK>Wykres<ENU>Chart";
@@ -47,8 +51,20 @@ void ReadElemBlock(TMURRepElem& elem, TMUVScanner& scanner, FDef&& readDef)
 // Tables
 
 TMURRepElemTable::TMURRepElemTable(TMURRepElem* analysis, TMURSurvey* survey)
-    : TMURRepElem(analysis, survey)
+    : TMURRepElem(analysis, survey),
+      ColParams_(std::make_unique<TMURParList>(survey, false)),
+      RowParams_(std::make_unique<TMURParList>(survey, false)),
+      LayerParams_(std::make_unique<TMURParList>(survey, false)),
+      Selections_(std::make_unique<TMURParSelections>()),
+      SortParams_(std::make_unique<TMURTableSortParams>())
 {
+    Number = 1;
+}
+
+TMURRepElemTable::~TMURRepElemTable()
+{
+    FreeCells();
+    LayerElems_.clear();
 }
 
 std::unique_ptr<TMURRepElemTable> TMURRepElemTable::CreateFromStream(TMURRepElem* analysis,
