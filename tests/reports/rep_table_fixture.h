@@ -23,11 +23,14 @@
 // A header element that answers whether it is a heading and caption-only, and to which block
 // it belongs (elements of one parameter form one block unless Block says otherwise).
 class TTestLineElem : public TMURResElem {
+    QOR_RES_ELEM(TTestLineElem)
 public:
+    TTestLineElem(TMUBSurvey* survey, int index, TMURPar* par) : TMURResElem(survey, index, par) {}
     TTestLineElem(TMUBSurvey* survey, int index, TMURPar* par, int block, bool heading)
         : TMURResElem(survey, index, par), Block(block), Heading(heading)
     {
     }
+    static std::string GetDataInfoOutfix() { return "TestLine"; }
     bool IsHeading() const override { return Heading; }
     bool IsCaptionOnly() const override { return Heading; }
     bool IsSameBlock(const TMURResElem* other) const override
@@ -39,9 +42,28 @@ public:
     {
         return other.GetIndex() == GetIndex() && other.GetPar() == GetPar();
     }
-    int Block;
-    bool Heading;
+    int Block = 0;
+    bool Heading = false;
+
+protected:
+    void CopyFrom(const TMURResElem& source) override
+    {
+        TMURResElem::CopyFrom(source);
+        Block = static_cast<const TTestLineElem&>(source).Block;
+        Heading = static_cast<const TTestLineElem&>(source).Heading;
+    }
+    void CopyDefinition(const TMURResElem& source) override
+    {
+        TMURResElem::CopyDefinition(source);
+        Block = static_cast<const TTestLineElem&>(source).Block;
+        Heading = static_cast<const TTestLineElem&>(source).Heading;
+    }
 };
+inline const TMURResElemClass& TTestLineElem::MetaClass()
+{
+    static const TMURResElemClassOf<TTestLineElem> cls("TTestLineElem", &TMURResElem::MetaClass());
+    return cls;
+}
 
 // A line parameter: Labels[item][depth]; an element at every depth whose label is not empty
 // (or at the last depth only with LastDepthElems). Blocks[item] names the item's block;
@@ -57,18 +79,19 @@ public:
     TMURItemDims GetItemDims(bool listed, bool groupHeads, bool expansion) const override
     {
         Asked.push_back({listed, groupHeads, expansion});
-        return {Count >= 0 ? Count : static_cast<std::int32_t>(Labels.size()), Depth};
+        return {Count >= 0 ? Count : static_cast<std::int32_t>(ItemLabels(listed).size()), Depth};
     }
-    std::string GetItemLabel(TMURItemPos pos, bool, bool, bool, bool, bool) const override
+    std::string GetItemLabel(TMURItemPos pos, bool listed, bool, bool, bool, bool) const override
     {
-        if (pos.X < 0 || pos.X >= static_cast<int>(Labels.size()) || pos.Y < 0 ||
-            pos.Y >= static_cast<int>(Labels[static_cast<std::size_t>(pos.X)].size()))
+        const auto& labels = ItemLabels(listed);
+        if (pos.X < 0 || pos.X >= static_cast<int>(labels.size()) || pos.Y < 0 ||
+            pos.Y >= static_cast<int>(labels[static_cast<std::size_t>(pos.X)].size()))
             return {};
-        return Labels[static_cast<std::size_t>(pos.X)][static_cast<std::size_t>(pos.Y)];
+        return labels[static_cast<std::size_t>(pos.X)][static_cast<std::size_t>(pos.Y)];
     }
-    std::unique_ptr<TMURResElemBasic> CreateResElem(TMURItemPos pos, bool, bool, bool) override
+    std::unique_ptr<TMURResElemBasic> CreateResElem(TMURItemPos pos, bool listed, bool, bool) override
     {
-        if (pos.X < 0 || pos.X >= static_cast<int>(Labels.size()))
+        if (pos.X < 0 || pos.X >= static_cast<int>(ItemLabels(listed).size()))
             return nullptr;
         if (LastDepthElems && pos.Y != Depth - 1)
             return nullptr;
@@ -79,7 +102,14 @@ public:
     }
     int GetCount() const override { return static_cast<int>(Labels.size()); }
 
+    const std::vector<std::vector<std::string>>& ItemLabels(bool listed) const
+    {
+        return listed || UnlistedLabels.empty() ? Labels : UnlistedLabels;
+    }
+
     std::vector<std::vector<std::string>> Labels;
+    // The items when the items option is off (none: the same as Labels).
+    std::vector<std::vector<std::string>> UnlistedLabels;
     // The item count when not negative (items without labels); else one item per label list.
     std::int32_t Count = -1;
     int Depth = 1;
