@@ -401,12 +401,6 @@ void TMURRepElemTable::ShowAllRowsAndCols()
 
 namespace {
 
-bool IsOptLimitCell(TMURRes& res)
-{
-    TMURResElem* opt = FindResElem(res.Elems(), TMURResElemOpt::MetaClass());
-    return opt && opt->GetIndex() == 1;
-}
-
 // The unweighted base of a cell: count cells keep theirs in CellN (N carries the
 // not-applicable marker there).
 double UnweightedBase(const TMURRes& res)
@@ -427,7 +421,7 @@ bool TMURRepElemTable::LineIsEmpty(bool row, int line, int mode) const
         if (!res)
             continue;
         anyResult = true;
-        if (res->NotDefined || IsOptLimitCell(*res))
+        if (res->NotDefined || res->IsOptLimitItem())
             return false;
         if (!res->HasValue())
             continue;
