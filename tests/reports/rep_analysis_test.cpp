@@ -221,7 +221,8 @@ TEST_F(RepAnalysis, ABlockOfAnotherKindLeavesAFreshElement)
     auto report = DemoReport();
     TMURRepElem* analysis = report->Root().GetChild(0);
     TMURRepElem* table = analysis->GetChild(0);
-    const std::string fresh = Lines({"def table", "  number = 0;", "end;"});
+    // A new table has the number 1.
+    const std::string fresh = Lines({"def table", "  number = 1;", "end;"});
     EXPECT_EQ(BlockOf(*TMURRepElemTable::CreateFromStream(analysis, BlockOf(*analysis), &Survey())),
               fresh);
     EXPECT_EQ(BlockOf(*TMURRepElemChart::CreateFromStream(table, BlockOf(*table), &Survey())),
