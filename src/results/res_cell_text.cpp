@@ -277,10 +277,12 @@ std::string TMURRes::FormatCellValue(int textMode, bool general, bool pctSign, d
 std::string TMURRes::FormatCellValue(const TFormatSettings& settings, int textMode, bool general,
                                      bool pctSign, double value)
 {
+    // The statistic kinds are shared by cells: the kind is pointed at this cell's indicator
+    // before anything asks it.
+    BindMediaIndicator();
     if (IsOptLimitItem())
         return LimitItemText(*this);
     if (IsDefinedValue(value)) {
-        BindMediaIndicator();
         if (ShowsBaseValue(*this))
             return FormatBaseValueEx(Recset(), BaseOpt, settings, general, value);
         if (Stat)
@@ -303,10 +305,10 @@ std::string TMURRes::GetNumberMask(const TFormatSettings& settings)
 
 double TMURRes::GetChartValue(double value)
 {
+    BindMediaIndicator();
     // A marker never reaches a chart as a number.
     if (IsOptLimitItem() || !HasValue() || !IsDefinedValue(value))
         return 0;
-    BindMediaIndicator();
     if (Stat && !ShowsBaseValue(*this))
         Stat->ScaleValue(value);
     return value;

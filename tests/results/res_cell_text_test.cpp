@@ -5,6 +5,7 @@
 #include "results/res_manager.h"
 #include "results/res_signif.h"
 
+#include "datakit/media/media_ind.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/undefined_values.h"
 #include "datakit/weights.h"
@@ -640,6 +641,63 @@ TEST_F(ResCellTextTest, TheLimitItemOfTheOptimisation)
     EXPECT_EQ(limit->GetChartValue(1), 0);
     EXPECT_EQ(value->GetDisplayText(1), "1");
     EXPECT_EQ(value->GetChartValue(1), 1);
+}
+
+// Binds, per cell, the indicator a map names (the kinds are shared by the cells).
+class TBindingHooks : public TMURMediaHooks {
+public:
+    void BindMediaIndicator(TMURRes& cell) override
+    {
+        static_cast<TMUZStatMedia*>(cell.Stat)->SetMediaInd(Indicators[&cell]);
+    }
+    std::map<const TMURRes*, const TMUZMediaInd*> Indicators;
+};
+
+TEST_F(ResCellTextTest, AKindSharedByCellsIsBoundToEachCellsIndicatorFirst)
+{
+    // Two indicators known to the kinds by their addresses only: a percentage and a mean.
+    alignas(16) std::uint64_t storage[2] = {};
+    const auto* pctInd = reinterpret_cast<const TMUZMediaInd*>(&storage[0]);
+    const auto* meanInd = reinterpret_cast<const TMUZMediaInd*>(&storage[1]);
+    SetMediaIndStatQuery([&](const TMUZMediaInd& ind, int decimals) {
+        TMUZMediaIndStatAnswers a;
+        a.DisplayFormat = MUZDecimalsFormat(decimals);
+        a.PctCalcs = a.ShowsPctSign = &ind == pctInd;
+        a.Means = &ind == meanInd;
+        return a;
+    });
+    TBindingHooks hooks;
+    SetMediaHooks(&hooks);
+    struct TRestore {
+        ~TRestore()
+        {
+            SetMediaHooks(nullptr);
+            InstallMediaIndStatQuery();
+        }
+    } restore;
+    Stats->DecPlacesPct = 1;
+    Stats->DecPlacesMeans = 2;
+    Stats->ShowPctSign = 1;
+    TMURResElem* kind = StatElem(TMUZStatMediaIndCol::Class());
+    auto pct = Cell(Weight("w1"), {Range("row", 1, 1)}, {kind});
+    auto mean = Cell(Weight("w1"), {Range("row", 2, 2)}, {kind});
+    ASSERT_EQ(pct->Stat, mean->Stat);
+    hooks.Indicators = {{pct.get(), pctInd}, {mean.get(), meanInd}};
+    const TFormatSettings fs;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(pct->GetDisplayText(0.25, fs), "25.0%");
+        EXPECT_EQ(mean->GetDisplayText(3.14159, fs), "3.14");
+        EXPECT_EQ(pct->FormatCellValue(fs, MUZCellTextDisplay, false, true, 0.25), "25.0%");
+        EXPECT_EQ(mean->FormatCellValue(fs, MUZCellTextDisplay, false, true, 3.14159), "3.14");
+        EXPECT_EQ(pct->GetNumberMask(fs), "0.0%");
+        EXPECT_EQ(mean->GetNumberMask(fs), "0.00");
+        EXPECT_DOUBLE_EQ(pct->GetChartValue(0.25), 25);
+        EXPECT_DOUBLE_EQ(mean->GetChartValue(3.14159), 3.14159);
+    }
+    // A cell whose indicator the hooks do not know: "!DEF".
+    auto unknown = Cell(Weight("w1"), {Range("row", 1, 2)}, {kind});
+    EXPECT_EQ(unknown->GetDisplayText(0.25, fs), "!DEF");
+    EXPECT_EQ(unknown->FormatCellValue(fs, MUZCellTextDisplay, false, true, 0.25), "!DEF");
 }
 
 } // namespace
