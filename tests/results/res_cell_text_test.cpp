@@ -304,11 +304,12 @@ TEST_F(ResCellTextTest, CountTestOfComputedCellsAgainstThePlainComputation)
     EXPECT_NE(marks["wv"], marks["w1"]);
 }
 
-TEST_F(ResCellTextTest, CellsThatAreNotTestedByTheCountTest)
+TEST_F(ResCellTextTest, LevelOfTheParameterAndCellsTheCountTestPassesOver)
 {
     TMURResElem* pct = StatElem(TMUZStatPctCol::Class());
     TRangeElem* male = Range("row", 1, 1);
     TRangeElem* col60 = Range("c60", 1, 1);
+    TRangeElem* col57 = Range("c57", 1, 1);
     TMarginsElem margins(Survey.get());
     TGridSearch none;
     TMURResManager manager(Survey.get(), BasedOn.get());
@@ -316,38 +317,46 @@ TEST_F(ResCellTextTest, CellsThatAreNotTestedByTheCountTest)
         const char* Name;
         std::function<std::unique_ptr<TMURRes>()> Make;
         std::function<void()> Options;
+        int Mark;
     };
     TPlainPar other{Survey.get()};
     const TCase cases[] = {
-        {"the marked cell itself", [&] { return Cell(Weight("w1"), {male}, {col60, pct}); }, [] {}},
+        {"X 60, z 2.83", [&] { return Cell(Weight("w1"), {male}, {col60, pct}); }, [] {}, 1},
+        {"X 60 at level 0.01 (bound 2.576)", [&] { return Cell(Weight("w1"), {male}, {col60, pct}); },
+         [&] { Stats->SigLevel = 0.01; }, 1},
+        {"X 57, z 1.98", [&] { return Cell(Weight("w1"), {male}, {col57, pct}); }, [] {}, 1},
+        {"X 57 at level 0.01", [&] { return Cell(Weight("w1"), {male}, {col57, pct}); },
+         [&] { Stats->SigLevel = 0.01; }, 0},
         {"count test off", [&] { return Cell(Weight("w1"), {male}, {col60, pct}); },
-         [&] { Stats->SigPct = false; }},
+         [&] { Stats->SigPct = false; }, 0},
         {"a base option",
          [&] {
              return Cell(Weight("w1"), {male},
                          {col60, pct, Keep(std::make_unique<TMURResBase>(Survey.get(), 1, 0, nullptr))});
          },
-         [] {}},
+         [] {}, 0},
         {"a margins row", [&] { return Cell(Weight("w1"), {&margins}, {col60, StatElem(TMUZStatCntW::Class())}); },
-         [] {}},
+         [] {}, 0},
         {"a margins column", [&] { return Cell(Weight("w1"), {male}, {&margins, StatElem(TMUZStatCntW::Class())}); },
-         [] {}},
+         [] {}, 0},
         {"a statistic of another parameter",
          [&] { return Cell(Weight("w1"), {male}, {col60, StatElem(TMUZStatPctCol::Class(), &other)}); },
-         [] {}},
+         [] {}, 0},
         {"a mean kind", [&] { return Cell(Weight("w1"), {male, Hours}, {col60, StatElem(TMUZStatMeanCol::Class())}); },
-         [] {}},
+         [] {}, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Stats->SigPct = true;
+        Stats->SigLevel = 0.05;
         c.Options();
         auto cell = c.Make();
         cell->Compute(&manager);
         cell->SigMark = 7;
         cell->TestSignificance(0, 0, none);
-        EXPECT_EQ(cell->SigMark, std::string(c.Name) == "the marked cell itself" ? 1 : 0);
+        EXPECT_EQ(cell->SigMark, c.Mark);
     }
+    Stats->SigLevel = 0.05;
     {
         SCOPED_TRACE("a cell without value");
         auto cell = Cell(Weight("w1"), {male}, {col60, pct});
