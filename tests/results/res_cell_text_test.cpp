@@ -367,6 +367,36 @@ TEST_F(ResCellTextTest, LevelOfTheParameterAndCellsTheCountTestPassesOver)
     }
 }
 
+// Computes every cell as a television indicator would: the value sum and its base.
+class TIndicatorHooks : public TMURMediaHooks {
+public:
+    bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records) override
+    {
+        (void)records;
+        cell.Value = 60;
+        cell.N = cell.NW = 100;
+        return true;
+    }
+};
+
+TEST_F(ResCellTextTest, ACellAMediaIndicatorComputedGetsNoCountMark)
+{
+    TIndicatorHooks hooks;
+    SetMediaHooks(&hooks);
+    struct TRestore {
+        ~TRestore() { SetMediaHooks(nullptr); }
+    } restore;
+    TMURResManager manager(Survey.get(), BasedOn.get());
+    auto cell = Cell(Weight("w1"), {Range("row", 1, 1)}, {Range("c60", 1, 1), StatElem(TMUZStatMediaIndCol::Class())});
+    cell->Compute(&manager);
+    ASSERT_TRUE(cell->HasValue());
+    EXPECT_DOUBLE_EQ(cell->Value, 0.6);
+    EXPECT_EQ(cell->LayerBaseW, 0);
+    TGridSearch none;
+    cell->TestSignificance(0, 0, none);
+    EXPECT_EQ(cell->SigMark, 0);
+}
+
 // The pooled or Welch t statistic and degrees of freedom of two groups, from their values.
 struct TPlainT {
     double T = 0;
