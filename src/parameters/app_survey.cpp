@@ -3,6 +3,10 @@
 #include "datakit/storage/column_directory.h"
 #include "deflang/def_scanner.h"
 #include "framework/delphi.h"
+#include "parameters/pane_registry.h"
+#include "parameters/par_list.h"
+#include "parameters/user_def.h"
+#include "parameters/wizards.h"
 
 #include <algorithm>
 #include <new>
@@ -89,14 +93,21 @@ TDirectoryParts ReadDirectoryParts(TQORStream& stream, const TMUZFileHeader& blo
 // ---------------------------------------------------------------------------------------
 // TMURSurvey
 
-TMURSurvey::TMURSurvey(std::string fileName)
-    : TMUBSurvey(std::move(fileName)), DataBasedOnList_(std::make_unique<TMURDataBasedOnList>())
+TMURSurvey::TMURSurvey(std::string fileName, std::uint8_t context)
+    : TMUBSurvey(std::move(fileName)),
+      DataBasedOnList_(std::make_unique<TMURDataBasedOnList>()),
+      Context_(context),
+      ParList_(std::make_unique<TMURParList>(this, true)),
+      PaneRegList_(std::make_unique<TMURParPaneRegList>()),
+      UserDefFiles_(std::make_unique<TMURUserDefFileList>(this))
 {
 }
 
 TMURSurvey::~TMURSurvey()
 {
     PanelJoins().clear();
+    CirculationData_.reset();
+    GlobalPrices_.reset();
     // The record sets keep a pointer to the stream; they are freed by the kit's destructor
     // after this one, and read nothing there.
     for (int i = 0; i < RecsetList().Count(); ++i)
@@ -104,6 +115,10 @@ TMURSurvey::~TMURSurvey()
             recset->SetStream(nullptr);
     Stream_.reset();
     DataBasedOnList_.reset();
+    ParList_.reset();
+    PaneRegList_.reset();
+    UserDefFiles_.reset();
+    WizList_.reset();
 }
 
 std::unique_ptr<TQORStream> TMURSurvey::OpenStream(const std::string& fileName)

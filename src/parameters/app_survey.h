@@ -4,8 +4,11 @@
 // the definition is parsed (right after its header blocks), and the columns later on demand.
 //
 // Creation is two-step, as for every survey:
-//   auto survey = TMUBSurvey::Create<TMURSurvey>(fileName);
+//   auto survey = TMUBSurvey::Create<TMURSurvey>(fileName, context);
 //   survey->Open(fileName);   // raises when the file cannot be read; then free the survey
+//   survey->LoadSettings(store, root);
+//   survey->AfterOpen();      // statistics, wizards, parameters, global definitions, panes
+// and on closing: CloseQuery, SaveSettings, then the survey is freed.
 #include "datakit/storage/panel_join.h"
 #include "datakit/survey.h"
 #include "datakit/waves.h"
@@ -17,6 +20,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+class IQORSettingsStore;
+class TMURParList;
+class TMURParPaneRegList;
+class TMURRWObject;
+class TMURRWObjectClass;
+class TMURUserDefFileList;
+class TMURWizList;
 
 class TMURSurvey : public TMUBSurvey {
 public:
@@ -47,6 +59,70 @@ public:
     // the column directories; then the data-based-on choices and the panel joins.
     void OpenDataFile() override;
 
+    // ---- life cycle (after the open) ---------------------------------------------------
+
+    // Called once the survey's settings were loaded: trims the statistic lists of the survey
+    // info to what the file supports, builds the wizard list and the parameter prototypes
+    // (always with a base parameter), loads the global price list and circulation data of a
+    // press survey, drops what the context does not offer and registers the panes. A global
+    // file that cannot be read is reported once and leaves its object empty. Answers true.
+    bool AfterOpen() override;
+    // Offers to save a changed global price list and circulation data, then asks about
+    // user-definition files never saved; whether the survey may be closed.
+    bool CloseQuery() override;
+    // The survey's own settings below root (a key path ending in "\"), in the key named by
+    // GetFullID: "Language", the global definition files and the user-definition files.
+    void LoadSettings(IQORSettingsStore& store, const std::string& root);
+    void SaveSettings(IQORSettingsStore& store, const std::string& root);
+    // Registers the panes of the parameter classes (RegisterPane per class). A survey
+    // without windows registers none; the window survey answers its panes.
+    virtual void RegisterPanes();
+    // Appends a registration when the class is offered in the survey's context; the pane
+    // keys are pane class names, the complex one empty for a class with a single pane.
+    void RegisterPane(const TMURRWObjectClass& parClass, const std::string& simplePane,
+                      const std::string& complexPane);
+    // Frees the circulation data and, for a press module that declares distribution data,
+    // makes it anew, loaded from the global circulation-data file when that exists.
+    void LoadCirculationData();
+    // Frees the user-definition files and starts an empty list.
+    void ResetUserDefFiles();
+
+    // ---- texts -------------------------------------------------------------------------
+
+    // Appends the summary lines of table headers: survey, fieldwork, dates (both "TEST" in
+    // the test mode) and, for a demonstration survey, the warning.
+    void GetSummaryLines(std::vector<std::string>& lines) const;
+    // The survey information as HTML for the survey manager; format 1 leaves out the font
+    // and the folder. Every text taken from the survey file is escaped.
+    void GetInfoHtml(int format, std::string& text) const;
+    // Names and fills the first information page (escaping the owner).
+    void FillInfoIntroPage();
+
+    // ---- parts -------------------------------------------------------------------------
+
+    // The survey mode in which classes, wizards and panes are offered (windows: 0).
+    std::uint8_t Context() const { return Context_; }
+    // One prototype of every parameter class a wizard uses, with a base parameter.
+    TMURParList& ParList() const { return *ParList_; }
+    TMURParPaneRegList& PaneRegList() const { return *PaneRegList_; }
+    // Null until AfterOpen builds it.
+    TMURWizList* WizList() const { return WizList_.get(); }
+    TMURUserDefFileList& UserDefFiles() const { return *UserDefFiles_; }
+    // The global press price list and the circulation data; null when the survey has none.
+    TMURRWObject* GlobalPrices() const { return GlobalPrices_.get(); }
+    TMURRWObject* CirculationData() const { return CirculationData_.get(); }
+    // The files they are kept in (settings "GlobalPricesFile" and "GlobalZKDPFile").
+    std::string GlobalPricesFile;
+    std::string GlobalZKDPFile;
+    // User-definition files named in the settings that were not loaded (missing or not
+    // readable): kept, each before the loaded file it preceded, so that saving the settings
+    // keeps them in their place.
+    struct TUnloadedUserDefFile {
+        int Before = 0; // index of the loaded file it stands before
+        std::string FileName;
+    };
+    const std::vector<TUnloadedUserDefFile>& UnloadedUserDefFiles() const { return UnloadedUserDefFiles_; }
+
     // Whether the file's version supports the extended features (version 6 on).
     bool ExtendedFeatures = false;
     // The header as read by the last Open.
@@ -59,7 +135,7 @@ public:
     TMURRecset* GetRecset(int index) const;
 
 protected:
-    explicit TMURSurvey(std::string fileName);
+    explicit TMURSurvey(std::string fileName, std::uint8_t context = 0);
     friend class TMUBSurvey;
 
     // Opens the stream; a test may hand in another.
@@ -72,10 +148,27 @@ private:
     void BuildDataBasedOnList();
     void BuildPanelJoins();
 
+    // AfterOpen's steps.
+    void AdjustStatLists();
+    void BuildWizards();
+    void LoadGlobalPrices();
+    void RemoveUnavailableInContext();
+    // Offers to save one changed global definition; false refuses the close.
+    bool OfferSaveGlobalDef(TMURRWObject* object, std::string& fileName, const char* defName,
+                            const char* title, const char* question);
+
     std::unique_ptr<TQORStream> Stream_;
     std::unique_ptr<TMURDataBasedOnList> DataBasedOnList_;
     TMURSurveyFileHeader FileHeader_;
     TQORMsgList* Messages_ = nullptr;
+    std::uint8_t Context_ = 0;
+    std::unique_ptr<TMURRWObject> GlobalPrices_;
+    std::unique_ptr<TMURRWObject> CirculationData_;
+    std::unique_ptr<TMURParList> ParList_;
+    std::unique_ptr<TMURParPaneRegList> PaneRegList_;
+    std::unique_ptr<TMURUserDefFileList> UserDefFiles_;
+    std::unique_ptr<TMURWizList> WizList_;
+    std::vector<TUnloadedUserDefFile> UnloadedUserDefFiles_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "framework/files.h"
 #include "framework/lang.h"
 #include "parameters/base_par.h"
+#include "parameters/chart_template.h"
 #include "parameters/press_pars.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
@@ -379,6 +380,7 @@ void RegisterRWObjectClasses()
     RegisterRWObjectClass(TMURParGroups::MetaClass());
     RegisterRWObjectClass(TMURParWaves::MetaClass());
     RegisterRWObjectClass(TMURParStats::MetaClass());
+    RegisterRWObjectClass(TMURChartTemplate::MetaClass());
 }
 
 std::string GetParFileFilter()
