@@ -4,12 +4,14 @@
 #include "framework/cmdline.h"
 #include "framework/prompt.h"
 #include "parameters/app_survey.h"
+#include "parameters/rw_object_files.h"
 #include "shell/mur_app.h"
 
 int main(int argc, char** argv)
 {
     SetCommandLineArgs(argc, argv);
     RegisterAppSurveyClasses();
+    RegisterRWObjectClasses();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());

@@ -58,15 +58,25 @@ bool TMURAppForm::LoadProject(const std::string& fileName)
     try {
         Survey_->Open(fileName);
         CheckOpenAbort();
-        if (!Survey_->AfterOpen()) {
-            Survey_.reset();
-            return false;
-        }
     } catch (...) {
         Survey_.reset();
         throw;
     }
     return true;
+}
+
+void TMURAppForm::ReadProjectSettings(IQORSettingsStore& store)
+{
+    if (!Survey_)
+        return;
+    Survey_->LoadSettings(store, GetProjectSettingsKey());
+    Survey_->AfterOpen();
+}
+
+void TMURAppForm::WriteProjectSettings(IQORSettingsStore& store)
+{
+    if (Survey_)
+        Survey_->SaveSettings(store, GetProjectSettingsKey());
 }
 
 void TMURAppForm::ReleaseProject() { Survey_.reset(); }

@@ -24,6 +24,9 @@ public:
     // Opens the survey file: the survey object is made, kept and opened; anything raised frees
     // it again and passes on.
     bool LoadProject(const std::string& fileName) override;
+    // The survey's own settings, then its set-up after the open; on closing, its settings.
+    void ReadProjectSettings(IQORSettingsStore& store) override;
+    void WriteProjectSettings(IQORSettingsStore& store) override;
     void ReleaseProject() override;
     bool CanCloseProject() override;
     void OpenProjectDialog() override;
