@@ -101,6 +101,15 @@ public:
                                                x < Headings.size() && Headings[x]);
     }
     int GetCount() const override { return static_cast<int>(Labels.size()); }
+    bool ShowsFullDescription() const override { return !Description.empty(); }
+    std::string GetDescription(int, int) const override
+    {
+        if (Description == "throw")
+            throw EQORException("<PLK>Opis<ENU>No description");
+        // The placement the table hands over while it asks.
+        return Description + (ColList ? " (placed)" : "");
+    }
+    std::string Description;
 
     const std::vector<std::vector<std::string>>& ItemLabels(bool listed) const
     {

@@ -205,6 +205,24 @@ TEST_F(RepTableView, LayerNText)
     EXPECT_EQ(F.Table->GetComments(0).substr(0, 23), "N (not weighted) = 56\r\n");
 }
 
+// The placement is handed to every parameter while the comments are asked for and taken back
+// afterwards, also when a question fails.
+TEST_F(RepTableView, CommentsTakeThePlacementBack)
+{
+    BuildNested();
+    Outer.Description = "outer";
+    EXPECT_EQ(F.Table->GetComments(0), "outer (placed)\r\n");
+    EXPECT_EQ(Outer.ColList, nullptr);
+    Inner.Description = "throw";
+    EXPECT_THROW(F.Table->GetComments(0), EQORException);
+    for (TTestLinePar* par : {&Outer, &Inner, &Cols}) {
+        EXPECT_EQ(par->ColList, nullptr);
+        EXPECT_EQ(par->RowList, nullptr);
+        EXPECT_EQ(par->LayerList, nullptr);
+        EXPECT_EQ(par->Selections, nullptr);
+    }
+}
+
 TEST_F(RepTableView, ColoursFontsAndAlignment)
 {
     BuildNested();
@@ -279,6 +297,23 @@ TEST_F(RepTableView, SortingRowsByADataColumnKeepsGroups)
     EXPECT_EQ(F.Table->GetCellText(2, 2), "i2");
     F.Table->SortBy(0, MURSortAscending, 0);
     EXPECT_EQ(DataRowOrder(), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+}
+
+// Rows of two questions (two blocks of one parameter) sorted by a data column: each question's
+// lines are sorted on their own.
+TEST_F(RepTableView, SortingKeepsTheBlocksOfTwoQuestions)
+{
+    auto& rows = F.New<TTestLinePar>();
+    SetItems(rows, "x", 5);
+    rows.Blocks = {0, 0, 0, 1, 1};
+    SetItems(Cols, "c", 1);
+    F.Table->AddRowParam(&rows, false);
+    F.Table->AddColParam(&Cols, false);
+    F.Table->BuildGrid(true); // data rows 2..6, column 2
+    const double values[] = {0, 0, 1, 3, 2, 5, 9};
+    Fill([&](int, int row) { return values[row]; });
+    F.Table->SortBy(MURSortOrientRows, MURSortDescending, 2);
+    EXPECT_EQ(DataRowOrder(), (std::vector<int>{3, 4, 2, 6, 5}));
 }
 
 TEST_F(RepTableView, SortingByARowHeaderColumn)
