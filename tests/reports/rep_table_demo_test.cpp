@@ -127,9 +127,11 @@ TEST_F(RepTableDemo, EveryCellEqualsADirectPass)
     const std::vector<double> hourValues(distinct.begin(), distinct.end());
     // The age groups are of an ordinal question: their responses give no values for means.
     TMUZQuestion* agegrp = F.Survey.Data()->FindQuestion("agegrp", false);
-    for (int i = 0; i < agegrp->Responses().GetCount(); ++i)
-        if (auto* r = dynamic_cast<TMUZResponse*>(agegrp->Responses().GetItem(i)))
+    for (int i = 0; i < agegrp->Responses().GetCount(); ++i) {
+        if (auto* r = dynamic_cast<TMUZResponse*>(agegrp->Responses().GetItem(i))) {
             ASSERT_TRUE(r->HasAttr(MUZAttr_NoMean));
+        }
+    }
 
     struct TLine {
         TPred Select;
