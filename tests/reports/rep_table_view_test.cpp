@@ -280,6 +280,63 @@ TEST_F(RepTableView, Borders)
     MURPrefsBorders() = saved;
 }
 
+TEST_F(RepTableView, LineCaptions)
+{
+    BuildNested();
+    // Column 4 (c2); rows 3 (o1, i2) and 6 (o2, i2): the outer label is taken from above.
+    EXPECT_EQ(F.Table->GetColCaption(4), "c2");
+    EXPECT_EQ(F.Table->GetRowCaption(3), "o1: i2");
+    EXPECT_EQ(F.Table->GetRowCaption(6), "o2: i2");
+}
+
+// The neighbour search of the significance test: the next result cell of the same statistic
+// and base option whose outer restricting elements are the same items.
+TEST_F(RepTableView, NeighbourSearch)
+{
+    auto& rows = F.New<TTestLinePar>();
+    SetItems(rows, "r", 2);
+    auto& b = F.New<TTestLinePar>();
+    SetItems(b, "b", 3);
+    SetItems(Cols, "a", 2);
+    F.Table->AddRowParam(&rows, false);
+    F.Table->AddColParam(&Cols, false);
+    F.Table->AddColParam(&b, false);
+    F.Table->BuildGrid(true); // columns 2..7: (a1, b1..b3), (a2, b1..b3); rows 3..4
+    TMUZStat* count = F.Survey.Info()->StatList().FindByClass(TMUZStatCntW::Class());
+    TMUZStat* percent = F.Survey.Info()->StatList().FindByClass(TMUZStatPctCol::Class());
+    Fill([](int, int) { return 1; });
+    for (int col = 2; col <= 7; ++col)
+        for (int row = 3; row <= 4; ++row)
+            F.Table->StoredResult(col, row)->Stat = col == 3 ? percent : count;
+    struct TCase {
+        const char* Name;
+        int Col, Row, StepCol, StepRow;
+        int FoundCol, FoundRow; // 0: none
+    };
+    const TCase cases[] = {
+        {"no step: the cell itself", 2, 3, 0, 0, 2, 3},
+        {"another statistic is passed over", 2, 3, 1, 0, 4, 3},
+        {"the outer item differs: none", 4, 3, 1, 0, 0, 0},
+        {"backwards within the group", 7, 3, -1, 0, 6, 3},
+        {"along the column", 2, 3, 0, 1, 2, 4},
+        {"off the data area", 2, 4, 0, 1, 0, 0},
+        {"a header cell has no neighbour", 1, 3, 1, 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int col = -1, row = -1;
+        TMURRes* found = F.Table->FindNeighbourResult(c.Col, c.Row, c.StepCol, c.StepRow, col, row);
+        if (c.FoundCol == 0) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, F.Table->StoredResult(c.FoundCol, c.FoundRow));
+        EXPECT_EQ(col, c.FoundCol);
+        EXPECT_EQ(row, c.FoundRow);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Sorting
 
