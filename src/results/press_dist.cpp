@@ -8,6 +8,7 @@
 #include "datakit/undefined_values.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 bool ReadReadingProbabilities(TMUBSurvey& survey, const TMUZPressTitle& title, int weekday,
@@ -245,46 +246,72 @@ double TMURPressContactPass::ExpectedContacts(int record) const
     return sum;
 }
 
-TMURContactSums TMURPressContactPass::Compute(const std::uint8_t* flags, const double* weights, int recordCount)
+void TMURPressContactPass::AddRecord(int r, double w, TMURContactSums& sums, double& afNum,
+                                     double& afDen)
 {
-    TMURContactSums sums;
-    double afNum = 0;
-    double afDen = 0;
-    for (int r = 0; r < recordCount; ++r) {
-        if (flags && !flags[r])
-            continue;
-        const double w = weights ? weights[r] : 1.0;
-        const double* dist = RecordDistribution(r);
-        if (!dist) {
-            sums.RemovedN += 1;
-            sums.RemovedW += w;
-            continue;
-        }
-        sums.N += 1;
-        sums.NW += w;
-        switch (Kind_) {
-        case TMURContactKind::AF:
-            afDen += 1 - dist[0];
-            afNum += ExpectedContacts(r);
-            break;
-        case TMURContactKind::FD: {
-            double share = 0;
-            for (int k = 0; k <= Limit_; ++k)
-                if (InCodes_[static_cast<std::size_t>(k)])
-                    share += dist[k];
-            sums.Value += w * share;
-            break;
-        }
-        case TMURContactKind::FDPlus:
-            sums.Value += w * dist[Limit_];
-            break;
-        }
+    const double* dist = RecordDistribution(r);
+    if (!dist) {
+        sums.RemovedN += 1;
+        sums.RemovedW += w;
+        return;
     }
+    sums.N += 1;
+    sums.NW += w;
+    switch (Kind_) {
+    case TMURContactKind::AF:
+        afDen += 1 - dist[0];
+        afNum += ExpectedContacts(r);
+        break;
+    case TMURContactKind::FD: {
+        double share = 0;
+        for (int k = 0; k <= Limit_; ++k)
+            if (InCodes_[static_cast<std::size_t>(k)])
+                share += dist[k];
+        sums.Value += w * share;
+        break;
+    }
+    case TMURContactKind::FDPlus:
+        sums.Value += w * dist[Limit_];
+        break;
+    }
+}
+
+void TMURPressContactPass::Finish(TMURContactSums& sums, double afNum, double afDen) const
+{
     if (Kind_ == TMURContactKind::AF) {
         if (afDen >= 1e-8)
             sums.Value = afNum / afDen * sums.NW;
         else
             sums.NotComputable = true;
     }
+}
+
+TMURContactSums TMURPressContactPass::Compute(const std::uint8_t* flags, const double* weights, int recordCount)
+{
+    TMURContactSums sums;
+    double afNum = 0;
+    double afDen = 0;
+    for (int r = 0; r < recordCount; ++r)
+        if (!flags || flags[r])
+            AddRecord(r, weights ? weights[r] : 1.0, sums, afNum, afDen);
+    Finish(sums, afNum, afDen);
+    return sums;
+}
+
+TMURContactSums TMURPressContactPass::ComputeBits(const std::uint64_t* words, std::size_t wordCount,
+                                                  const double* weights)
+{
+    TMURContactSums sums;
+    double afNum = 0;
+    double afDen = 0;
+    for (std::size_t k = 0; k < wordCount; ++k) {
+        std::uint64_t word = words[k];
+        while (word) {
+            const int r = static_cast<int>(k * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+            AddRecord(r, weights ? weights[r] : 1.0, sums, afNum, afDen);
+            word &= word - 1;
+        }
+    }
+    Finish(sums, afNum, afDen);
     return sums;
 }

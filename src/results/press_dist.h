@@ -116,11 +116,17 @@ public:
 
     // The cell's sums over the selected records (flags non-zero) with their weights.
     TMURContactSums Compute(const std::uint8_t* flags, const double* weights, int recordCount);
+    // The same over the records whose bits are set (64 records a word, record order).
+    TMURContactSums ComputeBits(const std::uint64_t* words, std::size_t wordCount,
+                                const double* weights);
 
     int Limit() const { return Limit_; }
 
 private:
     void Convolve(const float* table, int count);
+    // Adds the record to the sums (and the af sums).
+    void AddRecord(int record, double weight, TMURContactSums& sums, double& afNum, double& afDen);
+    void Finish(TMURContactSums& sums, double afNum, double afDen) const;
 
     TMURContactKind Kind_;
     int Limit_;

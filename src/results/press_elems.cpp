@@ -1,4 +1,6 @@
 #include "results/press_elems.h"
+#include "results/media_hooks.h"
+#include "results/press_hooks.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/read_helpers.h"
@@ -403,4 +405,5 @@ void RegisterPressResElems()
         elem->Plan = plan;
         return std::unique_ptr<TMURResElemBasic>(std::move(elem));
     };
+    SetMediumHooks(TMURMedium::Press, &PressHooks());
 }

@@ -166,5 +166,6 @@ double ComputePressCost(const TMURPressTitleDaysArr& titles, const IMURPressPric
 double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPElemList& records,
                            bool circulation, bool& found);
 
-// Registers the four classes and fills the parameters' press element factory.
+// Registers the four classes, fills the parameters' press element factory and installs the
+// press hooks of the result cell (press_hooks.h).
 void RegisterPressResElems();

@@ -114,7 +114,7 @@ TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressT
                                          const TMURSubElemPressInd& selection,
                                          const TMURSubParInserts* plan,
                                          const std::vector<std::uint8_t>& flags,
-                                         const std::vector<double>& weights, TMURContactSums& sums)
+                                         const double* weights, TMURContactSums& sums)
 {
     sums = TMURContactSums();
     const TMUZPressInd* ind = selection.Ind;
@@ -158,7 +158,7 @@ TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressT
     for (std::size_t r = 0; r < n; ++r) {
         if (!flags[r])
             continue;
-        const double w = r < weights.size() ? weights[r] : 1.0;
+        const double w = weights ? weights[r] : 1.0;
         if (sum[r] == MUZMissingValue) {
             sums.RemovedN += 1;
             sums.RemovedW += w;

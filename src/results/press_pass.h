@@ -28,9 +28,9 @@ TMURPressPassResult ApplyPressTitlesFilter(TMUBSurvey& survey, const TMURResPres
 
 // The sums of the means pass of a mean-type indicator over the selected records: per record
 // the insertion-weighted sum and count over the title-days; a record with a value outside the
-// indicator's codes is removed.
+// indicator's codes is removed. weights: one per record (null: every record weighs 1).
 TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressTitles& titles,
                                          const TMURSubElemPressInd& selection,
                                          const TMURSubParInserts* plan,
                                          const std::vector<std::uint8_t>& flags,
-                                         const std::vector<double>& weights, TMURContactSums& sums);
+                                         const double* weights, TMURContactSums& sums);

@@ -1,7 +1,15 @@
 // Contact frequencies of a plan over three titles of the demo survey, per region, against an
-// independent computation from the decoded probability columns.
+// independent computation from the decoded probability columns; readership and means; both
+// through the caches and passes directly and through result cells with one manager.
 #include "results/press_dist.h"
+#include "results/press_hooks.h"
 #include "results/press_pass.h"
+#include "results/res_manager.h"
+
+#include "datakit/weights.h"
+#include "parameters/analysis_recsets.h"
+#include "results/cell_elems.h"
+#include "support/cross_table.h"
 
 #include "datakit/media/press.h"
 #include "parameters/group_demo_fixture.h"
@@ -17,6 +25,32 @@ namespace {
 
 class PressDemoTest : public TGroupDemoSurvey {
 protected:
+    void SetUp() override
+    {
+        TGroupDemoSurvey::SetUp();
+        RegisterResultElements();
+    }
+    static TMUZPressInd* Ind(const std::string& id)
+    {
+        return dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID(id));
+    }
+    // The weights as the cells use them (a missing weight counts 0).
+    static std::vector<double> Weights()
+    {
+        std::vector<double> w = Column("weight");
+        for (double& x : w)
+            if (!IsDefinedValue(x))
+                x = 0;
+        return w;
+    }
+    static std::unique_ptr<TMUVCodeList> Codes(const std::string& text)
+    {
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text + ";", nullptr);
+        scanner->NextToken();
+        auto codes = std::make_unique<TMUVCodeList>();
+        ReadCodeList(*codes, *scanner, &TMUVTokenInstrSep);
+        return codes;
+    }
     static TMUZPressTitle* Title(const std::string& id)
     {
         return dynamic_cast<TMUZPressTitle*>(
@@ -203,7 +237,7 @@ TEST_F(PressDemoTest, ReadershipAndGrpMeansEqualTheDecodedColumns)
         ASSERT_NE(ind, nullptr);
         TMURSubElemPressInd selection(ind);
         TMURContactSums sums;
-        ASSERT_EQ(ComputePressMeanSums(*Survey, titles, selection, plan.get(), flags, weight, sums),
+        ASSERT_EQ(ComputePressMeanSums(*Survey, titles, selection, plan.get(), flags, weight.data(), sums),
                   TMURPressPassResult::Applied);
         const bool grp = std::string(id) == "grp";
         double value = 0, nw = 0;
@@ -263,4 +297,194 @@ TEST_F(PressDemoTest, WeekdayReadingCountsOnlyTheChosenWeekdays)
     std::vector<std::uint8_t> flags(mon.size(), 1);
     EXPECT_EQ(ApplyPressTitlesFilter(*Survey, titles, rrSelection, flags),
               rr->UsesDays() ? TMURPressPassResult::Applied : TMURPressPassResult::NotComputable);
+}
+
+// ---- the same figures through result cells computed with one manager ----
+
+TEST_F(PressDemoTest, PlanCellsByRegionThroughTheManagerEqualTheDirectDistribution)
+{
+    const std::vector<std::tuple<const char*, int, int>> plan = {
+        {"gaz", 0, 2}, {"gaz", 5, 1}, {"kur", 2, 3}, {"kur", 4, 0}, {"tyg", 0, 1}};
+    TMURSubParInsertsPress insertions(Survey, nullptr);
+    for (const auto& [id, day, count] : plan)
+        insertions.Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(count, day, Title(id)));
+
+    // Layer: the titles (every publication day), the plan and the column media statistic.
+    TMURResPressTitles titles(Survey, -1, nullptr);
+    titles.Titles = {{Title("gaz"), 0}, {Title("kur"), 0}, {Title("tyg"), 0}};
+    TMURResPressInserts planElem(Survey, -1, nullptr);
+    planElem.Plan = &insertions;
+    TPlainPar plain(nullptr);
+    TSelectPar select(nullptr);
+    TStatElem stat(Survey, &plain, TMUZStatMediaIndCol::Class(), false);
+
+    // Rows: the indicators; columns: the regions.
+    struct TKind {
+        const char* Name;
+        const char* Ind;
+        const char* Codes;
+        int Exactly;  // fd: the count of contacts
+        int AtLeast;  // reach, fdplus: the least count
+    };
+    const TKind kinds[] = {{"reach", "reach", "", 0, 1}, {"fd {1}", "fd", "1", 1, 0},
+                           {"fd {2}", "fd", "2", 2, 0},  {"fd {3}", "fd", "3", 3, 0},
+                           {"fdplus 2", "fdplus", "2", 0, 2}, {"af", "af", "", 0, 0}};
+    std::vector<std::unique_ptr<TMURSubElemPressInd>> selections;
+    std::vector<std::unique_ptr<TMURResElem>> owned;
+    TCrossDim rows, cols;
+    for (const TKind& k : kinds) {
+        ASSERT_NE(Ind(k.Ind), nullptr) << k.Ind;
+        selections.push_back(std::make_unique<TMURSubElemPressInd>(Ind(k.Ind)));
+        if (*k.Codes)
+            selections.back()->Codes = Codes(k.Codes);
+        auto elem = std::make_unique<TMURResPressInd>(Survey, -1, nullptr);
+        elem->SetSelection(selections.back().get());
+        rows.push_back(elem.get());
+        owned.push_back(std::move(elem));
+    }
+    for (int reg = 1; reg <= 5; ++reg) {
+        owned.push_back(std::make_unique<TRangeElem>(Survey, &select, "region", reg, reg));
+        cols.push_back(owned.back().get());
+    }
+    TMURDataBasedOn basedOn(Resp());
+    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
+    ASSERT_NE(weight, nullptr);
+    TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {rows}, {cols}, {&titles, &planElem, &stat});
+    TMURResManager manager(Survey, &basedOn);
+    for (auto& cell : table.Cells)
+        cell->Compute(&manager);
+
+    // The independent side: per respondent the exact distribution from the decoded columns.
+    const std::vector<double> region = Column("region");
+    const std::vector<double> w = Weights();
+    std::vector<std::vector<double>> probs;
+    for (const auto& [id, day, count] : plan)
+        probs.push_back(Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(day)]) + "_" + id));
+    for (int reg = 1; reg <= 5; ++reg) {
+        for (std::size_t k = 0; k < std::size(kinds); ++k) {
+            const TKind& kind = kinds[k];
+            SCOPED_TRACE(std::string(kind.Name) + " region " + std::to_string(reg));
+            double value = 0, nw = 0, num = 0, den = 0;
+            for (std::size_t r = 0; r < region.size(); ++r) {
+                if (region[r] != reg)
+                    continue;
+                std::vector<std::pair<int, double>> own;
+                double expected = 0;
+                for (std::size_t u = 0; u < plan.size(); ++u) {
+                    const int count = std::get<2>(plan[u]);
+                    if (count > 0 && probs[u][r] > 0) {
+                        own.emplace_back(count, probs[u][r]);
+                        expected += count * probs[u][r];
+                    }
+                }
+                const std::vector<double> dist = DirectDistribution(own);
+                nw += w[r];
+                if (kind.Exactly > 0)
+                    value += w[r] * (static_cast<std::size_t>(kind.Exactly) < dist.size() ? dist[static_cast<std::size_t>(kind.Exactly)] : 0.0);
+                else if (kind.AtLeast > 0)
+                    for (std::size_t i = static_cast<std::size_t>(kind.AtLeast); i < dist.size(); ++i)
+                        value += w[r] * dist[i];
+                else {
+                    den += 1 - dist[0]; // af: unweighted, among those reached
+                    num += expected;
+                }
+            }
+            const double expected = kind.Exactly > 0 || kind.AtLeast > 0 ? value / nw : num / den;
+            const TMURRes& cell = table.At(k, static_cast<std::size_t>(reg - 1));
+            ASSERT_TRUE(cell.HasValue());
+            EXPECT_FALSE(cell.Partial);
+            EXPECT_NEAR(cell.NW, nw, 1e-9 * nw);
+            EXPECT_NEAR(cell.Value, expected, 1e-6 * std::abs(expected));
+        }
+    }
+    // Each title-day's probabilities were loaded once, each count's table built once.
+    const TMURPressCaches& caches = PressCaches(manager);
+    EXPECT_EQ(caches.TitleCount(), 3);
+    EXPECT_TRUE(caches.IsBuilt(TMURPressCaches::Slot(caches.TitleIndex(Title("kur")), 2), 3));
+    EXPECT_FALSE(caches.IsBuilt(TMURPressCaches::Slot(caches.TitleIndex(Title("kur")), 4), 1));
+}
+
+TEST_F(PressDemoTest, ReadershipAndMeanCellsByRegionThroughTheManagerEqualTheColumns)
+{
+    // Rows: one titles element per title; columns: the regions; layer: the indicator and the
+    // column media statistic.
+    const char* ids[] = {"gaz", "kur", "spt", "tyg", "dom", "tvt"};
+    std::vector<std::unique_ptr<TMURResElem>> owned;
+    TCrossDim rows, cols;
+    for (const char* id : ids) {
+        auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, nullptr);
+        titles->Titles.push_back({Title(id), 0});
+        rows.push_back(titles.get());
+        owned.push_back(std::move(titles));
+    }
+    TSelectPar select(nullptr);
+    TPlainPar plain(nullptr);
+    for (int reg = 1; reg <= 5; ++reg) {
+        owned.push_back(std::make_unique<TRangeElem>(Survey, &select, "region", reg, reg));
+        cols.push_back(owned.back().get());
+    }
+    TStatElem stat(Survey, &plain, TMUZStatMediaIndCol::Class(), false);
+    TMURDataBasedOn basedOn(Resp());
+    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
+    const std::vector<double> region = Column("region");
+    const std::vector<double> w = Weights();
+
+    struct TCase {
+        const char* Ind;
+        const char* Response; // the readership response, or none for a mean kind
+    };
+    for (const TCase c : {TCase{"rr", "every"}, TCase{"ar", nullptr}, TCase{"grp", nullptr}}) {
+        SCOPED_TRACE(c.Ind);
+        TMUZPressInd* ind = Ind(c.Ind);
+        ASSERT_NE(ind, nullptr);
+        TMURSubElemPressInd selection(ind);
+        if (c.Response) {
+            auto list = std::make_unique<TMUBResponseList>(Survey, nullptr);
+            list->AddChild(std::unique_ptr<TMUZSimpleDataObject>(static_cast<TMUZSimpleDataObject*>(
+                ind->ResponseList->FindResponse(c.Response)->CreateCopy().release())));
+            selection.Responses = std::move(list);
+        }
+        TMURResPressInd indElem(Survey, -1, nullptr);
+        indElem.SetSelection(&selection);
+        TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {rows}, {cols}, {&indElem, &stat});
+        TMURResManager manager(Survey, &basedOn);
+        for (auto& cell : table.Cells)
+            cell->Compute(&manager);
+        EXPECT_EQ(manager.LayerBuildCount(), 1);
+
+        for (std::size_t t = 0; t < std::size(ids); ++t) {
+            // Readership: the share of the region's weight whose rr_ column says "every
+            // issue" (code 1). Means: every publication day's probability, averaged (ar) or
+            // added up (grp) per respondent, weighted over the region.
+            std::vector<std::vector<double>> days;
+            TMUZPressTitle* title = Title(ids[t]);
+            if (!c.Response)
+                for (int d = 0; d < QORDayCount; ++d)
+                    if (title->Days & (1u << d))
+                        days.push_back(Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(d)]) + "_" + ids[t]));
+            const std::vector<double> rr = Column(std::string("rr_") + ids[t]);
+            for (int reg = 1; reg <= 5; ++reg) {
+                SCOPED_TRACE(std::string(ids[t]) + " region " + std::to_string(reg));
+                double value = 0, base = 0;
+                for (std::size_t r = 0; r < region.size(); ++r) {
+                    if (region[r] != reg)
+                        continue;
+                    base += w[r];
+                    if (c.Response) {
+                        value += rr[r] == 1 ? w[r] : 0;
+                        continue;
+                    }
+                    double sum = 0;
+                    for (const std::vector<double>& p : days)
+                        sum += p[r];
+                    value += w[r] * (std::string(c.Ind) == "grp" ? sum : sum / static_cast<double>(days.size()));
+                }
+                const TMURRes& cell = table.At(t, static_cast<std::size_t>(reg - 1));
+                ASSERT_TRUE(cell.HasValue());
+                EXPECT_GT(value, 0);
+                EXPECT_NEAR(cell.NW, base, 1e-9 * base);
+                EXPECT_NEAR(cell.Value, value / base, 1e-9 * value / base);
+            }
+        }
+    }
 }

@@ -1,14 +1,22 @@
 // Reach and average frequency of 1,000 random press plans (0 to 5 insertions per title-day)
-// over the respondents of the demo survey, computed by the press caches and the contact pass
-// (probabilities loaded once, binomial tables built once per slot and count), next to a
-// plain loop of 1 - prod (1 - p)^a over the decoded probabilities. Prints the time per plan
-// of both, and as its last line the ratio and whether every plan's reach agrees.
+// over the respondents of the demo survey, computed as two result cells (the titles, the
+// plan, the indicator and the layer media statistic) with one result manager, whose press
+// caches load the probabilities once and build each binomial table once per slot and count;
+// next to a plain loop of 1 - prod (1 - p)^a over the decoded probabilities. Prints the time
+// per plan of both, and as its last line the ratio and whether every plan's reach agrees.
 // Usage: bench_press [plans]
 #include "datakit/media/press.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/app_survey.h"
 #include "parameters/press_pars.h"
+#include "datakit/stat_kinds.h"
+#include "datakit/weights.h"
+#include "parameters/analysis_recsets.h"
+#include "results/gen_elems.h"
 #include "results/press_dist.h"
+#include "results/press_elems.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
 
 #include <chrono>
 #include <cmath>
@@ -58,24 +66,21 @@ int main(int argc, char** argv)
     const int records = resp.GetRecCount();
     TDynDoubleArr weights;
     resp.ReadColumnValues(resp.FindColumn("weight"), weights);
+    RegisterResultElements();
 
-    // Every title-day of the demo titles, with its probabilities loaded once.
-    TMURPressCaches caches;
-    caches.SetRecordCount(records);
+    // Every title-day of the demo titles, with its probabilities decoded for the plain loop.
     std::vector<TMUZPressTitle*> titles;
     CollectTitles(GetSurveyPress(survey.get())->PressRoot(), titles);
     std::vector<TSlot> slots;
     for (TMUZPressTitle* title : titles) {
-        const int index = caches.AddTitle(title);
         for (int d = 0; d < QORDayCount; ++d) {
             if (!(title->Days & (1u << d)))
                 continue;
-            TSlot slot{title, d, TMURPressCaches::Slot(index, d), {}};
+            TSlot slot{title, d, 0, {}};
             if (!ReadReadingProbabilities(*survey, *title, d, slot.Values)) {
                 std::fprintf(stderr, "bench_press: no probabilities for %s\n", title->GetID().c_str());
                 return 1;
             }
-            caches.LoadProbabilities(slot.Slot, slot.Values.data());
             slots.push_back(std::move(slot));
         }
     }
@@ -86,29 +91,52 @@ int main(int argc, char** argv)
         for (int& count : plan)
             count = static_cast<int>(gen() % 6);
 
-    std::vector<std::uint8_t> flags(static_cast<std::size_t>(records), 1);
+    // The cells: every title on all its publication days, one plan entry per title-day, the
+    // indicator and the layer media statistic; no other line, so the base is every record.
+    TMURResPressTitles titlesElem(survey.get(), -1, nullptr);
+    for (TMUZPressTitle* title : titles)
+        titlesElem.Titles.push_back({title, 0});
+    TMURSubParInsertsPress planPar(survey.get(), nullptr);
+    for (const TSlot& slot : slots)
+        planPar.Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(0, slot.Day, slot.Title));
+    TMURResPressInserts planElem(survey.get(), -1, nullptr);
+    planElem.Plan = &planPar;
+    std::unique_ptr<TMUZStat> kind = TMUZStatMediaIndLayer::Class().CreateStat();
+    TMURResStat stat(survey.get(), kind.get(), -1, nullptr);
+    auto* pressInds = &GetSurveyPress(survey.get())->PressIndList();
+    TMURSubElemPressInd reachSel(dynamic_cast<TMUZPressInd*>(pressInds->FindByID("reach")));
+    TMURSubElemPressInd afSel(dynamic_cast<TMUZPressInd*>(pressInds->FindByID("af")));
+    if (!reachSel.Ind || !afSel.Ind || reachSel.GetFrequencyLimit() != 1) {
+        std::fprintf(stderr, "bench_press: the demo survey lacks reach or af\n");
+        return 1;
+    }
+    TMURResPressInd reachElem(survey.get(), -1, nullptr), afElem(survey.get(), -1, nullptr);
+    reachElem.SetSelection(&reachSel);
+    afElem.SetSelection(&afSel);
+    TMURDataBasedOn basedOn(&resp);
+    TMUZWeight* weight = survey->WeightList()->FindByID("wpop");
+    auto makeCell = [&](TMURResPressInd& ind) {
+        auto cell = std::make_unique<TMURRes>(survey.get(), weight, &basedOn);
+        for (TMURResElem* e : std::initializer_list<TMURResElem*>{&titlesElem, &planElem, &ind, &stat})
+            cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey.get(), e));
+        return cell;
+    };
+    const std::unique_ptr<TMURRes> reachCell = makeCell(reachElem);
+    const std::unique_ptr<TMURRes> afCell = makeCell(afElem);
+
     std::vector<double> engineReach(plans.size()), loopReach(plans.size());
     double afSum = 0;
-    TMURPressContactPass reach(TMURContactKind::FDPlus, 1, nullptr);
-    TMURPressContactPass af(TMURContactKind::AF, 1, nullptr);
-    reach.Units().reserve(slots.size());
-    af.Units().reserve(slots.size());
-
+    bool computed = true;
+    TMURResManager manager(survey.get(), &basedOn);
     auto start = TClock::now();
     for (std::size_t p = 0; p < plans.size(); ++p) {
-        reach.Units().clear();
-        for (std::size_t s = 0; s < slots.size(); ++s) {
-            const int count = plans[p][s];
-            if (count == 0)
-                continue;
-            caches.BuildTable(slots[s].Slot, count);
-            reach.Units().push_back({count, caches.Probabilities(slots[s].Slot), caches.Table(slots[s].Slot, count)});
-        }
-        af.Units() = reach.Units();
-        const TMURContactSums r = reach.Compute(flags.data(), weights.data(), records);
-        const TMURContactSums a = af.Compute(flags.data(), weights.data(), records);
-        engineReach[p] = r.NW > 0 ? r.Value / r.NW : 0;
-        afSum += a.NW > 0 ? a.Value / a.NW : 0;
+        for (std::size_t s = 0; s < slots.size(); ++s)
+            planPar.GetInsert(static_cast<int>(s))->SetCount(plans[p][s]);
+        reachCell->Compute(&manager);
+        afCell->Compute(&manager);
+        computed = computed && reachCell->HasValue();
+        engineReach[p] = reachCell->HasValue() ? reachCell->Value : 0;
+        afSum += afCell->HasValue() ? afCell->Value : 0;
     }
     const double engineMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 
@@ -127,7 +155,7 @@ int main(int argc, char** argv)
     }
     const double loopMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 
-    bool equal = true;
+    bool equal = computed;
     for (std::size_t p = 0; p < plans.size(); ++p)
         if (std::abs(engineReach[p] - loopReach[p]) > 1e-5 * std::max(1e-3, loopReach[p]))
             equal = false;
