@@ -278,10 +278,10 @@ bool TMURPressHooks::ComputePressInsertIndicator(TMURRes& cell)
 
 bool TMURPressHooks::ComputePressAuditIndicator(TMURRes& cell)
 {
-    const TMUZPress* press = PressOf(cell);
     const TPressElems e = CollectPress(cell.Elems());
     const TMUZPressInd* ind = e.Indicator();
-    if (!press || !press->DistributionData || !IsA<TMUZPressIndZKDP>(ind))
+    const TMUZPress* press = IsA<TMUZPressIndZKDP>(ind) ? PressOf(cell) : nullptr;
+    if (!press || !press->DistributionData)
         return false;
     bool found = false;
     const double value =
@@ -346,7 +346,7 @@ bool TMURPressHooks::ComputePressContactDistribution(TMURRes& cell, TMURCellReco
 {
     const TPressElems e = CollectPress(cell.Elems());
     const TMUZPressInd* ind = e.Indicator();
-    if (!PressOf(cell) || !IsA<TMUZPressInd_FDBased>(ind))
+    if (!IsA<TMUZPressInd_FDBased>(ind) || !PressOf(cell))
         return false;
     records.RemovedN() = records.RemovedW() = 0;
     cell.Value = cell.N = cell.NW = 0;
@@ -428,10 +428,10 @@ bool TMURPressHooks::ComputePressContactDistribution(TMURRes& cell, TMURCellReco
 
 bool TMURPressHooks::ComputePressMeans(TMURRes& cell, TMURCellRecords& records)
 {
-    const TMUZPress* press = PressOf(cell);
     const TPressElems e = CollectPress(cell.Elems());
     const TMUZPressInd* ind = e.Indicator();
-    if (!press || !ind || ind->ByResp())
+    const TMUZPress* press = ind && !ind->ByResp() ? PressOf(cell) : nullptr;
+    if (!press)
         return false;
     records.RemovedN() = records.RemovedW() = 0;
     cell.Value = cell.N = cell.NW = 0;
