@@ -54,6 +54,7 @@ struct TCellSpec {
     const TMUZStatClass* Stat = &TMUZStatMediaIndCol::Class();
     bool SecondTitles = false; // a second titles element
     bool SamePlan = false;     // the plan of the cell made before
+    TMURPar* TitlesPar = nullptr; // the parameter of the titles element
 };
 
 class PressHooksTest : public PressSurveyTest {
@@ -68,7 +69,7 @@ protected:
     // A cell of the spec with a column of all respondents, computed with the manager.
     TMURRes& Make(const TCellSpec& spec)
     {
-        auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, nullptr);
+        auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, spec.TitlesPar);
         for (const auto& [id, days] : spec.Titles)
             titles->Titles.push_back({Title(id), days});
         auto cell = std::make_unique<TMURRes>(Survey, nullptr, &BasedOnOf());
@@ -247,12 +248,14 @@ TEST_F(PressHooksTest, CirculationAuditIsTheMeanOfTheChosenDaysWithDistributionD
     PressHooks().AuditRecords = nullptr;
 }
 
-TEST_F(PressHooksTest, OnlyCellsWithPressElementsRunThePressFilterAndPlanRules)
+TEST_F(PressHooksTest, PressFilterPassesAndPlanRulesOfCells)
 {
     TMURResElemList none(false);
-    TMURRes& plain = Make({.Titles = {{"a", 0}}});
-    // A cell without an indicator that counts respondents has no press filter pass, and
-    // neither has a list without titles.
+    TMURRes bare(Survey);
+    TMURRes& plain = Make({.Titles = {{"a", 0}}, .Ind = "ar"});
+    // A cell without press elements, or without an indicator that counts respondents, has no
+    // press filter pass, and neither has a list without titles.
+    EXPECT_FALSE(PressHooks().HasFilterPasses(bare, bare.Elems()));
     EXPECT_FALSE(PressHooks().HasFilterPasses(plain, plain.Elems()));
     EXPECT_FALSE(PressHooks().HasFilterPasses(plain, none));
 
@@ -276,4 +279,26 @@ TEST_F(PressHooksTest, OnlyCellsWithPressElementsRunThePressFilterAndPlanRules)
     // A noi edit changes the cells of the same plan only.
     EXPECT_TRUE(DependsOnPlanCell(samePlan, edited));
     EXPECT_FALSE(DependsOnPlanCell(otherPlan, edited));
+}
+
+TEST_F(PressHooksTest, TwoTitlesParametersEachReadTheirOwnProbabilities)
+{
+    // The first parameter lists c before a, the second a alone: in one manager both reach
+    // cells of title a read a's probabilities.
+    TMURParPressTitles first(Survey), second(Survey);
+    for (auto [par, ids] : {std::pair{&first, std::vector<const char*>{"c", "a"}},
+                            std::pair{&second, std::vector<const char*>{"a"}}}) {
+        auto sub = std::make_unique<TMURSubParPressTitles>(Survey, par);
+        for (const char* id : ids)
+            sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title(id)));
+        par->SubPars().AddNew(std::move(sub));
+    }
+    TMURResManager manager(Survey, &BasedOnOf());
+    for (TMURParPressTitles* par : {&first, &second}) {
+        TMURRes& cell = Make({.Titles = {{"a", 0}}, .Ind = "reach", .Codes = "1", .TitlesPar = par});
+        cell.Compute(&manager);
+        ASSERT_TRUE(cell.HasValue());
+        EXPECT_NEAR(cell.Value, Mean([](double p) { return p; }), 1e-6);
+    }
+    EXPECT_EQ(PressCaches(manager).TitleCount(), 2);
 }
