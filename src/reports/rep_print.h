@@ -5,6 +5,8 @@
 // text into the lines of a memo of a given width, page size and margins, new pages. The
 // report window drives a printer engine over Qt; the tests record what is printed.
 // Positions and sizes are in the engine's own units, y growing down the page.
+#include "framework/colors.h"
+
 #include <string>
 #include <vector>
 
@@ -31,7 +33,17 @@ public:
     virtual TMURPageMargins Margins() = 0;
     // Ends the page and starts the next one.
     virtual void NewPage() = 0;
+    // The width of the text in the current font; here one unit per character.
+    virtual int TextWidth(const std::string& text);
+    // A thin line in the colour (an RGB or system colour); nothing here.
+    virtual void DrawLine(int x1, int y1, int x2, int y2, TColor color);
+    // Units of the engine per inch across and down the page; 72 here.
+    virtual int ResolutionX() { return 72; }
+    virtual int ResolutionY() { return 72; }
 };
+
+// The number of UTF-8 characters of the text.
+int MURUtf8Length(const std::string& text);
 
 // A cursor on the engine's current page. It starts at the top left margin of the first page
 // and returns there with every new page.

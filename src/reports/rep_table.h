@@ -45,6 +45,14 @@ struct TMURTableCell {
     bool MergedBelow = false;
 };
 
+// A range of visible cells, inclusive.
+struct TMURTableRange {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
 // Grid cells a layout may have: a larger one is refused before anything is allocated.
 inline constexpr std::int64_t MURMaxTableGridCells = std::int64_t{1} << 22;
 
@@ -190,6 +198,19 @@ public:
     std::unique_ptr<TMURSortRangeList> GetRowSortRanges(int storedCol) const;
     std::unique_ptr<TMURSortRangeList> GetColSortRanges(int storedRow) const;
 
+    // ---- Output (rep_table_output.cpp) ----
+    // Appends the text of a visible range to the lines; options as MURCopyOptions
+    // (rep_table_output.h).
+    void GetRangeText(std::vector<std::string>& lines, const TMURTableRange& range,
+                      bool spreadsheetMode, bool allComments, int options) const;
+    // The range's text, after the survey summary lines with headers, on the clipboard sink.
+    void CopySelectionToClipboard(const TMURTableRange& range, int options) const;
+    void ExportToText(std::vector<std::string>& lines, bool withMarks) const override;
+    void ExportToExcel(TQORExcel& workbook, TQORWorksheet* tocSheet, bool withMarks,
+                       int tocIndex, TQORWorksheet*& sheet) const override;
+    void BeginPrint() override;
+    bool PrintPage(TMURRepPrinter& printer) override;
+
     // ---- State ----
     bool ValuesLoaded = false;
     bool Calculated = false;
@@ -241,6 +262,11 @@ private:
     std::vector<TMURTableCell> Cells_; // column by column
     std::vector<char> ColHidden_;
     std::vector<char> RowHidden_;
+    // Printing: widths and heights of the visible lines in inches, the next column and row.
+    std::vector<double> PrintColInches_;
+    std::vector<double> PrintRowInches_;
+    int PrintNextCol_ = 0;
+    int PrintNextRow_ = 0;
     // Visible position -> stored line, and display position -> visible lines before it.
     mutable bool VisibleDirty_ = true;
     mutable std::vector<std::int32_t> VisCols_;

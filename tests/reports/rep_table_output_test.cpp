@@ -1,0 +1,215 @@
+// The output of a table: the text of copied ranges and of the text export.
+#include "rep_table_fixture.h"
+
+#include "reports/rep_table_output.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A line element that takes its data from another record set when its parameter says so.
+class TOtherRecsetElem : public TTestLineElem {
+    QOR_RES_ELEM(TOtherRecsetElem)
+public:
+    using TTestLineElem::TTestLineElem;
+    bool UsesOtherRecset(const TQORObject*) const override { return Other; }
+    bool Other = false;
+};
+inline const TMURResElemClass& TOtherRecsetElem::MetaClass()
+{
+    static const TMURResElemClassOf<TOtherRecsetElem> cls("TOtherRecsetElem", &TTestLineElem::MetaClass());
+    return cls;
+}
+
+// A line parameter with item groups: an item's group is the nearest heading item at or before
+// it, labelled "<heading label>\tgroup" (a tab, as translated labels may hold). Items listed in
+// OtherRecset take their data from another record set.
+class TGroupedPar : public TTestLineParT<true> {
+    QOR_PAR_OBJECT(TGroupedPar)
+public:
+    using TTestLineParT<true>::TTestLineParT;
+    static std::string GetFileKey() { return "testGrouped"; }
+    int GetGroupCount() const override { return Grouped ? 1 : 0; }
+    std::string GetGroupHeaderLabel(int index, bool, bool, bool) const override
+    {
+        for (int i = index; i >= 0; --i)
+            if (i < static_cast<int>(Headings.size()) && Headings[static_cast<std::size_t>(i)])
+                return Labels[static_cast<std::size_t>(i)][0] + "\tgroup";
+        return {};
+    }
+    std::unique_ptr<TMURResElemBasic> CreateResElem(TMURItemPos pos, bool, bool, bool) override
+    {
+        const auto x = static_cast<std::size_t>(pos.X);
+        auto elem = std::make_unique<TOtherRecsetElem>(Survey(), pos.X, this, 0, x < Headings.size() && Headings[x]);
+        elem->Other = std::find(OtherRecset.begin(), OtherRecset.end(), pos.X) != OtherRecset.end();
+        return elem;
+    }
+    bool Grouped = true;
+    std::vector<int> OtherRecset;
+};
+QOR_PAR_OBJECT_IMPL(TGroupedPar, TMURPar)
+
+// Rows: heading "Q" over "x" and "y<tab>z", then a heading "H" with no results.
+// Columns: heading "K" (a question's caption-only column), "c1" and "c<LF>2", whose cells take
+// data from another record set. Column percentages with the count test's marks.
+class RepTableOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Rows.Labels = {{"Q"}, {"x"}, {"y\tz"}, {"H"}};
+        Rows.Headings = {true, false, false, true};
+        Cols.Labels = {{"K"}, {"c1"}, {"c\n2"}};
+        Cols.Headings = {true, false, false};
+        Cols.Grouped = false;
+        Cols.OtherRecset = {2};
+        F.Table->AddRowParam(&Rows, false);
+        F.Table->AddColParam(&Cols, false);
+        Stats.SigPct = true;
+        Stats.RecsetDiff = true;
+        Stats.ShowPctSign = 0;
+        Stats.DecPlacesPct = 1;
+        F.Table->BuildGrid(true);
+        // (col, row) -> value, mark
+        const struct {
+            int Col, Row;
+            double Value;
+            int Mark;
+        } cells[] = {{3, 3, 0.25, 1}, {4, 3, 0.5, 0}, {3, 4, 0.125, -1}, {4, 4, 1.0 / 3, 1}};
+        for (const auto& c : cells) {
+            TMURRes* res = F.Table->StoredResult(c.Col, c.Row);
+            ASSERT_NE(res, nullptr) << c.Col << "," << c.Row;
+            res->NotDefined = false;
+            res->Stat = Stats.Stats.GetItem(0);
+            res->Value = c.Value;
+            res->SigMark = c.Mark;
+            F.Table->SetCellValue(c.Col, c.Row, c.Value);
+        }
+        F.Table->Notes = "A note\r\n";
+        SetMURSummaryLinesProvider([](TMURSurvey*, std::vector<std::string>& lines) {
+            lines.push_back("Survey: Demo");
+            lines.push_back("");
+        });
+    }
+    void TearDown() override { SetMURSummaryLinesProvider(nullptr); }
+
+    std::string Copy(const TMURTableRange& range, int options)
+    {
+        F.Table->CopySelectionToClipboard(range, options);
+        return MURMemoryClipboardText();
+    }
+
+    ScopedLanguage English{"enu"};
+    TTableFixture F{DemoReportSurvey()};
+    TGroupedPar& Rows = F.New<TGroupedPar>();
+    TGroupedPar& Cols = F.New<TGroupedPar>();
+    TMURParStats& Stats = F.Stats({&TMUZStatPctCol::Class()});
+};
+
+// The whole area from the heading row Q to the heading row H, which holds no result and is left
+// out; the first column K holds no result in any row, so the row y stays.
+TEST_F(RepTableOutput, CopiedRangeTexts)
+{
+    const std::string head = "Survey: Demo\r\n\r\nAnalysis - Table 1\r\n\r\n\tK\tc1\tc 2\r\n";
+    const std::string tail = "\r\nNotes\r\nA note\r\n\r\nComments\r\nRecordset: Respondents\r\n"
+                             "Data weighting: Population weight\r\n\r\n";
+    const struct {
+        int Options;
+        std::string Text;
+    } cases[] = {
+        {0, "\t\t\r\n\t25.0\t50.0\r\n\t12.5\t33.3\r\n"},
+        {1, head + "Q\t\t\t\r\nx\t\t25.0\t50.0\r\ny z\t\t12.5\t33.3\r\n"},
+        {8, "\t\t\r\n\t25\t50\r\n\t12.5\t33.3333333333333\r\n"},
+        {16, "\t\t\r\n\t25.0%\t50.0%\r\n\t12.5%\t33.3%\r\n"},
+        {31, head + "Q\t\t\t\r\nx\t\t25%\t50%\r\ny z\t\t12.5%\t33.3333333333333%\r\n" + tail},
+        {32, "\t\t\r\n\t25.0 +\t50.0 *\r\n\t12.5 -\t33.3 *\r\n"},
+        {63, head + "Q\t\t\t\r\nx\t\t25% +\t50% *\r\ny z\t\t12.5% -\t33.3333333333333% *\r\n" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options);
+        EXPECT_EQ(Copy({2, 2, 4, 5}, c.Options), c.Text);
+    }
+    // Marks follow the statistics parameter's options.
+    Stats.SigPct = false;
+    EXPECT_EQ(Copy({2, 2, 4, 5}, 32), "\t\t\r\n\t25.0\t50.0 *\r\n\t12.5\t33.3 *\r\n");
+    Stats.RecsetDiff = false;
+    Stats.SigMeans = true;
+    EXPECT_EQ(Copy({2, 2, 4, 5}, 32), "\t\t\r\n\t25.0 +\t50.0\r\n\t12.5 -\t33.3 +\r\n");
+    // Without notes the block is left out; the text export takes the table's own comments only.
+    F.Table->Notes.clear();
+    std::vector<std::string> lines{"before"};
+    F.Table->ExportToText(lines, false);
+    EXPECT_EQ(MURRepLinesToText(lines),
+              "before\r\nAnalysis - Table 1\r\n\r\n\tK\tc1\tc 2\r\nQ\t\t\t\r\nx\t\t25%\t50%\r\n"
+              "y z\t\t12.5%\t33.3333333333333%\r\n\r\n");
+}
+
+TEST_F(RepTableOutput, NotesAndCommentsInPolish)
+{
+    ScopedLanguage polish{"plk"};
+    EXPECT_EQ(Copy({2, 2, 4, 5}, 6), "\t\t\r\n\t25.0\t50.0\r\n\t12.5\t33.3\r\n\r\nNotatki\r\nA note\r\n\r\n"
+                                     "Uwagi\r\nZbiór danych: Respondents\r\nWażenie danych: Population weight\r\n\r\n");
+}
+
+// A range that starts inside a question's responses writes the question's group label on a
+// line of its own; a range that ends on a row with results keeps it.
+TEST_F(RepTableOutput, RangeStartingInsideResponses)
+{
+    const std::string head = "Survey: Demo\r\n\r\nAnalysis - Table 1\r\n\r\n\tc1\tc 2\r\n";
+    EXPECT_EQ(Copy({3, 4, 4, 4}, 1), head + "Q group\r\ny z\t12.5\t33.3\r\n");
+    EXPECT_EQ(Copy({3, 3, 4, 3}, 1), head + "Q group\r\nx\t25.0\t50.0\r\n");
+    // Without item groups an empty row-header text takes the one above; a present one stays.
+    Rows.Grouped = false;
+    EXPECT_EQ(Copy({3, 4, 4, 4}, 1), head + "y z\t12.5\t33.3\r\n");
+    // A range of one row without results gives no line.
+    EXPECT_EQ(Copy({3, 5, 4, 5}, 0), "");
+}
+
+// The row parameter of a row-header column is the one whose header columns cover it: the
+// second column of a two-deep parameter is not the second parameter's.
+TEST_F(RepTableOutput, GroupLabelOfNestedRowParameters)
+{
+    TTableFixture G{DemoReportSurvey()};
+    auto& outer = G.New<TGroupedPar>();
+    outer.Grouped = false;
+    outer.Depth = 2;
+    outer.Labels = {{"a", "a1"}, {"b", "b1"}};
+    auto& inner = G.New<TGroupedPar>();
+    inner.Labels = {{"Q"}, {"x"}, {"y"}};
+    inner.Headings = {true, false, false};
+    auto& cols = G.New<TGroupedPar>();
+    cols.Labels = {{"c1"}};
+    G.Table->AddRowParam(&outer, false);
+    G.Table->AddRowParam(&inner, false);
+    G.Table->AddColParam(&cols, false);
+    G.Table->BuildGrid(true);
+    ASSERT_EQ(G.Table->FirstDataCol(), 4);
+    ASSERT_EQ(G.Table->GetCellText(3, 4), "y");
+    std::vector<std::string> lines;
+    G.Table->GetRangeText(lines, {4, 4, 4, 4}, false, false, MUROutHeaders);
+    EXPECT_EQ(MURRepLinesToText(lines), "Analysis - Table 1\r\n\r\n\t\t\tc1\r\na\ta1\tQ group\r\n\t\ty\t\r\n");
+}
+
+TEST(RepTableOutputTexts, FieldsAndShortening)
+{
+    EXPECT_EQ(MURFieldText("  a\tb\r\nc\nd\re  "), "a b c d e");
+    EXPECT_EQ(MURFieldText(" \t\r\n"), "");
+    auto chars = [](const std::string& s) { return MURUtf8Length(s); };
+    const struct {
+        std::string Text;
+        int Width;
+        std::string Shown;
+    } cases[] = {
+        {"Warszawa", 8, "Warszawa"}, {"Warszawa", 7, "Wars..."}, {"Warszawa", 4, "W..."},
+        // Below five characters the last one goes, dots first.
+        {"Warszawa", 3, "W.."},      {"Warszawa", 2, "W."},      {"Warszawa", 0, ""},
+        {"Łódź i okolice", 6, "Łód..."}, {"Żółw", 3, "Ż.."},     {"Żółw", 1, "Ż"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text + " " + std::to_string(c.Width));
+        EXPECT_EQ(MURShortenText(c.Text, c.Width, chars), c.Shown);
+    }
+}
+
+TEST(RepTableOutputTexts, CopyOptionsStartWithEverything) { EXPECT_EQ(MURCopyOptions(), 63); }
+
+} // namespace
