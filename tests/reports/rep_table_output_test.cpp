@@ -1,6 +1,7 @@
 // The output of a table: the text of copied ranges and of the text export.
 #include "rep_table_fixture.h"
 
+#include "framework/workbook.h"
 #include "reports/rep_table_output.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,70 @@ TEST_F(RepTableOutput, GroupLabelOfNestedRowParameters)
     std::vector<std::string> lines;
     G.Table->GetRangeText(lines, {4, 4, 4, 4}, false, false, MUROutHeaders);
     EXPECT_EQ(MURRepLinesToText(lines), "Analysis - Table 1\r\n\r\n\t\t\tc1\r\na\ta1\tQ group\r\n\t\ty\t\r\n");
+}
+
+// Marks extend the cells' number formats as literal text; a cell without a format extends
+// "General", which would otherwise hide the number.
+TEST_F(RepTableOutput, WorksheetMarks)
+{
+    F.Table->StoredResult(3, 3)->Stat = nullptr;
+    const struct {
+        bool WithMarks;
+        std::string X1, X2, Y1, Y2;
+    } cases[] = {
+        {true, "General\\ +", "0.0%\\ \\*", "0.0%\\ -", "0.0%\\ \\*"},
+        {false, "", "0.0%", "0.0%", "0.0%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WithMarks);
+        TQORExcel workbook;
+        TQORWorksheet* sheet = nullptr;
+        F.Table->ExportToExcel(workbook, nullptr, c.WithMarks, 0, sheet);
+        // Visible rows 3 and 4 land on sheet rows 5 and 6.
+        EXPECT_EQ(workbook.GetNumberFormat(sheet, 3, 5), c.X1);
+        EXPECT_EQ(workbook.GetNumberFormat(sheet, 4, 5), c.X2);
+        EXPECT_EQ(workbook.GetNumberFormat(sheet, 3, 6), c.Y1);
+        EXPECT_EQ(workbook.GetNumberFormat(sheet, 4, 6), c.Y2);
+        EXPECT_EQ(workbook.GetValue(sheet, 4, 5), TQORWorksheet::TValue(0.5));
+        // The last data row stays although the first data column holds no result.
+        const auto& last = workbook.GetValue(sheet, 4, 6);
+        ASSERT_TRUE(std::holds_alternative<double>(last));
+        EXPECT_NEAR(std::get<double>(last), 1.0 / 3, 1e-14);
+    }
+}
+
+// Formatting stops at the sheet's last column; the rest of the table is left as pasted.
+TEST(RepTableOutputWide, ThreeHundredColumns)
+{
+    ScopedLanguage English{"enu"};
+    TTableFixture F{DemoReportSurvey()};
+    auto& rows = F.New<TTestLinePar>();
+    auto& cols = F.New<TTestLinePar>();
+    SetItems(rows, "r", 2);
+    SetItems(cols, "c", 300);
+    F.Table->AddRowParam(&rows, false);
+    F.Table->AddColParam(&cols, false);
+    TMURParStats& stats = F.Stats({&TMUZStatPctCol::Class()});
+    stats.SigPct = true;
+    F.Table->BuildGrid(true);
+    ASSERT_EQ(F.Table->GetVisibleColCount(), 302);
+    for (int c = 2; c <= 301; ++c)
+        for (int r = 2; r <= 3; ++r) {
+            TMURRes* res = F.Table->StoredResult(c, r);
+            res->NotDefined = false;
+            res->Stat = stats.Stats.GetItem(0);
+            res->SigMark = 1;
+            F.Table->SetCellValue(c, r, 0.5);
+        }
+    TQORExcel workbook;
+    TQORWorksheet* sheet = nullptr;
+    ASSERT_NO_THROW(F.Table->ExportToExcel(workbook, nullptr, true, 0, sheet));
+    EXPECT_EQ(workbook.GetNumberFormat(sheet, 256, 4), "0.0%\\ +");
+    EXPECT_EQ(workbook.GetCellFormat(sheet, 256, 4).HorizontalAlignment, xlRight);
+    EXPECT_EQ(workbook.GetValue(sheet, 256, 4), TQORWorksheet::TValue(0.5));
+    EXPECT_EQ(sheet->FindCell(257, 4), nullptr);
+    TTempFolder folder;
+    EXPECT_NO_THROW(workbook.SaveAs(folder.File("wide.xlsx")));
 }
 
 TEST(RepTableOutputTexts, FieldsAndShortening)
