@@ -103,6 +103,10 @@ public:
     int PageWidth() override { return Width_; }
     int PageHeight() override { return Height_; }
     TMURPageMargins Margins() override { return Margins_; }
+    void DrawLine(int x1, int y1, int x2, int y2, TColor color) override
+    {
+        Lines.push_back({Page, x1, y1, x2, y2, color});
+    }
     void NewPage() override
     {
         ++Page;
@@ -121,7 +125,14 @@ public:
         return texts;
     }
 
+    struct TLine {
+        int Page;
+        int X1, Y1, X2, Y2;
+        TColor Color;
+    };
+
     std::vector<TText> Texts;
+    std::vector<TLine> Lines;
     int Page = 1;
 
 private:
