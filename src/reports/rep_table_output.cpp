@@ -5,6 +5,7 @@
 
 #include "framework/lang.h"
 #include "framework/workbook.h"
+#include "parameters/app_survey.h"
 #include "parameters/par_list.h"
 #include "parameters/stats_par.h"
 #include "reports/rep_analysis.h"
@@ -46,12 +47,6 @@ IMURClipboardSink*& ClipboardSlot()
     return sink;
 }
 
-TMURSummaryLinesProvider& SummaryProvider()
-{
-    static TMURSummaryLinesProvider provider;
-    return provider;
-}
-
 TMURScreenPpiProvider& PpiProvider()
 {
     static TMURScreenPpiProvider provider;
@@ -69,17 +64,6 @@ IMURClipboardSink& MURClipboard()
 void SetMURClipboard(IMURClipboardSink* sink) { ClipboardSlot() = sink; }
 
 const std::string& MURMemoryClipboardText() { return MemoryClipboard().Text; }
-
-void SetMURSummaryLinesProvider(TMURSummaryLinesProvider provider)
-{
-    SummaryProvider() = std::move(provider);
-}
-
-void MURGetSummaryLines(TMURSurvey* survey, std::vector<std::string>& lines)
-{
-    if (SummaryProvider())
-        SummaryProvider()(survey, lines);
-}
 
 void SetMURScreenPpiProvider(TMURScreenPpiProvider provider) { PpiProvider() = std::move(provider); }
 
@@ -312,8 +296,8 @@ void TMURRepElemTable::GetRangeText(std::vector<std::string>& lines, const TMURT
 void TMURRepElemTable::CopySelectionToClipboard(const TMURTableRange& range, int options) const
 {
     std::vector<std::string> lines;
-    if (options & MUROutHeaders)
-        MURGetSummaryLines(Survey(), lines);
+    if ((options & MUROutHeaders) && Survey())
+        Survey()->GetSummaryLines(lines);
     GetRangeText(lines, range, false, true, options);
     MURClipboard().SetText(MURRepLinesToText(lines));
 }

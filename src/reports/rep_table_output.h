@@ -1,15 +1,12 @@
 #pragma once
 // What a table needs around its output (the output itself is declared with the table and
 // written in rep_table_output.cpp): the copy options shared by every copy of the run, the
-// clipboard the copied text goes to, the survey summary lines that head a copy with headers,
-// and the screen resolution that converts the grid's pixel sizes into printed inches.
+// clipboard the copied text goes to, and the screen resolution that converts the grid's pixel
+// sizes into printed inches.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
-
-class TMURSurvey;
 
 // Output option bits of the copy and the exports.
 inline constexpr int MUROutHeaders = 1;
@@ -36,11 +33,6 @@ IMURClipboardSink& MURClipboard();
 void SetMURClipboard(IMURClipboardSink* sink);
 // What the memory sink was last given.
 const std::string& MURMemoryClipboardText();
-
-// The survey summary lines that head a copy with headers; without a provider there are none.
-using TMURSummaryLinesProvider = std::function<void(TMURSurvey* survey, std::vector<std::string>& lines)>;
-void SetMURSummaryLinesProvider(TMURSummaryLinesProvider provider);
-void MURGetSummaryLines(TMURSurvey* survey, std::vector<std::string>& lines);
 
 // The screen's pixels per inch (across, down) that grid sizes are measured in; 96 x 96 until
 // the GUI installs the main window's. An empty function restores that.

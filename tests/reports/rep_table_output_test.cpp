@@ -1,6 +1,7 @@
 // The output of a table: the text of copied ranges and of the text export.
 #include "rep_table_fixture.h"
 
+#include "framework/services.h"
 #include "framework/workbook.h"
 #include "reports/rep_table_output.h"
 
@@ -86,12 +87,15 @@ protected:
             F.Table->SetCellValue(c.Col, c.Row, c.Value);
         }
         F.Table->Notes = "A note\r\n";
-        SetMURSummaryLinesProvider([](TMURSurvey*, std::vector<std::string>& lines) {
-            lines.push_back("Survey: Demo");
-            lines.push_back("");
-        });
+        // The summary's dates read "TEST" in test mode.
+        SetTestMode(true);
+        std::vector<std::string> summary;
+        F.Survey.GetSummaryLines(summary);
+        Summary = MURRepLinesToText(summary);
+        ASSERT_EQ(Summary.rfind("Survey: ", 0), 0u);
+        ASSERT_NE(Summary.find("Data processed: TEST\r\n"), std::string::npos);
     }
-    void TearDown() override { SetMURSummaryLinesProvider(nullptr); }
+    void TearDown() override { SetTestMode(SavedTestMode); }
 
     std::string Copy(const TMURTableRange& range, int options)
     {
@@ -104,13 +108,15 @@ protected:
     TGroupedPar& Rows = F.New<TGroupedPar>();
     TGroupedPar& Cols = F.New<TGroupedPar>();
     TMURParStats& Stats = F.Stats({&TMUZStatPctCol::Class()});
+    std::string Summary;
+    bool SavedTestMode = TestMode();
 };
 
 // The whole area from the heading row Q to the heading row H, which holds no result and is left
 // out; the first column K holds no result in any row, so the row y stays.
 TEST_F(RepTableOutput, CopiedRangeTexts)
 {
-    const std::string head = "Survey: Demo\r\n\r\nAnalysis - Table 1\r\n\r\n\tK\tc1\tc 2\r\n";
+    const std::string head = Summary + "Analysis - Table 1\r\n\r\n\tK\tc1\tc 2\r\n";
     const std::string tail = "\r\nNotes\r\nA note\r\n\r\nComments\r\nRecordset: Respondents\r\n"
                              "Data weighting: Population weight\r\n\r\n";
     const struct {
@@ -155,7 +161,7 @@ TEST_F(RepTableOutput, NotesAndCommentsInPolish)
 // line of its own; a range that ends on a row with results keeps it.
 TEST_F(RepTableOutput, RangeStartingInsideResponses)
 {
-    const std::string head = "Survey: Demo\r\n\r\nAnalysis - Table 1\r\n\r\n\tc1\tc 2\r\n";
+    const std::string head = Summary + "Analysis - Table 1\r\n\r\n\tc1\tc 2\r\n";
     EXPECT_EQ(Copy({3, 4, 4, 4}, 1), head + "Q group\r\ny z\t12.5\t33.3\r\n");
     EXPECT_EQ(Copy({3, 3, 4, 3}, 1), head + "Q group\r\nx\t25.0\t50.0\r\n");
     // Without item groups an empty row-header text takes the one above; a present one stays.
