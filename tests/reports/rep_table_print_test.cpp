@@ -133,4 +133,46 @@ TEST_F(RepTablePrint, BorderLines)
         }
 }
 
+// A column label spanning every data column is printed again at the start of each strip.
+TEST_F(RepTablePrint, SpanningColumnLabelOnEveryStrip)
+{
+    auto& group = F.New<TTestLinePar>();
+    SetItems(group, "G", 1);
+    F.Table->ColParams().Clear();
+    F.Table->AddColParam(&group, false);
+    F.Table->AddColParam(&Cols, false);
+    F.Table->BuildGrid(true);
+    ASSERT_EQ(F.Table->GetCellText(4, 1), "");
+    TRecordingPrintEngine engine(220, 400, {5, 5, 5, 5});
+    ASSERT_EQ(Print(engine), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const std::vector<std::string> texts = engine.PageTexts(page);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "G1"), 1) << page;
+    }
+}
+
+// The grid's pixels are measured at the screen's resolution: at 192 pixels per inch a cell is
+// half as large and the whole table fits one page.
+TEST_F(RepTablePrint, ScreenResolutionScalesTheCells)
+{
+    SetMURScreenPpiProvider([] { return std::make_pair(192.0, 192.0); });
+    TRecordingPrintEngine engine(220, 208, {5, 5, 5, 5});
+    const int pages = Print(engine);
+    SetMURScreenPpiProvider(nullptr);
+    EXPECT_EQ(pages, 1);
+    const std::vector<std::string> texts = engine.PageTexts(1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "8/13"), texts.end());
+}
+
+// A table that was never laid out prints its page and ends.
+TEST(RepTablePrintEmpty, PrintsOnePage)
+{
+    ScopedLanguage English{"enu"};
+    TTableFixture F{DemoReportSurvey()};
+    TRecordingPrintEngine engine(220, 208, {5, 5, 5, 5});
+    TMURRepPrinter printer(engine);
+    F.Table->BeginPrint();
+    EXPECT_FALSE(F.Table->PrintPage(printer));
+}
+
 } // namespace
