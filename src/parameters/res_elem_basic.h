@@ -13,10 +13,12 @@
 #include <vector>
 
 class TMUBSurvey;
+class TMURCellSelector;
 class TMURGroup;
 class TMURPar;
 class TMURSubElemPressInd;
 class TMURSubParInsertsPress;
+class TMURSubParPrices;
 class TMUZPressTitle;
 class TMUZQuestion;
 class TMUZResponse;
@@ -51,6 +53,14 @@ struct TMURResElemFactory {
     // The plan element of a press insertion sub-parameter; refers to the plan.
     std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, TMURSubParInsertsPress* plan)>
         PressInserts;
+    // The price element of a price selection; refers to the selection.
+    std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, TMURSubParPrices* prices)>
+        PressPrices;
+    // The selector of an optimisation criterion for the cell with these column and row
+    // elements (result elements; both null: an empty selector).
+    std::function<std::unique_ptr<TMURCellSelector>(TMUBSurvey*, const TQORObjectList* cols,
+                                                    const TQORObjectList* rows)>
+        CreateOptSelector;
     // A wave selection of the waves in order (none without waves).
     std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, const std::vector<TMUZWave*>& waves,
                                                     int index, TMURPar*)>

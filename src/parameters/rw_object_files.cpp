@@ -9,7 +9,10 @@
 #include "framework/lang.h"
 #include "parameters/base_par.h"
 #include "parameters/chart_template.h"
+#include "parameters/opt_criteria.h"
+#include "parameters/press_audit.h"
 #include "parameters/press_pars.h"
+#include "parameters/prices.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
@@ -373,12 +376,16 @@ void RegisterRWObjectClasses()
     RegisterRWObjectClass(TMURUserDef::MetaClass());
     RegisterRWObjectClass(TMURParDefQuestions::MetaClass());
     RegisterRWObjectClass(TMURParDefResponseAxis::MetaClass());
+    RegisterRWObjectClass(TMURParPrices::MetaClass());
+    RegisterRWObjectClass(TMURParDefOpt::MetaClass());
     RegisterRWObjectClass(TMURParDefBase::MetaClass());
+    RegisterRWObjectClass(TMURZKDP::MetaClass());
     RegisterRWObjectClass(TMURParInsertsPress::MetaClass());
     RegisterRWObjectClass(TMURParPressTitles::MetaClass());
     RegisterRWObjectClass(TMURParPressInds::MetaClass());
     RegisterRWObjectClass(TMURParGroups::MetaClass());
     RegisterRWObjectClass(TMURParWaves::MetaClass());
+    RegisterRWObjectClass(TMURPrices::MetaClass());
     RegisterRWObjectClass(TMURParStats::MetaClass());
     RegisterRWObjectClass(TMURChartTemplate::MetaClass());
 }

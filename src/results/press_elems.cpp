@@ -289,7 +289,7 @@ void TMURResPressInserts::CopyDefinition(const TMURResElem& source)
 
 bool TMURResPressPrices::TableDataInfo_ComparePrivate(const TMURResElem& other) const
 {
-    return (Prices ? Prices->GetGUID() : ParSubGUID) == other.ParSubGUID;
+    return (Prices ? Prices->GUID : ParSubGUID) == other.ParSubGUID;
 }
 
 void TMURResPressPrices::TableDataInfo_ReadDef(TMUVScanner& scanner) { SkipSubParIndex(scanner); }
@@ -336,21 +336,21 @@ double ComputePressNOI(const TMURPressTitleDaysArr& titles, const TMURSubParInse
     return noi;
 }
 
-double ComputePressCost(const TMURPressTitleDaysArr& titles, const IMURPressPriceList& prices,
+double ComputePressCost(const TMURPressTitleDaysArr& titles, const TMURSubParPrices& prices,
                         const TMURSubParInserts* plan, bool multiply)
 {
     double cost = 0;
     ForEachTitleDay(titles, [&](TMUZPressTitle* title, int day, int) {
-        const std::optional<double> price = prices.FindPrice(title, day);
-        if (!price || *price < 0)
+        const TMURSubElemPrice* price = prices.FindPrice(title, day);
+        if (!price)
             return;
         const TMURSubElemInsertsPress* elem = multiply && plan ? plan->FindPressElem(title, day) : nullptr;
-        cost += elem ? elem->GetCount() * *price : *price;
+        cost += elem ? elem->GetCount() * price->GetPrice() : price->GetPrice();
     });
     return cost;
 }
 
-double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPElemList& records,
+double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPList& records,
                            bool circulation, bool& found)
 {
     found = false;
@@ -360,12 +360,12 @@ double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPEl
             continue;
         const TQORDaySet days = PressUnitDays(entry);
         double titleTotal = 0;
-        for (const TMURZKDPElem& record : records) {
+        for (int r = 0; r < records.Count(); ++r) {
+            const TMURZKDPElem& record = *records.GetElem(r);
             if (record.Title != entry.Title)
                 continue;
-            const bool match = days == 0 ? record.Day < 0
-                                         : record.Day >= 0 && record.Day < QORDayCount &&
-                                               (days & (1u << record.Day)) != 0;
+            const int day = record.Weekday();
+            const bool match = days == 0 ? day < 0 : day >= 0 && day < QORDayCount && (days & (1u << day)) != 0;
             if (!match)
                 continue;
             const double figure = circulation ? record.Circulation : record.Sales;
@@ -403,6 +403,11 @@ void RegisterPressResElems()
     factory.PressInserts = [](TMURPar* par, TMURSubParInsertsPress* plan) {
         auto elem = std::make_unique<TMURResPressInserts>(par ? par->Survey() : nullptr, -1, par);
         elem->Plan = plan;
+        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
+    };
+    factory.PressPrices = [](TMURPar* par, TMURSubParPrices* prices) {
+        auto elem = std::make_unique<TMURResPressPrices>(par ? par->Survey() : nullptr, -1, par);
+        elem->Prices = prices;
         return std::unique_ptr<TMURResElemBasic>(std::move(elem));
     };
     SetMediumHooks(TMURMedium::Press, &PressHooks());

@@ -3,35 +3,14 @@
 // its parameters, the insertion plan and the price list of a cell. Every press computation
 // walks a titles element as title-day units (ForEachTitleDay). The insertion and cost
 // figures and the circulation-audit sums need no respondent data and are computed here.
+#include "parameters/press_audit.h"
 #include "parameters/press_pars.h"
+#include "parameters/prices.h"
 #include "results/res_elems.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-// A price list of press insertions: the price of one insertion in a title on a weekday.
-class IMURPressPriceList {
-public:
-    virtual ~IMURPressPriceList() = default;
-    // The price (0 or more) of the title on the weekday (0 for a title without weekdays);
-    // none when the list has no price for it.
-    virtual std::optional<double> FindPrice(const TMUZPressTitle* title, int weekday) const = 0;
-    virtual TGUID GetGUID() const = 0;
-};
-
-// One record of the circulation audit.
-struct TMURZKDPElem {
-    TMUZPressTitle* Title = nullptr;
-    int Wave = 0;
-    int Day = -1; // weekday 0..6; -1 when the record is for no particular day
-    int Region = 0;
-    double Circulation = 0;
-    double Issues = 0;
-    double Sales = 0;
-};
-using TMURZKDPElemList = std::vector<TMURZKDPElem>;
 
 class TMURResElemPress : public TMURResElem {
     QOR_RES_ELEM(TMURResElemPress)
@@ -117,7 +96,7 @@ public:
     bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
 
-    const IMURPressPriceList* Prices = nullptr; // not owned
+    TMURSubParPrices* Prices = nullptr; // the parameter's
 
 protected:
     void CopyFrom(const TMURResElem& source) override;
@@ -158,12 +137,12 @@ int CountTitleDays(const TMURPressTitleDaysArr& titles, bool masked);
 double ComputePressNOI(const TMURPressTitleDaysArr& titles, const TMURSubParInserts* plan);
 // The cost of the units: each priced unit adds its price, times the plan's count with
 // multiply and a plan entry. Units without a price add nothing.
-double ComputePressCost(const TMURPressTitleDaysArr& titles, const IMURPressPriceList& prices,
+double ComputePressCost(const TMURPressTitleDaysArr& titles, const TMURSubParPrices& prices,
                         const TMURSubParInserts* plan, bool multiply);
 // The circulation (circulation true) or sales summed over the titles' audit records: each
 // title's matching figures above 0 divided by its number of unit weekdays, the titles added
 // up. found tells whether any record matched.
-double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPElemList& records,
+double SumCirculationAudit(const TMURPressTitleDaysArr& titles, const TMURZKDPList& records,
                            bool circulation, bool& found);
 
 // Registers the four classes, fills the parameters' press element factory and installs the

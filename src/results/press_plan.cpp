@@ -41,7 +41,7 @@ bool IsKind(const TMUZPressInd* ind)
 TGUID PlanGUID(const TMURResPressInserts& plan) { return plan.Plan ? plan.Plan->GUID : plan.ParSubGUID; }
 TGUID PricesGUID(const TMURResPressPrices& prices)
 {
-    return prices.Prices ? prices.Prices->GetGUID() : prices.ParSubGUID;
+    return prices.Prices ? prices.Prices->GUID : prices.ParSubGUID;
 }
 
 bool SamePlan(const TMURPlanCell& a, const TMURPlanCell& b)

@@ -13,6 +13,7 @@
 #include "parameters/stats_par.h"
 #include "results/gen_elems.h"
 #include "results/media_hooks.h"
+#include "results/opt_elems.h"
 #include "results/res_manager.h"
 
 #include <algorithm>
@@ -220,6 +221,8 @@ void TMURMediaHooks::ApplyPressFilters(TMURRes& cell, const TMURResElemList& ele
     (void)cell, (void)elems, (void)flags;
     removedN = removedW = 0;
 }
+
+bool TMURMediaHooks::ComputeOptLimitItem(TMURRes& cell) { return ComputeOptLimit(cell); }
 
 TMURMediaHooks& MediaHooks() { return InstalledHooks ? *InstalledHooks : CombinedMediaHooks(); }
 void SetMediaHooks(TMURMediaHooks* hooks) { InstalledHooks = hooks; }

@@ -105,8 +105,8 @@ public:
     virtual bool IsTVCellValid(TMURRes& cell) { (void)cell; return true; }
     virtual bool IsRadioCellValid(TMURRes& cell) { (void)cell; return true; }
     virtual bool IsPressCellValid(TMURRes& cell) { (void)cell; return true; }
-    // The limit item of the optimisation parameter (sets the cell's Value).
-    virtual bool ComputeOptLimitItem(TMURRes& cell) { (void)cell; return false; }
+    // The limit item of the optimisation parameter (sets the cell's Value): ComputeOptLimit.
+    virtual bool ComputeOptLimitItem(TMURRes& cell);
     // Press insertion and cost indicators, and circulation-audit indicators (set the Value).
     virtual bool ComputePressInsertIndicator(TMURRes& cell) { (void)cell; return false; }
     virtual bool ComputePressAuditIndicator(TMURRes& cell) { (void)cell; return false; }

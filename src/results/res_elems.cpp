@@ -11,6 +11,7 @@
 #include "parameters/params.h"
 #include "parameters/target_group.h"
 #include "results/gen_elems.h"
+#include "results/opt_elems.h"
 #include "results/res_cell.h"
 
 #include <typeinfo>
@@ -374,6 +375,7 @@ void RegisterResultElements()
     // element factory, as they are added to the program.
     RegisterGeneralResElems();
     RegisterPressResElems();
+    RegisterOptResElems();
 }
 
 void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner)

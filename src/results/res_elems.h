@@ -97,6 +97,8 @@ public:
     // and marks the element prepared. Answers the group.
     virtual TMURGroup* PrepareGroup();
     virtual TMURPar* GetPar() const;
+    // Links the element to another parameter (a selector's elements after an analysis was read).
+    void SetPar(TMURPar* par) { Par_ = par; }
     virtual int GetIndex() const;
     virtual TMURRes* GetRes() const;
     virtual TMURRecsetFlags& GetSelectedFlags();

@@ -19,21 +19,6 @@ std::unique_ptr<TMUVScanner> ScanText(const std::string& text, TQORMsgList& mess
     return scanner;
 }
 
-// A price list for the tests: prices by title ID and weekday.
-class TTestPrices : public IMURPressPriceList {
-public:
-    std::optional<double> FindPrice(const TMUZPressTitle* title, int weekday) const override
-    {
-        const auto it = Prices.find(title->GetID() + std::to_string(weekday));
-        if (it == Prices.end())
-            return std::nullopt;
-        return it->second;
-    }
-    TGUID GetGUID() const override { return GUID; }
-    std::map<std::string, double> Prices;
-    TGUID GUID = CreateGUID();
-};
-
 class PressElemsTest : public PressSurveyTest {
 protected:
     void SetUp() override
@@ -48,6 +33,29 @@ protected:
             text += (text.empty() ? "" : " ") + title->GetID() + std::to_string(day) + "#" + std::to_string(entry);
         });
         return text;
+    }
+    // A price selection over the units "id day price".
+    std::unique_ptr<TMURSubParPrices> Prices(std::initializer_list<std::tuple<const char*, int, double>> entries)
+    {
+        auto prices = std::make_unique<TMURSubParPrices>(Survey, nullptr);
+        for (const auto& [id, day, price] : entries) {
+            auto elem = std::make_unique<TMURSubElemPrice>(nullptr, day, Title(id));
+            elem->SetPrice(price);
+            prices->Elems().AddNew(std::move(elem));
+        }
+        return prices;
+    }
+    // An audit record: title, weekday (-1: none), circulation, sales.
+    static void AddRecord(TMURZKDPList& list, const char* id, int day, int circulation, int sales)
+    {
+        auto elem = std::make_unique<TMURZKDPElem>();
+        elem->Title = Title(id);
+        elem->Wave = Survey->WaveList()->GetItem(0);
+        elem->Day = day >= 0 ? elem->Title->GetDays().FindDay(day) : nullptr;
+        elem->Circulation = circulation;
+        elem->Issues = 1;
+        elem->Sales = sales;
+        list.AddNew(std::move(elem));
     }
     // A plan over the units "id day count".
     std::unique_ptr<TMURSubParInsertsPress> Plan(std::initializer_list<std::tuple<const char*, int, int>> entries)
@@ -98,29 +106,30 @@ TEST_F(PressElemsTest, InsertionsCostsAndAuditSums)
 {
     const TMURPressTitleDaysArr daily = {{Title("c"), Mon | Tue | Wed}, {Title("b"), 0}};
     auto plan = Plan({{"c", 1, 4}, {"b", 4, 0}, {"a", 0, 7}});
-    TTestPrices prices;
-    prices.Prices = {{"c0", 10}, {"c1", 20}, {"b0", 5}, {"b2", -1}, {"a0", 3}};
+    auto prices = Prices({{"c", 0, 10}, {"c", 1, 20}, {"b", 0, 5}, {"b", 2, -1}, {"a", 0, 3}});
 
     // Without a plan every unit is one insertion: two titles with three weekdays each.
     EXPECT_EQ(ComputePressNOI(daily, nullptr), 6);
     // Listed units take the plan's count, the others 1.
     EXPECT_EQ(ComputePressNOI(daily, plan.get()), 1 + 4 + 1 + 1 + 1 + 0);
-    // Priced units: c Mon 10, c Tue 20 (x 4), b Mon 5; b Wed's negative price and b Fri's
-    // missing one add nothing.
-    EXPECT_EQ(ComputePressCost(daily, prices, nullptr, true), 35);
-    EXPECT_EQ(ComputePressCost(daily, prices, plan.get(), true), 10 + 80 + 5);
-    EXPECT_EQ(ComputePressCost(daily, prices, plan.get(), false), 35);
+    // Priced units: c Mon 10, c Tue 20 (x 4), b Mon 5; b Wed's negative price (kept as 0)
+    // and b Fri's missing one add nothing.
+    EXPECT_EQ(ComputePressCost(daily, *prices, nullptr, true), 35);
+    EXPECT_EQ(ComputePressCost(daily, *prices, plan.get(), true), 10 + 80 + 5);
+    EXPECT_EQ(ComputePressCost(daily, *prices, plan.get(), false), 35);
     const TMURPressTitleDaysArr single = {{Title("a"), 0}};
     EXPECT_EQ(ComputePressNOI(single, plan.get()), 7);
-    EXPECT_EQ(ComputePressCost(single, prices, plan.get(), true), 21);
+    EXPECT_EQ(ComputePressCost(single, *prices, plan.get(), true), 21);
 
     // Audit: the mean of a title's chosen publication days; titles add up.
-    const TMURZKDPElemList records = {
-        {Title("c"), 1, 0, 0, 300, 1, 200}, {Title("c"), 1, 1, 0, 330, 1, 210},
-        {Title("c"), 1, 2, 0, 360, 1, 0},   {Title("c"), 1, 3, 0, 999, 1, 999},
-        {Title("c"), 1, -1, 0, 777, 1, 777}, {Title("a"), 1, -1, 0, 50, 1, 40},
-        {Title("a"), 1, 2, 0, 60, 1, 60},   {Title("b"), 1, 0, 0, -5, 1, 0},
-    };
+    TMURZKDPList records;
+    AddRecord(records, "c", 0, 300, 200);
+    AddRecord(records, "c", 1, 330, 210);
+    AddRecord(records, "c", 2, 360, 0);
+    AddRecord(records, "c", 3, 999, 999);
+    AddRecord(records, "c", -1, 777, 777);
+    AddRecord(records, "a", -1, 50, 40);
+    AddRecord(records, "b", 0, -5, 0);
     struct TCase {
         TMURPressTitleDaysArr Titles;
         bool Circulation;
@@ -278,11 +287,15 @@ TEST_F(PressElemsTest, IndicatorPlanAndPriceBlocks)
     EXPECT_TRUE(planElem->TableDataInfo_ComparePrivate(other));
     other.ParSubGUID = CreateGUID();
     EXPECT_FALSE(planElem->TableDataInfo_ComparePrivate(other));
-    TTestPrices prices;
-    TMURResPressPrices priceElem(Survey, -1, nullptr);
-    priceElem.Prices = &prices;
-    other.ParSubGUID = prices.GUID;
-    EXPECT_TRUE(priceElem.TableDataInfo_ComparePrivate(other));
+    auto prices = Prices({{"a", 0, 1}});
+    auto priced = GetResElemFactory().PressPrices(nullptr, prices.get());
+    auto* priceElem = dynamic_cast<TMURResPressPrices*>(priced.get());
+    ASSERT_NE(priceElem, nullptr);
+    EXPECT_EQ(priceElem->Prices, prices.get());
+    other.ParSubGUID = prices->GUID;
+    EXPECT_TRUE(priceElem->TableDataInfo_ComparePrivate(other));
+    other.ParSubGUID = CreateGUID();
+    EXPECT_FALSE(priceElem->TableDataInfo_ComparePrivate(other));
 }
 
 TEST_F(PressElemsTest, ParametersCreateTheirElements)

@@ -9,13 +9,6 @@ namespace {
 
 constexpr TQORDaySet Mon = 1, Wed = 4, Fri = 16;
 
-class TTestPrices : public IMURPressPriceList {
-public:
-    std::optional<double> FindPrice(const TMUZPressTitle*, int) const override { return 1.0; }
-    TGUID GetGUID() const override { return GUID; }
-    TGUID GUID = CreateGUID();
-};
-
 // A cell made of: its titles, its indicator, plan 1 or 2 (0: none), price list 1 or 2
 // (0: none) and its answers.
 struct TCellSpec {
@@ -40,6 +33,8 @@ protected:
         PressSurveyTest::SetUp();
         Plans[0] = std::make_unique<TMURSubParInsertsPress>(Survey, nullptr);
         Plans[1] = std::make_unique<TMURSubParInsertsPress>(Survey, nullptr);
+        PriceLists[0] = std::make_unique<TMURSubParPrices>(Survey, nullptr);
+        PriceLists[1] = std::make_unique<TMURSubParPrices>(Survey, nullptr);
     }
 
     // The cell's elements live in the list the test keeps.
@@ -65,7 +60,7 @@ protected:
         }
         if (spec.Prices) {
             auto prices = std::make_unique<TMURResPressPrices>(Survey, -1, nullptr);
-            prices->Prices = &PriceLists[spec.Prices - 1];
+            prices->Prices = PriceLists[spec.Prices - 1].get();
             elems->AddNew(std::move(prices));
         }
         TMURPlanCell cell;
@@ -82,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<TMURSubParInsertsPress> Plans[2];
-    TTestPrices PriceLists[2];
+    std::unique_ptr<TMURSubParPrices> PriceLists[2];
     std::vector<std::unique_ptr<TMURSubElemPressInd>> Selections;
     std::vector<std::unique_ptr<TMURResElemList>> Lists;
 };

@@ -1,0 +1,617 @@
+#include "parameters/prices.h"
+
+#include "datakit/datakit_messages.h"
+#include "datakit/media/press.h"
+#include "datakit/read_helpers.h"
+#include "deflang/def_scanner.h"
+#include "deflang/messages.h"
+#include "deflang/writer.h"
+#include "framework/delphi.h"
+#include "framework/random.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/press_pars.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+TQORDaySet TitleWeekdays(const TMUZPressTitle* title) { return title ? TQORDaySet(title->Days & 0x7F) : 0; }
+
+TMUZPressTitle* FindTitle(TMUBSurvey* survey, const std::string& id)
+{
+    TMUZPress* press = GetSurveyPress(survey);
+    if (!press)
+        return nullptr;
+    return dynamic_cast<TMUZPressTitle*>(press->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
+}
+
+void CollectTitles(const TMUZDataObject& object, std::vector<TMUZPressTitle*>& titles)
+{
+    const TMUZDataObjectList* children = object.Children();
+    if (!children)
+        return;
+    for (int i = 0; i < children->Count(); ++i) {
+        TMUZSimpleDataObject* child = children->GetItem(i);
+        if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
+            titles.push_back(title);
+        if (auto* module = dynamic_cast<TMUZDataObject*>(child))
+            CollectTitles(*module, titles);
+    }
+}
+
+// Prices in definitions: two decimals and a point, whatever the language.
+std::string PriceDefText(double price) { return Format("%1.2f", {price}, TFormatSettings{}); }
+
+// "def" stands here followed by the word: both are consumed. Otherwise nothing is.
+bool DefOfWordStandsHere(TMUVScanner& scanner, const char* word)
+{
+    if (!scanner.Token()->IsA(TMUVTokenDefStart))
+        return false;
+    return scanner.SkipDefStart(word);
+}
+
+// Reads a block's statements with MUZReadBlockStatements. An exception other than the
+// message list's fatal stop ends the block: answers false, and the object read is to be
+// discarded.
+template <class FDef, class FKey>
+bool ReadBlockKeepingOn(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
+{
+    try {
+        MUZReadBlockStatements(scanner, readDef, readKey);
+    } catch (const EMsgList_FatalError&) {
+        throw;
+    } catch (const EQORException&) {
+        return false;
+    }
+    return true;
+}
+
+// The name made unique: "x (n)" becomes "x (n+1)", anything else gets " (1)".
+std::string NextUniqueName(const std::string& name)
+{
+    if (name.size() >= 4 && name.back() == ')') {
+        const std::size_t open = name.rfind(" (");
+        if (open != std::string::npos) {
+            const std::string inner = name.substr(open + 2, name.size() - open - 3);
+            bool integer = !inner.empty();
+            std::size_t k = (inner[0] == '-' || inner[0] == '+') ? 1 : 0;
+            if (k == inner.size())
+                integer = false;
+            for (; integer && k < inner.size(); ++k)
+                integer = std::isdigit(static_cast<unsigned char>(inner[k])) != 0;
+            if (integer && inner.size() <= 10) {
+                const long long n = std::stoll(inner);
+                return name.substr(0, open) + " (" + std::to_string(n + 1) + ")";
+            }
+        }
+    }
+    return name + " (1)";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Prices
+
+TMURPrice::TMURPrice(const std::string& name, TQORDaySet days, double price, bool isDefault)
+    : Days(days), Default(isDefault), Name(name)
+{
+    SetPrice(price);
+}
+
+std::unique_ptr<TQORObject> TMURPrice::CreateCopy() const
+{
+    CheckCopiedAsItsOwnClass(typeid(TMURPrice));
+    return std::make_unique<TMURPrice>(Name, Days, Price_, Default);
+}
+
+void TMURPrice::SetPrice(double price) { Price_ = price < 0 ? 0 : price; }
+
+std::string TMURPrice::FormatPrice(const TFormatSettings& settings) const
+{
+    return Format("%1.2n", {Price_}, settings);
+}
+
+std::string TMURPrice::GetDaysText() const
+{
+    return (Days & 0x7F) ? DaySetToShortText(Days, ":") : std::string();
+}
+
+void TMURPrice::FillListItem(TMURPriceListSink& view, const TFormatSettings& settings)
+{
+    view.AddPriceItem(Name, {GetDaysText(), FormatPrice(settings)}, this, Default ? 3 : -1);
+}
+
+void TMURPrice::ReadDef(TMUVScanner& scanner)
+{
+    MUZReadBlockStatements(
+        scanner, [&] { MUZSkipUnknownDef(scanner); },
+        [&] {
+            double value = 0;
+            if (scanner.ReadNumber("price", value)) {
+                SetPrice(value);
+                return true;
+            }
+            std::string name;
+            if (scanner.ReadString("name", name, false, true)) {
+                Name = name;
+                return true;
+            }
+            return scanner.ReadDaySet("days", Days) || scanner.ReadBoolean("default", Default);
+        });
+}
+
+void TMURPrice::WriteDef(std::string& out, int indent) const
+{
+    WriteDefStart(out, indent, "price");
+    WriteDefString(out, indent, "name", "", Name);
+    WriteDefValue(out, indent, "price", "", PriceDefText(Price_));
+    if (Days & 0x7F)
+        WriteDefValue(out, indent, "days", "", DaySetToKeywords(Days, ", ", ":"));
+    if (Default)
+        WriteDefBoolean(out, indent, "default", "", true);
+    WriteDefEnd(out, indent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Price lists
+
+TMURPriceList::TMURPriceList(TMUZPressTitle* title) : TQORTypedList<TMURPrice>(true), Title(title) {}
+
+std::unique_ptr<TQORObject> TMURPriceList::CreateCopy() const
+{
+    CheckCopiedAsItsOwnClass(typeid(TMURPriceList));
+    auto copy = std::make_unique<TMURPriceList>(Title);
+    copy->CopyItemsFrom(*this);
+    return copy;
+}
+
+void TMURPriceList::FillListView(TMURPriceListSink& view)
+{
+    for (int i = 0; i < Count(); ++i)
+        GetPrice(i)->FillListItem(view, GetLangManager().FormatSettings());
+}
+
+TMURPrice* TMURPriceList::AddUniquePrice(const std::string& name, TQORDaySet days, int position,
+                                         double price)
+{
+    const double value = price < 0 ? 0 : price;
+    std::string current = name;
+    for (;;) {
+        TMURPrice* found = nullptr;
+        for (int i = 0; i < Count() && !found; ++i)
+            if (GetPrice(i)->Name == current && GetPrice(i)->Days == days)
+                found = GetPrice(i);
+        if (!found) {
+            auto added = std::make_unique<TMURPrice>(current, days, value);
+            TMURPrice* raw = added.get();
+            if (position < 0 || position > Count())
+                AddNew(std::move(added));
+            else
+                Insert(position, std::unique_ptr<TQORObject>(added.release()));
+            return raw;
+        }
+        if (found->GetPrice() == value)
+            return found;
+        current = NextUniqueName(current);
+    }
+}
+
+void TMURPriceList::ReadDef(TMUVScanner& scanner, TMUBSurvey* survey)
+{
+    std::int32_t defaultIndex = -1;
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            if (!scanner.SkipDefStart("price")) {
+                MUZSkipUnknownDef(scanner);
+                return;
+            }
+            auto price = std::make_unique<TMURPrice>();
+            bool ok = true;
+            try {
+                price->ReadDef(scanner);
+            } catch (const EMsgList_FatalError&) {
+                throw;
+            } catch (const EQORException&) {
+                ok = false;
+            }
+            if (ok)
+                AddNew(std::move(price));
+        },
+        [&] {
+            if (MUZKeyStandsHere(scanner, "objectID")) {
+                std::string id;
+                if (scanner.ReadIdentifier("objectID", id)) {
+                    Title = FindTitle(survey, id);
+                    if (!Title)
+                        scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {id});
+                }
+                return true;
+            }
+            return scanner.ReadInteger("default", defaultIndex);
+        });
+    // The old form names the default price by its position among the prices read.
+    if (defaultIndex >= 0 && defaultIndex < Count())
+        GetPrice(defaultIndex)->Default = true;
+}
+
+void TMURPriceList::WriteDef(std::string& out, int indent) const
+{
+    if (Count() == 0)
+        return;
+    WriteDefStart(out, indent, "priceList");
+    WriteDefIdentifier(out, indent, "objectID", "", Title ? Title->GetID() : std::string());
+    for (int i = 0; i < Count(); ++i)
+        GetPrice(i)->WriteDef(out, indent);
+    WriteDefEnd(out, indent);
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey's price lists
+
+QOR_RW_OBJECT_IMPL(TMURPrices, TMURRWObject)
+
+TMURPrices::TMURPrices(TMUBSurvey* survey)
+    : TMURRWObject(survey), Lists_(std::make_unique<TQORTypedList<TMURPriceList>>(true))
+{
+}
+
+void TMURPrices::CopyFrom(const TMURRWObject& source)
+{
+    TMURRWObject::CopyFrom(source);
+    Lists_ = CopyObject(*static_cast<const TMURPrices&>(source).Lists_);
+}
+
+std::string TMURPrices::GetKindName() const { return Tr("<PLK>Cenniki<ENU>Price list"); }
+
+void TMURPrices::AddToTree(TMUZObjectTreeSink& view, TMUZTreeNode* parentNode)
+{
+    const TFormatSettings& settings = GetLangManager().FormatSettings();
+    for (int i = 0; i < Lists_->Count(); ++i) {
+        TMURPriceList* list = Lists_->Item(i);
+        TMUZTreeNode* node =
+            view.AddObjectNode(parentNode, list->Title ? list->Title->GetFullName() : std::string(), list);
+        view.SetImageIndex(node, 8);
+        for (int j = 0; j < list->Count(); ++j) {
+            TMURPrice* price = list->GetPrice(j);
+            const std::string days = price->GetDaysText();
+            const std::string text =
+                days.empty() ? Format("%s [%s]", {price->Name, price->FormatPrice(settings)})
+                             : Format("%s - %s [%s]", {price->Name, days, price->FormatPrice(settings)});
+            view.SetImageIndex(view.AddObjectNode(node, text, price), 9);
+        }
+    }
+}
+
+void TMURPrices::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
+{
+    MUZReadBlockStatements(
+        scanner,
+        [&] {
+            if (!scanner.SkipDefStart("priceList")) {
+                MUZSkipUnknownDef(scanner);
+                return;
+            }
+            auto list = std::make_unique<TMURPriceList>();
+            bool ok = true;
+            try {
+                list->ReadDef(scanner, survey);
+            } catch (const EMsgList_FatalError&) {
+                throw;
+            } catch (const EQORException&) {
+                ok = false;
+            }
+            if (ok && list->Title)
+                Lists_->AddNew(std::move(list));
+        },
+        [&] { return ReadKey(scanner); });
+}
+
+void TMURPrices::WriteBody(std::string& out, int indent) const
+{
+    TMURRWObject::WriteBody(out, indent);
+    for (int i = 0; i < Lists_->Count(); ++i)
+        Lists_->Item(i)->WriteDef(out, indent);
+}
+
+TMURPriceList* TMURPrices::AddPriceList(TMUZPressTitle* title)
+{
+    return Lists_->AddNew(std::make_unique<TMURPriceList>(title));
+}
+
+TMURPriceList* TMURPrices::FindPriceList(const TMUZPressTitle* title) const
+{
+    for (int i = 0; i < Lists_->Count(); ++i)
+        if (Lists_->Item(i)->Title == title)
+            return Lists_->Item(i);
+    return nullptr;
+}
+
+TMURPrice* TMURPrices::FindDefaultPrice(const TMUZPressTitle* title, int day) const
+{
+    const TMURPriceList* list = FindPriceList(title);
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->Count(); ++i) {
+        TMURPrice* price = list->GetPrice(i);
+        if (!price->Default)
+            continue;
+        const TQORDaySet days = TQORDaySet(price->Days & 0x7F);
+        if (days == 0 || (day >= 0 && day < QORDayCount && (days & (1u << day))))
+            return price;
+    }
+    return nullptr;
+}
+
+TMURPrices* GetSurveyPrices(TMUBSurvey* survey)
+{
+    auto* app = dynamic_cast<TMURSurvey*>(survey);
+    return app ? dynamic_cast<TMURPrices*>(app->GlobalPrices()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Price elements
+
+TMURSubElemPrice::TMURSubElemPrice(const TMURPrices* lists, int day, TMUZPressTitle* title,
+                                   const TMURPrice* price)
+    : Day(static_cast<std::uint8_t>(std::clamp(day, 0, QORDayCount - 1))), Title(title)
+{
+    if (!price && lists)
+        price = lists->FindDefaultPrice(title, day);
+    SetPrice(price ? price->GetPrice() : 0);
+}
+
+std::unique_ptr<TQORObject> TMURSubElemPrice::CreateCopy() const
+{
+    CheckCopiedAsItsOwnClass(typeid(TMURSubElemPrice));
+    auto copy = std::make_unique<TMURSubElemPrice>(nullptr, Day, Title);
+    copy->Price_ = Price_;
+    return copy;
+}
+
+void TMURSubElemPrice::SetPrice(double price) { Price_ = price < 0 ? 0 : price; }
+
+std::string TMURSubElemPrice::GetPriceText(const TFormatSettings& settings) const
+{
+    return Format("%1.2n", {Price_}, settings);
+}
+
+void TMURSubElemPrice::WriteDef(std::string& out, int indent) const
+{
+    WriteDefStart(out, indent, "parPrice");
+    WriteDefIdentifier(out, indent, "objectID", "", Title ? Title->GetID() : std::string());
+    WriteDefValue(out, indent, "price", "", PriceDefText(Price_));
+    if (TitleWeekdays(Title) != 0)
+        WriteDefIdentifier(out, indent, "day", "", std::string(QORDayKeywords[Day]));
+    WriteDefEnd(out, indent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Price selections
+
+std::unique_ptr<TMURSubPar> TMURSubParPrices::CreateEmpty() const
+{
+    return std::make_unique<TMURSubParPrices>(Survey(), Owner);
+}
+
+std::unique_ptr<TMURSubParPrices> TMURSubParPrices::CreateRandom(TMUBSurvey* survey, TMURParMulti* owner)
+{
+    auto sub = std::make_unique<TMURSubParPrices>(survey, owner);
+    TQORRandGen& gen = GetDefaultRandGen();
+    std::vector<TMUZPressTitle*> titles;
+    if (TMUZPress* press = GetSurveyPress(survey))
+        CollectTitles(press->PressRoot(), titles);
+    std::bitset<256> letters;
+    for (char c = 'a'; c <= 'z'; ++c)
+        letters.set(static_cast<unsigned char>(c));
+    for (TMUZPressTitle* title : titles) {
+        if (gen.RandomReal() >= 0.5)
+            continue;
+        const int lastDay = TitleWeekdays(title) != 0 ? QORDayCount - 1 : 0;
+        for (int d = 0; d <= lastDay; ++d) {
+            if (gen.RandomInt(2) != 1)
+                continue;
+            const double value = gen.RandomReal() * 100 + 1;
+            const TMURPrice price(MakeRandomString(gen, 10, letters), 0, value);
+            sub->Elems().AddNew(std::make_unique<TMURSubElemPrice>(nullptr, d, title, &price));
+        }
+    }
+    return sub;
+}
+
+std::unique_ptr<TMURSubElem> TMURSubParPrices::CreateElem(const std::string& key)
+{
+    TMUZPressTitle* title = FindTitle(Survey(), key);
+    if (!title)
+        return nullptr;
+    return std::make_unique<TMURSubElemPrice>(GetSurveyPrices(Survey()), 0, title);
+}
+
+bool TMURSubParPrices::ReadKey(TMUVScanner& scanner)
+{
+    if (TMURSubPar::ReadKey(scanner))
+        return true;
+    if (!DefOfWordStandsHere(scanner, "parPrice"))
+        return false;
+    auto elem = std::make_unique<TMURSubElemPrice>(nullptr, 0, nullptr);
+    const bool ok = ReadBlockKeepingOn(
+        scanner,
+        [&] {
+            if (!scanner.SkipDefStart("price")) {
+                MUZSkipUnknownDef(scanner);
+                return;
+            }
+            TMURPrice price;
+            price.ReadDef(scanner);
+            elem->SetPrice(price.GetPrice());
+        },
+        [&] {
+            std::string word;
+            if (MUZKeyStandsHere(scanner, "objectID")) {
+                if (scanner.ReadIdentifier("objectID", word)) {
+                    elem->Title = FindTitle(Survey(), word);
+                    if (!elem->Title)
+                        scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
+                }
+                return true;
+            }
+            if (MUZKeyStandsHere(scanner, "day")) {
+                if (scanner.ReadIdentifier("day", word)) {
+                    int day = elem->Day;
+                    if (ParseDayKeyword(word, day))
+                        elem->Day = static_cast<std::uint8_t>(day);
+                }
+                return true;
+            }
+            double value = 0;
+            if (scanner.ReadNumber("price", value)) {
+                // A price is never negative, also when a file says so.
+                elem->SetPrice(value);
+                return true;
+            }
+            return false;
+        });
+    if (ok && elem->Title)
+        Elems().AddNew(std::move(elem));
+    return true;
+}
+
+std::unique_ptr<TMURResElemBasic> TMURSubParPrices::CreateGroupResElem()
+{
+    if (!GetResElemFactory().PressPrices)
+        return nullptr;
+    return GetResElemFactory().PressPrices(Owner, this);
+}
+
+std::string TMURSubParPrices::GetDefaultName() const { return Tr("<PLK>Ceny<ENU>Prices"); }
+
+TMURSubElemPrice* TMURSubParPrices::GetPriceElem(int index) const
+{
+    if (index < 0 || index >= Elems().Count())
+        return nullptr;
+    return dynamic_cast<TMURSubElemPrice*>(Elems().GetElem(index));
+}
+
+std::string TMURSubParPrices::GetItemCaptionEx(int index, bool expansion) const
+{
+    (void)expansion;
+    const TMURSubElemPrice* elem = GetPriceElem(index);
+    if (!elem || !elem->Title)
+        return {};
+    const std::string price = elem->GetPriceText(GetLangManager().FormatSettings());
+    if (TitleWeekdays(elem->Title) != 0)
+        return Format("%s - %s [%s]", {elem->Title->GetFullName(), GetDayShortName(elem->Day), price});
+    return Format("%s [%s]", {elem->Title->GetFullName(), price});
+}
+
+TMURSubElemPrice* TMURSubParPrices::FindPrice(const TMUZPressTitle* title, int day) const
+{
+    for (int i = 0; i < Elems().Count(); ++i) {
+        TMURSubElemPrice* elem = GetPriceElem(i);
+        if (elem && elem->Title == title && (TitleWeekdays(title) == 0 || elem->Day == day))
+            return elem;
+    }
+    return nullptr;
+}
+
+void TMURSubParPrices::SyncPrices(const std::vector<TMUZPressTitle*>& titles,
+                                  const std::vector<TQORDaySet>& days)
+{
+    auto titleIndex = [&](const TMUZPressTitle* title) -> int {
+        const auto it = std::find(titles.begin(), titles.end(), title);
+        return it == titles.end() ? -1 : static_cast<int>(it - titles.begin());
+    };
+    auto chosenDays = [&](std::size_t t) -> TQORDaySet {
+        const TQORDaySet own = TitleWeekdays(titles[t]);
+        const TQORDaySet chosen = t < days.size() ? TQORDaySet(days[t] & own) : 0;
+        return chosen != 0 ? chosen : own;
+    };
+    for (int i = Elems().Count() - 1; i >= 0; --i) {
+        const TMURSubElemPrice* elem = GetPriceElem(i);
+        const int t = elem ? titleIndex(elem->Title) : -1;
+        bool keep = t >= 0;
+        if (keep && TitleWeekdays(elem->Title) != 0)
+            keep = (chosenDays(static_cast<std::size_t>(t)) & (1u << elem->Day)) != 0;
+        if (!keep)
+            Elems().Delete(i);
+    }
+    const TMURPrices* lists = GetSurveyPrices(Survey());
+    for (std::size_t t = 0; t < titles.size(); ++t) {
+        TMUZPressTitle* title = titles[t];
+        if (TitleWeekdays(title) == 0) {
+            if (!FindPrice(title, 0))
+                Elems().AddNew(std::make_unique<TMURSubElemPrice>(lists, 0, title));
+            continue;
+        }
+        const TQORDaySet unitDays = chosenDays(t);
+        for (int d = 0; d < QORDayCount; ++d) {
+            if (!(unitDays & (1u << d)) || FindPrice(title, d))
+                continue;
+            // After the title's elements of earlier days, before those of later days.
+            int afterEarlier = -1;
+            int beforeLater = -1;
+            for (int i = 0; i < Elems().Count(); ++i) {
+                const TMURSubElemPrice* elem = GetPriceElem(i);
+                if (!elem || elem->Title != title)
+                    continue;
+                if (elem->Day < d)
+                    afterEarlier = i;
+                else if (elem->Day > d && beforeLater < 0)
+                    beforeLater = i;
+            }
+            auto elem = std::make_unique<TMURSubElemPrice>(lists, d, title);
+            if (afterEarlier >= 0)
+                Elems().Insert(afterEarlier + 1, std::unique_ptr<TQORObject>(elem.release()));
+            else if (beforeLater >= 0)
+                Elems().Insert(beforeLater, std::unique_ptr<TQORObject>(elem.release()));
+            else
+                Elems().AddNew(std::move(elem));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The prices parameter
+
+QOR_PAR_OBJECT_IMPL(TMURParPrices, TMURParMulti)
+
+bool TMURParPrices::IsAllowedIn(const TMURParList& list)
+{
+    return list.FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0) != nullptr;
+}
+
+std::string TMURParPrices::GetKindName() const { return Tr("<PLK>Ceny<ENU>Prices"); }
+
+std::string TMURParPrices::GetItemDescription(int format, int index) const
+{
+    (void)format;
+    (void)index;
+    return {};
+}
+
+std::unique_ptr<TMURSubPar> TMURParPrices::CreateSubPar(bool random)
+{
+    if (random)
+        return TMURSubParPrices::CreateRandom(Survey(), this);
+    return std::make_unique<TMURSubParPrices>(Survey(), this);
+}
+
+void TMURParPrices::ParListChanged()
+{
+    TMURParMulti::ParListChanged();
+    if (!OwnerList)
+        return;
+    const TMURPressTitleList titles = CollectListPressTitles(*OwnerList);
+    const TMURPressTitleDaySetArr days = CollectListPressTitleDays(*OwnerList, titles);
+    if (SubPars().Count() == 0) {
+        std::unique_ptr<TMURSubPar> sub = CreateSubPar(false);
+        sub->SetName(MakeUniqueSubParName(sub->GetDefaultName()));
+        SubPars().AddNew(std::move(sub));
+    }
+    for (int i = 0; i < SubPars().Count(); ++i)
+        if (auto* sub = dynamic_cast<TMURSubParPrices*>(SubPars().GetSubPar(i)))
+            sub->SyncPrices(titles, days);
+}
