@@ -4,6 +4,7 @@
 #include "results/gen_elems.h"
 #include "results/press_elems.h"
 #include "results/res_cell.h"
+#include "results/res_cell_text.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -140,18 +141,39 @@ TMURTableDataInfoMPOpt* GetOptElemDataInfo(const TMUROptElem& elem)
 // ---------------------------------------------------------------------------------------
 // The "Limit" item
 
+namespace {
+
+// The optimisation parameter of the element's parameter list (the element's own parameter
+// when it belongs to no list); null when none.
+TMURParDefOpt* FindOptPar(const TMURResElem& optElem)
+{
+    TMURPar* par = optElem.GetPar();
+    TMURParDefOpt* optPar = nullptr;
+    if (par && par->OwnerList)
+        optPar = dynamic_cast<TMURParDefOpt*>(par->OwnerList->FindNthOfClass(TMURParDefOpt::MetaClass(), false, 0));
+    return optPar ? optPar : dynamic_cast<TMURParDefOpt*>(par);
+}
+
+} // namespace
+
 bool ComputeOptLimit(TMURRes& cell)
 {
     TMURResElem* opt = FindResElem(cell.Elems(), TMURResElemOpt::MetaClass());
     if (!opt || opt->GetIndex() != 1)
         return false;
-    TMURPar* par = opt->GetPar();
-    TMURParDefOpt* optPar = nullptr;
-    if (par && par->OwnerList)
-        optPar = dynamic_cast<TMURParDefOpt*>(par->OwnerList->FindNthOfClass(TMURParDefOpt::MetaClass(), false, 0));
-    if (!optPar)
-        optPar = dynamic_cast<TMURParDefOpt*>(par);
+    TMURParDefOpt* optPar = FindOptPar(*opt);
     cell.Value = optPar && optPar->FindLimit(cell.ColElems(), cell.RowElems()) ? 1.0 : 0.0;
+    return true;
+}
+
+bool FindOptLimitText(const TMURResElem& optElem, const TQORObjectList& cols, const TQORObjectList& rows,
+                      std::string& text)
+{
+    TMURParDefOpt* optPar = FindOptPar(*GetTargetElem(const_cast<TMURResElem*>(&optElem)));
+    const TMUROptElem* found = optPar ? optPar->FindLimit(cols, rows) : nullptr;
+    if (!found)
+        return false;
+    text = found->GetText();
     return true;
 }
 
@@ -162,4 +184,8 @@ void RegisterOptResElems()
         return std::unique_ptr<TMURCellSelector>(
             std::make_unique<TMURMPOptCellSelector>(CreateMPOptDataInfo(cols, rows)));
     };
+    SetLimitTextLookup([](const TMURResElem& optElem, const TMURResElemList& cols,
+                          const TMURResElemList& rows, std::string& text) {
+        return FindOptLimitText(optElem, cols, rows, text);
+    });
 }

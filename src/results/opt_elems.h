@@ -49,5 +49,11 @@ TMURTableDataInfoMPOpt* GetOptElemDataInfo(const TMUROptElem& elem);
 // data). Any other cell is left alone: false.
 bool ComputeOptLimit(TMURRes& cell);
 
-// Fills the optimisation selector's call of the element factory.
+// The text of the criterion the optimisation parameter of the element holds for the cell
+// with these column and row elements; false when it holds none.
+bool FindOptLimitText(const TMURResElem& optElem, const TQORObjectList& cols,
+                      const TQORObjectList& rows, std::string& text);
+
+// Fills the optimisation selector's call of the element factory and installs the cells'
+// lookup of criterion texts.
 void RegisterOptResElems();

@@ -387,7 +387,7 @@ TEST_F(OptElemsTest, LimitCellsComputeWhetherTheyHoldACriterion)
         bool Handled;
         double Value;
     };
-    const TCase cases[] = {{1, 0, true, 1}, {1, 1, true, 0}, {0, 0, false, 0}};
+    const TCase cases[] = {{1, 0, true, 1}, {1, 1, true, 0}, {0, 1, false, 0}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.OptItem) + " " + std::to_string(c.Ind));
         auto elems = a->Cell(c.OptItem, c.Ind);
@@ -397,6 +397,10 @@ TEST_F(OptElemsTest, LimitCellsComputeWhetherTheyHoldACriterion)
         for (int i = 0; i < elems->Rows.Count(); ++i)
             cell.AddRowElem(std::make_unique<TMURResElemRef>(Survey, elems->Rows.GetElem(i)));
         EXPECT_EQ(ComputeOptLimit(cell), c.Handled);
+        // The text the cell shows.
+        std::string shown;
+        EXPECT_EQ(FindOptLimitText(*elems->Cols.GetElem(0), elems->Cols, elems->Rows, shown), c.Value == 1);
+        EXPECT_EQ(shown, c.Value == 1 ? "max" : "");
         if (!c.Handled)
             continue;
         EXPECT_TRUE(cell.IsDataIndependent());
