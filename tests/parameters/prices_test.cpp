@@ -194,6 +194,12 @@ TEST_F(PricesTest, BlocksReadBackInBothNumberFormats)
         std::string again;
         back.WriteBody(again, 0);
         EXPECT_EQ(again, out);
+        // A copy holds copies of the lists.
+        auto copy = CopyObject(back);
+        ASSERT_EQ(copy->Count(), 1);
+        EXPECT_NE(copy->GetPriceList(0), back.GetPriceList(0));
+        EXPECT_EQ(copy->GetPriceList(0)->Title, Title("b"));
+        EXPECT_EQ(PricesText(*copy->GetPriceList(0)), PricesText(*back.GetPriceList(0)));
         // Shown with the language's separators.
         EXPECT_EQ(list->GetPrice(0)->FormatPrice(GetLangManager().FormatSettings()),
                   std::string("1") + format[1] + "234" + format[0] + "50");

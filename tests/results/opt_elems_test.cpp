@@ -244,7 +244,11 @@ TEST_F(OptElemsTest, FindLimitAnswersTheLaterOfTwo)
     std::string out;
     copy->WriteBody(out, 0);
     EXPECT_NE(out.find("expr = max 1;"), std::string::npos) << out;
-    EXPECT_EQ(out.find("40"), std::string::npos) << out;
+    auto bare = CopyObject(*copy);
+    bare->PresetMinReach = bare->PresetMaxBudget = -1;
+    std::string bareOut;
+    bare->WriteBody(bareOut, 0);
+    EXPECT_EQ(out, bareOut);
     TQORMsgList messages(100, 100);
     auto scanner = ScanText(out + "end;", messages);
     TMURParDefOpt back(Survey);
