@@ -15,13 +15,6 @@ namespace {
 
 constexpr TQORDaySet Mon = 1, Wed = 4, Fri = 16;
 
-class TTestPrices : public IMURPressPriceList {
-public:
-    std::optional<double> FindPrice(const TMUZPressTitle*, int) const override { return 1.0; }
-    TGUID GetGUID() const override { return GUID; }
-    TGUID GUID = CreateGUID();
-};
-
 class PlanCellTextTest : public PressSurveyTest {
 protected:
     void SetUp() override
@@ -30,6 +23,8 @@ protected:
         RegisterResultElements();
         for (auto& plan : Plans)
             plan = std::make_unique<TMURSubParInsertsPress>(Survey, nullptr);
+        for (auto& list : PriceLists)
+            list = std::make_unique<TMURSubParPrices>(Survey, nullptr);
     }
     void TearDown() override { SetLimitTextLookup({}); }
 
@@ -62,8 +57,8 @@ protected:
     TMURResElem* Prices(int list)
     {
         auto elem = std::make_unique<TMURResPressPrices>(Survey, -1, nullptr);
-        elem->Prices = &PriceLists[list];
-        elem->ParSubGUID = PriceLists[list].GUID;
+        elem->Prices = PriceLists[list].get();
+        elem->ParSubGUID = PriceLists[list]->GUID;
         return Keep(std::move(elem));
     }
     TMURResElem* Opt(int index) { return Keep(std::make_unique<TMURResElemOpt>(Survey, index, nullptr)); }
@@ -83,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<TMURSubParInsertsPress> Plans[2];
-    TTestPrices PriceLists[2];
+    std::unique_ptr<TMURSubParPrices> PriceLists[2];
     std::vector<std::unique_ptr<TMURSubElemPressInd>> Selections;
     std::vector<std::unique_ptr<TMUZStat>> Kinds;
     std::vector<std::unique_ptr<TMURResElem>> Elems;
