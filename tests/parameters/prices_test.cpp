@@ -47,18 +47,28 @@ protected:
     void SetUp() override
     {
         PressSurveyTest::SetUp();
-        // The survey's price lists: b has a default for Monday and Wednesday and another for
-        // every day; c one default for every day, a none.
-        Survey->GlobalPrices = std::make_unique<TMURPrices>(Survey);
-        TMURPriceList* b = Survey->GlobalPrices->AddPriceList(Title("b"));
+        // The survey's price lists, made by its set-up: b has a default for Monday and
+        // Wednesday and another for every day; c one default for every day, a none.
+        RegisterRWObjectClasses();
+        if (!Survey->GlobalPrices())
+            Survey->AfterOpen();
+        Prices = GetSurveyPrices(Survey);
+        ASSERT_NE(Prices, nullptr);
+        Prices->AssignContent(TMURPrices(Survey));
+        TMURPriceList* b = Prices->AddPriceList(Title("b"));
         b->AddNew(std::make_unique<TMURPrice>("Page", Mon | Wed, 200, false));
         b->AddNew(std::make_unique<TMURPrice>("Page, early week", Mon | Wed, 120, true));
         b->AddNew(std::make_unique<TMURPrice>("Page, any day", 0, 150, true));
-        TMURPriceList* c = Survey->GlobalPrices->AddPriceList(Title("c"));
+        TMURPriceList* c = Prices->AddPriceList(Title("c"));
         c->AddNew(std::make_unique<TMURPrice>("Quarter", 0, 40.5, true));
-        Survey->GlobalPrices->AddPriceList(Title("a"))->AddNew(std::make_unique<TMURPrice>("Page", 0, 90));
+        Prices->AddPriceList(Title("a"))->AddNew(std::make_unique<TMURPrice>("Page", 0, 90));
     }
-    void TearDown() override { Survey->GlobalPrices.reset(); }
+    void TearDown() override
+    {
+        if (Prices)
+            Prices->AssignContent(TMURPrices(Survey));
+    }
+    TMURPrices* Prices = nullptr;
 
     TMURSubParPressTitles& AddTitles(TMURParPressTitles& par, std::initializer_list<const char*> ids,
                                      TQORDaySet days)
@@ -136,7 +146,7 @@ TEST_F(PricesTest, AddUniquePriceKeepsNamesUnique)
 
 TEST_F(PricesTest, DefaultPricesByDay)
 {
-    const TMURPrices& prices = *Survey->GlobalPrices;
+    const TMURPrices& prices = *Prices;
     struct TCase {
         const char* Title;
         int Day;
