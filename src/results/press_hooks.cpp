@@ -92,13 +92,12 @@ bool CellCost(TMURRes& cell, const TPressElems& e, bool multiply, double& cost)
     return true;
 }
 
-const TMURZKDPElemList& AuditRecordsOf(const TMURRes& cell)
+// The survey's circulation-audit records (none without audit data).
+const TMURZKDPList& AuditRecordsOf(const TMURRes& cell)
 {
-    static const TMURZKDPElemList none;
-    const TMURPressHooks& hooks = PressHooks();
-    const TMURZKDPElemList* records =
-        hooks.AuditRecords && cell.Survey() ? hooks.AuditRecords(*cell.Survey()) : nullptr;
-    return records ? *records : none;
+    static const TMURZKDPList none;
+    const TMURZKDP* zkdp = GetSurveyZKDP(cell.Survey());
+    return zkdp ? zkdp->Elems() : none;
 }
 
 // The titles of the element's parameter in the parameter's order (the element's own titles

@@ -17,9 +17,6 @@ class TMURResManager;
 
 class TMURPressHooks : public TMURMediaHooks {
 public:
-    // The circulation-audit records of the survey (none when not set or null).
-    std::function<const TMURZKDPElemList*(const TMUBSurvey&)> AuditRecords;
-
     void BindMediaIndicator(TMURRes& cell) override;
     // With press elements: valid exactly with a titles and an indicator element. Without:
     // invalid only when the statistic is bound to a press indicator.

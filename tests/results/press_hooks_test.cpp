@@ -9,6 +9,7 @@
 #include "datakit/undefined_values.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/press_fixture.h"
+#include "parameters/rw_object_files.h"
 #include "results/cell_elems.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,6 @@
 #include <optional>
 
 namespace {
-
-class TTestPrices : public IMURPressPriceList {
-public:
-    std::optional<double> FindPrice(const TMUZPressTitle* title, int weekday) const override
-    {
-        const auto it = Prices.find(title->GetID() + std::to_string(weekday));
-        if (it == Prices.end())
-            return std::nullopt;
-        return it->second;
-    }
-    TGUID GetGUID() const override { return GUID; }
-    std::map<std::string, double> Prices;
-    TGUID GUID = CreateGUID();
-};
 
 // The probabilities of title "a" (the fixture's ar_a column); b and c have no reading-day
 // questions, so their probabilities are 0.
@@ -63,7 +50,12 @@ protected:
     {
         PressSurveyTest::SetUp();
         RegisterResultElements();
-        Prices.Prices = {{"a0", 5}, {"b2", 10}, {"b4", 12}, {"c0", 7}};
+        Prices = std::make_unique<TMURSubParPrices>(Survey, nullptr);
+        for (const auto& [id, day, price] : {std::tuple{"a", 0, 5.0}, {"b", 2, 10.0}, {"b", 4, 12.0}, {"c", 0, 7.0}}) {
+            auto elem = std::make_unique<TMURSubElemPrice>(nullptr, day, Title(id));
+            elem->SetPrice(price);
+            Prices->Elems().AddNew(std::move(elem));
+        }
     }
 
     // A cell of the spec with a column of all respondents, computed with the manager.
@@ -102,7 +94,7 @@ protected:
         }
         if (spec.WithPrices) {
             auto prices = std::make_unique<TMURResPressPrices>(Survey, -1, nullptr);
-            prices->Prices = &Prices;
+            prices->Prices = Prices.get();
             cell->AddLayerElem(std::make_unique<TMURResElemRef>(Survey, Keep(std::move(prices))));
         }
         if (spec.Stat)
@@ -127,7 +119,7 @@ protected:
     }
 
     std::unique_ptr<TMURDataBasedOn> BasedOn;
-    TTestPrices Prices;
+    std::unique_ptr<TMURSubParPrices> Prices;
     TPlainPar Plain{nullptr};
     TSelectPar Select{nullptr};
     std::vector<std::unique_ptr<TMURSubElemPressInd>> Selections;
@@ -211,10 +203,22 @@ TEST_F(PressHooksTest, CellsOfEveryPressFamilyComputeTheirValue)
 TEST_F(PressHooksTest, CirculationAuditIsTheMeanOfTheChosenDaysWithDistributionData)
 {
     ASSERT_NE(Ind("circ"), nullptr);
-    const TMURZKDPElemList records = {
-        {Title("b"), 1, 0, 0, 100, 0, 0}, {Title("b"), 1, 2, 0, 200, 0, 0}, {Title("b"), 1, 4, 0, 600, 0, 0},
-        {Title("c"), 1, 0, 0, 50, 0, 0},  {Title("a"), 1, -1, 0, 70, 0, 0}};
-    PressHooks().AuditRecords = [&](const TMUBSurvey&) { return &records; };
+    // The survey's audit data, made as the survey's set-up makes it for distribution data.
+    const std::uint8_t kept = Press().DistributionData;
+    RegisterRWObjectClasses();
+    Press().DistributionData = 1;
+    Survey->LoadCirculationData();
+    TMURZKDP* zkdp = GetSurveyZKDP(Survey);
+    ASSERT_NE(zkdp, nullptr);
+    for (const auto& [id, day, circulation] :
+         {std::tuple{"b", 0, 100}, {"b", 2, 200}, {"b", 4, 600}, {"c", 0, 50}, {"a", -1, 70}}) {
+        auto elem = std::make_unique<TMURZKDPElem>();
+        elem->Title = Title(id);
+        elem->Wave = Survey->WaveList()->GetItem(0);
+        elem->Day = day >= 0 ? elem->Title->GetDays().FindDay(day) : nullptr;
+        elem->Circulation = circulation;
+        zkdp->Elems().AddNew(std::move(elem));
+    }
     struct TCase {
         const char* Name;
         std::vector<std::pair<const char*, TQORDaySet>> Titles;
@@ -231,7 +235,6 @@ TEST_F(PressHooksTest, CirculationAuditIsTheMeanOfTheChosenDaysWithDistributionD
         {"without distribution data", {{"b", 0x15}}, false, -1},
     };
     TMURResManager manager(Survey, &BasedOnOf());
-    const std::uint8_t kept = Press().DistributionData;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Press().DistributionData = c.Data;
@@ -245,7 +248,7 @@ TEST_F(PressHooksTest, CirculationAuditIsTheMeanOfTheChosenDaysWithDistributionD
         }
     }
     Press().DistributionData = kept;
-    PressHooks().AuditRecords = nullptr;
+    Survey->LoadCirculationData();
 }
 
 TEST_F(PressHooksTest, PressFilterPassesAndPlanRulesOfCells)
