@@ -5,6 +5,7 @@
 #include "framework/prompt.h"
 #include "parameters/app_survey.h"
 #include "parameters/rw_object_files.h"
+#include "reports/rep_register.h"
 #include "shell/mur_app.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     SetCommandLineArgs(argc, argv);
     RegisterAppSurveyClasses();
     RegisterRWObjectClasses();
+    RegisterReports();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());

@@ -2,6 +2,7 @@
 // The analysis element: the top-level element of a report. It owns the analysis's parameter
 // list (with the record-set choice and the weight) and holds the tables that place those
 // parameters; it says whether its tables must be computed again before they are shown.
+#include "parameters/wizards.h" // IMURRepWizard
 #include "reports/rep_elems.h"
 
 #include <memory>
@@ -10,15 +11,6 @@
 
 class TMURParList;
 class TMURRepElemAnalysis;
-
-// What an analysis needs of the wizard that builds it: the prepared parameter list, and the
-// step that creates the tables and places the parameters in them.
-class IMURRepWizard {
-public:
-    virtual ~IMURRepWizard() = default;
-    virtual TMURParList& ParList() = 0;
-    virtual void BuildAnalysis(TMURRepElemAnalysis& analysis) = 0;
-};
 
 class TMURRepElemAnalysis : public TMURRepElem {
 public:

@@ -1,0 +1,35 @@
+#include "reports/rep_register.h"
+
+#include "datakit/survey_info.h"
+#include "parameters/wizards.h"
+#include "reports/wiz_general.h"
+
+#include <array>
+
+namespace {
+
+// The wizard class of each wizard kind, in the order of GetWizardKinds; null for a kind this
+// program does not build yet.
+std::array<const TMURWizClass*, MUBWizardKindCount> WizardClassTable()
+{
+    return {
+        // general 0-6
+        &TMURWizGenTable1D::MetaClass(), &TMURWizGenCmpGroupsTwo::MetaClass(),
+        &TMURWizGenCmpGroupsMany::MetaClass(), &TMURWizGenTable2D::MetaClass(),
+        &TMURWizGenCmpWaves::MetaClass(), &TMURWizGenComplex::MetaClass(),
+        &TMURWizGenCrossBann::MetaClass(),
+        // radio 7-19, press 20-30, television 31-41: none yet
+    };
+}
+
+} // namespace
+
+void RegisterReports()
+{
+    const auto& kinds = GetWizardKinds();
+    const auto classes = WizardClassTable();
+    for (std::size_t i = 0; i < classes.size(); ++i)
+        if (classes[i])
+            RegisterWizardClass(kinds[i].ID, classes[i]);
+    SetWizListFactory(&TMURWizList::Create);
+}
