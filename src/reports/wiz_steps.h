@@ -42,8 +42,8 @@ class TMURScriptedWizSteps : public IMURWizStepRunner {
 public:
     enum class TEnd { Next, Back, Cancel, CompletedEarly };
     struct TStep {
-        std::string Body;
-        std::function<void(TMURPar&)> Edit;
+        std::string Body = {};
+        std::function<void(TMURPar&)> Edit = {};
         TEnd End = TEnd::Next;
     };
 

@@ -863,11 +863,11 @@ void TMURRes::Dispatch(TMURWorkState& work)
         const double layerN = manager.LayerN[static_cast<std::size_t>(work.Recset)];
         const double layerW = manager.LayerW[static_cast<std::size_t>(work.Recset)];
         if (Is(Stat, TMUZStatCntW::Class())) {
-            LayerBaseW = manager.Sum(layer, work.Missing, true).W;
+            LayerBaseW = manager.Sum(layer, work.Missing, work.Cacheable).W;
             Value = CellW;
             N = NW = MUZEmptyValue;
         } else if (Is(Stat, TMUZStatCntA::Class())) {
-            LayerBaseN = manager.Sum(layer, work.Missing, true).N;
+            LayerBaseN = manager.Sum(layer, work.Missing, work.Cacheable).N;
             Value = CellN;
             N = NW = MUZEmptyValue;
         } else if (estimate) {
@@ -886,7 +886,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NotComputable = true;
                 return;
             }
-            const TMURSums l = manager.Sum(layer, work.Missing, true);
+            const TMURSums l = manager.Sum(layer, work.Missing, work.Cacheable);
             if (l.MissN > 0) {
                 Partial = true;
                 work.RemovedN += l.MissN;
@@ -908,7 +908,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                    Is(Stat, TMUZStatPctRow::Class()) || Is(Stat, TMUZStatMediaIndRow::Class())) {
             const bool cols =
                 Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class());
-            LayerBaseW += manager.Sum(layer, work.Missing, true).W;
+            LayerBaseW += manager.Sum(layer, work.Missing, work.Cacheable).W;
             Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 ||
                       (cols ? work.ColHadMissing : work.RowHadMissing);
             N = (cols ? ColBaseN : RowBaseN) - work.RemovedN;
@@ -919,7 +919,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NotComputable = true;
         } else if (Is(Stat, TMUZStatPctLayer::Class()) ||
                    Is(Stat, TMUZStatMediaIndLayer::Class())) {
-            const TMURSums l = manager.Sum(layer, work.Missing, true);
+            const TMURSums l = manager.Sum(layer, work.Missing, work.Cacheable);
             if (l.MissN > 0) {
                 Partial = true;
                 work.RemovedN += l.MissN;
