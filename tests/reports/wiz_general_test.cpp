@@ -8,6 +8,8 @@
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_table.h"
 #include "reports/wiz_general.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,27 @@ TEST_F(WizGeneral, ParametersStatisticsAndMarginsOfEachWizard)
     EXPECT_EQ(cross->GetName(), "Tabele dwuwymiarowe");
     EXPECT_EQ(cross->GetGroupCaption(), "Analizy ogólne");
     EXPECT_EQ(cross->GetDescription().substr(0, 21), "Oblicza standardową ");
+}
+
+TEST_F(WizGeneral, FrequenciesWithOneWaveAndNoTargetGroupHaveNoLayers)
+{
+    auto survey = Open(CatalogueSurvey({}, 1, false, "general"));
+    auto wiz = TMURWizGenTable1D::MetaClass().Create(*survey);
+    static_cast<TMURParDefQuestions&>(*wiz->ParList().GetPar(1)).Questions = {survey->Data()->FindQuestion("sex", false)};
+    TMURRep report(survey.get());
+    auto owned = std::make_unique<TMURRepElemAnalysis>(&report.Root(), survey.get());
+    TMURRepElemAnalysis& analysis = *owned;
+    report.Root().AddChild(std::move(owned));
+    analysis.BuildFromWizard(*wiz);
+    ASSERT_EQ(analysis.ChildCount(), 1);
+    auto& table = static_cast<TMURRepElemTable&>(*analysis.GetChild(0));
+    EXPECT_EQ(table.LayerParams().Count(), 0);
+    ASSERT_EQ(table.ColParams().Count(), 1);
+    EXPECT_EQ(&table.ColParams().GetPar(0)->ClassType(), &TMURParStats::MetaClass());
+    ASSERT_EQ(table.RowParams().Count(), 1);
+    EXPECT_EQ(&table.RowParams().GetPar(0)->ClassType(), &TMURParDefQuestions::MetaClass());
+    // The empty target-group parameter went with the building.
+    EXPECT_EQ(analysis.ParList().CountOfClass(TMURParGroups::MetaClass(), false), 0);
 }
 
 // A target-groups parameter with n groups named prefix1.., in the mode.
