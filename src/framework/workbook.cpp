@@ -969,12 +969,12 @@ private:
 
 } // namespace
 
-void TQORExcel::SaveAs(const std::string& fileName) const
+void TQORExcel::SaveAs(const std::string& fileName, bool backup) const
 {
     // The safe writer owns the temporary file beside the target; libxlsxwriter writes the
     // whole package into it by name, and the writer then syncs it and renames it over the
     // target (or removes it when anything failed).
-    TQORSafeFileWriter writer(fileName);
+    TQORSafeFileWriter writer(fileName, backup);
     TLxwWorkbook wb;
     wb.Wb = workbook_new(writer.TempFileName().c_str());
     if (!wb.Wb)

@@ -320,8 +320,9 @@ public:
     // Writes the workbook as an .xlsx file: a temporary file in the target's folder renamed
     // over the target, the first sheet active. A missing folder, a failing write or a sheet or
     // cell the library refuses raise EQORException (naming the sheet and cell); the old file
-    // then stays as it was.
-    void SaveAs(const std::string& fileName) const;
+    // then stays as it was. With backup set, an existing non-empty file becomes the backup
+    // (GetBackupFileName) once the new file is complete.
+    void SaveAs(const std::string& fileName, bool backup = false) const;
 
     // "A1" notation of a cell (1-based).
     static std::string CellName(int col, int row);
