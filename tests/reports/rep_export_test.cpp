@@ -219,9 +219,10 @@ TEST_F(RepExport, BackupsOfTextFiles)
     EXPECT_THROW(ExportReportToText(file, *report, elems, true, true), EInOutError);
     EXPECT_EQ(ReadBytes(file), second);
     EXPECT_EQ(ReadBytes(backup), first);
+    // (The folder may also hold the demo survey when this test runs first.)
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
-        ++files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+        files += entry.path().filename().string().rfind("demo", 0) == 0 ? 0 : 1;
     EXPECT_EQ(files, 2);
 }
 
