@@ -513,7 +513,9 @@ TQORShellOpener SetShellOpener(TQORShellOpener opener)
     return old;
 }
 
-bool ShellOpen(const std::string& target)
+namespace {
+
+bool OpenTarget(const std::string& target, bool ask)
 {
     if (target.empty() || HasControlChars(target))
         return false;
@@ -530,7 +532,13 @@ bool ShellOpen(const std::string& target)
         return false;
     if (Lower(fs::path(target).extension().string()) == ".desktop")
         return false;
-    if (!Confirm("<PLK>Czy otworzyć plik \"%s\"?<ENU>Open the file \"%s\"?", {target}))
+    if (ask && !Confirm("<PLK>Czy otworzyć plik \"%s\"?<ENU>Open the file \"%s\"?", {target}))
         return false;
     return opener ? opener(target, true) : false;
 }
+
+} // namespace
+
+bool ShellOpen(const std::string& target) { return OpenTarget(target, true); }
+
+bool ShellOpenAgreed(const std::string& target) { return OpenTarget(target, false); }

@@ -40,6 +40,9 @@ int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
 // local document (an absolute path of an existing, non-executable regular file). Anything else
 // is refused. True when the opener accepted the target.
 bool ShellOpen(const std::string& target);
+// The same for a local document the user has just agreed to open in the caller's own
+// question: the checks of ShellOpen without asking again.
+bool ShellOpenAgreed(const std::string& target);
 
 // Hands a target to the desktop. The GUI installs one; without it nothing is opened.
 using TQORShellOpener = std::function<bool(const std::string& target, bool isLocalFile)>;

@@ -60,10 +60,11 @@ TMURRepElemAnalysis::~TMURRepElemAnalysis()
 
 std::unique_ptr<TMURRepElemAnalysis> TMURRepElemAnalysis::CreateFromStream(TMURRepElem* root,
                                                                            const std::string& defText,
-                                                                           TMURSurvey* survey)
+                                                                           TMURSurvey* survey,
+                                                                           TQORMsgList* messages)
 {
     auto analysis = std::make_unique<TMURRepElemAnalysis>(root, survey);
-    analysis->ReadFromCopiedText(defText);
+    analysis->ReadFromCopiedText(defText, messages);
     return analysis;
 }
 

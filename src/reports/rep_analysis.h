@@ -18,10 +18,12 @@ public:
     TMURRepElemAnalysis(TMURRepElem* root, TMURSurvey* survey);
     ~TMURRepElemAnalysis() override;
     // A copy read from a block that WriteDef wrote (Windows-1250 text); a text holding no
-    // "analysis" block leaves the new element as created. Reading messages are dropped.
+    // "analysis" block leaves the new element as created. Reading messages go to the list
+    // when one is given, else they are dropped.
     static std::unique_ptr<TMURRepElemAnalysis> CreateFromStream(TMURRepElem* root,
                                                                  const std::string& defText,
-                                                                 TMURSurvey* survey);
+                                                                 TMURSurvey* survey,
+                                                                 TQORMsgList* messages = nullptr);
 
     // The element itself or its nearest ancestor that is an analysis; null when none.
     static TMURRepElemAnalysis* FindElemAnalysis(TMURRepElem* elem);

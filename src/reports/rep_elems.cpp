@@ -400,16 +400,20 @@ void TMURRepElem::PrintTitle(TMURRepPrinter& printer) const
         printer.PageBodyTop = printer.Y;
 }
 
-void TMURRepElem::ReadFromCopiedText(const std::string& defText)
+void TMURRepElem::ReadFromCopiedText(const std::string& defText, TQORMsgList* messages)
 {
-    TQORMsgList messages;
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(Win1250ToUtf8(defText), &messages);
+    TQORMsgList dropped;
+    TQORMsgList& list = messages ? *messages : dropped;
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(Win1250ToUtf8(defText), &list);
     try {
         scanner->NextToken();
         if (scanner->SkipDefStart(GetKeyword()))
             ReadDefBody(*scanner);
-    } catch (const std::exception&) {
-        // The copy keeps what was read; the reader's messages are not shown when pasting.
+    } catch (const EMsgList_FatalError&) {
+        // The copy keeps what was read; the message that ended reading is in the list.
+    } catch (const std::exception& e) {
+        // The copy keeps what was read; the failure counts as an error of the reading.
+        list.Add(std::make_unique<TQORMsg>(TQORMsgKind_Error, e.what(), TQORTextPos{}));
     }
 }
 

@@ -25,6 +25,7 @@ class TMURRepPrinter;
 class TMURSurvey;
 class TMUVScanner;
 class TMUZObjectTreeSink;
+class TQORMsgList;
 class TQORExcel;
 class TQORWorksheet;
 struct TMUZTreeNode;
@@ -136,8 +137,10 @@ public:
 
 protected:
     // Reads a copied block of the element's own kind from the text that WriteDef wrote
-    // (Windows-1250); messages are discarded. Nothing when the text holds another block.
-    void ReadFromCopiedText(const std::string& defText);
+    // (Windows-1250); the reader's messages go to the list when one is given (a failure that
+    // ends the reading among them), else they are discarded. Nothing when the text holds
+    // another block.
+    void ReadFromCopiedText(const std::string& defText, TQORMsgList* messages = nullptr);
     // Reads the rest of the element's block after its keyword; kinds override.
     virtual void ReadDefBody(TMUVScanner& scanner);
 

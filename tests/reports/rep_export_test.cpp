@@ -9,7 +9,7 @@
 #include "framework/services.h"
 #include "framework/workbook.h"
 #include "framework/workbook_reader.h"
-#include "rep_fixture.h"
+#include "rep_table_fixture.h"
 #include "support/lang_fixture.h"
 #include "support/zip_parts.h"
 
@@ -322,4 +322,110 @@ TEST(RepExportName, TitleBecomesOneFileNameInTheFolder)
     EXPECT_EQ(MURExportChangeKind("/d/r.xlsx", false), "/d/r.txt");
     EXPECT_EQ(MURExportChangeKind("/d/r.txt", true), "/d/r.xlsx");
     EXPECT_EQ(MURExportChangeKind("/d.x/r", true), "/d.x/r.xlsx");
+}
+
+// ---- A report of real tables -------------------------------------------------------------
+
+namespace {
+
+// Two analyses with three computed-looking tables (values set directly), a chart, notes and
+// the analyses' comments.
+class RepExportTables : public RepExport {
+protected:
+    void SetUp() override
+    {
+        RepExport::SetUp();
+        SetItems(Rows, "r", 2);
+        SetItems(Cols, "c", 3);
+        TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+        Table(F.Table, stats, 1);
+        F.Analysis->Number = 1;
+        F.Analysis->Notes = "Analysis note";
+        auto chart = std::make_unique<TMURRepElemChart>(F.Table, &F.Survey);
+        chart->Number = 1;
+        F.Table->AddChild(std::move(chart));
+        auto second = std::make_unique<TMURRepElemTable>(F.Analysis, &F.Survey);
+        Table(static_cast<TMURRepElemTable*>(F.Analysis->AddChild(std::move(second))), stats, 2);
+        auto analysis = std::make_unique<TMURRepElemAnalysis>(&F.Report.Root(), &F.Survey);
+        analysis->Number = 2;
+        analysis->ParList().DataBasedOn = F.Survey.DataBasedOnList().Item(0);
+        auto* a2 = static_cast<TMURRepElemAnalysis*>(F.Report.Root().AddChild(std::move(analysis)));
+        auto third = std::make_unique<TMURRepElemTable>(a2, &F.Survey);
+        Table(static_cast<TMURRepElemTable*>(a2->AddChild(std::move(third))), stats, 1)->Notes = "Third";
+    }
+
+    TMURRepElemTable* Table(TMURRepElemTable* table, TMURParStats& stats, int number)
+    {
+        table->Number = number;
+        table->AddRowParam(&Rows, false);
+        table->AddColParam(&Cols, false);
+        table->BuildGrid(true);
+        for (int c = table->FirstDataCol(); c < table->GetColCount(); ++c)
+            for (int r = table->FirstDataRow(); r < table->GetRowCount(); ++r)
+                if (TMURRes* res = table->StoredResult(c, r)) {
+                    res->NotDefined = false;
+                    res->Stat = stats.Stats.GetItem(0);
+                    table->SetCellValue(c, r, 100 * number + 10 * c + r);
+                }
+        return table;
+    }
+
+    TTableFixture F{DemoReportSurvey()};
+    TTestLinePar& Rows = F.New<TTestLinePar>();
+    TTestLinePar& Cols = F.New<TTestLinePar>();
+};
+
+} // namespace
+
+TEST_F(RepExportTables, TextOfTablesChartNotesAndComments)
+{
+    const auto elems = AllElems(F.Report);
+    ASSERT_EQ(elems.size(), 6u);
+    const std::string file = Folder.File("tables.txt");
+    ExportReportToText(file, F.Report, elems, true, false);
+    std::string expected = MURRepLinesToText(SummaryLines()) + "Table of contents\r\n\r\n";
+    for (std::size_t i = 0; i < elems.size(); ++i)
+        expected += std::to_string(i + 1) + ".\t" + elems[i]->GetFullCaption() + "\r\n";
+    expected += "\r\n";
+    for (TMURRepElem* elem : elems) {
+        std::vector<std::string> own;
+        elem->ExportToText(own, false);
+        expected += MURRepLinesToText(own);
+    }
+    const std::string text = ReadBytes(file);
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("3.\tAnalysis 1 - Chart 1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Analysis note"), std::string::npos);
+    EXPECT_NE(text.find("Third"), std::string::npos);
+    EXPECT_NE(text.find("Recordset: "), std::string::npos);
+}
+
+TEST_F(RepExportTables, EachTableSheetEqualsTheTableExportedAlone)
+{
+    const auto elems = AllElems(F.Report);
+    const std::string file = Folder.File("tables.xlsx");
+    ExportReportToExcel(file, F.Report, elems, true, true);
+    TQORWorkbookReader reader(file);
+    int tables = 0;
+    for (TMURRepElem* elem : elems) {
+        auto* table = dynamic_cast<TMURRepElemTable*>(elem);
+        if (!table)
+            continue;
+        ++tables;
+        TQORExcel alone;
+        TQORWorksheet* sheet = nullptr;
+        table->ExportToExcel(alone, nullptr, true, 0, sheet);
+        const std::string aloneFile = Folder.File("alone.xlsx");
+        alone.SaveAs(aloneFile);
+        TQORWorkbookReader aloneReader(aloneFile);
+        const int aloneSheet = aloneReader.SheetCount();
+        int found = 0;
+        for (int s = 1; s <= reader.SheetCount(); ++s)
+            if (reader.SheetName(s) == aloneReader.SheetName(aloneSheet))
+                found = s;
+        ASSERT_GT(found, 0) << aloneReader.SheetName(aloneSheet);
+        EXPECT_EQ(reader.Cells(found), aloneReader.Cells(aloneSheet)) << aloneReader.SheetName(aloneSheet);
+        EXPECT_FALSE(reader.Cells(found).empty());
+    }
+    EXPECT_EQ(tables, 3);
 }
