@@ -3,6 +3,7 @@
 #include "datakit/survey_info.h"
 #include "parameters/wizards.h"
 #include "reports/wiz_general.h"
+#include "reports/wiz_press.h"
 
 #include <array>
 
@@ -31,5 +32,6 @@ void RegisterReports()
     for (std::size_t i = 0; i < classes.size(); ++i)
         if (classes[i])
             RegisterWizardClass(kinds[i].ID, classes[i]);
+    RegisterPressWizards();
     SetWizListFactory(&TMURWizList::Create);
 }

@@ -1,0 +1,435 @@
+#include "reports/wiz_press.h"
+
+#include "datakit/media/press.h"
+#include "datakit/stat_kinds.h"
+#include "framework/lang.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/press_pars.h"
+#include "parameters/question_par.h"
+#include "parameters/stats_par.h"
+#include "parameters/target_groups.h"
+#include "parameters/waves_par.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_table.h"
+
+// The descriptions keep the two characters backslash and n; the language manager turns them
+// into line breaks.
+const char* const SMURWizPress_Group = "<PLK>Analizy czytelnictwa prasy<ENU>Press readership analyses";
+const char* const SMURWizPressMP_Group = "<PLK>Media-plan prasowy<ENU>Press media-plan";
+const char* const SMURWizPressMP_PlanTable = "<PLK>Tabela media-planów<ENU>Media-plan table";
+const char* const SMURWizPressMP_PlanComparison = "<PLK>Porównanie media-planów<ENU>Media-plan comparison";
+const char* const SMURWizPressMP_PlanIndicators = "<PLK>Wskaźniki media-planów<ENU>Media-plan indicators";
+
+namespace {
+
+using P = TMURWizPlacement;
+constexpr auto Layer = TMURWizDim::Layer;
+constexpr auto Col = TMURWizDim::Col;
+constexpr auto Row = TMURWizDim::Row;
+
+const TMURParClass* const Waves = &TMURParWaves::MetaClass();
+const TMURParClass* const Groups = &TMURParGroups::MetaClass();
+const TMURParClass* const Questions = &TMURParDefQuestions::MetaClass();
+const TMURParClass* const Stats = &TMURParStats::MetaClass();
+const TMURParClass* const Titles = &TMURParPressTitles::MetaClass();
+const TMURParClass* const Inds = &TMURParPressInds::MetaClass();
+const TMURParClass* const Inserts = &TMURParInsertsPress::MetaClass();
+
+const TMUZStatClass* const IndLayer = &TMUZStatMediaIndLayer::Class();
+const TMUZStatClass* const IndCol = &TMUZStatMediaIndCol::Class();
+const TMUZStatClass* const IndRow = &TMUZStatMediaIndRow::Class();
+const TMUZStatClass* const CntW = &TMUZStatCntW::Class();
+const TMUZStatClass* const Est = &TMUZStatEst::Class();
+const TMUZStatClass* const Index = &TMUZStatIndex::Class();
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Group base
+
+QOR_WIZ_ABSTRACT_IMPL(TMURWizPress, TMURWiz)
+
+std::string TMURWizPress::GetGroupCaption() const { return Tr(SMURWizPress_Group); }
+
+TMURPar* TMURWizPress::AddTitlesPar() { return AddWizPar(std::make_unique<TMURParPressTitles>(Survey())); }
+
+TMURPar* TMURWizPress::AddIndsPar() { return AddWizPar(std::make_unique<TMURParPressInds>(Survey())); }
+
+TMURPar* TMURWizPress::AddQuestionsPar()
+{
+    TMURParDefQuestions prototype(Survey());
+    return AddWizPar(prototype.CreateWithHint({}, {}));
+}
+
+TMURPar* TMURWizPress::AddMediaStatsPar(const std::vector<const TMUZStatClass*>& classes, bool margins)
+{
+    auto stats = std::make_unique<TMURParStats>(Survey());
+    stats->AddStatsOfClasses(classes);
+    stats->ColMargins = margins;
+    stats->RowMargins = margins;
+    stats->WizardFixed = true;
+    return AddWizPar(std::move(stats));
+}
+
+// ---------------------------------------------------------------------------------------
+// Readership and ranking
+
+QOR_WIZ_ABSTRACT_IMPL(TMURWizPress1D, TMURWizPress)
+
+void TMURWizPress1D::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddIndsPar();
+    AddMediaStatsPar({IndLayer, CntW, Est}, false);
+}
+
+void TMURWizPress1D::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Col, Inds}, P{Row, Titles}});
+}
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressReadership, TMURWizPress1D, false, false)
+
+std::string TMURWizPressReadership::GetDescription() const
+{
+    return Tr("<PLK>Pokazuje czytelnictwo tytułów według wybranych wskaźników.\\n\\n"
+              "Tytuły są uporządkowane alfabetycznie."
+              "<ENU>Displays the readership of titles according to the selected indicators.\\n\\n"
+              "Titles are sorted alphabetically.");
+}
+
+std::string TMURWizPressReadership::GetNameText() const { return "<PLK>Czytelnictwo<ENU>Readership"; }
+
+void TMURWizPressReadership::AfterCalculate(TMURRepElemAnalysis& analysis)
+{
+    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
+}
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressRanking, TMURWizPress1D, false, false)
+
+std::string TMURWizPressRanking::GetDescription() const
+{
+    return Tr("<PLK>Pokazuje ranking tytułów według wybranych wskaźników.\\n\\n"
+              "Tytuły są uporządkowane według wartości pierwszego wskaźnika."
+              "<ENU>Displays the ranking of titles by the selected indicators.\\n\\n"
+              "Titles are sorted by the first indicator's value.");
+}
+
+std::string TMURWizPressRanking::GetNameText() const { return "<PLK>Ranking<ENU>Ranking"; }
+
+void TMURWizPressRanking::AfterCalculate(TMURRepElemAnalysis& analysis)
+{
+    MURWizSortStep(analysis, TMURWizSort::Ranking);
+}
+
+// ---------------------------------------------------------------------------------------
+// Comparisons of target groups
+
+QOR_WIZ_ABSTRACT_IMPL(TMURWizPressCmpGroupsAbs, TMURWizPress)
+
+void TMURWizPressCmpGroupsAbs::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddIndsPar();
+    AddMediaStatsPar({IndCol, CntW, Est, Index}, true);
+}
+
+void TMURWizPressCmpGroupsAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Inds}, P{Layer, Stats}, P{Col, Groups}, P{Row, Titles}});
+}
+
+void TMURWizPressCmpGroupsAbs::AfterCalculate(TMURRepElemAnalysis& analysis)
+{
+    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
+}
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpGroupsTwo, TMURWizPressCmpGroupsAbs, false, false)
+
+void TMURWizPressCmpGroupsTwo::AddGroupsParams() { AddTwoGroupsParams(); }
+
+void TMURWizPressCmpGroupsTwo::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    MergeGroupsParams(analysis.ParList());
+    TMURWizPressCmpGroupsAbs::BuildAnalysis(analysis);
+}
+
+std::string TMURWizPressCmpGroupsTwo::GetDescription() const
+{
+    return Tr("<PLK>Porównuje wyniki czytelnictwa dwóch grup docelowych.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli krzyżowej z grupami docelowymi w kolumnach "
+              "i wybranymi tytułami w wierszach.\\nTytuły są uporządkowane alfabetycznie."
+              "<ENU>Compares readership results of two target groups.\\n\\n"
+              "Results will be presented as a cross-tab with target groups in columns,and "
+              "selected titles in rows.\\nTitles are sorted alphabetically.");
+}
+
+std::string TMURWizPressCmpGroupsTwo::GetNameText() const
+{
+    return "<PLK>Porównanie dwóch grup docelowych<ENU>Compare two target groups";
+}
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpGroupsMany, TMURWizPressCmpGroupsAbs, false, false)
+
+void TMURWizPressCmpGroupsMany::AddGroupsParams() { AddMultiGroupsParam(); }
+
+std::string TMURWizPressCmpGroupsMany::GetDescription() const
+{
+    return Tr("<PLK>Porównuje wyniki czytelnictwa w dwóch lub więcej grupach docelowych.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli krzyżowej z grupami w kolumnach i wybranymi "
+              "tytułami w wierszach. Do zdefiniowania wielu grup zostanie pokazane okno złożonych "
+              "definicji grup docelowych.\\nTytuły są uporządkowane alfabetycznie."
+              "<ENU>Compares readership results in two or more target groups.\\n\\n"
+              "Results will be presented as a cross-tab with groups in columns,and selected "
+              "titles in rows. To define multiple groups,a dialog for complex definitions of "
+              "target groups will be presented.\\nTitles are sorted alphabetically.");
+}
+
+std::string TMURWizPressCmpGroupsMany::GetNameText() const
+{
+    return "<PLK>Porównanie grup docelowych<ENU>Compare target groups";
+}
+
+// ---------------------------------------------------------------------------------------
+// Structure of readers
+
+QOR_WIZ_ABSTRACT_IMPL(TMURWizPressStructureAbs, TMURWizPress)
+
+void TMURWizPressStructureAbs::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddQuestionsPar();
+    AddIndsPar();
+    AddStatsParam();
+}
+
+void TMURWizPressStructureAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inds}, P{Layer, Stats},
+                                P{Col, Titles}, P{Row, Questions}});
+}
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressStructureCol, TMURWizPressStructureAbs, false, false)
+
+void TMURWizPressStructureCol::AddStatsParam() { AddMediaStatsPar({IndCol, IndRow, CntW, Est, Index}, true); }
+
+std::string TMURWizPressStructureCol::GetDescription() const
+{
+    return Tr("<PLK>Pokazuje strukturę czytelników w grupach określonych przez wybrane pytania.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli krzyżowej z tytułami w kolumnach i wybranymi "
+              "pytaniami w wierszach. Procenty będą liczone względem czytelników tytułów."
+              "<ENU>Displays the structure of readers in groups defined by selected questions.\\n\\n"
+              "Results will be presented as a cross-tab with titles in columnsand selected "
+              "questions in rows. Percents will be calculated to the readers of titles.");
+}
+
+std::string TMURWizPressStructureCol::GetNameText() const { return "<PLK>Struktura<ENU>Structure"; }
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressStructureRow, TMURWizPressStructureAbs, false, false)
+
+void TMURWizPressStructureRow::AddStatsParam() { AddMediaStatsPar({IndRow, IndCol, CntW, Est, Index}, true); }
+
+std::string TMURWizPressStructureRow::GetDescription() const
+{
+    return Tr("<PLK>Pokazuje czytelnictwo w grupach określonych przez wybrane pytania.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli krzyżowej z tytułami w kolumnach i wybranymi "
+              "pytaniami w wierszach. Procenty będą liczone względem odpowiedzi na pytania."
+              "<ENU>Displays the readership in groups defined by selected questions.\\n\\n"
+              "Results will be presented as a cross-tab with titles in columnsand selected "
+              "questions in rows. Percents will be calculated to the question responses.");
+}
+
+std::string TMURWizPressStructureRow::GetNameText() const
+{
+    return "<PLK>Czytelnictwo przez pytania<ENU>Readership x questions";
+}
+
+// ---------------------------------------------------------------------------------------
+// Coreadership
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressCoreadership, TMURWizPress, false, false)
+
+void TMURWizPressCoreadership::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddIndsPar();
+    AddMediaStatsPar({IndRow, IndCol, CntW, Est}, true);
+}
+
+void TMURWizPressCoreadership::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    // The one titles parameter crosses itself: every cell is a pair of titles.
+    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inds}, P{Layer, Stats},
+                                P{Col, Titles}, P{Row, Titles}});
+}
+
+std::string TMURWizPressCoreadership::GetDescription() const
+{
+    return Tr("<PLK>Pokazuje współczytelnictwo wybranych tytułów.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli krzyżowej z tytułami zarówno w wierszach, "
+              "jak i w kolumnach. Procenty będą liczone względem tytułów w wierszach (pokazując "
+              "czytelnictwo tytułów z kolumn wśród czytelników tytułów z wierszy)."
+              "<ENU>Displays the coreadership of selected titles.\\n\\n"
+              "Results will be presented as a cross-tab with titles in both: rows and "
+              "columns.Percents will be calculated to the titles in rows(thus showing the "
+              "readership of titles in columns among the readers of titles in rows).");
+}
+
+std::string TMURWizPressCoreadership::GetNameText() const
+{
+    return "<PLK>Współczytelnictwo<ENU>Coreadership";
+}
+
+// ---------------------------------------------------------------------------------------
+// Comparison of waves
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpWaves, TMURWizPress, false, true)
+
+void TMURWizPressCmpWaves::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddIndsPar();
+    AddMediaStatsPar({IndCol, CntW, Est, Index}, true);
+}
+
+void TMURWizPressCmpWaves::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    MURWizBuildTable(analysis, {P{Layer, Groups}, P{Layer, Inds}, P{Layer, Stats}, P{Col, Waves}, P{Row, Titles}});
+}
+
+std::string TMURWizPressCmpWaves::GetDescription() const
+{
+    return Tr("<PLK>Oblicza tabelę krzyżową wybranych tytułów według fal badania.\\n\\n"
+              "Wyniki zostaną przedstawione w tabeli, w której fale zostaną umieszczone "
+              "w kolumnach, a wybrane tytuły - w wierszach. W ten sposób można na przykład "
+              "analizować trendy w czytelnictwie prasy."
+              "<ENU>Calculates a cross-tab of selected titles by waves of the survey.\\n\\n"
+              "Results will be presented in a table, in which waves will be placedin columns, "
+              "and in rows - the selected titles.Thus you can, for instance, analyze trends in "
+              "press readership.");
+}
+
+std::string TMURWizPressCmpWaves::GetNameText() const { return "<PLK>Porównanie fal<ENU>Compare waves"; }
+
+// ---------------------------------------------------------------------------------------
+// Media-plan base
+
+QOR_WIZ_ABSTRACT_IMPL(TMURWizPressMP, TMURWizPress)
+
+std::string TMURWizPressMP::GetGroupCaption() const { return Tr(SMURWizPressMP_Group); }
+
+void TMURWizPressMP::AddPressInd(TMURSubPar& selection, const TMUZPressIndClass& cls) const
+{
+    TMUZPress* press = GetSurveyPress(Survey());
+    if (!press)
+        return;
+    TMUZPressIndList& list = press->PressIndList();
+    for (int i = 0; i < list.Count(); ++i) {
+        TMUZPressInd* ind = list.GetPressInd(i);
+        if (ind && &ind->GetClass() == &cls) {
+            selection.Elems().AddNew(std::make_unique<TMURSubElemPressInd>(ind));
+            return;
+        }
+    }
+}
+
+TMURPar* TMURWizPressMP::AddPresetIndsPar(const std::vector<const TMUZPressIndClass*>& classes)
+{
+    auto inds = std::make_unique<TMURParPressInds>(Survey());
+    if (inds->SubPars().Count() == 0)
+        inds->SubPars().AddNew(inds->CreateSubPar(false));
+    TMURSubPar& selection = *inds->SubPars().GetSubPar(0);
+    for (const TMUZPressIndClass* cls : classes)
+        AddPressInd(selection, *cls);
+    return AddWizPar(std::move(inds));
+}
+
+TMURPar* TMURWizPressMP::AddStatsParam()
+{
+    TMURPar* par = AddMediaStatsPar({IndLayer}, false);
+    static_cast<TMURParStats*>(par)->HideRowsCols = 0;
+    return par;
+}
+
+void TMURWizPressMP::BuildTables(TMURRepElemAnalysis& analysis, const std::vector<TTableDef>& tables)
+{
+    TMURParList& list = analysis.ParList();
+    // The first titles parameter of any descendant class starts with the sub-total.
+    if (TMURPar* titles = list.FindNthOfClass(*Titles, false, 0))
+        titles->SubTotal = true;
+    list.DeleteEmpty();
+    for (const TTableDef& t : tables)
+        MURWizBuildTable(analysis, t.Placements, t.Title);
+}
+
+// ---------------------------------------------------------------------------------------
+// Media plan
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressMediaPlan, TMURWizPressMP, false, false)
+
+void TMURWizPressMediaPlan::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()));
+    AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
+                      &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
+                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_AF::StaticClass(),
+                      &TMUZPressInd_Reach::StaticClass()});
+    AddStatsParam();
+}
+
+void TMURWizPressMediaPlan::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    BuildTables(analysis,
+                {{SMURWizPressMP_PlanTable,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inds}, P{Layer, Stats}, P{Col, Inserts}, P{Row, Titles}}},
+                 {SMURWizPressMP_PlanComparison,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Stats}, P{Col, Inserts}, P{Row, Inds}}},
+                 {SMURWizPressMP_PlanIndicators,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inserts}, P{Layer, Stats}, P{Col, Inds}, P{Row, Titles}}}});
+}
+
+std::string TMURWizPressMediaPlan::GetDescription() const
+{
+    return Tr("<PLK>Media-plan prasowy.\\n\\n"
+              "Ta analiza pozwala porównać wskaźniki media-planu (wskaźniki zależne od liczby "
+              "wejść) między tytułami i grupami tytułów. Wyniki zostaną przedstawione także dla "
+              "grupy wszystkich wybranych tytułów (suma częściowa).\\nWskaźniki można też porównać "
+              "dla różnych zestawów wejść i różnych cenników."
+              "<ENU>Press media-plan.\\n\\n"
+              "This analysis may be used to compare media-plan indicators (indicators that depend "
+              "on the number of insertions)between titles and groups of titles. Results will be "
+              "also presented for the group of all selected titles (sub-total).\\nThe indicators "
+              "may also be compared for different sets of insertions as well as different "
+              "price-lists.");
+}
+
+std::string TMURWizPressMediaPlan::GetNameText() const { return "<PLK>Media-plan<ENU>Media-plan"; }
+
+// ---------------------------------------------------------------------------------------
+
+void RegisterPressWizards()
+{
+    RegisterWizardClass("pressReadership", &TMURWizPressReadership::MetaClass());
+    RegisterWizardClass("pressRanking", &TMURWizPressRanking::MetaClass());
+    RegisterWizardClass("pressCmpGroups2", &TMURWizPressCmpGroupsTwo::MetaClass());
+    RegisterWizardClass("pressCmpGroups", &TMURWizPressCmpGroupsMany::MetaClass());
+    RegisterWizardClass("pressCmpWaves", &TMURWizPressCmpWaves::MetaClass());
+    RegisterWizardClass("pressCoreadership", &TMURWizPressCoreadership::MetaClass());
+    RegisterWizardClass("pressStructure", &TMURWizPressStructureCol::MetaClass());
+    RegisterWizardClass("pressStructureRow", &TMURWizPressStructureRow::MetaClass());
+    RegisterWizardClass("pressMediaPlan", &TMURWizPressMediaPlan::MetaClass());
+}
