@@ -215,7 +215,8 @@ TEST_F(WizCatalogue, DemoSurveyListsEveryKindAndCollectsItsParameterCatalogue)
         EXPECT_EQ(wizardPars.count(catalogue.GetPar(i)), 0u);
         EXPECT_EQ(catalogue.GetPar(i)->OwnerList, &catalogue);
     }
-    EXPECT_EQ(classes, "TMURParWaves TMURParGroups TMURParDefQuestions TMURParStats TMURParDefBase");
+    EXPECT_EQ(classes, "TMURParWaves TMURParGroups TMURParPressTitles TMURParPressInds TMURParStats "
+                       "TMURParDefQuestions TMURParInsertsPress TMURParDefBase");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/press_pars.h"
 #include "parameters/stats_par.h"
+#include "parameters/waves_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
 #include "reports/wiz_press.h"
@@ -199,8 +200,262 @@ std::string Dump(const TMURRepElemTable& t)
 
 } // namespace
 
-TEST_F(WizPressDemo, Diag)
+// The demo survey's decoded columns: weights, waves, sex, age and the spontaneous awareness
+// mentions.
+struct TPressColumns {
+    explicit TPressColumns(TMURSurvey& survey)
+    {
+        TMUBRecset* recset = survey.RecsetList()[0];
+        N = static_cast<std::size_t>(recset->GetRecCount());
+        for (const char* name : {"sex", "age", "spo_1", "spo_2", "spo_3", "weight"}) {
+            TDynDoubleArr v(N);
+            recset->ReadColumn(name, v);
+            Cols[name] = v;
+        }
+        for (double& x : Cols["weight"])
+            if (!IsDefinedValue(x))
+                x = 0;
+        for (int k = 0; k < survey.WaveList()->Count(); ++k)
+            Wave.insert(Wave.end(), static_cast<std::size_t>(survey.WaveList()->GetItem(k)->RecCount(recset)), k + 1);
+    }
+    using TTest = std::function<bool(std::size_t)>;
+    // A title's spontaneous awareness: one of the mentions holds its code.
+    TTest Aware(int code) const
+    {
+        return [this, code](std::size_t i) {
+            for (const char* c : {"spo_1", "spo_2", "spo_3"})
+                if (Cols.at(c)[i] == code)
+                    return true;
+            return false;
+        };
+    }
+    TTest Is(const char* column, double lo, double hi) const
+    {
+        return [this, column, lo, hi](std::size_t i) {
+            const double v = Cols.at(column)[i];
+            return IsDefinedValue(v) && v >= lo && v <= hi;
+        };
+    }
+    // The weighted share of the base's records that meet the condition.
+    double Share(const TTest& base, const TTest& cond) const
+    {
+        double all = 0, in = 0;
+        for (std::size_t i = 0; i < N; ++i)
+            if (base(i)) {
+                all += Cols.at("weight")[i];
+                in += cond(i) ? Cols.at("weight")[i] : 0;
+            }
+        return in / all;
+    }
+    std::size_t N;
+    std::map<std::string, TDynDoubleArr> Cols;
+    std::vector<int> Wave;
+};
+
+// The value of the cell under the column label in the row of the row label (in the layer
+// shown).
+double CellValue(const TMURRepElemTable& t, const std::string& rowLabel, const std::string& colLabel)
 {
-    TMURRepElemTable& t = TableAt(Build(TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {Titles3}, {Ind("spo")}}), 0);
-    std::cout << Placements(t) << "\n" << Dump(t);
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+            if (t.StoredResult(c, r) && t.StoredCell(t.FirstDataCol() - 1, r).Text == rowLabel &&
+                t.StoredCell(c, t.FirstDataRow() - 1).Text == colLabel)
+                return t.StoredCell(c, r).Value;
+    ADD_FAILURE() << "no cell " << rowLabel << " / " << colLabel << "\n" << Dump(t);
+    return std::nan("");
+}
+
+// Every result cell holds a defined value.
+void ExpectAllDefined(const TMURRepElemTable& t)
+{
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+            if (t.StoredResult(c, r)) {
+                EXPECT_TRUE(IsDefinedValue(t.StoredCell(c, r).Value) && std::isfinite(t.StoredCell(c, r).Value))
+                    << c << ", " << r << "\n" << Dump(t);
+            }
+}
+
+TEST_F(WizPressDemo, AnalysesOnTheDemoSurvey)
+{
+    const TPressColumns d(*Survey);
+    const auto wave1 = [&d](std::size_t i) { return d.Wave[i] == 1; };
+    const auto both = [](const TPressColumns::TTest& a, const TPressColumns::TTest& b) {
+        return [a, b](std::size_t i) { return a(i) && b(i); };
+    };
+    const auto gaz = d.Aware(1), tyg = d.Aware(4), dom = d.Aware(5);
+    const auto male = d.Is("sex", 1, 1);
+    const auto young = d.Is("age", 15, 34);
+    const std::string spo = Ind("spo");
+
+    struct TCase {
+        const TMURWizClass* Class;
+        std::vector<TStep> Steps;
+        const char* Placements;
+        const char* Row;
+        const char* Col;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {&TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParStats; cols: TMURParPressInds; rows: TMURParPressTitles",
+         "Home and Garden", "Spontaneous awareness", d.Share(wave1, dom)},
+        {&TMURWizPressRanking::MetaClass(), {{Wave1}, {}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParStats; cols: TMURParPressInds; rows: TMURParPressTitles",
+         "Opinion Weekly", "Spontaneous awareness", d.Share(wave1, tyg)},
+        {&TMURWizPressCmpGroupsTwo::MetaClass(), {{Wave1}, {Men}, {Women}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParGroups; rows: TMURParPressTitles",
+         "Daily Gazette", "Men", d.Share(both(wave1, male), gaz)},
+        {&TMURWizPressCmpGroupsMany::MetaClass(), {{Wave1}, {AgeGroups}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParGroups; rows: TMURParPressTitles",
+         "Daily Gazette", "Young", d.Share(both(wave1, young), gaz)},
+        {&TMURWizPressStructureCol::MetaClass(), {{Wave1}, {}, {Titles3}, {"list = sex;"}, {spo}},
+         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParPressTitles; rows: TMURParDefQuestions",
+         "male", "Daily Gazette", d.Share(both(wave1, gaz), male)},
+        {&TMURWizPressStructureRow::MetaClass(), {{Wave1}, {}, {Titles3}, {"list = sex;"}, {spo}},
+         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParPressTitles; rows: TMURParDefQuestions",
+         "male", "Daily Gazette", d.Share(both(wave1, male), gaz)},
+        {&TMURWizPressCoreadership::MetaClass(), {{Wave1}, {}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParPressTitles; rows: TMURParPressTitles",
+         "Opinion Weekly", "Daily Gazette", d.Share(both(wave1, tyg), gaz)},
+        {&TMURWizPressCmpWaves::MetaClass(), {{"def subpar list = w1; end; def subpar list = w2; end;"}, {}, {Titles3}, {spo}},
+         "layers: TMURParPressInds, TMURParStats; cols: TMURParWaves; rows: TMURParPressTitles",
+         "Home and Garden", "Wave 2 (Jul-Dec 2024)", d.Share([&d](std::size_t i) { return d.Wave[i] == 2; }, dom)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class->Name);
+        TMURRepElemTable& t = TableAt(Build(*c.Class, c.Steps), 0);
+        EXPECT_EQ(Placements(t), c.Placements);
+        ExpectAllDefined(t);
+        EXPECT_NEAR(CellValue(t, c.Row, c.Col), c.Expected, 1e-9);
+    }
+}
+
+TEST_F(WizPressDemo, MediaPlanTablesWithTheSubTotal)
+{
+    TMURRepElemAnalysis* a = Build(TMURWizPressMediaPlan::MetaClass(),
+                                   {{Wave1},
+                                    {},
+                                    {Titles3},
+                                    {"def subpar def inserts objectID = gaz; noi = 1; end; def inserts objectID = tyg; "
+                                     "noi = 1; end; def inserts objectID = dom; noi = 1; day = thu; end; end;"},
+                                    {}});
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->ChildCount(), 3);
+    const char* titles[] = {"Media-plan table", "Media-plan comparison", "Media-plan indicators"};
+    const char* placements[] = {
+        "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParInsertsPress; rows: TMURParPressTitles",
+        "layers: TMURParWaves, TMURParPressTitles, TMURParStats; cols: TMURParInsertsPress; rows: TMURParPressInds",
+        "layers: TMURParWaves, TMURParInsertsPress, TMURParStats; cols: TMURParPressInds; rows: TMURParPressTitles"};
+    for (int k = 0; k < 3; ++k) {
+        TMURRepElemTable& t = TableAt(a, k);
+        EXPECT_EQ(t.Title(), titles[k]);
+        EXPECT_EQ(Placements(t), placements[k]);
+    }
+    const TMURPar* par = a->ParList().FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0);
+    ASSERT_NE(par, nullptr);
+    EXPECT_TRUE(par->SubTotal);
+}
+
+// The wizard list of a small survey with a press module, one wave and no cost or reach
+// indicator.
+class WizPressSmall : public TWizSurveyTest {};
+
+TEST_F(WizPressSmall, OneWaveAndPresetIndicatorsTheSurveyLacks)
+{
+    auto survey = Open(CatalogueSurvey({true, false, false}, 1, false, "general, press"));
+    ASSERT_TRUE(survey->AfterOpen()) << DumpMsgs(Messages);
+    ASSERT_NE(survey->WizList(), nullptr);
+    EXPECT_EQ(FindWizard(*survey, TMURWizPressCmpWaves::MetaClass()), nullptr);
+    int press = 0;
+    for (int i = 0; i < survey->WizList()->Count(); ++i) {
+        TMURWiz* wiz = survey->WizList()->GetItem(i);
+        if (!dynamic_cast<TMURWizPress*>(wiz))
+            continue;
+        ++press;
+        EXPECT_EQ(wiz->ParList().FindNthOfClass(TMURParWaves::MetaClass(), false, 0), nullptr) << wiz->WizClass().Name;
+    }
+    EXPECT_EQ(press, 8);
+    // Of the media plan's preset indicators the survey has only the readership.
+    TMURWiz* plan = FindWizard(*survey, TMURWizPressMediaPlan::MetaClass());
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(IndIDs(plan->ParList()), "ar");
+}
+
+TEST_F(WizPressDemo, ReadershipAlphabeticalRankingByTheFirstIndicator)
+{
+    const auto labels = [](const TMURRepElemTable& t) {
+        std::string s;
+        for (int r = t.FirstDataRow(); r < t.GetVisibleRowCount(); ++r)
+            s += (s.empty() ? "" : "|") + t.GetCellText(1, r);
+        return s;
+    };
+    // Awareness: gaz 39.2, kur 18.9, spt 29.8; readership: gaz 25.2, kur 14.4, spt 15.8.
+    const std::string titles = "def subpar list = kur, spt, gaz; end;";
+    struct TCase {
+        const TMURWizClass* Class;
+        std::string Inds;
+        const char* Rows;
+    } cases[] = {
+        {&TMURWizPressReadership::MetaClass(), Ind("spo"), "Daily Gazette|Southern Courier|Sport Today"},
+        {&TMURWizPressRanking::MetaClass(), Ind("spo"), "Daily Gazette|Sport Today|Southern Courier"},
+        {&TMURWizPressRanking::MetaClass(), "def subpar def ind id = spo; end; def ind id = tom; end; end;",
+         "Daily Gazette|Sport Today|Southern Courier"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class->Name + " " + c.Inds);
+        TMURRepElemTable& t = TableAt(Build(*c.Class, {{Wave1}, {}, {titles}, {c.Inds}}), 0);
+        EXPECT_EQ(labels(t), c.Rows);
+    }
+}
+
+TEST_F(WizPressDemo, CoreadershipPairsWithFullDiagonal)
+{
+    TMURRepElemTable& t = TableAt(Build(TMURWizPressCoreadership::MetaClass(), {{Wave1}, {}, {Titles3}, {Ind("spo")}}), 0);
+    for (const char* title : {"Daily Gazette", "Opinion Weekly", "Home and Garden"})
+        EXPECT_NEAR(CellValue(t, title, title), 1.0, 1e-12) << title;
+}
+
+TEST_F(WizPressDemo, MediaPlanSubTotalReachAndFrequency)
+{
+    TMURRepElemAnalysis* a = Build(TMURWizPressMediaPlan::MetaClass(),
+                                   {{Wave1},
+                                    {},
+                                    {Titles3},
+                                    {"def subpar def inserts objectID = gaz; noi = 1; end; def inserts objectID = tyg; "
+                                     "noi = 1; end; def inserts objectID = dom; noi = 1; day = thu; end; end;"},
+                                    {}});
+    const TMURRepElemTable& t = TableAt(a, 2);
+
+    // One insertion each: the chance of a contact with any, and the contacts expected, per
+    // respondent from the reading probabilities of the insertions' days.
+    TMUBRecset* recset = Survey->RecsetList()[0];
+    const auto n = static_cast<std::size_t>(recset->GetRecCount());
+    const auto column = [&](const char* name) {
+        TDynDoubleArr v(n);
+        recset->ReadColumn(name, v);
+        for (double& x : v)
+            if (!IsDefinedValue(x) || x < 0)
+                x = 0;
+        return v;
+    };
+    const TDynDoubleArr w = column("weight");
+    const TDynDoubleArr p[] = {column("ard_mon_gaz"), column("ard_mon_tyg"), column("ard_thu_dom")};
+    const auto wave1 = static_cast<std::size_t>(Survey->WaveList()->GetItem(0)->RecCount(recset));
+    // The average frequency counts respondents unweighted, as the contact engine does.
+    double all = 0, reached = 0, reachedN = 0, contacts = 0;
+    for (std::size_t i = 0; i < wave1; ++i) {
+        double none = 1, sum = 0;
+        for (const auto& col : p) {
+            none *= 1 - col[i];
+            sum += col[i];
+        }
+        all += w[i];
+        reached += w[i] * (1 - none);
+        reachedN += 1 - none;
+        contacts += sum;
+    }
+    EXPECT_NEAR(CellValue(t, "Sub-total", "Reach"), reached / all, 1e-6);
+    EXPECT_NEAR(CellValue(t, "Sub-total", "Average frequency"), contacts / reachedN, 1e-6);
+    EXPECT_NEAR(CellValue(t, "Sub-total", "Number of insertions"), 3, 0);
 }
