@@ -4,14 +4,21 @@
 #include "datakit/stat_kinds.h"
 #include "framework/lang.h"
 #include "parameters/app_survey.h"
+#include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
+#include "parameters/prices.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
 #include "parameters/waves_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
+#include "results/gen_elems.h"
+#include "results/press_elems.h"
+#include "results/res_cell.h"
+
+#include <cstdio>
 
 // The descriptions keep the two characters backslash and n; the language manager turns them
 // into line breaks.
@@ -20,6 +27,10 @@ const char* const SMURWizPressMP_Group = "<PLK>Media-plan prasowy<ENU>Press medi
 const char* const SMURWizPressMP_PlanTable = "<PLK>Tabela media-planów<ENU>Media-plan table";
 const char* const SMURWizPressMP_PlanComparison = "<PLK>Porównanie media-planów<ENU>Media-plan comparison";
 const char* const SMURWizPressMP_PlanIndicators = "<PLK>Wskaźniki media-planów<ENU>Media-plan indicators";
+const char* const SMURWizPressMP_PriceTable = "<PLK>Tabela cenników<ENU>Price-list table";
+const char* const SMURWizPressMP_PriceComparison = "<PLK>Porównanie cenników<ENU>Price-list comparison";
+const char* const SMURWizPressMP_PriceIndicators = "<PLK>Wskaźniki cenników<ENU>Price-list indicators";
+const char* const SMURWizPressMP_OptDefinition = "<PLK>Definicja optymalizacji<ENU>Optimization definition";
 
 namespace {
 
@@ -35,6 +46,8 @@ const TMURParClass* const Stats = &TMURParStats::MetaClass();
 const TMURParClass* const Titles = &TMURParPressTitles::MetaClass();
 const TMURParClass* const Inds = &TMURParPressInds::MetaClass();
 const TMURParClass* const Inserts = &TMURParInsertsPress::MetaClass();
+const TMURParClass* const Prices = &TMURParPrices::MetaClass();
+const TMURParClass* const Opt = &TMURParDefOpt::MetaClass();
 
 const TMUZStatClass* const IndLayer = &TMUZStatMediaIndLayer::Class();
 const TMUZStatClass* const IndCol = &TMUZStatMediaIndCol::Class();
@@ -383,6 +396,7 @@ void TMURWizPressMediaPlan::AfterConstruction()
     AddWavesParam();
     AddGroupsParams();
     AddTitlesPar();
+    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
     AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()));
     AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
                       &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
@@ -395,11 +409,14 @@ void TMURWizPressMediaPlan::BuildAnalysis(TMURRepElemAnalysis& analysis)
 {
     BuildTables(analysis,
                 {{SMURWizPressMP_PlanTable,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inds}, P{Layer, Stats}, P{Col, Inserts}, P{Row, Titles}}},
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inds}, P{Layer, Stats},
+                   P{Col, Inserts}, P{Row, Titles}}},
                  {SMURWizPressMP_PlanComparison,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Stats}, P{Col, Inserts}, P{Row, Inds}}},
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Prices}, P{Layer, Stats},
+                   P{Col, Inserts}, P{Row, Inds}}},
                  {SMURWizPressMP_PlanIndicators,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Inserts}, P{Layer, Stats}, P{Col, Inds}, P{Row, Titles}}}});
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inserts}, P{Layer, Stats},
+                   P{Col, Inds}, P{Row, Titles}}}});
 }
 
 std::string TMURWizPressMediaPlan::GetDescription() const
@@ -420,6 +437,191 @@ std::string TMURWizPressMediaPlan::GetDescription() const
 std::string TMURWizPressMediaPlan::GetNameText() const { return "<PLK>Media-plan<ENU>Media-plan"; }
 
 // ---------------------------------------------------------------------------------------
+// Price analysis
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressPrices, TMURWizPressMP, false, false)
+
+void TMURWizPressPrices::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
+    AddPresetIndsPar({&TMUZPressInd_CPI::StaticClass(), &TMUZPressInd_COI::StaticClass(),
+                      &TMUZPressInd_CPPG::StaticClass(), &TMUZPressInd_CPPR::StaticClass(),
+                      &TMUZPressInd_CPMG::StaticClass(), &TMUZPressInd_CPMR::StaticClass(),
+                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_Reach::StaticClass()});
+    AddStatsParam();
+}
+
+void TMURWizPressPrices::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    BuildTables(analysis,
+                {{SMURWizPressMP_PriceTable,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Prices}, P{Row, Titles}}},
+                 {SMURWizPressMP_PriceComparison,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Titles}, P{Col, Prices}, P{Row, Inds}}},
+                 {SMURWizPressMP_PriceIndicators,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Stats}, P{Col, Inds}, P{Row, Titles}}}});
+}
+
+std::string TMURWizPressPrices::GetDescription() const
+{
+    return Tr("<PLK>Porównuje wskaźniki cenowe tytułów i różnych cenników.\\n\\n"
+              "Ta analiza pozwala porównać wskaźniki cenowe (a więc efektywność kosztową reklam "
+              "w tytułach) oraz różne cenniki (np. oficjalny z cennikami z rabatami).\\n"
+              "Jeśli istnieje cennik globalny, zostanie automatycznie użyty w tej analizie."
+              "<ENU>Compares price indicators between titles and different price-lists.\\n\\n"
+              "This analysis may be used to compare price indicators (thus the cost effectiveness "
+              "of ads between titles),as well as compare different price-lists (e.g. official "
+              "with ones with discounts).\\nIf a global price-list exists, it will be "
+              "automatically used in this analysis.");
+}
+
+std::string TMURWizPressPrices::GetNameText() const { return "<PLK>Analiza cenowa<ENU>Price analysis"; }
+
+// ---------------------------------------------------------------------------------------
+// Media-plan optimiser
+
+QOR_WIZ_OBJECT_IMPL(TMURWizPressMediaPlanOpt, TMURWizPressMP, false, false)
+
+void TMURWizPressMediaPlanOpt::AfterConstruction()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
+    // The optimiser finds the insertions itself: they get no step.
+    AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()))->WizardFixed = true;
+    AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
+                      &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
+                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_AF::StaticClass(),
+                      &TMUZPressInd_Reach::StaticClass()});
+    AddStatsParam();
+    AddWizPar(std::make_unique<TMURParDefOpt>(Survey()));
+}
+
+void TMURWizPressMediaPlanOpt::BuildAnalysis(TMURRepElemAnalysis& analysis)
+{
+    BuildTables(analysis,
+                {{SMURWizPressMP_OptDefinition,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inserts}, P{Layer, Stats},
+                   P{Col, Opt}, P{Col, Inds}, P{Row, Titles}}},
+                 {SMURWizPressMP_PlanComparison,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Prices}, P{Layer, Stats},
+                   P{Col, Inserts}, P{Row, Inds}}},
+                 {SMURWizPressMP_PlanTable,
+                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inds}, P{Layer, Stats},
+                   P{Col, Inserts}, P{Row, Titles}}}});
+}
+
+namespace {
+
+const TMURResElem* Deref(const TMURResElem* elem)
+{
+    while (auto* ref = dynamic_cast<const TMURResElemRef*>(elem))
+        elem = ref->Target();
+    return elem;
+}
+
+// What a cell of the definition table stands for: whether it is a Limit cell with titles,
+// and its indicator.
+struct TLimitCell {
+    bool Limit = false;
+    bool Titles = false;
+    const TMUZPressInd* Ind = nullptr;
+};
+
+TLimitCell ClassifyCell(const TMURRes& cell, const TMURParDefOpt& def)
+{
+    TLimitCell out;
+    for (const TMURResElemList* list : {&cell.ColElems(), &cell.RowElems(), &cell.LayerElems()})
+        for (int i = 0; i < list->Count(); ++i) {
+            const TMURResElem* e = Deref(list->Item(i));
+            if (!e)
+                continue;
+            if (dynamic_cast<const TMURResElemOpt*>(e))
+                out.Limit = out.Limit || (e->GetPar() == &def && e->GetIndex() == 1);
+            else if (dynamic_cast<const TMURResPressTitles*>(e))
+                out.Titles = true;
+            else if (auto* ind = dynamic_cast<const TMURResPressInd*>(e))
+                out.Ind = ind->Ind();
+        }
+    return out;
+}
+
+} // namespace
+
+void TMURWizPressMediaPlanOpt::AfterCalculate(TMURRepElemAnalysis& analysis)
+{
+    TMURWizPressMP::AfterCalculate(analysis);
+    auto* table = analysis.ChildCount() > 0 ? dynamic_cast<TMURRepElemTable*>(analysis.GetChild(0)) : nullptr;
+    auto* def = dynamic_cast<TMURParDefOpt*>(analysis.ParList().FindNthOfClass(*Opt, false, 0));
+    if (!table || !def)
+        return;
+
+    // The objective and the constraint, and the indicator class each goes to.
+    const auto format = [](double value) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", value);
+        return std::string(buf);
+    };
+    std::string costText, reachText;
+    if (def->PresetMinReach > 0) {
+        costText = "min";
+        reachText = ">= " + format(def->PresetMinReach);
+    } else if (def->PresetMaxBudget > 0) {
+        reachText = "max";
+        costText = "<= " + format(def->PresetMaxBudget);
+    } else {
+        return;
+    }
+
+    bool costDone = false, reachDone = false;
+    for (int c = 1; c < table->GetVisibleColCount() && !(costDone && reachDone); ++c)
+        for (int r = 1; r < table->GetVisibleRowCount() && !(costDone && reachDone); ++r) {
+            auto* cell = dynamic_cast<TMURRes*>(table->GetCellObject(c, r));
+            if (!cell)
+                continue;
+            const TLimitCell what = ClassifyCell(*cell, *def);
+            if (!what.Limit || !what.Titles || !what.Ind)
+                continue;
+            const TQORClass& cls = what.Ind->GetClass();
+            const bool cost = &cls == &TMUZPressInd_COI::StaticClass();
+            const bool reach = &cls == &TMUZPressInd_Reach::StaticClass();
+            if ((cost && costDone) || (reach && reachDone) || (!cost && !reach))
+                continue;
+            (cost ? costDone : reachDone) = true;
+            std::string text = cost ? costText : reachText;
+            // A refused limit leaves the cell as it is: it must not show a criterion the
+            // optimiser does not have.
+            if (def->SetLimit(text, cell->ColElems(), cell->RowElems()))
+                table->SetCellText(c, r, text);
+        }
+}
+
+std::string TMURWizPressMediaPlanOpt::GetDescription() const
+{
+    return Tr("<PLK>Optymalizator media-planów prasowych.\\n\\n"
+              "Ta analiza automatycznie wyszukuje media-plany spełniające podane ograniczenia "
+              "(np. budżet lub minimalny zasięg łączny). Ograniczenia można określić dla "
+              "wszystkich tytułów i grup tytułów, dla wskaźników zależnych od liczby wejść. "
+              "Optymalizację (minimalizację i maksymalizację) można prowadzić dla jednego lub "
+              "wielu wskaźników."
+              "<ENU>Press media-plan optimizer.\\n\\n"
+              "This analysis automatically searchers for media-plansthat meet entered constraints "
+              "(e.g. budget or minimum total reach).Constraints may be defined for all titles and "
+              "groups of titles, for indicators that depend on the number of insertions."
+              "Optimization (minimization as well as maximization0) can be run for one or more "
+              "indicators.");
+}
+
+std::string TMURWizPressMediaPlanOpt::GetNameText() const
+{
+    return "<PLK>Optymalizator media-planów<ENU>Media-plan optimizer";
+}
+
+// ---------------------------------------------------------------------------------------
 
 void RegisterPressWizards()
 {
@@ -431,5 +633,7 @@ void RegisterPressWizards()
     RegisterWizardClass("pressCoreadership", &TMURWizPressCoreadership::MetaClass());
     RegisterWizardClass("pressStructure", &TMURWizPressStructureCol::MetaClass());
     RegisterWizardClass("pressStructureRow", &TMURWizPressStructureRow::MetaClass());
+    RegisterWizardClass("pressPrices", &TMURWizPressPrices::MetaClass());
     RegisterWizardClass("pressMediaPlan", &TMURWizPressMediaPlan::MetaClass());
+    RegisterWizardClass("pressMediaPlanOpt", &TMURWizPressMediaPlanOpt::MetaClass());
 }

@@ -186,6 +186,31 @@ public:
     std::string GetNameText() const override;
 };
 
+class TMURWizPressPrices : public TMURWizPressMP {
+    QOR_WIZ_OBJECT(TMURWizPressPrices)
+public:
+    using TMURWizPressMP::TMURWizPressMP;
+    void AfterConstruction() override;
+    int GetImageIndex() const override { return 12; }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
+    std::string GetDescription() const override;
+    std::string GetNameText() const override;
+};
+
+class TMURWizPressMediaPlanOpt : public TMURWizPressMP {
+    QOR_WIZ_OBJECT(TMURWizPressMediaPlanOpt)
+public:
+    using TMURWizPressMP::TMURWizPressMP;
+    void AfterConstruction() override;
+    int GetImageIndex() const override { return 14; }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
+    // Presets the limits of the optimisation definition's preset targets on the sub-total's
+    // cost and reach cells of the definition table.
+    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
+    std::string GetDescription() const override;
+    std::string GetNameText() const override;
+};
+
 // Registers the press wizard classes by their wizard kinds.
 void RegisterPressWizards();
 
@@ -195,3 +220,7 @@ extern const char* const SMURWizPressMP_Group;
 extern const char* const SMURWizPressMP_PlanTable;
 extern const char* const SMURWizPressMP_PlanComparison;
 extern const char* const SMURWizPressMP_PlanIndicators;
+extern const char* const SMURWizPressMP_PriceTable;
+extern const char* const SMURWizPressMP_PriceComparison;
+extern const char* const SMURWizPressMP_PriceIndicators;
+extern const char* const SMURWizPressMP_OptDefinition;

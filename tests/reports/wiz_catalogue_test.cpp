@@ -216,7 +216,7 @@ TEST_F(WizCatalogue, DemoSurveyListsEveryKindAndCollectsItsParameterCatalogue)
         EXPECT_EQ(catalogue.GetPar(i)->OwnerList, &catalogue);
     }
     EXPECT_EQ(classes, "TMURParWaves TMURParGroups TMURParPressTitles TMURParPressInds TMURParStats "
-                       "TMURParDefQuestions TMURParInsertsPress TMURParDefBase");
+                       "TMURParDefQuestions TMURParPrices TMURParInsertsPress TMURParDefOpt TMURParDefBase");
 }
 
 } // namespace

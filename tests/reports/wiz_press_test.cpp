@@ -8,6 +8,8 @@
 #include "datakit/undefined_values.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/analysis_recsets.h"
+#include "framework/prompt.h"
+#include "parameters/opt_criteria.h"
 #include "parameters/press_pars.h"
 #include "parameters/stats_par.h"
 #include "parameters/waves_par.h"
@@ -15,6 +17,7 @@
 #include "reports/rep_table.h"
 #include "reports/wiz_press.h"
 #include "reports/wiz_steps.h"
+#include "results/gen_elems.h"
 #include "results/res_cell.h"
 #include "support/msg_dump.h"
 
@@ -22,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -135,8 +139,14 @@ TEST_F(WizPressDemo, ParametersStepsAndStatistics)
          ", TMURParDefQuestions, TMURParPressInds", "indRow, indCol, cntW, est, index", true},
         {&TMURWizPressCoreadership::MetaClass(), ", TMURParPressInds, TMURParStats", ", TMURParPressInds", "indRow, indCol, cntW, est", true},
         {&TMURWizPressCmpWaves::MetaClass(), ", TMURParPressInds, TMURParStats", ", TMURParPressInds", "indCol, cntW, est, index", true},
-        {&TMURWizPressMediaPlan::MetaClass(), ", TMURParInsertsPress, TMURParPressInds, TMURParStats",
-         ", TMURParInsertsPress, TMURParPressInds", "indLayer", false},
+        {&TMURWizPressPrices::MetaClass(), ", TMURParPrices, TMURParPressInds, TMURParStats",
+         ", TMURParPrices, TMURParPressInds", "indLayer", false},
+        {&TMURWizPressMediaPlan::MetaClass(), ", TMURParPrices, TMURParInsertsPress, TMURParPressInds, TMURParStats",
+         ", TMURParPrices, TMURParInsertsPress, TMURParPressInds", "indLayer", false},
+        // The optimiser finds the insertions: they get no step.
+        {&TMURWizPressMediaPlanOpt::MetaClass(),
+         ", TMURParPrices, TMURParInsertsPress, TMURParPressInds, TMURParStats, TMURParDefOpt",
+         ", TMURParPrices, TMURParPressInds, TMURParDefOpt", "indLayer", false},
     };
     for (const TPressCase& c : cases) {
         SCOPED_TRACE(c.Class->Name);
@@ -161,6 +171,7 @@ TEST_F(WizPressDemo, ParametersStepsAndStatistics)
     // that hides nothing, its own tab.
     TMURWiz* plan = FindWizard(*Survey, TMURWizPressMediaPlan::MetaClass());
     EXPECT_EQ(IndIDs(plan->ParList()), "noi, cpi, coi, ar, grp, af, reach");
+    EXPECT_EQ(IndIDs(FindWizard(*Survey, TMURWizPressPrices::MetaClass())->ParList()), "cpi, coi, grp, reach");
     EXPECT_EQ(StatsOf(plan->ParList())->HideRowsCols, 0);
     EXPECT_EQ(plan->GetGroupCaption(), "Press media-plan");
     EXPECT_EQ(FindWizard(*Survey, TMURWizPressRanking::MetaClass())->GetGroupCaption(), "Press readership analyses");
@@ -337,12 +348,14 @@ TEST_F(WizPressDemo, MediaPlanTablesWithTheSubTotal)
                                    {{Wave1},
                                     {},
                                     {Titles3},
+                                    {},
                                     {"def subpar def inserts objectID = gaz; noi = 1; end; def inserts objectID = tyg; "
                                      "noi = 1; end; def inserts objectID = dom; noi = 1; day = thu; end; end;"},
                                     {}});
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->ChildCount(), 3);
     const char* titles[] = {"Media-plan table", "Media-plan comparison", "Media-plan indicators"};
+    // The price lists, empty without a global price list, are deleted.
     const char* placements[] = {
         "layers: TMURParWaves, TMURParPressInds, TMURParStats; cols: TMURParInsertsPress; rows: TMURParPressTitles",
         "layers: TMURParWaves, TMURParPressTitles, TMURParStats; cols: TMURParInsertsPress; rows: TMURParPressInds",
@@ -375,7 +388,7 @@ TEST_F(WizPressSmall, OneWaveAndPresetIndicatorsTheSurveyLacks)
         ++press;
         EXPECT_EQ(wiz->ParList().FindNthOfClass(TMURParWaves::MetaClass(), false, 0), nullptr) << wiz->WizClass().Name;
     }
-    EXPECT_EQ(press, 8);
+    EXPECT_EQ(press, 10);
     // Of the media plan's preset indicators the survey has only the readership.
     TMURWiz* plan = FindWizard(*survey, TMURWizPressMediaPlan::MetaClass());
     ASSERT_NE(plan, nullptr);
@@ -422,6 +435,7 @@ TEST_F(WizPressDemo, MediaPlanSubTotalReachAndFrequency)
                                    {{Wave1},
                                     {},
                                     {Titles3},
+                                    {},
                                     {"def subpar def inserts objectID = gaz; noi = 1; end; def inserts objectID = tyg; "
                                      "noi = 1; end; def inserts objectID = dom; noi = 1; day = thu; end; end;"},
                                     {}});
@@ -458,4 +472,90 @@ TEST_F(WizPressDemo, MediaPlanSubTotalReachAndFrequency)
     EXPECT_NEAR(CellValue(t, "Sub-total", "Reach"), reached / all, 1e-6);
     EXPECT_NEAR(CellValue(t, "Sub-total", "Average frequency"), contacts / reachedN, 1e-6);
     EXPECT_NEAR(CellValue(t, "Sub-total", "Number of insertions"), 3, 0);
+}
+
+// The optimiser presets the limits of the definition's targets on the sub-total's cost and
+// reach Limit cells; a limit the definition refuses leaves its cell's text alone.
+TEST_F(WizPressDemo, OptimiserPresetsTheSubTotalLimits)
+{
+    struct TCase {
+        const char* Name;
+        double MinReach;
+        double MaxBudget;
+        bool DropCost;
+        const char* Cost;  // the cost cell's text; null: no limit
+        const char* Reach; // the reach cell's text; null: no limit
+    } cases[] = {
+        {"minimum reach", 40, -1, false, "min", ">= 40"},
+        {"budget", -1, 5000, false, "<= 5000", "max"},
+        {"neither", -1, -1, false, nullptr, nullptr},
+        // ">= inf" is refused (with an error box): the reach cell keeps its own text.
+        {"refused limit", std::numeric_limits<double>::infinity(), -1, false, "min", nullptr},
+        // Last: the wizard keeps the indicators chosen for the runs after it.
+        {"no cost indicator", 40, -1, true, nullptr, ">= 40"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto targets = [&c](TMURPar& par) {
+            auto& def = static_cast<TMURParDefOpt&>(par);
+            def.PresetMinReach = c.MinReach;
+            def.PresetMaxBudget = c.MaxBudget;
+        };
+        const auto inds = [&c](TMURPar& par) {
+            if (!c.DropCost)
+                return;
+            TMURSubPar& sub = *static_cast<TMURParPressInds&>(par).SubPars().GetSubPar(0);
+            for (int i = sub.Elems().Count() - 1; i >= 0; --i)
+                if (static_cast<TMURSubElemPressInd*>(sub.Elems().GetElem(i))->Ind->ID == "coi")
+                    sub.Elems().Delete(i);
+        };
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        if (std::string(c.Name) == "refused limit")
+            prompt.Answer(QORIdOK, "Invalid limit specification.");
+        TMURRepElemAnalysis* a =
+            Build(TMURWizPressMediaPlanOpt::MetaClass(), {{Wave1}, {}, {Titles3}, {}, {"", inds}, {"", targets}});
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        TMURRepElemTable& t = TableAt(a, 0);
+        auto* def = dynamic_cast<TMURParDefOpt*>(a->ParList().FindNthOfClass(TMURParDefOpt::MetaClass(), true, 0));
+        ASSERT_NE(def, nullptr);
+
+        // Every cell with a limit: the sub-total row, cost or reach, showing the limit.
+        // No cell shows a limit the definition refused.
+        for (int col = 1; col < t.GetVisibleColCount(); ++col)
+            for (int r = 1; r < t.GetVisibleRowCount(); ++r)
+                EXPECT_EQ(t.GetCellText(col, r).find("inf"), std::string::npos) << col << ", " << r;
+        int limits = 0;
+        for (int col = 1; col < t.GetVisibleColCount(); ++col)
+            for (int r = 1; r < t.GetVisibleRowCount(); ++r) {
+                auto* cell = dynamic_cast<TMURRes*>(t.GetCellObject(col, r));
+                if (!cell)
+                    continue;
+                // Limit cells only: the Value cells of the same title and indicator share the
+                // criterion.
+                bool limitCell = false;
+                for (int k = 0; k < cell->ColElems().Count(); ++k) {
+                    const TMURResElem* e = cell->ColElems().Item(k);
+                    while (auto* ref = dynamic_cast<const TMURResElemRef*>(e))
+                        e = ref->Target();
+                    limitCell = limitCell || (dynamic_cast<const TMURResElemOpt*>(e) && e->GetIndex() == 1);
+                }
+                TMUROptElem* limit = def->FindLimit(cell->ColElems(), cell->RowElems());
+                if (!limit || !limitCell)
+                    continue;
+                ++limits;
+                const TMUZMediaInd* ind = limit->Selector ? limit->Selector->GetPressIndicator() : nullptr;
+                ASSERT_NE(ind, nullptr);
+                const char* expected = ind->GetID() == "coi" ? c.Cost : ind->GetID() == "reach" ? c.Reach : nullptr;
+                ASSERT_NE(expected, nullptr) << ind->GetID();
+                std::string text = t.GetCellText(col, r);
+                while (!text.empty() && text.back() == ' ')
+                    text.pop_back();
+                EXPECT_EQ(text, expected) << ind->GetID();
+                EXPECT_EQ(limit->GetText(), expected);
+                EXPECT_EQ(t.GetCellText(t.FirstDataCol() - 1, r), "Sub-total");
+            }
+        EXPECT_EQ(limits, (c.Cost ? 1 : 0) + (c.Reach ? 1 : 0));
+    }
 }
