@@ -3,6 +3,7 @@
 // class with the hook that stamps a sub-parameter's GUID, and a factory through which the
 // parameters create the element classes of the result engine (a higher layer). The result
 // library fills the factory in RegisterResultElements(); a call left unfilled creates nothing.
+#include "datakit/media/quarter_hours.h"
 #include "deflang/streams.h"
 #include "framework/objects.h"
 #include "framework/weekdays.h"
@@ -26,6 +27,9 @@ class TMUZResponseAxis;
 class TMUZStat;
 class TMUZWave;
 class TMUZWaveList;
+class TMUZMediaInd;
+class TMUZMediaObject;
+class TMURSubParInsertsRadio;
 
 class TMURResElemBasic : public TQORObject {
 public:
@@ -61,6 +65,27 @@ struct TMURResElemFactory {
     std::function<std::unique_ptr<TMURCellSelector>(TMUBSurvey*, const TQORObjectList* cols,
                                                     const TQORObjectList* rows)>
         CreateOptSelector;
+    // Television and radio: the stations element of a stations item (index -1, the parameter),
+    // the quarter-hour, weekday (bit 0 Monday), place and source sets, and the indicator.
+    using TStationsFn = std::function<std::unique_ptr<TMURResElemBasic>(
+        TMURPar* par, const std::vector<TMUZMediaObject*>& stations)>;
+    using TQuartersFn =
+        std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, const TMUZQuarterSet& quarters)>;
+    using TMaskFn = std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, std::uint8_t mask)>;
+    using TIndFn = std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, TMUZMediaInd* ind)>;
+    TStationsFn TVStations;
+    TQuartersFn TVQs;
+    TMaskFn TVDays;
+    TIndFn TVInd;
+    TStationsFn RadioStations;
+    TQuartersFn RadioQs;
+    TMaskFn RadioDays;
+    TMaskFn RadioPlaces;
+    TMaskFn RadioSources;
+    TIndFn RadioInd;
+    // The plain element of a radio insertion sub-parameter.
+    std::function<std::unique_ptr<TMURResElemBasic>(TMURPar* par, TMURSubParInsertsRadio* plan)>
+        RadioInserts;
     // A wave selection of the waves in order (none without waves).
     std::function<std::unique_ptr<TMURResElemBasic>(TMUBSurvey*, const std::vector<TMUZWave*>& waves,
                                                     int index, TMURPar*)>

@@ -13,6 +13,7 @@
 #include "parameters/press_audit.h"
 #include "parameters/press_pars.h"
 #include "parameters/prices.h"
+#include "parameters/radio_pars.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/target_groups.h"
@@ -380,7 +381,9 @@ void RegisterRWObjectClasses()
     RegisterRWObjectClass(TMURParDefOpt::MetaClass());
     RegisterRWObjectClass(TMURParDefBase::MetaClass());
     RegisterRWObjectClass(TMURZKDP::MetaClass());
+    RegisterBroadcastParClasses();
     RegisterRWObjectClass(TMURParInsertsPress::MetaClass());
+    RegisterRWObjectClass(TMURParInsertsRadio::MetaClass());
     RegisterRWObjectClass(TMURParPressTitles::MetaClass());
     RegisterRWObjectClass(TMURParPressInds::MetaClass());
     RegisterRWObjectClass(TMURParGroups::MetaClass());
