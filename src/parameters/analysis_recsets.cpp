@@ -417,6 +417,28 @@ void TMURRecset::ReadByteColumnInto(const TMURCol* col, TDynByteArr& bytes)
     }
 }
 
+void TMURRecset::ReadColumnBlockRuns(const std::string& name, std::int32_t block, TMUZColRunArr& runs)
+{
+    runs.clear();
+    const TMUBCaseRange range = GetBlockRange(block);
+    if (range.Empty())
+        return;
+    const TMURCol* col = FindColumn(name);
+    const auto k = static_cast<std::size_t>(block);
+    if (!col || k >= col->Offsets.size() || col->Offsets[k] < 0) {
+        runs.push_back({MUZColMissingByte, range.Count()});
+        return;
+    }
+    int count = -1;
+    ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
+        count = DecodeColumnToRuns(data, runs, range.Count());
+    });
+    if (count < 0) {
+        runs.clear();
+        runs.push_back({MUZColMissingByte, range.Count()});
+    }
+}
+
 void TMURRecset::ReadByteColumnByName(const std::string& name, TDynByteArr& bytes)
 {
     ReadByteColumn(FindColumn(name), bytes);

@@ -76,6 +76,9 @@ public:
     // The column as bytes (missing values 255); not cached.
     void ReadByteColumn(const TMURCol* col, TDynByteArr& bytes);
     void ReadByteColumnByName(const std::string& name, TDynByteArr& bytes);
+    // The column in one block as runs (DecodeColumnToRuns); one missing run over the block's
+    // records when the block or the record set lacks the column. Nothing for a block outside.
+    void ReadColumnBlockRuns(const std::string& name, std::int32_t block, TMUZColRunArr& runs);
     // The largest record count of one block; 0 without blocks.
     std::int32_t GetMaxBlockSize() const;
 

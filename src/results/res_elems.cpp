@@ -1,6 +1,8 @@
 #include "results/res_elems.h"
 
 #include "results/press_elems.h"
+#include "results/radio_elems.h"
+#include "results/tv_elems.h"
 
 #include "datakit/read_helpers.h"
 #include "datakit/storage/recsets.h"
@@ -376,6 +378,8 @@ void RegisterResultElements()
     RegisterGeneralResElems();
     RegisterPressResElems();
     RegisterOptResElems();
+    RegisterTVResElems();
+    RegisterRadioResElems();
 }
 
 void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner)

@@ -52,8 +52,12 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
 {
     TMURMediaHooks& hooks = MediaHooks();
     bool days = false;
-    if (!LayerDirty && hooks.GetRadioDays(cell, days) && days != RadioDays)
+    if (!LayerDirty && hooks.GetRadioDays(cell, days) && days != RadioDays) {
         LayerDirty = true;
+        // The radio weekdays element selects records only for indicators that use weekdays:
+        // the elements take their records anew.
+        ElemBits_.clear();
+    }
     // The base is built for one record set, weight and set of layer elements; a cell with
     // others gets it built anew.
     std::vector<const TMURResElem*> layer;

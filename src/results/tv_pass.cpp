@@ -1,0 +1,362 @@
+#include "results/tv_pass.h"
+
+#include "datakit/stat_kinds.h"
+#include "datakit/storage/panel_join.h"
+#include "datakit/survey.h"
+#include "datakit/undefined_values.h"
+#include "datakit/waves.h"
+#include "framework/delphi.h"
+#include "parameters/tv_pars.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
+#include "results/tv_elems.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double BaseLimit = 1e-8;
+
+// What the television passes read of a cell, and the viewing records of its respondents.
+struct TTVCell {
+    TMURResTVInd* Ind = nullptr;
+    TMURResTVQs* Qs = nullptr;
+    TMURResTVDays* Days = nullptr;
+
+    explicit TTVCell(const TMURRes& cell)
+    {
+        TMURResElemList& elems = const_cast<TMURRes&>(cell).Elems();
+        Ind = dynamic_cast<TMURResTVInd*>(FindResElem(elems, TMURResTVInd::MetaClass()));
+        Qs = dynamic_cast<TMURResTVQs*>(FindResElem(elems, TMURResTVQs::MetaClass()));
+        Days = dynamic_cast<TMURResTVDays*>(FindResElem(elems, TMURResTVDays::MetaClass()));
+    }
+};
+
+// The four viewing columns and each respondent's range of viewing records.
+class TViewing {
+public:
+    // False when the survey lacks the columns, the join, or the cell's records are not the
+    // respondents the join serves.
+    bool Load(TMURRes& cell, std::size_t respondents)
+    {
+        TMUBTV* tv = GetSurveyTV(cell.Survey());
+        TMUBSurvey* survey = cell.Survey();
+        if (!tv || !survey || !tv->StationsCol() || !tv->StationsCol()->Recset())
+            return false;
+        int panel = -1;
+        for (int i = 0; i < survey->RecsetList().Count(); ++i)
+            if (survey->RecsetList()[i] == tv->StationsCol()->Recset())
+                panel = i;
+        const TMUBRespInPanels* join = panel > 0 ? survey->GetRespInPanels(panel) : nullptr;
+        if (!join || join->Ranges().size() != respondents || cell.RecsetIndex() != 0)
+            return false;
+        Ranges = &join->Ranges();
+        Records = static_cast<std::size_t>(std::max(survey->RecsetList()[panel]->GetRecCount(), 0));
+        Stations = Column(cell, panel, tv->StationsCol(), 0);
+        Minutes = Column(cell, panel, tv->MinutesCol(), 1);
+        Days = Column(cell, panel, tv->DaysCol(), 2);
+        Quarters = Column(cell, panel, tv->QsCol(), 3);
+        return true;
+    }
+
+    const TMUBCaseRangeArr* Ranges = nullptr;
+    const TDynDoubleArr* Stations = nullptr;
+    const TDynDoubleArr* Minutes = nullptr;
+    const TDynDoubleArr* Days = nullptr;
+    const TDynDoubleArr* Quarters = nullptr;
+    std::size_t Records = 0;
+
+    // The value of record i in the column; missing outside.
+    static double At(const TDynDoubleArr* column, std::int32_t i)
+    {
+        return column && i >= 0 && static_cast<std::size_t>(i) < column->size()
+                   ? (*column)[static_cast<std::size_t>(i)]
+                   : MUZMissingValue;
+    }
+
+private:
+    // Through the manager's columns (decoded once per run), else read here; a column the
+    // module does not name reads as all missing.
+    const TDynDoubleArr* Column(TMURRes& cell, int panel, TMUBRecsetCol* col, int slot)
+    {
+        if (!col) {
+            Own_[slot].assign(Records, MUZMissingValue);
+            return &Own_[slot];
+        }
+        if (cell.Manager && col->Recset() == cell.Survey()->RecsetList()[panel])
+            return &cell.Manager->Column(panel, col->Name());
+        Own_[slot].assign(Records, MUZMissingValue);
+        col->ReadInto(Own_[slot]);
+        return &Own_[slot];
+    }
+    TDynDoubleArr Own_[4];
+};
+
+// Whether viewing record i passes the cell's day and quarter-hour filters.
+bool PassesDayAndQuarter(const TTVCell& elems, const TViewing& viewing, std::int32_t i)
+{
+    if (elems.Days) {
+        const double day = TViewing::At(viewing.Days, i);
+        if (!IsDefinedValue(day) || std::isnan(day) || day < 1 || day > 7 || day != std::floor(day) ||
+            !(elems.Days->Days & (1u << (static_cast<int>(day) - 1))))
+            return false;
+    }
+    if (elems.Qs) {
+        const double q = TViewing::At(viewing.Quarters, i);
+        if (!IsDefinedValue(q) || std::isnan(q))
+            return false;
+        const double rounded = std::nearbyint(q);
+        if (rounded < 0 || rounded > 103 || !elems.Qs->Quarters.test(static_cast<std::size_t>(rounded)))
+            return false;
+    }
+    return true;
+}
+
+bool PassesStation(const TMURResTVStations& stations, const TViewing& viewing, std::int32_t i)
+{
+    const double code = TViewing::At(viewing.Stations, i);
+    if (!IsDefinedValue(code) || std::isnan(code))
+        return false;
+    for (const TMUBTVStation* station : stations.Stations)
+        if (station && code == static_cast<double>(station->Code))
+            return true;
+    return false;
+}
+
+const double* CellWeights(const TMURRes& cell, std::size_t n, std::vector<double>& ones)
+{
+    if (cell.Manager && cell.Manager->Weights() && cell.Manager->LayerFlags().Count() == n)
+        return cell.Manager->Weights();
+    ones.assign(n, 1.0);
+    return ones.data();
+}
+
+} // namespace
+
+int CountWaveDays(const TMUZWaveList& waves, std::uint8_t days, bool hasDays)
+{
+    long long total = 0;
+    for (int i = 0; i < waves.Count(); ++i) {
+        const TMUZWave* wave = waves.GetItem(i);
+        if (!wave)
+            continue;
+        if (!hasDays) {
+            const double span = wave->DateEnd - wave->DateStart + 1;
+            total += span > 0 ? static_cast<long long>(std::trunc(span)) : 0;
+            continue;
+        }
+        const double first = std::floor(wave->DateStart);
+        const double last = std::floor(wave->DateEnd);
+        // More than a few centuries is no wave; nothing is counted for it.
+        if (last < first || last - first > 200000)
+            continue;
+        for (double d = first; d <= last; d += 1) {
+            const int weekday = DayOfTheWeek(d);
+            if (weekday >= 1 && weekday <= 7 && (days & (1u << (weekday - 1))))
+                ++total;
+        }
+    }
+    return static_cast<int>(std::min<long long>(total, 1 << 30));
+}
+
+bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMURBits& flags)
+{
+    const TTVCell elems(cell);
+    if (!GetSurveyTV(cell.Survey()) || !elems.Ind || !elems.Ind->Ind || !elems.Ind->Ind->ByResp())
+        return false;
+    cell.Value = 0;
+    cell.N = 0;
+    cell.NW = 0;
+    if (!dynamic_cast<const TMUBTVIndRCH*>(elems.Ind->Ind))
+        return true;
+    const std::size_t n = flags.Count();
+    TViewing viewing;
+    if (!viewing.Load(cell, n)) {
+        cell.NotComputable = true;
+        return true;
+    }
+    std::vector<double> ones;
+    const double* w = CellWeights(cell, n, ones);
+    for (std::size_t k = 0; k < flags.WordCount(); ++k)
+        ForEachBit(flags.Words()[k], k, [&](std::size_t r) {
+            cell.N += 1;
+            cell.NW += w[r];
+            flags.Reset(r);
+            const TMUBCaseRange range = (*viewing.Ranges)[r];
+            for (std::int32_t i = range.First; i <= range.Last; ++i)
+                if (PassesDayAndQuarter(elems, viewing, i) && PassesStation(stations, viewing, i)) {
+                    flags.Set(r);
+                    break;
+                }
+        });
+    return true;
+}
+
+bool ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags, double& removedN,
+                    double& removedW)
+{
+    removedN = 0;
+    removedW = 0;
+    bool last = false;
+    for (int i = 0; i < elems.Count(); ++i)
+        if (auto* stations = dynamic_cast<TMURResTVStations*>(GetTargetAt(elems, i)))
+            last = ApplyTVStationsFilter(cell, *stations, flags);
+    return last;
+}
+
+bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW)
+{
+    const TTVCell elems(cell);
+    if (!GetSurveyTV(cell.Survey()) || !elems.Ind || !elems.Ind->Ind || elems.Ind->Ind->ByResp())
+        return false;
+    removedN = 0;
+    removedW = 0;
+    const TMUBTVInd* ind = elems.Ind->Ind;
+    if (CountResElems(cell.Elems(), TMURResTVStations::MetaClass()) != 1 || !flags) {
+        cell.NotComputable = true;
+        return true;
+    }
+    const auto& stations =
+        *static_cast<TMURResTVStations*>(FindResElem(cell.Elems(), TMURResTVStations::MetaClass()));
+    const bool amr = dynamic_cast<const TMUBTVIndAMR*>(ind) != nullptr;
+    const bool atv = dynamic_cast<const TMUBTVIndATV*>(ind) != nullptr;
+    const bool shr = dynamic_cast<const TMUBTVIndSHR*>(ind) != nullptr;
+
+    // The waves of the cell's waves element, or all of the survey's.
+    const TMUZWaveList* waves = nullptr;
+    for (int i = 0; i < cell.Elems().Count() && !waves; ++i)
+        if (TMURResElem* target = GetTargetAt(cell.Elems(), i))
+            waves = target->GetSelectedWaves();
+    if (!waves)
+        waves = cell.Survey()->WaveList();
+    const int d = waves ? CountWaveDays(*waves, elems.Days ? elems.Days->Days : 0x7F, elems.Days != nullptr) : 0;
+    if (d == 0 && (amr || atv)) {
+        cell.NotComputable = true;
+        return true;
+    }
+    const int q = elems.Qs ? CountQuarters(elems.Qs->Quarters) : 96;
+    if (q == 0 && amr) {
+        cell.NotComputable = true;
+        return true;
+    }
+    cell.Value = 0;
+    cell.N = 0;
+    cell.NW = 0;
+    const TMURBits& selected = *flags;
+    const std::size_t n = selected.Count();
+    TViewing viewing;
+    if (!viewing.Load(cell, n)) {
+        cell.NotComputable = true;
+        return true;
+    }
+    std::vector<double> ones;
+    const double* w = CellWeights(cell, n, ones);
+    double value = 0, cellN = 0, cellW = 0;
+    if (amr || atv) {
+        for (std::size_t k = 0; k < selected.WordCount(); ++k)
+            ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
+                cellN += 1;
+                cellW += w[r];
+                const TMUBCaseRange range = (*viewing.Ranges)[r];
+                for (std::int32_t i = range.First; i <= range.Last; ++i) {
+                    if (!PassesDayAndQuarter(elems, viewing, i) || !PassesStation(stations, viewing, i))
+                        continue;
+                    const double minutes = TViewing::At(viewing.Minutes, i);
+                    if (!IsDefinedValue(minutes) || std::isnan(minutes))
+                        continue;
+                    value += (amr ? minutes / 15.0 / q / d : minutes / d / 24.0) * w[r];
+                }
+            });
+    } else if (shr) {
+        double total = 0, stationTotal = 0, removedCount = 0, removedWeight = 0;
+        for (std::size_t k = 0; k < selected.WordCount(); ++k)
+            ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
+                bool any = false;
+                const TMUBCaseRange range = (*viewing.Ranges)[r];
+                for (std::int32_t i = range.First; i <= range.Last; ++i) {
+                    if (!PassesDayAndQuarter(elems, viewing, i))
+                        continue;
+                    any = true;
+                    const double minutes = TViewing::At(viewing.Minutes, i);
+                    if (!IsDefinedValue(minutes) || std::isnan(minutes))
+                        continue;
+                    total += minutes;
+                    if (PassesStation(stations, viewing, i))
+                        stationTotal += minutes;
+                }
+                if (any) {
+                    cellN += 1;
+                    cellW += w[r];
+                } else {
+                    removedCount += 1;
+                    removedWeight += w[r];
+                }
+            });
+        removedN = removedCount;
+        removedW = removedWeight;
+        if (total > 0)
+            value = stationTotal / total * cellW;
+        else
+            cell.NotComputable = true;
+    }
+    cell.Value = value;
+    cell.N = cellN;
+    cell.NW = cellW;
+    return true;
+}
+
+bool IsTVCellValid(TMURRes& cell)
+{
+    const TMURResElemList& elems = cell.Elems();
+    if (FindResElem(elems, TMURResElemTV::MetaClass()))
+        return FindResElem(elems, TMURResTVStations::MetaClass()) && FindResElem(elems, TMURResTVInd::MetaClass());
+    const auto* media = dynamic_cast<const TMUZStatMedia*>(cell.Stat);
+    return !(media && dynamic_cast<const TMUBTVInd*>(media->MediaInd()));
+}
+
+bool HasTVPasses(const TMURRes& cell, const TMURResElemList& elems)
+{
+    if (!FindResElem(elems, TMURResTVStations::MetaClass()))
+        return false;
+    const TTVCell tv(cell);
+    return tv.Ind && tv.Ind->Ind && tv.Ind->Ind->ByResp();
+}
+
+namespace {
+
+class TMURTVHooks : public TMURMediaHooks {
+public:
+    void BindMediaIndicator(TMURRes& cell) override
+    {
+        auto* media = dynamic_cast<TMUZStatMedia*>(cell.Stat);
+        const auto* ind = dynamic_cast<TMURResTVInd*>(FindResElem(cell.Elems(), TMURResTVInd::MetaClass()));
+        if (media && ind)
+            media->SetMediaInd(ind->Ind);
+    }
+    bool IsTVCellValid(TMURRes& cell) override { return ::IsTVCellValid(cell); }
+    bool HasFilterPasses(const TMURRes& cell, const TMURResElemList& elems) override
+    {
+        return HasTVPasses(cell, elems);
+    }
+    void ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags, double& removedN,
+                        double& removedW) override
+    {
+        ::ApplyTVFilters(cell, elems, flags, removedN, removedW);
+    }
+    bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records) override
+    {
+        // The records are made only for a cell whose television indicator this pass computes.
+        const TTVCell tv(cell);
+        if (!GetSurveyTV(cell.Survey()) || !tv.Ind || !tv.Ind->Ind || tv.Ind->Ind->ByResp())
+            return false;
+        return ::ComputeTVIndicator(cell, &records.Flags(), records.RemovedN(), records.RemovedW());
+    }
+};
+
+} // namespace
+
+TMURMediaHooks& TVMediaHooks()
+{
+    static TMURTVHooks hooks;
+    return hooks;
+}
