@@ -150,11 +150,11 @@ bool TMURResRadioPlaces::TableDataInfo_ComparePrivate(const TMURResElem& other) 
 
 void TMURResRadioPlaces::TableDataInfo_ReadDef(TMUVScanner& scanner)
 {
-    if (!MUZKeyStandsHere(scanner, Key()))
-        return;
     std::unique_ptr<TMUVTextList> keys;
+    if (!ReadResKeys(scanner, Key(), keys))
+        return;
     Set = 0;
-    if (scanner.ReadIdentifierList(Key(), keys) && keys)
+    if (keys)
         for (int i = 0; i < keys->Count(); ++i) {
             const std::string& key = keys->GetItem(i)->Text();
             const int index = IsSources() ? TMUZRadio::FindSource(key) : TMUZRadio::FindPlace(key);

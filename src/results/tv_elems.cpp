@@ -14,13 +14,28 @@
 // ---------------------------------------------------------------------------------------
 // Lists of the written forms
 
+bool ReadResKeys(TMUVScanner& scanner, const char* key, std::unique_ptr<TMUVTextList>& list)
+{
+    list.reset();
+    const TQORTextPos pos = scanner.Token()->StartPos();
+    if (!scanner.ReadKeyAssign(key))
+        return false;
+    if (scanner.Token()->IsA(TMUVTokenInstrSep)) {
+        scanner.NextToken();
+        return true;
+    }
+    scanner.RestartAt(pos);
+    scanner.NextToken();
+    return scanner.ReadIdentifierList(key, list);
+}
+
 bool ReadResDays(TMUVScanner& scanner, const char* key, TQORDaySet& days)
 {
     if (!MUZKeyStandsHere(scanner, key))
         return false;
     std::unique_ptr<TMUVTextList> keys;
     days = 0;
-    if (scanner.ReadIdentifierList(key, keys) && keys)
+    if (ReadResKeys(scanner, key, keys) && keys)
         for (int i = 0; i < keys->Count(); ++i)
             days |= TQORDaySet(1u << TVDayKeyToIndex(keys->GetItem(i)->Text(), 0));
     return true;
@@ -41,7 +56,7 @@ bool ReadResQuarters(TMUVScanner& scanner, const char* key, TMUZQuarterSet& quar
         return false;
     std::unique_ptr<TMUVTextList> items;
     quarters.reset();
-    if (scanner.ReadIdentifierList(key, items) && items)
+    if (ReadResKeys(scanner, key, items) && items)
         for (int i = 0; i < items->Count(); ++i) {
             const std::string& item = items->GetItem(i)->Text();
             if (item.size() < 2 || (item[0] != 'Q' && item[0] != 'q'))
@@ -69,7 +84,7 @@ bool ReadResStations(TMUVScanner& scanner, const char* key, const TMUZModule* ro
         return false;
     std::unique_ptr<TMUVTextList> ids;
     stations.clear();
-    if (scanner.ReadIdentifierList(key, ids) && ids && root)
+    if (ReadResKeys(scanner, key, ids) && ids && root)
         for (int i = 0; i < ids->Count(); ++i)
             if (auto* station = dynamic_cast<TMUZMediaObject*>(
                     const_cast<TMUZModule*>(root)->FindObject(cls, ids->GetItem(i)->Text())))
@@ -92,10 +107,10 @@ TMUZMediaInd* ReadResInd(TMUVScanner& scanner, const char* key, const TMUZMediaI
     if (!MUZKeyStandsHere(scanner, key))
         return nullptr;
     found = true;
-    std::string id;
-    if (!scanner.ReadIdentifier(key, id) || !list)
+    std::unique_ptr<TMUVTextList> ids;
+    if (!ReadResKeys(scanner, key, ids) || !ids || ids->Count() == 0 || !list)
         return nullptr;
-    return list->FindByIDIgnoreCase(id);
+    return list->FindByIDIgnoreCase(ids->GetItem(0)->Text());
 }
 
 // ---------------------------------------------------------------------------------------

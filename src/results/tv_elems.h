@@ -10,7 +10,11 @@
 #include <vector>
 
 class TMUZMediaIndList;
+class TMUVTextList;
 
+// "key = list;" (false when the key is not next); an empty value leaves the list null.
+bool ReadResKeys(TMUVScanner& scanner, const char* key, std::unique_ptr<TMUVTextList>& list);
+// The list readers take an empty value ("key = ;", as an empty set is written) as no items.
 // "days": weekday keys (ignoring case; an unknown key counts as Monday). True when the key
 // was there.
 bool ReadResDays(TMUVScanner& scanner, const char* key, TQORDaySet& days);

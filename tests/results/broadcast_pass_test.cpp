@@ -1,0 +1,370 @@
+// The radio and television passes on a small survey (tests/results/broadcast_fixture.h): one
+// table of cells, each with its stations, indicator and optional quarter-hours, places,
+// sources, weekdays and waves, against values worked out by hand from the fixture's data.
+#include "results/radio_elems.h"
+#include "results/radio_pass.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
+#include "results/tv_elems.h"
+#include "results/tv_pass.h"
+
+#include "broadcast_fixture.h"
+#include "datakit/stat_kinds.h"
+#include "datakit/waves.h"
+#include "datakit/weights.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/radio_pars.h"
+#include "results/cell_elems.h"
+#include "support/lang_fixture.h"
+#include "support/msg_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Selects the waves of its list for the cell (as a waves element does).
+class TWaveSelElem : public TMURResElem {
+public:
+    TWaveSelElem(TMUBSurvey* survey, std::unique_ptr<TMUZWaveList> waves)
+        : TMURResElem(survey, -1, nullptr), Waves(std::move(waves))
+    {
+    }
+    const TMUZWaveList* GetSelectedWaves() const override { return Waves.get(); }
+    std::unique_ptr<TMUZWaveList> Waves;
+};
+
+class BroadcastPassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterResultElements();
+        if (Survey) {
+            MakeParts();
+            return;
+        }
+        Folder = new TTempFolder;
+        Messages = new TQORMsgList(100, 100);
+        const std::string file = Folder->File("broadcast.wsv");
+        WriteSurveyFile(file, BroadcastSurveyData());
+        try {
+            Survey = OpenSurvey(file, *Messages).release();
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << "\n" << DumpMsgs(*Messages);
+        }
+        ASSERT_NE(GetSurveyRadio(Survey), nullptr) << DumpMsgs(*Messages);
+        ASSERT_NE(GetSurveyTV(Survey), nullptr) << DumpMsgs(*Messages);
+        MakeParts();
+    }
+    void MakeParts()
+    {
+        BasedOn = std::make_unique<TMURDataBasedOn>(Survey->RecsetList()[0]);
+        RadioDaysPar = std::make_unique<TMURParRadioDays>(Survey);
+    }
+    static void TearDownTestSuite()
+    {
+        delete Survey;
+        delete Messages;
+        delete Folder;
+        Survey = nullptr;
+        Messages = nullptr;
+        Folder = nullptr;
+    }
+
+    template <class T>
+    T* Own(std::unique_ptr<T> elem)
+    {
+        T* raw = elem.get();
+        Owned.push_back(std::move(elem));
+        return raw;
+    }
+    TMURResElem* RadioStations(std::initializer_list<const char*> ids)
+    {
+        auto elem = std::make_unique<TMURResRadioStations>(Survey, -1, nullptr);
+        for (const char* id : ids)
+            elem->Stations.push_back(dynamic_cast<TMUZRadioStation*>(
+                GetSurveyRadio(Survey)->RadioRoot()->FindObject(DataClassOf<TMUZRadioStation>(), id)));
+        return Own(std::move(elem));
+    }
+    TMURResElem* RadioInd(const char* id)
+    {
+        auto elem = std::make_unique<TMURResRadioInd>(Survey, -1, nullptr);
+        elem->Ind = dynamic_cast<TMUZRadioInd*>(GetSurveyRadio(Survey)->Indicators()->FindByIDIgnoreCase(id));
+        EXPECT_NE(elem->Ind, nullptr) << id;
+        return Own(std::move(elem));
+    }
+    static TMUZQuarterSet Quarters(std::initializer_list<int> qs)
+    {
+        TMUZQuarterSet set;
+        for (int q : qs)
+            set.set(static_cast<std::size_t>(q));
+        return set;
+    }
+    TMURResElem* RadioQs(std::initializer_list<int> qs)
+    {
+        auto elem = std::make_unique<TMURResRadioQs>(Survey, -1, nullptr);
+        elem->Quarters = Quarters(qs);
+        return Own(std::move(elem));
+    }
+    template <class T>
+    TMURResElem* Set(std::uint8_t set)
+    {
+        auto elem = std::make_unique<T>(Survey, -1, nullptr);
+        elem->Set = set;
+        return Own(std::move(elem));
+    }
+    TMURResElem* RadioDays(TQORDaySet days)
+    {
+        auto elem = std::make_unique<TMURResRadioDays>(Survey, -1, RadioDaysPar.get());
+        elem->Days = days;
+        return Own(std::move(elem));
+    }
+    TMURResElem* TVStations(std::initializer_list<const char*> ids)
+    {
+        auto elem = std::make_unique<TMURResTVStations>(Survey, -1, nullptr);
+        for (const char* id : ids)
+            elem->Stations.push_back(dynamic_cast<TMUBTVStation*>(
+                GetSurveyTV(Survey)->TVRoot()->FindObject(DataClassOf<TMUBTVStation>(), id)));
+        return Own(std::move(elem));
+    }
+    TMURResElem* TVInd(const char* id)
+    {
+        auto elem = std::make_unique<TMURResTVInd>(Survey, -1, nullptr);
+        elem->Ind = dynamic_cast<TMUBTVInd*>(GetSurveyTV(Survey)->Indicators()->FindByIDIgnoreCase(id));
+        EXPECT_NE(elem->Ind, nullptr) << id;
+        return Own(std::move(elem));
+    }
+    TMURResElem* TVQs(std::initializer_list<int> qs)
+    {
+        auto elem = std::make_unique<TMURResTVQs>(Survey, -1, nullptr);
+        elem->Quarters = Quarters(qs);
+        return Own(std::move(elem));
+    }
+    TMURResElem* TVDays(TQORDaySet days)
+    {
+        auto elem = std::make_unique<TMURResTVDays>(Survey, -1, nullptr);
+        elem->Days = days;
+        return Own(std::move(elem));
+    }
+    TMURResElem* FirstWave()
+    {
+        auto waves = std::make_unique<TMUZWaveList>(Survey, false, nullptr);
+        waves->AddWave(Survey->WaveList()->GetItem(0));
+        return Own(std::make_unique<TWaveSelElem>(Survey, std::move(waves)));
+    }
+    TMURResElem* Stat(const TMUZStatClass& kind)
+    {
+        return Own(std::make_unique<TStatElem>(Survey, &Plain, kind, true));
+    }
+
+    // A cell with the row elements, the column elements and the layer elements.
+    std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols,
+                                  const std::vector<TMURResElem*>& layers = {})
+    {
+        auto cell = std::make_unique<TMURRes>(Survey, Survey->WeightList()->FindByID("wpop"), BasedOn.get());
+        for (TMURResElem* e : rows)
+            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey, e));
+        for (TMURResElem* e : cols)
+            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey, e));
+        for (TMURResElem* e : layers)
+            cell->AddLayerElem(std::make_unique<TMURResElemRef>(Survey, e));
+        return cell;
+    }
+
+    static inline TTempFolder* Folder = nullptr;
+    static inline TQORMsgList* Messages = nullptr;
+    static inline TMURSurvey* Survey = nullptr;
+    ScopedLanguage Language{"ENU"};
+    TPlainPar Plain{nullptr};
+    std::unique_ptr<TMURParRadioDays> RadioDaysPar;
+    std::unique_ptr<TMURDataBasedOn> BasedOn;
+    std::vector<std::unique_ptr<TMURResElem>> Owned;
+};
+
+constexpr TQORDaySet Sat = 32;
+// Marks a cell that is not computable ("--").
+constexpr double NotComputable = -1;
+
+} // namespace
+
+TEST_F(BroadcastPassTest, CellsOfTheRadioAndTelevisionPasses)
+{
+    ASSERT_NE(Survey, nullptr);
+    const double W = 1 + 2 + 1 + 3 + 1 + 2; // all respondents
+    const double D = 21;                    // days of both waves
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TMURRes>()> Make;
+        double Value; // NotComputable for "--"
+        bool Partial;
+    };
+    auto pct = [&] { return Stat(TMUZStatMediaIndCol::Class()); };
+    const TCase cases[] = {
+        // Radio: respondent 1 listened to r01 and r02 in Q1, so half of it goes to each.
+        {"share r01 in Q1", [&] { return Cell({RadioStations({"r01"})}, {pct(), RadioInd("share"), RadioQs({1})}); },
+         (0.5 * 1 + 1 * 2 + 1 * 1) / (1 + 2 + 1), false},
+        // r02 lacks its Q1 column in wave 2: respondent 5 (who listened in Q1) is removed.
+        {"share r02 in Q1", [&] { return Cell({RadioStations({"r02"})}, {pct(), RadioInd("share"), RadioQs({1})}); },
+         0.5 / (1 + 2 + 1 - 1), true},
+        {"meanTime, nobody listened", [&] {
+             return Cell({RadioStations({"r02"})}, {pct(), RadioInd("meanTime"), RadioQs({4})});
+         }, NotComputable, false},
+        {"meanTime r01 in Q1, Q2", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("meanTime"), RadioQs({1, 2})});
+         }, ((0.5 + 1) * 15 * 1 + 2 * 15 * 2 + 1 * 15 * 1) / (1 + 2 + 1), false},
+        // Respondent 1 listened in 2 of the 4 quarter-hours: 0.5 x weight.
+        {"avgQ r01 over Q1..Q4", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("avgQ"), RadioQs({1, 2, 3, 4})});
+         }, (2.0 / 4 * 1 + 2.0 / 4 * 2 + 1.0 / 4 * 1) / W, false},
+        {"avgQ with no quarter-hours", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("avgQ"), RadioQs({})});
+         }, NotComputable, false},
+        {"qs r02 in Q1, wave 2 missing", [&] {
+             return Cell({RadioStations({"r02"})}, {pct(), RadioInd("qs"), RadioQs({1})});
+         }, 1 / W, false},
+        {"qs r01 in Q1, Q2", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("qs"), RadioQs({1, 2})});
+         }, (1 + 2 + 1) / W, false},
+        // In the car: respondent 1's Q1 at home and respondent 5's do not count.
+        {"qs r01 in the car", [&] {
+             return Cell({RadioStations({"r01"})},
+                         {pct(), RadioInd("qs"), RadioQs({1, 2}), Set<TMURResRadioPlaces>(4)});
+         }, (1 + 2) / W, false},
+        {"share r01 in the car", [&] {
+             return Cell({RadioStations({"r01"})},
+                         {pct(), RadioInd("share"), RadioQs({1, 2}), Set<TMURResRadioPlaces>(4)});
+         }, (1.0 * 1 + 2.0 * 2) / (2 * 1 + 2 * 2 + 1 * 1), false},
+        // Source code 3 is cable ("cab", bit 3), 4 satellite ("sat", bit 2).
+        {"qs r01 by cable", [&] {
+             return Cell({RadioStations({"r01"})},
+                         {pct(), RadioInd("qs"), RadioQs({1, 2}), Set<TMURResRadioSources>(8)});
+         }, 1 / W, false},
+        {"qs r01 by satellite", [&] {
+             return Cell({RadioStations({"r01"})},
+                         {pct(), RadioInd("qs"), RadioQs({1, 2}), Set<TMURResRadioSources>(4)});
+         }, 2 / W, false},
+        {"day r01, Saturday layer", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("day")}, {RadioDays(Sat)});
+         }, (2.0 + 1) / (2 + 1), false},
+        // Aided awareness does not depend on weekdays: the weekday layer narrows nothing.
+        {"awa r01, Saturday layer", [&] {
+             return Cell({RadioStations({"r01"})}, {pct(), RadioInd("awa")}, {RadioDays(Sat)});
+         }, (1 + 2 + 1 + 2) / W, false},
+        {"two radio stations elements", [&] {
+             return Cell({RadioStations({"r01"}), RadioStations({"r02"})}, {pct(), RadioInd("share")});
+         }, NotComputable, false},
+        {"insertions indicator", [&] { return Cell({RadioStations({"r01"})}, {pct(), RadioInd("noi")}); },
+         NotComputable, false},
+        // Television over both waves (21 days), 96 quarter-hours.
+        {"amr tv1", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("amr")}); },
+         (30.0 * 1 + 10 * 2 + 15 * 1) / 15 / 96 / D / W, false},
+        {"amr tv1 on Saturdays", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("amr"), TVDays(Sat)}); },
+         (10.0 * 2 + 15 * 1) / 15 / 96 / 3 / W, false},
+        // Saturday over the 14 days of wave 1 (starting on a Monday): D = 2.
+        {"amr tv1 on Saturdays of wave 1", [&] {
+             return Cell({TVStations({"tv1"})}, {pct(), TVInd("amr"), TVDays(Sat), FirstWave()});
+         }, (10.0 * 2 + 15 * 1) / 15 / 96 / 2 / W, false},
+        {"amr tv1 in Q80", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("amr"), TVQs({80})}); },
+         (30.0 * 1 + 15 * 1) / 15 / 1 / D / W, false},
+        {"amr with no quarter-hours", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("amr"), TVQs({})}); },
+         NotComputable, false},
+        // Station code 300 matches as a value.
+        {"atv tv2", [&] { return Cell({TVStations({"tv2"})}, {pct(), TVInd("atv")}); },
+         (15.0 * 1 + 20 * 1) / D / 24 / W, false},
+        // Minutes unweighted; respondents without a record in Q80..Q81 are removed.
+        {"shr tv1 in Q80, Q81", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("shr"), TVQs({80, 81})}); },
+         (30.0 + 15) / (30 + 15 + 15 + 15), true},
+        {"rch tv1", [&] { return Cell({TVStations({"tv1"})}, {pct(), TVInd("rch")}); }, (1 + 2 + 1) / W, false},
+        {"rch tv2", [&] { return Cell({TVStations({"tv2"})}, {pct(), TVInd("rch")}); }, (1 + 1) / W, false},
+        {"rch tv2 in Q80", [&] { return Cell({TVStations({"tv2"})}, {pct(), TVInd("rch"), TVQs({80})}); }, 0, false},
+        {"two tv stations elements, amr", [&] {
+             return Cell({TVStations({"tv1"}), TVStations({"tv2"})}, {pct(), TVInd("amr")});
+         }, NotComputable, false},
+        {"two tv stations elements, atv", [&] {
+             return Cell({TVStations({"tv1"}), TVStations({"tv2"})}, {pct(), TVInd("atv")});
+         }, NotComputable, false},
+        {"two tv stations elements, shr", [&] {
+             return Cell({TVStations({"tv1"}), TVStations({"tv2"})}, {pct(), TVInd("shr")});
+         }, NotComputable, false},
+    };
+    // All cells with one manager, as a table computes them.
+    TMURResManager manager(Survey, BasedOn.get());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TMURRes> cell = c.Make();
+        cell->Compute(&manager);
+        if (c.Value == NotComputable) {
+            EXPECT_TRUE(cell->NotComputable) << cell->Value;
+            continue;
+        }
+        EXPECT_FALSE(cell->NotComputable);
+        EXPECT_FALSE(cell->NotDefined);
+        EXPECT_NEAR(cell->Value, c.Value, 1e-12);
+        EXPECT_EQ(cell->Partial, c.Partial);
+    }
+}
+
+TEST_F(BroadcastPassTest, WeekdayUseOfTheIndicatorRebuildsTheLayer)
+{
+    ASSERT_NE(Survey, nullptr);
+    TMURResElem* stations = RadioStations({"r01"});
+    TMURResElem* saturday = RadioDays(Sat);
+    TMURResElem* pct = Stat(TMUZStatMediaIndCol::Class());
+    TMURResElem* day = RadioInd("day");
+    TMURResElem* awa = RadioInd("awa");
+    TMURResManager manager(Survey, BasedOn.get());
+    struct TStep {
+        TMURResElem* Ind;
+        double Value;
+        int Builds;
+    };
+    const TStep steps[] = {{day, 1.0, 1}, {day, 1.0, 1}, {awa, 6.0 / 10, 2}, {day, 1.0, 3}};
+    for (const TStep& step : steps) {
+        auto cell = Cell({stations}, {pct, step.Ind}, {saturday});
+        cell->Compute(&manager);
+        EXPECT_NEAR(cell->Value, step.Value, 1e-12);
+        EXPECT_EQ(manager.LayerBuildCount(), step.Builds);
+    }
+}
+
+TEST_F(BroadcastPassTest, QuarterCountsAreRecountedForEveryChangeOfTheSelection)
+{
+    ASSERT_NE(Survey, nullptr);
+    TMURRadioCaches caches;
+    TMUBRecset& recset = *Survey->RecsetList()[0];
+    TMUZQuarterSet q12 = Quarters({1, 2});
+    caches.LoadQuarterCols(recset, q12, true);
+    EXPECT_EQ(caches.QuarterCount(), 2);
+    EXPECT_EQ(caches.QuarterSum(), (TDynByteArr{2, 2, 0, 0, 1, 0}));
+    caches.LoadQuarterCols(recset, q12, true);
+    EXPECT_EQ(caches.QuarterSumCounts(), 1);
+    // A change outside 1..96 is a change too.
+    TMUZQuarterSet outside = q12;
+    outside.set(100);
+    caches.LoadQuarterCols(recset, outside, true);
+    EXPECT_EQ(caches.QuarterSumCounts(), 2);
+    EXPECT_EQ(caches.QuarterCount(), 2);
+    caches.LoadQuarterCols(recset, Quarters({3}), false);
+    EXPECT_EQ(caches.QuarterCount(), 1);
+    EXPECT_EQ(caches.QuarterSumCounts(), 2);
+    // Codes to sets: places by position, sources by meaning; 0 and 8 are in none.
+    const std::pair<int, int> places[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {8, -1}};
+    for (auto [code, bit] : places)
+        EXPECT_EQ(RadioPlaceBit(static_cast<std::uint8_t>(code)), bit) << code;
+    const std::pair<int, int> sources[] = {{0, -1}, {1, 0}, {2, 1}, {3, 3}, {4, 2}, {8, -1}};
+    for (auto [code, bit] : sources)
+        EXPECT_EQ(RadioSourceBit(static_cast<std::uint8_t>(code)), bit) << code;
+    // Runs of a column absent from a block: one missing run over the block.
+    TMUZColRunArr runs;
+    ReadColumnBlockRuns(recset, 1, "r02__240", runs);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Value, MUZColMissingByte);
+    EXPECT_EQ(runs[0].Count, 2);
+    ReadColumnBlockRuns(recset, 0, "r02__240", runs);
+    int total = 0;
+    for (const TMUZColRun& run : runs)
+        total += run.Count;
+    EXPECT_EQ(total, 4);
+}
