@@ -797,3 +797,25 @@ std::unique_ptr<TQORChart> TextToComponent(const std::string& text)
         Fail(lineNo == 0 ? 1 : lineNo, stack.empty() ? "no chart" : "the text ends inside a block");
     return chart;
 }
+
+std::string SeriesToText(const TQORChartSeries& series)
+{
+    std::string out;
+    const std::string prefix;
+    TTextWriter head(out, prefix, 0);
+    head.Line(std::string("object ") + series.ClassName());
+    TTextWriter props(out, prefix, 1);
+    const_cast<TQORChartSeries&>(series).VisitProperties(props);
+    out += "end";
+    return out;
+}
+
+std::unique_ptr<TQORChartSeries> TextToSeries(const std::string& text)
+{
+    if (text.size() > MaxChartTextSize)
+        Fail(1, "text too long");
+    std::unique_ptr<TQORChart> chart = TextToComponent("object TQORChart\r\n" + text + "\r\nend\r\n");
+    if (chart->Series.size() != 1)
+        Fail(1, "not one series");
+    return std::move(chart->Series.front());
+}

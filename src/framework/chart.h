@@ -270,6 +270,8 @@ public:
     TQORChart();
     TQORChart(const TQORChart& other);
     TQORChart& operator=(const TQORChart& other);
+    TQORChart(TQORChart&& other) noexcept = default;
+    TQORChart& operator=(TQORChart&& other) noexcept = default;
     ~TQORChart();
 
     std::unique_ptr<TQORChart> CreateCopy() const { return std::make_unique<TQORChart>(*this); }
@@ -340,3 +342,9 @@ std::string ComponentToText(const TQORChart& chart, const std::string& prefix = 
 // properties and blocks of unknown classes are skipped; text that cannot be read raises
 // EQORException naming the line.
 std::unique_ptr<TQORChart> TextToComponent(const std::string& text);
+
+// One series as text: its "object <series class>" block as the chart text writes it (no
+// prefix, no line break after the closing "end"). Reading takes such a block (blanks before the lines ignored) and raises as
+// TextToComponent does, also for a text that holds no series of a known class.
+std::string SeriesToText(const TQORChartSeries& series);
+std::unique_ptr<TQORChartSeries> TextToSeries(const std::string& text);

@@ -125,6 +125,9 @@ public:
 
     // Whether the file's version supports the extended features (version 6 on).
     bool ExtendedFeatures = false;
+    // The signature of the survey's data that report files store and compare: a report
+    // saved against another value is recalculated when opened.
+    double DataSignature = 0;
     // The header as read by the last Open.
     const TMURSurveyFileHeader& FileHeader() const { return FileHeader_; }
     // The open survey file; null before Open.

@@ -152,6 +152,7 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
 {
     TMURSurvey* survey = Survey();
     const int infoBefore = CountRepOutInfo(scanner);
+    FileParIndexes_.clear();
     while (scanner.Token()->IsA(TMUVTokenDefStart)) {
         const TQORTextPos defPos = scanner.Token()->StartPos();
         scanner.NextToken();
@@ -162,11 +163,13 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
             // The parameter is lost, so the stored tables no longer match the list.
             MUZSkipUnknownBlock(scanner, defPos);
             NeedsRecalc = true;
+            FileParIndexes_.push_back(-1);
             continue;
         }
         scanner.NextToken();
         std::unique_ptr<TMURPar> par = cls->CreatePar(survey, ParList_.get());
         par->ReadBody(scanner, survey);
+        FileParIndexes_.push_back(ParList_->Count());
         ParList_->AddNew(std::move(par));
     }
     if (scanner.Token()->IsA(TMUVTokenDefEnd))
@@ -178,6 +181,13 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
     ParList_->NotifyParListChanged();
     for (int i = 0; i < ParList_->Count(); ++i)
         ParList_->GetPar(i)->RelinkToParList(*ParList_);
+}
+
+int TMURRepElemAnalysis::ListIndexOfFilePar(int fileIndex) const
+{
+    if (fileIndex < 0 || fileIndex >= static_cast<int>(FileParIndexes_.size()))
+        return fileIndex;
+    return FileParIndexes_[static_cast<std::size_t>(fileIndex)];
 }
 
 void TMURRepElemAnalysis::CompleteDataBasedOnAndWeight(TMUVScanner& scanner)

@@ -49,6 +49,11 @@ public:
     void WriteKeys(std::string& out, int indent) const override;
 
     TMURParList& ParList() const { return *ParList_; }
+    // The position in the parameter list of the parameter that stood at the position in the
+    // "parameters" block read last (a parameter of an unknown class is left out of the list:
+    // -1); positions outside the block, and every position of an analysis not read from a
+    // file, map to themselves.
+    int ListIndexOfFilePar(int fileIndex) const;
 
     bool NeedsRecalc = false;
     // Set while the pivot toolbox edits the placement of the parameters.
@@ -62,6 +67,8 @@ private:
     void CompleteDataBasedOnAndWeight(TMUVScanner& scanner);
 
     std::unique_ptr<TMURParList> ParList_;
+    // Per parameter block read: its position in the list, or -1 when it was skipped.
+    std::vector<int> FileParIndexes_;
 };
 
 // Texts of the analysis (bilingual).

@@ -44,12 +44,7 @@ std::string MURTrimTrailingLineBreaks(const std::string& text)
     return text.substr(0, end);
 }
 
-namespace {
-
-// A quoted string or long text as written: no folding of blanks, no escapes turned into line
-// breaks, and no line of a long text dropped for looking like a comment line (a note may
-// begin a line with "//!"). A key followed by no "=" is skipped (and counts as read).
-bool ReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
+bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
 {
     if (!MUZKeyStandsHere(scanner, key))
         return false;
@@ -69,8 +64,6 @@ bool ReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
     scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
     return true;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // TMURRepElem
@@ -352,11 +345,11 @@ void TMURRepElem::ClearNotes()
 bool TMURRepElem::ReadKey(TMUVScanner& scanner)
 {
     std::string text;
-    if (ReadRawText(scanner, "title", text)) {
+    if (MURReadRawText(scanner, "title", text)) {
         Title_ = text;
         return true;
     }
-    if (ReadRawText(scanner, "notes", text)) {
+    if (MURReadRawText(scanner, "notes", text)) {
         Notes = text;
         return true;
     }
@@ -372,8 +365,8 @@ bool TMURRepElem::ReadKey(TMUVScanner& scanner)
         return true;
     }
     std::string dropped;
-    return ReadRawText(scanner, "defaultLangSection", dropped) ||
-           ReadRawText(scanner, "defaultLangKey", dropped);
+    return MURReadRawText(scanner, "defaultLangSection", dropped) ||
+           MURReadRawText(scanner, "defaultLangKey", dropped);
 }
 
 bool TMURRepElem::MustDeleteParent() const

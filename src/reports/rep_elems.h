@@ -196,6 +196,20 @@ public:
     void DeleteAllNotes();
     void RefreshPanes();
 
+    // ---- The report file (rep_file.cpp) ----
+    // The whole file: its head, then the "report" block (WriteBody). Windows-1250, CR LF.
+    void SaveToStream(std::string& out) const;
+    void WriteBody(std::string& out, int indent) const;
+    // Reads a report file's bytes into this (empty) report. Problems are collected in the
+    // list; a fatal one ends reading by raising the list's fatal error (a wrong signature or
+    // version raises ESIGErr or EVERErr). After a raise the report must be thrown away.
+    void LoadFromStream(const std::string& bytes, TQORMsgList& messages);
+    // Writes the file through a temporary file, keeping the previous one as the backup
+    // (".~wrp"); a failure raises EInOutError and leaves the old file whole.
+    void SaveToFile(const std::string& fileName) const;
+    // Reads the file (EInOutError when it cannot be read), then as LoadFromStream.
+    void LoadFromFile(const std::string& fileName, TQORMsgList& messages);
+
     std::string Title;
     bool Zoomed = false;
     std::int32_t SelectedIndex = -1;
@@ -205,10 +219,19 @@ public:
     bool DataSignatureChanged = false;
 
 private:
+    // The statements of the "report" block after its keyword, up to and including "end;".
+    void ReadBody(TMUVScanner& scanner);
+
     TMURSurvey* Survey_;
     std::unique_ptr<TMURRepElemTree> Tree_;
     bool RecalcWarned_ = false;
 };
+
+// Reads "key = text;" when the key stands here: a quoted string or long text as written, with
+// no folding of blanks, no escapes turned into line breaks and no line of a long text dropped
+// for looking like a comment line (a note may begin a line with "//!"). A key followed by no
+// "=" is skipped (and counts as read). False when the key does not stand here.
+bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text);
 
 // The text of an export's lines: each line followed by CR LF.
 std::string MURRepLinesToText(const std::vector<std::string>& lines);

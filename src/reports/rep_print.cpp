@@ -19,6 +19,11 @@ void IMURPrintEngine::DrawLine(int x1, int y1, int x2, int y2, TColor color)
     (void)x1, (void)y1, (void)x2, (void)y2, (void)color;
 }
 
+void IMURPrintEngine::DrawChart(const TQORChart& chart, const TMURPageRect& rect)
+{
+    (void)chart, (void)rect;
+}
+
 TMURRepPrinter::TMURRepPrinter(IMURPrintEngine& engine) : Engine_(engine)
 {
     const TMURPageMargins m = Engine_.Margins();

@@ -17,6 +17,17 @@ struct TMURPageMargins {
     int Bottom = 0;
 };
 
+// A rectangle on the page, right and bottom exclusive.
+struct TMURPageRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool operator==(const TMURPageRect&) const = default;
+};
+
+class TQORChart;
+
 class IMURPrintEngine {
 public:
     virtual ~IMURPrintEngine() = default;
@@ -40,6 +51,8 @@ public:
     // Units of the engine per inch across and down the page; 72 here.
     virtual int ResolutionX() { return 72; }
     virtual int ResolutionY() { return 72; }
+    // Draws the chart stretched into the rectangle of the current page; nothing here.
+    virtual void DrawChart(const TQORChart& chart, const TMURPageRect& rect);
 };
 
 // The number of UTF-8 characters of the text.

@@ -9,7 +9,6 @@
 #include "results/res_sort.h"
 
 const char* const SMURRepTable_Kind = "<PLK>Tabela<ENU>Table";
-const char* const SMURRepChart_Kind = "<PLK>Wykres<ENU>Chart";
 
 namespace {
 
@@ -101,38 +100,3 @@ std::string TMURRepElemTable::GetKindName(bool shortForm) const
 std::string TMURRepElemTable::GetKeyword() const { return "table"; }
 
 std::string TMURRepElemTable::GetFullCaption() const { return CaptionBelowAnalysis(*this); }
-
-// ---------------------------------------------------------------------------------------
-// Charts
-
-TMURRepElemChart::TMURRepElemChart(TMURRepElem* table, TMURSurvey* survey)
-    : TMURRepElem(table, survey)
-{
-}
-
-std::unique_ptr<TMURRepElemChart> TMURRepElemChart::CreateFromStream(TMURRepElem* table,
-                                                                     const std::string& defText,
-                                                                     TMURSurvey* survey)
-{
-    auto chart = std::make_unique<TMURRepElemChart>(table, survey);
-    chart->ReadFromCopiedText(defText);
-    return chart;
-}
-
-void TMURRepElemChart::ReadDef(TMUVScanner& scanner) { ReadDefBody(scanner); }
-
-void TMURRepElemChart::ReadDefBody(TMUVScanner& scanner)
-{
-    ReadElemBlock(*this, scanner, [] { return false; });
-}
-
-std::string TMURRepElemChart::GetKindCaption() const { return SMURRepChart_Kind; }
-
-std::string TMURRepElemChart::GetKindName(bool shortForm) const
-{
-    return shortForm ? "<PLK>W<ENU>C" : SMURRepChart_Kind;
-}
-
-std::string TMURRepElemChart::GetKeyword() const { return "chart"; }
-
-std::string TMURRepElemChart::GetFullCaption() const { return CaptionBelowAnalysis(*this); }

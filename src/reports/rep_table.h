@@ -1,5 +1,5 @@
 #pragma once
-// The table and chart elements of a report.
+// The table element of a report.
 //
 // A table places the analysis's parameters in its columns, rows and layers and lays out a grid
 // from them: a label column and row, row-header columns and column-header rows built from the
@@ -7,12 +7,12 @@
 // one result cell per data cell. The grid is stored in layout order; the presentation queries
 // take visible coordinates, which follow the display orders of the sort state and leave hidden
 // lines out. Layout and building: rep_table_layout.cpp; presentation: rep_table_view.cpp;
-// sorting: rep_table_sort.cpp; the calculation routine: rep_table_calc.h.
-//
-// The chart element keeps only its caption and common keys so far.
+// sorting: rep_table_sort.cpp; the calculation routine: rep_table_calc.h. The chart element
+// is in rep_chart.h.
 #include "framework/colors.h"
 #include "framework/kernel.h"
 #include "parameters/params.h"
+#include "reports/rep_chart.h"
 #include "reports/rep_elems.h"
 
 #include <cstdint>
@@ -275,27 +275,4 @@ private:
     mutable std::vector<std::int32_t> VisRowsBefore_;
 };
 
-class TMURRepElemChart : public TMURRepElem {
-public:
-    TMURRepElemChart(TMURRepElem* table, TMURSurvey* survey);
-    static std::unique_ptr<TMURRepElemChart> CreateFromStream(TMURRepElem* table,
-                                                              const std::string& defText,
-                                                              TMURSurvey* survey);
-    void ReadDef(TMUVScanner& scanner);
-
-    bool CanExportToText() const override { return false; }
-    // Only while something is plotted; nothing is yet.
-    bool CanExportToExcel() const override { return false; }
-    std::string GetKindCaption() const override;
-    std::string GetKindName(bool shortForm) const override;
-    std::string GetKeyword() const override;
-    bool IsPrintable() const override { return true; }
-    // The analysis's caption (the table's parent), " - " and the chart's.
-    std::string GetFullCaption() const override;
-
-protected:
-    void ReadDefBody(TMUVScanner& scanner) override;
-};
-
 extern const char* const SMURRepTable_Kind;
-extern const char* const SMURRepChart_Kind;

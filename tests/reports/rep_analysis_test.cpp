@@ -127,6 +127,30 @@ std::string Lines(const std::vector<std::string>& lines)
     return text;
 }
 
+// The text without the lines of the charts' stored chart texts (the chart tests check
+// those): "object <<" is followed directly by its ">>;".
+std::string WithoutChartTexts(const std::string& text)
+{
+    std::string result;
+    bool inside = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        end = end == std::string::npos ? text.size() : end + 2;
+        const std::string line = text.substr(pos, end - pos);
+        pos = end;
+        const std::size_t first = line.find_first_not_of(' ');
+        if (inside && first != std::string::npos && line.compare(first, 3, ">>;") == 0)
+            inside = false;
+        if (!inside)
+            result += line;
+        if (first != std::string::npos && line.compare(first, 9, "object <<") == 0 &&
+            line.size() == first + 11)
+            inside = true;
+    }
+    return result;
+}
+
 const std::vector<std::string> DemoParameterLines = {
     "  def parameters",
     "    def varList",
@@ -172,7 +196,8 @@ std::string ExpectedDemoDefs()
     lines.insert(lines.end(), DemoParameterLines.begin(), DemoParameterLines.end());
     for (const char* line : {"  dataBasedOn = resp;", "  weight = wpop;", "  def table",
                              "    number = 1;", "    def chart", "      number = 1;",
-                             "      notes = <<chart note>>;", "    end;", "  end;", "  def table",
+                             "      notes = <<chart note>>;", "      seriesIn = rows;",
+                             "      object <<", "      >>;", "    end;", "  end;", "  def table",
                              "    number = 2;", "    expanded = 0;", "  end;", "end;",
                              "def analysis", "  number = 2;"})
         lines.push_back(line);
@@ -186,7 +211,7 @@ std::string ExpectedDemoDefs()
 TEST_F(RepAnalysis, WritesTheDemoReportByteForByte)
 {
     auto report = DemoReport();
-    EXPECT_EQ(WriteDefs(*report), ExpectedDemoDefs());
+    EXPECT_EQ(WithoutChartTexts(WriteDefs(*report)), ExpectedDemoDefs());
 }
 
 TEST_F(RepAnalysis, EveryElementCopiedThroughItsBlockWritesTheSameBlock)
@@ -225,8 +250,10 @@ TEST_F(RepAnalysis, ABlockOfAnotherKindLeavesAFreshElement)
     const std::string fresh = Lines({"def table", "  number = 1;", "end;"});
     EXPECT_EQ(BlockOf(*TMURRepElemTable::CreateFromStream(analysis, BlockOf(*analysis), &Survey())),
               fresh);
-    EXPECT_EQ(BlockOf(*TMURRepElemChart::CreateFromStream(table, BlockOf(*table), &Survey())),
-              Lines({"def chart", "  number = 0;", "end;"}));
+    EXPECT_EQ(WithoutChartTexts(BlockOf(*TMURRepElemChart::CreateFromStream(table, BlockOf(*table),
+                                                                          &Survey()))),
+              Lines({"def chart", "  number = 0;", "  seriesIn = rows;", "  object <<", "  >>;",
+                     "end;"}));
     auto emptyAnalysis = TMURRepElemAnalysis::CreateFromStream(&report->Root(), "garbage", &Survey());
     EXPECT_EQ(emptyAnalysis->ParList().Count(), 0);
     EXPECT_EQ(emptyAnalysis->ChildCount(), 0);
@@ -407,7 +434,14 @@ TEST_F(RepAnalysis, EveryCutOfABlockReadsWithoutHarm)
     std::string block;
     report->Root().GetChild(0)->WriteDef(block, 0);
     const std::string text = Win1250ToUtf8(block);
+    // Every byte of the block's statements; inside the chart's stored text (one line per
+    // chart property, its reading tested with the chart) every line end.
+    const std::size_t chartText = text.find("object <<");
+    const std::size_t chartTextEnd = text.find(">>;", chartText);
+    ASSERT_NE(chartTextEnd, std::string::npos);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        if (cut > chartText + 12 && cut < chartTextEnd - 8 && text[cut - 1] != '\n')
+            continue;
         // Pasting drops whatever the reader says.
         auto pasted = TMURRepElemAnalysis::CreateFromStream(&report->Root(), block.substr(0, cut),
                                                             &Survey());

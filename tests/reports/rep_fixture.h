@@ -9,6 +9,7 @@
 #include "demo_survey/demo_survey.h"
 #include "deflang/def_scanner.h"
 #include "deflang/writer.h"
+#include "framework/chart.h"
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
@@ -107,6 +108,10 @@ public:
     {
         Lines.push_back({Page, x1, y1, x2, y2, color});
     }
+    void DrawChart(const TQORChart& chart, const TMURPageRect& rect) override
+    {
+        Charts.push_back({Page, rect, ComponentToText(chart)});
+    }
     void NewPage() override
     {
         ++Page;
@@ -131,8 +136,15 @@ public:
         TColor Color;
     };
 
+    struct TDrawnChart {
+        int Page;
+        TMURPageRect Rect;
+        std::string Text; // the chart's text form
+    };
+
     std::vector<TText> Texts;
     std::vector<TLine> Lines;
+    std::vector<TDrawnChart> Charts;
     int Page = 1;
 
 private:
