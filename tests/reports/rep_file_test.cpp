@@ -1,0 +1,346 @@
+// The report file on the demo survey: the round trip, the head and the report block's
+// cases, damaged files, unknown classes and keys, the error limit and safe writing.
+#include "reports/rep_file.h"
+
+#include "datakit/survey_info.h"
+#include "datakit/weights.h"
+#include "framework/codepage.h"
+#include "framework/files.h"
+#include "framework/prompt.h"
+#include "parameters/base_par.h"
+#include "parameters/stats_par.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_table.h"
+#include "rep_fixture.h"
+#include "support/text_mutator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TFileWizard : public IMURRepWizard {
+public:
+    explicit TFileWizard(TMURSurvey& survey) : List(&survey, true)
+    {
+        for (const char* id : {"sex", "agegrp"}) {
+            auto par = std::make_unique<TMURParDefQuestions>(&survey);
+            par->Questions = {survey.Data()->FindQuestion(id, false)};
+            List.AddPar(std::move(par));
+        }
+        auto stats = std::make_unique<TMURParStats>(&survey);
+        stats->Stats.AddRef(survey.Info()->StatList().GetItem(0));
+        List.AddPar(std::move(stats));
+        List.AddPar(std::make_unique<TMURParDefBase>(&survey));
+        List.DataBasedOn = survey.DataBasedOnList().Item(0);
+        List.Weight = survey.WeightList()->FindByID("wpop");
+    }
+    TMURParList& ParList() override { return List; }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override
+    {
+        auto table = std::make_unique<TMURRepElemTable>(&analysis, analysis.Survey());
+        table->Number = 1;
+        auto* added = static_cast<TMURRepElem*>(analysis.AddChild(std::move(table)));
+        auto chart = std::make_unique<TMURRepElemChart>(added, analysis.Survey());
+        chart->Number = 1;
+        added->AddChild(std::move(chart));
+    }
+    TMURParList List;
+};
+
+class RepFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestParameters();
+        Survey().DataSignature = 1.0;
+    }
+    void TearDown() override { TQORSafeFileWriter::SetBeforeRenameHook(nullptr); }
+
+    static TMURSurvey& Survey() { return DemoReportSurvey(); }
+
+    // Two analyses, each with a table holding a chart; a Polish title and notes.
+    static std::unique_ptr<TMURRep> DemoReport()
+    {
+        auto report = std::make_unique<TMURRep>(&Survey());
+        report->Title = "Raport \"żółty\" – wiosna";
+        report->SelectedIndex = 3;
+        report->TocSplitter = 120;
+        report->CalcLocked = true;
+        for (int i = 1; i <= 2; ++i) {
+            TFileWizard wizard(Survey());
+            auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), &Survey());
+            analysis->BuildFromWizard(wizard);
+            analysis->Number = i;
+            analysis->Notes = "Notatka\r\nw dwóch liniach";
+            report->Root().AddChild(std::move(analysis));
+        }
+        return report;
+    }
+
+    static std::string Save(const TMURRep& report)
+    {
+        std::string out;
+        report.SaveToStream(out);
+        return out;
+    }
+
+    // Reads the bytes into a new report; the messages go to the list.
+    static std::unique_ptr<TMURRep> Load(const std::string& bytes, TQORMsgList& messages)
+    {
+        auto report = std::make_unique<TMURRep>(&Survey());
+        report->LoadFromStream(bytes, messages);
+        return report;
+    }
+
+    static std::string Replace(std::string text, const std::string& from, const std::string& to)
+    {
+        const std::size_t pos = text.find(from);
+        EXPECT_NE(pos, std::string::npos) << from;
+        if (pos != std::string::npos)
+            text.replace(pos, from.size(), to);
+        return text;
+    }
+};
+
+TEST_F(RepFile, ARoundTripReadsWithoutMessagesAndWritesTheSameBytes)
+{
+    auto report = DemoReport();
+    const std::string first = Save(*report);
+    const std::string head =
+              "// QOR Data Analyzer report file.\r\n"
+              "// Do not change - may not function properly.\r\n"
+              "\r\n"
+              "signature = \"{EB70CF26-15B3-4DB3-A59E-A6AB01C5CF16}\";\r\n"
+              "version = 1;\r\n"
+              "\r\n"
+              "def report\r\n";
+    EXPECT_EQ(first.substr(0, head.size()), head);
+    EXPECT_NE(first.find("\r\n  dataSignature = $000000000000F03F;\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\n  selectedIndex = 3;\r\n  tocSplitter = 120;\r\n  analysisSplitter = -1;\r\n  calcLocked = 1;\r\n"),
+              std::string::npos);
+    EXPECT_EQ(first.find("zoomed"), std::string::npos);
+
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(first, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    EXPECT_EQ(back->Title, report->Title);
+    EXPECT_EQ(back->SelectedIndex, 3);
+    EXPECT_EQ(back->TocSplitter, 120);
+    EXPECT_EQ(back->AnalysisSplitter, -1);
+    EXPECT_TRUE(back->CalcLocked);
+    EXPECT_FALSE(back->Zoomed);
+    EXPECT_FALSE(back->DataSignatureChanged);
+    ASSERT_EQ(back->Root().ChildCount(), 2);
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(1));
+    EXPECT_FALSE(analysis->NeedsRecalc);
+    EXPECT_EQ(analysis->Notes, "Notatka\r\nw dwóch liniach");
+    EXPECT_EQ(analysis->ParList().Count(), 4);
+    ASSERT_EQ(analysis->ChildCount(), 1);
+    EXPECT_EQ(analysis->GetChild(0)->ChildCount(), 1);
+    EXPECT_EQ(Save(*back), first);
+    EXPECT_FALSE(back->WarnIfRecalcNeeded());
+}
+
+TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
+{
+    const std::string good = Save(*DemoReport());
+    const std::string id = Survey().GetFullID();
+    std::string dotted = id;
+    dotted[dotted.find('@')] = '.';
+    std::string upper = id;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string head = good.substr(0, good.find("def report"));
+    const std::string survey = "survey = " + id + ";";
+    enum class TOutcome { Read, Recalc, VersionError, SignatureError, Fatal };
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TOutcome Outcome;
+    };
+    const std::vector<TCase> cases = {
+        {"no head", good.substr(head.size()), TOutcome::Read},
+        {"version 2", Replace(good, "version = 1;", "version = 2;"), TOutcome::VersionError},
+        {"version 0", Replace(good, "version = 1;", "version = 0;"), TOutcome::Read},
+        {"another signature", Replace(good, "{EB70CF26", "{EB70CF27"), TOutcome::SignatureError},
+        {"survey with a dot", Replace(good, survey, "survey = " + dotted + ";"), TOutcome::Read},
+        {"survey in capitals", Replace(good, survey, "survey = " + upper + ";"), TOutcome::Read},
+        {"another survey", Replace(good, survey, "survey = other@ns;"), TOutcome::Fatal},
+        {"other data", Replace(good, "$000000000000F03F", "$0000000000000040"), TOutcome::Recalc},
+        {"data signature of another length", Replace(good, "$000000000000F03F", "$00F03F"),
+         TOutcome::Recalc},
+        {"no report block", head + "def analysis\r\nend;\r\n", TOutcome::Fatal},
+        {"empty file", "", TOutcome::Fatal},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto messages = MURCreateReportMsgList();
+        try {
+            auto report = Load(c.Text, *messages);
+            ASSERT_TRUE(c.Outcome == TOutcome::Read || c.Outcome == TOutcome::Recalc);
+            EXPECT_EQ(messages->Count(), 0);
+            EXPECT_EQ(report->Root().ChildCount(), 2);
+            const bool recalc = c.Outcome == TOutcome::Recalc;
+            EXPECT_EQ(report->DataSignatureChanged, recalc);
+            for (int i = 0; i < report->Root().ChildCount(); ++i)
+                EXPECT_EQ(static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(i))->NeedsRecalc, recalc);
+            if (recalc) {
+                TQORScriptedPrompt prompt;
+                TQORScopedPrompt scoped(prompt);
+                prompt.Answer(QORIdOK, "should be recalculated");
+                EXPECT_TRUE(report->WarnIfRecalcNeeded());
+                EXPECT_TRUE(report->WarnIfRecalcNeeded()); // the box once
+                EXPECT_EQ(prompt.Shown().size(), 1u);
+            }
+        } catch (const EVERErr&) {
+            EXPECT_EQ(c.Outcome, TOutcome::VersionError);
+        } catch (const ESIGErr&) {
+            EXPECT_EQ(c.Outcome, TOutcome::SignatureError);
+        } catch (const EMsgList_FatalError&) {
+            EXPECT_EQ(c.Outcome, TOutcome::Fatal);
+            ASSERT_GT(messages->Count(), 0);
+            EXPECT_EQ(messages->GetMsg(messages->Count() - 1)->GetClass().Kind, &TQORMsgKind_FatalError);
+        }
+    }
+}
+
+TEST_F(RepFile, UnknownKeysBlocksAndParameterClassesLeaveTheRestRead)
+{
+    const std::string good = Save(*DemoReport());
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        int Messages;
+        bool FirstRecalc;
+    };
+    const std::vector<TCase> cases = {
+        {"unknown report key", Replace(good, "  tocSplitter", "  colour = 5;\r\n  tocSplitter"), 1, false},
+        {"unknown report block",
+         Replace(good, "  def analysis", "  def legend\r\n    x = 1;\r\n    def inner\r\n    end;\r\n  end;\r\n  def analysis"),
+         1, false},
+        {"unknown parameter class",
+         Replace(good, "    def varList", "    def shoeSize\r\n      size = 44;\r\n      def inner\r\n      end;\r\n    end;\r\n    def varList"),
+         1, true},
+        {"old analysis key", Replace(good, "  dataBasedOn", "  selection = 1, 2;\r\n  dataBasedOn"), 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto messages = MURCreateReportMsgList();
+        auto report = Load(c.Text, *messages);
+        EXPECT_EQ(messages->Count(), c.Messages);
+        if (c.Messages > 0) {
+            EXPECT_TRUE(messages->GetMsg(0)->IsA(TMUVMsgError_UnknownKey));
+        }
+        ASSERT_EQ(report->Root().ChildCount(), 2);
+        auto* first = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(0));
+        auto* second = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(1));
+        EXPECT_EQ(first->NeedsRecalc, c.FirstRecalc);
+        EXPECT_FALSE(second->NeedsRecalc);
+        EXPECT_EQ(first->ParList().Count(), 4);
+        EXPECT_EQ(first->ChildCount(), 1);
+        EXPECT_EQ(second->ParList().Count(), 4);
+        EXPECT_EQ(report->TocSplitter, 120);
+    }
+}
+
+TEST_F(RepFile, TheErrorLimitEndsReading)
+{
+    std::string keys;
+    for (int i = 0; i < MURRepFileErrorLimit + 5; ++i)
+        keys += "  unknown" + std::to_string(i) + " = 1;\r\n";
+    const std::string text = Replace(Save(*DemoReport()), "  tocSplitter", keys + "  tocSplitter");
+    auto messages = MURCreateReportMsgList();
+    EXPECT_THROW(Load(text, *messages), EMsgList_FatalError);
+    // Reading stopped at the limit, before the last unknown keys.
+    const int errors = messages->CountOfKinds(TQORMsgKinds{&TQORMsgKind_Error});
+    EXPECT_GE(errors, MURRepFileErrorLimit);
+    EXPECT_LE(errors, MURRepFileErrorLimit + 1);
+}
+
+// Every read of a damaged file ends, with messages or with a refusal.
+TEST_F(RepFile, DamagedFilesAreReadWithMessagesOrRefused)
+{
+    const std::string good = Save(*DemoReport());
+    auto readOrRefuse = [&](const std::string& bytes) {
+        auto messages = MURCreateReportMsgList();
+        try {
+            auto report = Load(bytes, *messages);
+            std::string again;
+            report->SaveToStream(again); // what was read can be written
+        } catch (const EQORException&) {
+        }
+    };
+    std::vector<std::size_t> cuts;
+    for (std::size_t pos = good.find('\n'); pos != std::string::npos; pos = good.find('\n', pos + 1))
+        cuts.push_back(pos + 1);
+    TTextMutator random(38);
+    for (int i = 0; i < 200; ++i)
+        cuts.push_back(random.Below(good.size()));
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::string bytes = good.substr(0, cut);
+        auto messages = MURCreateReportMsgList();
+        // A file cut before the report's "end;" never reads as whole: the end of the text
+        // is fatal.
+        if (cut < good.rfind("end;") + 4) {
+            EXPECT_THROW(Load(bytes, *messages), EQORException);
+        } else {
+            EXPECT_NO_THROW(Load(bytes, *messages));
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::string bytes = good;
+        bytes[random.Below(bytes.size())] = static_cast<char>(random.Below(256));
+        SCOPED_TRACE(i);
+        readOrRefuse(bytes);
+    }
+}
+
+TEST_F(RepFile, SavingKeepsTheOldFileOnFailureAndTheBackupOnSuccess)
+{
+    TTempFolder folder;
+    const std::string file = folder.File("report.wrp");
+    auto report = DemoReport();
+    report->SaveToFile(file);
+    const std::string firstBytes = Save(*report);
+
+    report->Title = "Druga wersja ☃";
+    TQORSafeFileWriter::SetBeforeRenameHook([](const std::string&) { throw EInOutError(5); });
+    EXPECT_THROW(report->SaveToFile(file), EQORException);
+    TQORSafeFileWriter::SetBeforeRenameHook(nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder.File("x")).parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"report.wrp"});
+    auto readFile = [](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(readFile(file), firstBytes);
+
+    report->SaveToFile(file);
+    EXPECT_EQ(readFile(folder.File("report.~wrp")), firstBytes);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(&Survey());
+    back.LoadFromFile(file, *messages);
+    // The snowman has no place in Windows-1250: it reads back as "?".
+    EXPECT_EQ(back.Title, "Druga wersja ?");
+    TMURRep first(&Survey());
+    first.LoadFromFile(folder.File("report.~wrp"), *messages);
+    EXPECT_EQ(first.Title, "Raport \"żółty\" – wiosna");
+    EXPECT_EQ(messages->Count(), 0);
+    TMURRep missing(&Survey());
+    EXPECT_THROW(missing.LoadFromFile(folder.File("none.wrp"), *messages), EInOutError);
+}
+
+TEST_F(RepFile, TheFilterNamesReportFiles)
+{
+    EXPECT_EQ(GetReportFileFilter().substr(0, 27), "Report files (*.wrp)|*.wrp|");
+}
+
+} // namespace
