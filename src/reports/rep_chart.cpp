@@ -62,19 +62,6 @@ std::unique_ptr<TQORChartSeries> SelectorSeries(const TMURChartDataInfo& selecto
     }
 }
 
-// The number the chart shows for a cell's value: statistic kinds scale their values
-// (percentages times 100...), base values stay as they are; a value-less cell gives 0.
-double ChartValueOf(TMURRes& cell, double value)
-{
-    if (!IsDefinedValue(value))
-        return 0;
-    cell.BindMediaIndicator();
-    if (cell.ShowsBase() || !cell.Stat)
-        return value;
-    cell.Stat->ScaleValue(value);
-    return value;
-}
-
 enum class TStatFamily { Count, Percent, Other };
 
 TStatFamily FamilyOf(const TMURRes& cell)
@@ -196,6 +183,40 @@ std::vector<bool> MatchLines(IMURChartTableSource& table, TMURChartDataInfoList&
 }
 
 } // namespace
+
+// A table element read as a chart reads tables.
+class TMURRepElemChart::TTableSource : public IMURChartTableSource {
+public:
+    explicit TTableSource(TMURRepElemTable& table) : Table(table) {}
+
+    void EnsureGridBuilt() override
+    {
+        if (Table.GetColCount() > 0)
+            return;
+        try {
+            Table.BuildGrid(true);
+        } catch (const EMURTableLayout&) {
+            // A table too large to lay out has nothing to plot.
+        }
+    }
+    int VisibleColCount() const override { return Table.GetColCount() > 0 ? Table.GetVisibleColCount() : 0; }
+    int VisibleRowCount() const override { return Table.GetRowCount() > 0 ? Table.GetVisibleRowCount() : 0; }
+    bool FindFirstResultCell(int& col, int& row) const override
+    {
+        if (Table.GetColCount() == 0)
+            return false;
+        Table.FindFirstResult(col, row);
+        return dynamic_cast<TMURRes*>(Table.GetCellObject(col, row)) != nullptr;
+    }
+    TQORObject* GetCellObject(int col, int row) const override { return Table.GetCellObject(col, row); }
+    double GetCellValue(int col, int row) const override { return Table.GetCellValue(col, row); }
+    std::string GetColCaption(int col) const override { return Table.GetColCaption(col); }
+    std::string GetRowCaption(int row) const override { return Table.GetRowCaption(row); }
+    TMURParList& ColParams() const override { return Table.ColParams(); }
+    TMURParList& RowParams() const override { return Table.RowParams(); }
+
+    TMURRepElemTable& Table;
+};
 
 // ---------------------------------------------------------------------------------------
 
@@ -344,7 +365,14 @@ TMURRepElemTable* TMURRepElemChart::GetTable() const
 
 IMURChartTableSource* TMURRepElemChart::TableSource() const
 {
-    return dynamic_cast<IMURChartTableSource*>(ParentElem());
+    if (auto* source = dynamic_cast<IMURChartTableSource*>(ParentElem()))
+        return source;
+    TMURRepElemTable* table = GetTable();
+    if (!table)
+        return nullptr;
+    if (!TableSource_ || &TableSource_->Table != table)
+        TableSource_ = std::make_unique<TTableSource>(*table);
+    return TableSource_.get();
 }
 
 void TMURRepElemChart::SetDataFromSelection(const TMURGridRect& rect)
@@ -583,7 +611,7 @@ void TMURRepElemChart::BuildSeries(TQORChart& chart, bool useTemplateSeries)
                 if (cell)
                     PlaceOnAxis(*series, FamilyOf(*cell));
                 if (cell && IsDefinedValue(value))
-                    series->AddPoint(ChartValueOf(*cell, value), label, series->SeriesColor);
+                    series->AddPoint(cell->GetChartValue(value), label, series->SeriesColor);
                 else if (!pie)
                     series->AddNull(label);
             }

@@ -65,7 +65,8 @@ public:
 
     // The parent table element (null under any other parent).
     TMURRepElemTable* GetTable() const;
-    // The table the chart reads: the parent, when it can be read; null otherwise.
+    // The table the chart reads: the parent table element, or a parent that is a table source
+    // itself; null otherwise.
     IMURChartTableSource* TableSource() const;
 
     // Selectors of the selected columns and rows, unless the selection covers all of them.
@@ -134,6 +135,8 @@ private:
     // Gives every selector element the placed parameter that owns its sub-parameter.
     void RelinkSelectors();
 
+    class TTableSource;
+    mutable std::unique_ptr<TTableSource> TableSource_;
     std::unique_ptr<TMURChartDataInfoList> ColSelectors_;
     std::unique_ptr<TMURChartDataInfoList> RowSelectors_;
     std::string ChartText_;

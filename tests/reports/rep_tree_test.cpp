@@ -186,7 +186,9 @@ TEST(RepTree, ExportKindsAndFlagsOfEachKind)
         EXPECT_FALSE(elem->CanExportTo(2));
         EXPECT_TRUE(elem->IsPrintable());
     }
-    EXPECT_FALSE(chart->CanExport()); // nothing is plotted
+    // Charts never export as text; their workbook export follows what they plot (the chart
+    // tests show a chart with nothing to plot).
+    EXPECT_FALSE(chart->CanExportTo(0));
     EXPECT_FALSE(shape.Report->Root().IsPrintable());
     EXPECT_TRUE(table->CanBeEmpty());
     EXPECT_FALSE(analysis->CanBeEmpty());
