@@ -727,6 +727,10 @@ void TMURRepElemChart::RenewChartText(int indent)
 {
     if (ChartTextDamaged_)
         return;
+    // A table without a grid (never laid out, or waiting for its recalculation) is not laid
+    // out for writing: the chart keeps the text it has until it can be built again.
+    if (TMURRepElemTable* table = GetTable(); table && table->GetColCount() == 0)
+        return;
     std::unique_ptr<TQORChart> chart = BuildPrintChart();
     ChartText_ = DoubleSubstr(ComponentToText(*chart, MakeSpaces(indent + 2)), ">>");
 }

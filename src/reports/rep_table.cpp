@@ -20,30 +20,6 @@ std::string CaptionBelowAnalysis(const TMURRepElem& elem)
     return analysis ? analysis->GetCaption() + " - " + elem.GetCaption() : elem.GetCaption();
 }
 
-// The statements of a block: the common keys; every other statement and nested block (but
-// those readDef takes) skipped without a message.
-template <class FDef>
-void ReadElemBlock(TMURRepElem& elem, TMUVScanner& scanner, FDef&& readDef)
-{
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            const TQORTextPos defPos = scanner.Token()->StartPos();
-            scanner.NextToken();
-            if (!readDef()) {
-                const bool reporting = scanner.Reporting();
-                scanner.SetReporting(false);
-                scanner.SkipDefinition(defPos);
-                scanner.SetReporting(reporting);
-            }
-        },
-        [&] {
-            if (!elem.ReadKey(scanner))
-                scanner.SkipStatement(false);
-            return true;
-        });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -76,19 +52,6 @@ std::unique_ptr<TMURRepElemTable> TMURRepElemTable::CreateFromStream(TMURRepElem
 }
 
 void TMURRepElemTable::ReadDef(TMUVScanner& scanner) { ReadDefBody(scanner); }
-
-void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
-{
-    ReadElemBlock(*this, scanner, [&] {
-        if (!MUZKeyStandsHere(scanner, "chart"))
-            return false;
-        scanner.NextToken();
-        auto chart = std::make_unique<TMURRepElemChart>(this, Survey());
-        chart->ReadDef(scanner);
-        AddChild(std::move(chart));
-        return true;
-    });
-}
 
 std::string TMURRepElemTable::GetKindCaption() const { return SMURRepTable_Kind; }
 

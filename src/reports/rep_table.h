@@ -31,6 +31,7 @@ class TMURSortRangeList;
 class TMURSortDataInfo;
 class TMURTableSortParams;
 class TMUZStat;
+class TMUVIntegerList;
 class TQORObject;
 
 // One cell of a table's grid.
@@ -83,6 +84,8 @@ public:
     std::string GetFullCaption() const override;
     // The layer N line and the descriptions of the placed parameters (rep_table_view.cpp).
     std::string GetComments(int style) const override;
+    // The table's keys in report files (rep_table_file.cpp).
+    void WriteKeys(std::string& out, int indent) const override;
 
     // ---- Placement (rep_table_layout.cpp) ----
     // Nothing for a missing or empty parameter; with withAxes the parameters of its further
@@ -240,6 +243,16 @@ private:
     void RenewVisibleMaps() const;
     bool IsHeadingRow(int storedRow) const;
     bool LineIsEmpty(bool row, int line, int mode) const;
+    // ---- Reading the block (rep_table_file.cpp) ----
+    // Lays the grid out and gives the cells the values read; false when they do not fill it.
+    bool RestoreValues(const std::vector<double>& results, const std::vector<std::int32_t>& baseDiffs,
+                       const std::vector<std::int32_t>& sigDiffs, const TMUVIntegerList* colWidths,
+                       const TMUVIntegerList* rowHeights, const TMUVIntegerList* colHidden,
+                       const TMUVIntegerList* rowHidden);
+    // No grid: counts 0, no cells, widths, heights or hidden flags (laid out when computed).
+    void DropGrid();
+    // Sort keys bound to the placed parameters, from the last to the first.
+    void BindSortKeys();
     void SortRangesBy(bool rows, const TMURSortRangeList& ranges, int direction,
                       const std::vector<double>* numbers, const std::vector<std::string>& texts);
 

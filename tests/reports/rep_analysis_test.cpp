@@ -195,15 +195,24 @@ std::string ExpectedDemoDefs()
     };
     lines.insert(lines.end(), DemoParameterLines.begin(), DemoParameterLines.end());
     for (const char* line : {"  dataBasedOn = resp;", "  weight = wpop;", "  def table",
-                             "    number = 1;", "    def chart", "      number = 1;",
+                             "    number = 1;", "    colParams = NULL;", "    rowParams = NULL;", "    layerParams = NULL;",
+                             "    colCount = 0;", "    rowCount = 0;", "    results =;",
+                             "    baseDiffs =;", "    sigDiffs =;", "    layerNW = $0000000000000000;",
+                             "    layerNA = 0;", "    def chart", "      number = 1;",
                              "      notes = <<chart note>>;", "      seriesIn = rows;",
                              "      object <<", "      >>;", "    end;", "  end;", "  def table",
-                             "    number = 2;", "    expanded = 0;", "  end;", "end;",
+                             "    number = 2;", "    expanded = 0;", "    colParams = NULL;", "    rowParams = NULL;", "    layerParams = NULL;",
+                             "    colCount = 0;", "    rowCount = 0;", "    results =;",
+                             "    baseDiffs =;", "    sigDiffs =;", "    layerNW = $0000000000000000;",
+                             "    layerNA = 0;", "  end;", "end;",
                              "def analysis", "  number = 2;"})
         lines.push_back(line);
     lines.insert(lines.end(), DemoParameterLines.begin(), DemoParameterLines.end());
     for (const char* line : {"  dataBasedOn = resp;", "  weight = off;", "  def table",
-                             "    number = 1;", "  end;", "end;"})
+                             "    number = 1;", "    colParams = NULL;", "    rowParams = NULL;", "    layerParams = NULL;",
+                             "    colCount = 0;", "    rowCount = 0;", "    results =;",
+                             "    baseDiffs =;", "    sigDiffs =;", "    layerNW = $0000000000000000;",
+                             "    layerNA = 0;", "  end;", "end;"})
         lines.push_back(line);
     return Lines(lines);
 }
@@ -238,7 +247,8 @@ TEST_F(RepAnalysis, EveryElementCopiedThroughItsBlockWritesTheSameBlock)
     EXPECT_EQ(copy->Title(), "Readers \"daily\"");
     EXPECT_EQ(copy->ParList().Count(), 4);
     EXPECT_EQ(copy->ParList().GetPar(0)->OwnerList, &copy->ParList());
-    EXPECT_FALSE(copy->NeedsRecalc);
+    // Its tables were never computed: they are computed when shown.
+    EXPECT_TRUE(copy->NeedsRecalc);
 }
 
 TEST_F(RepAnalysis, ABlockOfAnotherKindLeavesAFreshElement)
@@ -247,7 +257,11 @@ TEST_F(RepAnalysis, ABlockOfAnotherKindLeavesAFreshElement)
     TMURRepElem* analysis = report->Root().GetChild(0);
     TMURRepElem* table = analysis->GetChild(0);
     // A new table has the number 1.
-    const std::string fresh = Lines({"def table", "  number = 1;", "end;"});
+    const std::string fresh =
+        Lines({"def table", "  number = 1;", "  colParams = NULL;", "  rowParams = NULL;",
+               "  layerParams = NULL;", "  colCount = 0;", "  rowCount = 0;", "  results =;",
+               "  baseDiffs =;", "  sigDiffs =;", "  layerNW = $0000000000000000;", "  layerNA = 0;",
+               "end;"});
     EXPECT_EQ(BlockOf(*TMURRepElemTable::CreateFromStream(analysis, BlockOf(*analysis), &Survey())),
               fresh);
     EXPECT_EQ(WithoutChartTexts(BlockOf(*TMURRepElemChart::CreateFromStream(table, BlockOf(*table),
@@ -278,8 +292,9 @@ TEST_F(RepAnalysis, BuildingFromTheWizardCopiesThePreparedListWithoutWizardTexts
 // An analysis block around the given statements.
 std::string AnalysisText(const std::string& parameters, const std::string& keys)
 {
+    // A computed table without parameters: one data cell.
     return "def analysis number = 1;\r\n def parameters\r\n" + parameters + " end;\r\n" + keys +
-           " def table number = 1; end;\r\nend;\r\n";
+           " def table number = 1; calculated = 1; results = $0000000000000000; end;\r\nend;\r\n";
 }
 
 std::string MessageDump(const TQORMsgList& messages)

@@ -11,6 +11,7 @@
 #include "parameters/stats_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
 #include "rep_fixture.h"
 #include "support/text_mutator.h"
 
@@ -44,6 +45,8 @@ public:
     {
         auto table = std::make_unique<TMURRepElemTable>(&analysis, analysis.Survey());
         table->Number = 1;
+        table->AddRowParam(analysis.ParList().GetPar(0), false);
+        table->AddColParam(analysis.ParList().GetPar(1), false);
         auto* added = static_cast<TMURRepElem*>(analysis.AddChild(std::move(table)));
         auto chart = std::make_unique<TMURRepElemChart>(added, analysis.Survey());
         chart->Number = 1;
@@ -70,15 +73,18 @@ protected:
         report->Title = "Raport \"żółty\" – wiosna";
         report->SelectedIndex = 3;
         report->TocSplitter = 120;
-        report->CalcLocked = true;
         for (int i = 1; i <= 2; ++i) {
             TFileWizard wizard(Survey());
             auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), &Survey());
             analysis->BuildFromWizard(wizard);
             analysis->Number = i;
             analysis->Notes = "Notatka\r\nw dwóch liniach";
-            report->Root().AddChild(std::move(analysis));
+            auto* added = static_cast<TMURRepElem*>(report->Root().AddChild(std::move(analysis)));
+            auto* table = static_cast<TMURRepElemTable*>(added->GetChild(0));
+            table->BuildGrid(true);
+            EXPECT_EQ(MURCalculateTable(*table), TMURTableCalcResult::Calculated);
         }
+        report->CalcLocked = true;
         return report;
     }
 

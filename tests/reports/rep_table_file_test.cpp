@@ -1,0 +1,317 @@
+// The table's block in report files on the demo survey: computed tables saved and read back
+// without recalculation, and the tables that must be computed again.
+#include "rep_table_fixture.h"
+
+#include "framework/codepage.h"
+#include "parameters/question_par.h"
+#include "parameters/waves_par.h"
+#include "reports/rep_file.h"
+#include "reports/rep_table_calc.h"
+#include "results/res_sort.h"
+#include "results/selectors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+class RepTableFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestParameters();
+        Survey().DataSignature = 1.0;
+        Report = std::make_unique<TMURRep>(&Survey());
+    }
+
+    static TMURSurvey& Survey() { return DemoReportSurvey(); }
+
+    TMURRepElemAnalysis& AddAnalysis()
+    {
+        auto analysis = std::make_unique<TMURRepElemAnalysis>(&Report->Root(), &Survey());
+        analysis->Number = Report->Root().ChildCount() + 1;
+        analysis->ParList().DataBasedOn = Survey().DataBasedOnList().Item(0);
+        analysis->ParList().Weight = Survey().WeightList()->FindByID("wpop");
+        return *static_cast<TMURRepElemAnalysis*>(Report->Root().AddChild(std::move(analysis)));
+    }
+    static TMURParDefQuestions& Question(TMURRepElemAnalysis& analysis, const char* id)
+    {
+        auto par = std::make_unique<TMURParDefQuestions>(&Survey());
+        par->Questions.push_back(Survey().Data()->FindQuestion(id, false));
+        return *static_cast<TMURParDefQuestions*>(analysis.ParList().AddPar(std::move(par)));
+    }
+    static TMURParStats& Stats(TMURRepElemAnalysis& analysis)
+    {
+        auto stats = std::make_unique<TMURParStats>(&Survey());
+        stats->Stats.Clear();
+        for (const TMUZStatClass* kind : {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()})
+            stats->Stats.AddRef(Survey().Info()->StatList().FindByClass(*kind));
+        stats->RowMargins = true;
+        stats->ColMargins = true;
+        return *static_cast<TMURParStats*>(analysis.ParList().AddPar(std::move(stats)));
+    }
+    static TMURParWaves& Waves(TMURRepElemAnalysis& analysis)
+    {
+        auto waves = std::make_unique<TMURParWaves>(&Survey());
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>("list = w1, w2; end;", &msgs);
+        scanner->NextToken();
+        auto selection = std::make_unique<TMURSubParWaves>(&Survey(), waves.get());
+        selection->ReadBody(*scanner, &Survey());
+        waves->SubPars().AddNew(std::move(selection));
+        return *static_cast<TMURParWaves*>(analysis.ParList().AddPar(std::move(waves)));
+    }
+    static TMURRepElemTable& AddTable(TMURRepElemAnalysis& analysis)
+    {
+        auto table = std::make_unique<TMURRepElemTable>(&analysis, &Survey());
+        table->Number = analysis.ChildCount() + 1;
+        return *static_cast<TMURRepElemTable*>(analysis.AddChild(std::move(table)));
+    }
+    static TMURRepElemChart& AddChart(TMURRepElemTable& table)
+    {
+        auto chart = std::make_unique<TMURRepElemChart>(&table, &Survey());
+        chart->Number = table.ChildCount() + 1;
+        return *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
+    }
+
+    // Two analyses: sex nested with agegrp in the rows, region and the statistics in the
+    // columns with both margins, the waves in the layers with wave 2 selected; the first table
+    // sorted by a data column and by a header column, with a hidden row, widths and two charts
+    // (one with column selectors); the second analysis by region and education.
+    void BuildDemo()
+    {
+        TMURRepElemAnalysis& a1 = AddAnalysis();
+        TMURParDefQuestions& sex = Question(a1, "sex");
+        TMURParDefQuestions& age = Question(a1, "agegrp");
+        TMURParDefQuestions& region = Question(a1, "region");
+        TMURParStats& stats = Stats(a1);
+        TMURParWaves& waves = Waves(a1);
+        TMURRepElemTable& t1 = AddTable(a1);
+        t1.AddRowParam(&sex, false);
+        t1.AddRowParam(&age, false);
+        t1.AddColParam(&region, false);
+        t1.AddColParam(&stats, false);
+        t1.AddLayerParam(&waves, false);
+        t1.Selections().SetSelected(waves, 2);
+        t1.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(t1), TMURTableCalcResult::Calculated);
+        TMURSortDataInfoList& keys = *t1.SortParams().ColKeys;
+        keys.AddNew(t1.CreateSortKey(MURSortOrientRows, 2, MURSortDescending));
+        keys.AddNew(t1.CreateSortKey(MURSortOrientRows, t1.FirstDataCol() + 2, MURSortDescending));
+        ASSERT_NE(keys.GetDataInfo(0), nullptr);
+        ASSERT_NE(keys.GetDataInfo(1), nullptr);
+        t1.ApplySortKeys();
+        t1.SetRowHidden(t1.GetRowCount() - 1, true);
+        t1.ColWidths = {20, 90};
+        t1.ResizeWidthsAndHeights();
+        AddChart(t1);
+        TMURRepElemChart& selected = AddChart(t1);
+        selected.SetDataFromSelection({t1.FirstDataCol() + 1, 0, t1.FirstDataCol() + 2, t1.GetVisibleRowCount() - 1});
+        ASSERT_EQ(selected.ColSelectors().Count(), 2);
+
+        TMURRepElemAnalysis& a2 = AddAnalysis();
+        TMURParDefQuestions& region2 = Question(a2, "region");
+        TMURParDefQuestions& edu = Question(a2, "educ");
+        Stats(a2);
+        TMURRepElemTable& t2 = AddTable(a2);
+        t2.AddRowParam(&region2, false);
+        t2.AddColParam(&edu, false);
+        t2.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(t2), TMURTableCalcResult::Calculated);
+    }
+
+    static std::string Save(const TMURRep& report)
+    {
+        std::string out;
+        report.SaveToStream(out);
+        return out;
+    }
+    static std::unique_ptr<TMURRep> Load(const std::string& bytes, TQORMsgList& messages)
+    {
+        auto report = std::make_unique<TMURRep>(&Survey());
+        report->LoadFromStream(bytes, messages);
+        return report;
+    }
+    static TMURRepElemTable& TableOf(TMURRep& report, int analysis)
+    {
+        return *static_cast<TMURRepElemTable*>(report.Root().GetChild(analysis)->GetChild(0));
+    }
+
+    std::unique_ptr<TMURRep> Report;
+};
+
+TEST_F(RepTableFile, ComputedTablesReadBackWithoutRecalculationAndSaveTheSameBytes)
+{
+    BuildDemo();
+    const std::string first = Save(*Report);
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(first, *messages);
+    for (int i = 0; i < messages->Count(); ++i)
+        ADD_FAILURE() << messages->GetMsg(i)->GetText();
+    ASSERT_EQ(back->Root().ChildCount(), 2);
+    for (int a = 0; a < 2; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_FALSE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(a))->NeedsRecalc);
+        const TMURRepElemTable& saved = TableOf(*Report, a);
+        const TMURRepElemTable& read = TableOf(*back, a);
+        EXPECT_TRUE(read.ValuesLoaded);
+        EXPECT_TRUE(read.Calculated);
+        ASSERT_EQ(read.GetColCount(), saved.GetColCount());
+        ASSERT_EQ(read.GetRowCount(), saved.GetRowCount());
+        for (int col = 0; col < saved.GetColCount(); ++col)
+            for (int row = 0; row < saved.GetRowCount(); ++row) {
+                SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+                const TMURTableCell& s = saved.StoredCell(col, row);
+                const TMURTableCell& r = read.StoredCell(col, row);
+                EXPECT_EQ(std::memcmp(&s.Value, &r.Value, sizeof s.Value), 0);
+                EXPECT_EQ(r.Text, s.Text);
+                const TMURRes* sr = saved.StoredResult(col, row);
+                const TMURRes* rr = read.StoredResult(col, row);
+                ASSERT_EQ(sr == nullptr, rr == nullptr);
+                if (sr) {
+                    EXPECT_EQ(rr->Partial, sr->Partial);
+                    EXPECT_EQ(rr->SigMark, sr->SigMark);
+                    EXPECT_EQ(rr->NotComputable, sr->NotComputable);
+                    EXPECT_EQ(rr->NotApplicable, sr->NotApplicable);
+                }
+            }
+        for (int row = 0; row < saved.GetRowCount(); ++row)
+            EXPECT_EQ(read.IsRowHidden(row), saved.IsRowHidden(row)) << row;
+        for (int col = 0; col < saved.GetColCount(); ++col)
+            EXPECT_EQ(read.IsColHidden(col), saved.IsColHidden(col)) << col;
+        EXPECT_EQ(read.ColWidths, saved.ColWidths);
+        EXPECT_EQ(read.RowHeights, saved.RowHeights);
+        EXPECT_EQ(read.SortParams().RowOrder, saved.SortParams().RowOrder);
+        EXPECT_EQ(read.SortParams().ColOrder, saved.SortParams().ColOrder);
+        EXPECT_EQ(read.SortParams().ColKeys->Count(), saved.SortParams().ColKeys->Count());
+        EXPECT_DOUBLE_EQ(read.LayerNW, saved.LayerNW);
+        EXPECT_EQ(read.LayerNA, saved.LayerNA);
+        EXPECT_EQ(read.ChildCount(), saved.ChildCount());
+    }
+    // The sort keys did move rows: the orders are not the identity.
+    const auto& order = TableOf(*back, 0).SortParams().RowOrder;
+    EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(Save(*back), first);
+    EXPECT_FALSE(back->WarnIfRecalcNeeded());
+    // A computed table does not need its cells again.
+    EXPECT_EQ(MURCalculateTable(TableOf(*back, 0)), TMURTableCalcResult::Calculated);
+}
+
+TEST_F(RepTableFile, TablesThatWereNotComputedOrDoNotFitAreRecalculated)
+{
+    struct TCase {
+        const char* Name;
+        std::function<std::string()> Text;
+    };
+    const std::vector<TCase> cases = {
+        {"saved under the calculation lock",
+         [this] {
+             BuildDemo();
+             Report->CalcLocked = true;
+             TMURRepElemTable& table = TableOf(*Report, 0);
+             table.BuildGrid(true); // a new layout after a pivot: zeros, not computed
+             EXPECT_EQ(MURCalculateTable(table), TMURTableCalcResult::Skipped);
+             return Save(*Report);
+         }},
+        {"never laid out",
+         [this] {
+             TMURRepElemAnalysis& a = AddAnalysis();
+             TMURRepElemTable& table = AddTable(a);
+             table.AddRowParam(&Question(a, "sex"), false);
+             return Save(*Report);
+         }},
+        {"one more data column",
+         [this] {
+             BuildDemo();
+             std::string text = Save(*Report);
+             // The second table's rows gain a parameter's place: "rowParams = 0;" of the second
+             // analysis names region; placing edu as well gives more rows than were saved.
+             const std::size_t second = text.find("def analysis", text.find("def analysis") + 1);
+             const std::size_t key = text.find("colParams = 1;", second);
+             EXPECT_NE(key, std::string::npos);
+             text.replace(key, 14, "colParams = 1, 0;");
+             return text;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        const std::string text = c.Text();
+        auto messages = MURCreateReportMsgList();
+        auto back = Load(text, *messages);
+        EXPECT_EQ(messages->Count(), 0);
+        bool anyRecalc = false;
+        for (int a = 0; a < back->Root().ChildCount(); ++a) {
+            auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(a));
+            anyRecalc = anyRecalc || analysis->NeedsRecalc;
+            for (int t = 0; t < analysis->ChildCount(); ++t) {
+                auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(t));
+                if (analysis->NeedsRecalc && !table->ValuesLoaded) {
+                    // Counts describe the grid held: none.
+                    EXPECT_EQ(table->GetColCount(), 0);
+                    EXPECT_TRUE(table->ColWidths.empty());
+                }
+            }
+        }
+        EXPECT_TRUE(anyRecalc);
+        // What is read writes again the same way, twice.
+        const std::string again = Save(*back);
+        auto third = Load(again, *messages);
+        EXPECT_EQ(Save(*third), again);
+    }
+}
+
+TEST_F(RepTableFile, IndexesOfAnUnknownParameterAreDroppedAndLaterOnesFollowTheList)
+{
+    TMURRepElemAnalysis& a = AddAnalysis();
+    TMURParDefQuestions& sex = Question(a, "sex");
+    TMURParDefQuestions& region = Question(a, "region");
+    TMURRepElemTable& table = AddTable(a);
+    table.AddRowParam(&sex, false);
+    table.AddColParam(&region, false);
+    std::string text = Save(*Report);
+    // An unknown parameter block between the two: the file's positions 0, 1, 2 hold sex, the
+    // unknown one and region.
+    const std::size_t second = text.find("    def varList", text.find("    def varList") + 1);
+    text.insert(second, "    def shoeSize\r\n      size = 44;\r\n    end;\r\n");
+    const std::size_t cols = text.find("colParams = 1;");
+    ASSERT_NE(cols, std::string::npos);
+    text.replace(cols, 14, "colParams = 1, 2;");
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(text, *messages);
+    ASSERT_EQ(messages->Count(), 1);
+    EXPECT_TRUE(messages->GetMsg(0)->IsA(TMUVMsgError_UnknownKey));
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0));
+    EXPECT_TRUE(analysis->NeedsRecalc);
+    ASSERT_EQ(analysis->ParList().Count(), 2);
+    TMURRepElemTable& read = TableOf(*back, 0);
+    ASSERT_EQ(read.ColParams().Count(), 1);
+    EXPECT_EQ(read.ColParams().GetPar(0), analysis->ParList().GetPar(1));
+    ASSERT_EQ(read.RowParams().Count(), 1);
+    EXPECT_EQ(read.RowParams().GetPar(0), analysis->ParList().GetPar(0));
+}
+
+TEST_F(RepTableFile, PlacementNullAndZero)
+{
+    TMURRepElemAnalysis& a = AddAnalysis();
+    Question(a, "sex");
+    AddTable(a);
+    std::string text = Save(*Report);
+    text.replace(text.find("colParams = NULL;"), 17, "colParams = null;");
+    text.replace(text.find("rowParams = NULL;"), 17, "rowParams = 0;");
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(text, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    TMURRepElemTable& read = TableOf(*back, 0);
+    EXPECT_EQ(read.ColParams().Count(), 0);
+    ASSERT_EQ(read.RowParams().Count(), 1);
+    EXPECT_EQ(read.LayerParams().Count(), 0);
+    // No layer selection beyond the first item: no "parSelections" block.
+    EXPECT_EQ(Save(*back).find("parSelections"), std::string::npos);
+    EXPECT_NE(Save(*back).find("    results =;\r\n"), std::string::npos);
+}
+
+} // namespace
