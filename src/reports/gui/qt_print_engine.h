@@ -24,6 +24,9 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, TColor color) override;
     int ResolutionX() override;
     int ResolutionY() override;
+    // Lays the chart out at screen size and draws it scaled into the rectangle, as vectors
+    // (qt_print_chart.cpp).
+    void DrawChart(const TQORChart& chart, const TMURPageRect& rect) override;
 
 private:
     QPrinter& Printer_;
