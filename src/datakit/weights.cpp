@@ -263,10 +263,9 @@ void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* re
 
 void TMUZWeightList::ReadDirect(const TMUBRecsetCol& column, TDynDoubleArr& values) const
 {
-    TDynDoubleArr buffer(values.size(), 0.0);
-    column.ReadInto(buffer);
-    // A record set that answers another length than it declared leaves the rest at 0.
-    std::copy_n(buffer.begin(), std::min(buffer.size(), values.size()), values.begin());
+    // The reader fills exactly the record set's count of values (the size the caller gave
+    // them), or raises.
+    column.ReadInto(values);
 }
 
 void TMUZWeightList::CarryAcrossJoins(const TMUBRecsetCol& column, const TMUBRecset& target,

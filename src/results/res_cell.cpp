@@ -45,17 +45,17 @@ TRole* FindRole(const TMURResElemList& list, TMURResElem** elem = nullptr)
 // The general element classes, as the roles see them.
 class TStatAdapter : public IMURStatRole {
 public:
-    explicit TStatAdapter(TMURResStat& elem) : Elem_(elem) {}
-    TMUZStat* CellStat() const override { return Elem_.StatKind; }
-    bool ExcludesMissing() const override
+    explicit TStatAdapter(TMURResStat& elem)
+        : Elem_(elem), Stats_(dynamic_cast<const TMURParStats*>(elem.GetPar()))
     {
-        const auto* stats = dynamic_cast<const TMURParStats*>(Elem_.GetPar());
-        return stats && stats->ExcludeSysMis;
     }
-    bool HasStatsPar() const { return dynamic_cast<const TMURParStats*>(Elem_.GetPar()); }
+    TMUZStat* CellStat() const override { return Elem_.StatKind; }
+    bool ExcludesMissing() const override { return Stats_ && Stats_->ExcludeSysMis; }
+    bool HasStatsPar() const { return Stats_ != nullptr; }
 
 private:
     TMURResStat& Elem_;
+    const TMURParStats* Stats_; // an element's parameter stays the same
 };
 
 // The first statistics element of the list: a role or a general statistic element.
@@ -199,6 +199,18 @@ struct TMURWorkState {
     }
 };
 
+// The elements of a cell that play a role, found once (type checks are not free) and found
+// again when the cell's elements change.
+struct TMURCellRoles {
+    std::vector<const TMURResElem*> Elems; // the elements they were found for
+    IMURStatRole* Stat = nullptr;
+    std::unique_ptr<TStatAdapter> StatAdapter;
+    IMURWavesRole* Waves = nullptr;
+    TMURResWaves* GeneralWaves = nullptr;
+    TMURResElem* RowMargins = nullptr;
+    TMURResElem* ColMargins = nullptr;
+};
+
 // ---- media hooks ----
 
 void TMURMediaHooks::ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
@@ -331,18 +343,38 @@ void TMURRes::SetDataBasedOn(TMURDataBasedOn* basedOn)
 
 TMUBRecset* TMURRes::Recset() const { return DataBasedOn_ ? DataBasedOn_->Recset : nullptr; }
 
+const TMURCellRoles& TMURRes::Roles() const
+{
+    const bool same = Roles_ && Roles_->Elems.size() == static_cast<std::size_t>(Elems_.Count()) &&
+                      std::equal(Roles_->Elems.begin(), Roles_->Elems.end(), Elems_.begin());
+    if (same)
+        return *Roles_;
+    auto roles = std::make_shared<TMURCellRoles>();
+    for (int i = 0; i < Elems_.Count(); ++i)
+        roles->Elems.push_back(Elems_.GetElem(i));
+    roles->StatAdapter = FindStat(Elems_, roles->Stat);
+    for (int i = 0; i < Elems_.Count() && !roles->Waves && !roles->GeneralWaves; ++i) {
+        TMURResElem* target = GetTargetAt(Elems_, i);
+        if (!(roles->Waves = dynamic_cast<IMURWavesRole*>(target)))
+            roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
+    }
+    roles->RowMargins = FindMargins(RowElems_);
+    roles->ColMargins = FindMargins(ColElems_);
+    Roles_ = std::move(roles);
+    return *Roles_;
+}
+
 bool TMURRes::ExcludesMissing() const
 {
-    IMURStatRole* stat = nullptr;
-    const auto adapter = FindStat(Elems_, stat);
+    const TMURCellRoles& roles = Roles();
     // A statistic element without a statistics parameter leaves it to ExcludeSysMis.
-    if (stat && (!adapter || adapter->HasStatsPar()))
-        return stat->ExcludesMissing();
+    if (roles.Stat && (!roles.StatAdapter || roles.StatAdapter->HasStatsPar()))
+        return roles.Stat->ExcludesMissing();
     return ExcludeSysMis;
 }
 
-bool TMURRes::HasRowMargins() const { return FindMargins(RowElems_) != nullptr; }
-bool TMURRes::HasColMargins() const { return FindMargins(ColElems_) != nullptr; }
+bool TMURRes::HasRowMargins() const { return Roles().RowMargins != nullptr; }
+bool TMURRes::HasColMargins() const { return Roles().ColMargins != nullptr; }
 
 bool TMURRes::ShowsBase() const
 {
@@ -566,14 +598,12 @@ void TMURRes::StartCompute(TMURResManager* manager)
 void TMURRes::Compute(TMURResManager* manager)
 {
     StartCompute(manager);
+    const TMURCellRoles& roles = Roles();
     int selectedWaves = -1;
-    for (int i = 0; i < Elems_.Count() && selectedWaves < 0; ++i) {
-        TMURResElem* target = GetTargetAt(Elems_, i);
-        if (auto* role = dynamic_cast<IMURWavesRole*>(target))
-            selectedWaves = role->SelectedWaveCount();
-        else if (auto* general = dynamic_cast<TMURResWaves*>(target))
-            selectedWaves = general->WaveList().Count();
-    }
+    if (roles.Waves)
+        selectedWaves = roles.Waves->SelectedWaveCount();
+    else if (roles.GeneralWaves)
+        selectedWaves = roles.GeneralWaves->WaveList().Count();
     if (selectedWaves >= 0) {
         const TMUZWaveList* list = Survey_ ? Survey_->WaveList() : nullptr;
         if (list && selectedWaves < list->MinSelCount) {
@@ -582,8 +612,8 @@ void TMURRes::Compute(TMURResManager* manager)
             return;
         }
     }
-    RowMargins_ = FindMargins(RowElems_);
-    ColMargins_ = FindMargins(ColElems_);
+    RowMargins_ = roles.RowMargins;
+    ColMargins_ = roles.ColMargins;
 
     // The finishing step runs however the computation ends; an exception then goes on.
     struct TFinishGuard {

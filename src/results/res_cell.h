@@ -26,6 +26,7 @@ class TMUZStat;
 class TMUZStatClass;
 class TMUZWeight;
 struct TFormatSettings;
+struct TMURCellRoles;
 struct TMURWorkState;
 
 // ---- roles of elements, as the cell sees them ----
@@ -325,6 +326,9 @@ private:
     std::shared_ptr<TMUZStat> OwnedStat_;
     TMURResElem* RowMargins_ = nullptr;
     TMURResElem* ColMargins_ = nullptr;
+    // Which elements play which role, found once for the elements the cell has.
+    const TMURCellRoles& Roles() const;
+    mutable std::shared_ptr<TMURCellRoles> Roles_;
 };
 
 // A list of cells.

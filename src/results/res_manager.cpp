@@ -165,6 +165,9 @@ const TMURElemBits& TMURResManager::ElemBits(TMURResElem& elem, int recsetIndex)
         bits.HasGroup = own->FillBits(*this, recsetIndex, bits);
         if (bits.HasGroup && bits.Missing)
             bits.Missing = Intern(*bits.Missing);
+    } else if (SlotBits(*target, recsetIndex, bits)) {
+        // Selected and missing as sets of the column's slots.
+        bits.HasGroup = true;
     } else if (elem.PrepareGroup()) {
         const TMURRecsetFlags& selected = elem.GetSelectedFlags();
         const TMURRecsetFlags& missing = elem.GetMissingFlags();
@@ -194,95 +197,6 @@ const TDynDoubleArr& TMURResManager::Column(int recsetIndex, const std::string& 
     TDynDoubleArr values(static_cast<std::size_t>(std::max(recset->GetRecCount(), 0)), 0.0);
     recset->ReadColumn(name, values);
     return Columns_.emplace(key, std::move(values)).first->second;
-}
-
-const TMURColumnSplit& TMURResManager::SplitColumn(int recsetIndex, const std::string& name)
-{
-    const auto key = std::make_pair(recsetIndex, name);
-    if (auto it = Splits_.find(key); it != Splits_.end())
-        return it->second;
-    const TDynDoubleArr& values = Column(recsetIndex, name);
-    const std::size_t n = values.size();
-    // First the slot of every record's value (small whole numbers through a table), then
-    // the bitsets built a word at a time.
-    constexpr std::uint8_t MissingSlot = 255, SkipSlot = 254, MaxSlots = 254;
-    std::vector<std::pair<double, TMURBits>> codes;
-    std::vector<std::uint8_t> slots(n);
-    int table[256];
-    std::fill(std::begin(table), std::end(table), -1);
-    bool tooMany = false;
-    for (std::size_t i = 0; i < n && !tooMany; ++i) {
-        const double v = values[i];
-        if (!IsDefinedValue(v)) {
-            slots[i] = MissingSlot;
-            continue;
-        }
-        if (std::isnan(v)) {
-            slots[i] = SkipSlot;
-            continue;
-        }
-        int slot = -1;
-        const bool small = v >= 0 && v < 256 && v == std::floor(v);
-        if (small)
-            slot = table[static_cast<int>(v)];
-        if (slot < 0) {
-            for (std::size_t c = 0; c < codes.size(); ++c)
-                if (codes[c].first == v)
-                    slot = static_cast<int>(c);
-            if (slot < 0) {
-                if (codes.size() == MaxSlots) {
-                    tooMany = true;
-                    break;
-                }
-                slot = static_cast<int>(codes.size());
-                codes.emplace_back(v, TMURBits(n));
-            }
-            if (small)
-                table[static_cast<int>(v)] = slot;
-        }
-        slots[i] = static_cast<std::uint8_t>(slot);
-    }
-    TMURBits missing(n);
-    if (!tooMany) {
-        std::uint64_t local[256] = {};
-        for (std::size_t k = 0; k * 64 < n; ++k) {
-            const std::size_t end = std::min(n - k * 64, std::size_t(64));
-            const std::uint8_t* s = slots.data() + k * 64;
-            for (std::size_t j = 0; j < end; ++j)
-                local[s[j]] |= std::uint64_t(1) << j;
-            for (std::size_t c = 0; c < codes.size(); ++c) {
-                codes[c].second.Words()[k] = local[c];
-                local[c] = 0;
-            }
-            missing.Words()[k] = local[MissingSlot];
-            local[MissingSlot] = 0;
-            local[SkipSlot] = 0;
-        }
-    } else {
-        // More distinct values than slots: one record at a time.
-        codes.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = values[i];
-            if (!IsDefinedValue(v)) {
-                missing.Set(i);
-                continue;
-            }
-            if (std::isnan(v))
-                continue;
-            std::size_t c = 0;
-            while (c < codes.size() && codes[c].first != v)
-                ++c;
-            if (c == codes.size())
-                codes.emplace_back(v, TMURBits(n));
-            codes[c].second.Set(i);
-        }
-    }
-    TMURColumnSplit split;
-    for (auto& [code, bits] : codes)
-        split.Codes.emplace_back(code, std::make_shared<const TMURBits>(std::move(bits)));
-    split.Missing = Intern(std::move(missing));
-    split.Empty = std::make_shared<const TMURBits>(n);
-    return Splits_.emplace(key, std::move(split)).first->second;
 }
 
 const TDynDoubleArr& TMURResManager::SummaryValues(TMURRes& cell, TMURResElem& elem,
@@ -447,6 +361,7 @@ bool TMURResManager::Defer(std::vector<const void*>& key, const std::vector<cons
         TPending p;
         p.Key = key;
         p.Factors = UsedFactors(factors);
+        p.MissingSets = missing;
         p.Missing = MissingUnion(missing);
         Pending_.push_back(std::move(p));
     }
@@ -456,15 +371,18 @@ bool TMURResManager::Defer(std::vector<const void*>& key, const std::vector<cons
 void TMURResManager::SumPending()
 {
     if (!Pending_.empty() && Weights_) {
-        // Blocks of 256 words: 16,384 records, whose weights (128 KiB) and bitset words
-        // (2 KiB a bitset) stay in the cache while every sum takes its records of the block.
+        // Sums over slot sets in one pass, the way a cross tabulation is added up.
+        const std::vector<TPending*> rest = SumPendingSlots();
+        // The others over their bitsets in blocks of 256 words: 16,384 records, whose weights
+        // (128 KiB) and bitset words (2 KiB a bitset) stay in the cache while every sum takes
+        // its records of the block.
         constexpr std::size_t Block = 256;
         const std::size_t words = LayerFlags_.WordCount();
         const double* w = Weights_->data();
-        for (std::size_t k0 = 0; k0 < words; k0 += Block) {
+        for (std::size_t k0 = 0; k0 < words && !rest.empty(); k0 += Block) {
             const std::size_t k1 = std::min(words, k0 + Block);
-            for (TPending& p : Pending_)
-                SumRange(p.Factors, p.Missing, nullptr, w, p.Sums, k0, k1);
+            for (TPending* p : rest)
+                SumRange(p->Factors, p->Missing, nullptr, w, p->Sums, k0, k1);
         }
         for (TPending& p : Pending_)
             Sums_.emplace(std::move(p.Key), p.Sums);

@@ -5,6 +5,7 @@
 // bitsets built once, and the sums of bases and cells that cells with the same elements share.
 #include "framework/objects.h"
 #include "results/res_bits.h"
+#include "results/res_slot_sums.h"
 
 #include <cstdint>
 #include <map>
@@ -47,15 +48,6 @@ struct TMURColumnSplit {
     std::shared_ptr<const TMURBits> Empty;
     // The records holding the value (an empty set when none does).
     const std::shared_ptr<const TMURBits>& Code(double value) const;
-};
-
-// Record counts and weighted sums over an intersection of bitsets: the records outside the
-// missing records (N, W) and those in them (MissN, MissW). Weights are added in record order.
-struct TMURSums {
-    double N = 0;
-    double W = 0;
-    double MissN = 0;
-    double MissW = 0;
 };
 
 class TMURResManager : public TQORObject {
@@ -152,9 +144,25 @@ private:
     struct TPending {
         std::vector<const void*> Key;
         std::vector<const TMURBits*> Factors;
+        std::vector<const TMURBits*> MissingSets;
         const TMURBits* Missing = nullptr;
         TMURSums Sums;
     };
+    // Columns split into slots, and bitsets known as slot sets (res_manager_slots.cpp).
+    // The column's position in Slots_; -1 when it has too many distinct values.
+    int ColumnSlots(int recsetIndex, const std::string& name);
+    // The bitsets of a response element that selects by the value of one column; false when
+    // the element is not one.
+    bool SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits);
+    // The union of the slots' bitsets, known as a slot set.
+    std::shared_ptr<const TMURBits> SlotUnion(int column, const std::bitset<TMURColumnSlots::MaxSlots>& mask,
+                                              bool intern);
+    // Adds up the noted sums whose factors and missing sets are slot sets; answers the others.
+    std::vector<TPending*> SumPendingSlots();
+    std::map<std::pair<int, std::string>, int> SlotIndex_;
+    std::vector<std::unique_ptr<TMURColumnSlots>> Slots_;
+    std::map<std::pair<int, std::string>, std::shared_ptr<const TMURBits>> SlotUnions_;
+    std::unordered_map<const TMURBits*, std::pair<TMURSlotSet, std::shared_ptr<const TMURBits>>> SlotSets_;
     bool Collecting_ = false;
     std::vector<TPending> Pending_;
     std::unordered_map<std::vector<const void*>, std::size_t, TKeyHash> PendingIndex_;

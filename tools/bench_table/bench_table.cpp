@@ -1,5 +1,6 @@
 // Writes a synthetic survey (fixed seed, lognormal weights, single-coded questions q1..q5 of
-// 8, 5, 6, 6 and 8 codes, each 2% missing), opens it and computes with one result manager
+// 8, 5, 6, 6 and 8 codes, each 2% missing), opens it and computes with one result manager,
+// over the response and statistic elements that the question and statistics parameters create,
 // rows q1 nested with q2 (40 lines) by columns q3, q4 and q5 (20 lines) with the weighted
 // count, column percent and index as the outer column dimension (2,400 cells), missing
 // values excluded. Beside it, a plain reference: the six columns read through the same
@@ -10,13 +11,17 @@
 // Usage: bench_table [small large]
 #include "datakit/stat_kinds.h"
 #include "datakit/storage/column_decoder.h"
+#include "datakit/question_tree.h"
 #include "datakit/survey.h"
 #include "datakit/undefined_values.h"
 #include "datakit/weights.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
 #include "parameters/params.h"
+#include "parameters/question_par.h"
+#include "parameters/stats_par.h"
 #include "results/res_cell.h"
+#include "results/res_elems.h"
 #include "results/res_manager.h"
 #include "surveywriter/survey_file_writer.h"
 
@@ -101,89 +106,64 @@ std::unique_ptr<TMURSurvey> Open(const std::string& file)
 {
     TQORMsgList messages(100, 100);
     RegisterAppSurveyClasses();
+    RegisterResultElements();
     auto survey = TMUBSurvey::Create<TMURSurvey>(file);
     survey->Open(file, messages);
     return survey;
 }
 
-// ---- the engine's side: elements selecting the records of one code ----
-
-class TBenchPar : public TMURPar {
-    QOR_PAR_OBJECT(TBenchPar)
-public:
-    using TMURPar::TMURPar;
-    static std::string GetFileKey() { return "benchQuestion"; }
-    static bool RestrictsRecords() { return true; }
-    std::string GetKindName() const override { return GetFileKey(); }
-    bool HasRecordMasks() const override { return true; }
-};
-QOR_PAR_OBJECT_IMPL(TBenchPar, TMURPar)
-
-class TBenchStatPar : public TMURPar {
-    QOR_PAR_OBJECT(TBenchStatPar)
-public:
-    using TMURPar::TMURPar;
-    static std::string GetFileKey() { return "benchStat"; }
-    static bool RestrictsRecords() { return false; }
-    std::string GetKindName() const override { return GetFileKey(); }
-};
-QOR_PAR_OBJECT_IMPL(TBenchStatPar, TMURPar)
-
-// The records holding one code of a question, from the manager's one-pass split of the
-// question's column.
-class TCodeElem : public TMURResElem, public IMURBitsElem {
-public:
-    TCodeElem(TMUBSurvey* survey, TMURPar* par, std::string column, double code)
-        : TMURResElem(survey, -1, par), Column(std::move(column)), Code(code)
-    {
-    }
-    bool FillBits(TMURResManager& manager, int recsetIndex, TMURElemBits& bits) override
-    {
-        const TMURColumnSplit& split = manager.SplitColumn(recsetIndex, Column);
-        bits.Selected = split.Code(Code);
-        bits.Missing = split.Missing;
-        return true;
-    }
-    std::string Column;
-    double Code;
-};
-
-class TStatElem : public TMURResElem, public IMURStatRole {
-public:
-    TStatElem(TMUBSurvey* survey, TMURPar* par, const TMUZStatClass& kind)
-        : TMURResElem(survey, -1, par), Kind(kind.CreateStat())
-    {
-    }
-    TMUZStat* CellStat() const override { return Kind.get(); }
-    bool ExcludesMissing() const override { return true; }
-    std::unique_ptr<TMUZStat> Kind;
-};
+// ---- the engine's side: the elements as the parameters create them ----
 
 // The table: 40 row lines (q1 outer, q2 inner) by 60 columns (kind outer, then the codes of
-// q3, q4 and q5).
+// q3, q4 and q5), with the response elements of one question parameter per question and the
+// statistic elements of a statistics parameter that leaves missing values out.
 struct TBenchTable {
-    TBenchPar Par{nullptr};
-    TBenchStatPar StatPar{nullptr};
+    std::vector<std::unique_ptr<TMURPar>> Pars;
     std::vector<std::unique_ptr<TMURResElem>> Elems;
     std::vector<std::unique_ptr<TMURRes>> Cells;
 };
+
+TMURResElem* Keep(TBenchTable& table, std::unique_ptr<TMURResElemBasic> basic)
+{
+    auto* elem = dynamic_cast<TMURResElem*>(basic.get());
+    if (!elem) {
+        std::printf("bench_table: a parameter created no result element\n");
+        std::exit(2);
+    }
+    basic.release();
+    table.Elems.emplace_back(elem);
+    return elem;
+}
 
 std::unique_ptr<TBenchTable> BuildTable(TMURSurvey* survey, TMUZWeight* weight,
                                         TMURDataBasedOn* basedOn)
 {
     auto table = std::make_unique<TBenchTable>();
     std::vector<std::vector<TMURResElem*>> byQ(5);
-    for (int q = 0; q < 5; ++q)
-        for (int c = 1; c <= Codes[q]; ++c) {
-            table->Elems.push_back(std::make_unique<TCodeElem>(
-                survey, &table->Par, "q" + std::to_string(q + 1), c));
-            byQ[static_cast<std::size_t>(q)].push_back(table->Elems.back().get());
+    for (int q = 0; q < 5; ++q) {
+        auto par = std::make_unique<TMURParDefQuestions>(survey);
+        TMUZQuestion* question = survey->Data()->FindQuestion("q" + std::to_string(q + 1), false);
+        if (!question) {
+            std::printf("bench_table: question q%d not found\n", q + 1);
+            std::exit(2);
         }
+        par->Questions = {question};
+        for (int i = 0; i < par->GetCount(); ++i)
+            byQ[static_cast<std::size_t>(q)].push_back(Keep(*table, par->CreateResElemAt(i)));
+        table->Pars.push_back(std::move(par));
+    }
+    auto statsPar = std::make_unique<TMURParStats>(survey);
+    statsPar->Stats.Clear();
+    statsPar->AddStatsOfClasses(
+        {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatIndex::Class()});
+    statsPar->ExcludeSysMis = true;
     std::vector<TMURResElem*> stats;
-    for (const TMUZStatClass* kind :
-         {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatIndex::Class()}) {
-        table->Elems.push_back(std::make_unique<TStatElem>(survey, &table->StatPar, *kind));
-        stats.push_back(table->Elems.back().get());
+    for (int k = 0; k < statsPar->Stats.Count(); ++k)
+        stats.push_back(Keep(*table, statsPar->CreateResElem({k, 0}, true, false, false)));
+    table->Pars.push_back(std::move(statsPar));
+    if (stats.size() != 3) {
+        std::printf("bench_table: the survey lacks a statistic kind\n");
+        std::exit(2);
     }
     for (TMURResElem* r1 : byQ[0])
         for (TMURResElem* r2 : byQ[1])

@@ -1,0 +1,219 @@
+// The result manager's columns split into slots: the response elements that select by the
+// value of one column get their records as sets of slots, and the sums over such sets are
+// added up in one pass over the records.
+#include "results/res_manager.h"
+
+#include "datakit/responses.h"
+#include "datakit/storage/recsets.h"
+#include "datakit/survey.h"
+#include "datakit/undefined_values.h"
+#include "parameters/group_expr.h"
+#include "parameters/target_group.h"
+#include "parameters/user_def.h"
+#include "results/gen_elems.h"
+
+#include <cmath>
+#include <typeinfo>
+
+using TSlotMask = std::bitset<TMURColumnSlots::MaxSlots>;
+
+int TMURResManager::ColumnSlots(int recsetIndex, const std::string& name)
+{
+    const auto key = std::make_pair(recsetIndex, name);
+    if (auto it = SlotIndex_.find(key); it != SlotIndex_.end())
+        return it->second;
+    auto slots = std::make_unique<TMURColumnSlots>();
+    int index = -1;
+    if (BuildColumnSlots(Column(recsetIndex, name), *slots)) {
+        index = static_cast<int>(Slots_.size());
+        Slots_.push_back(std::move(slots));
+    }
+    SlotIndex_.emplace(key, index);
+    return index;
+}
+
+std::shared_ptr<const TMURBits> TMURResManager::SlotUnion(int column, const TSlotMask& mask, bool intern)
+{
+    const TMURColumnSlots& slots = *Slots_[static_cast<std::size_t>(column)];
+    auto& known = SlotUnions_[std::make_pair(column, mask.to_string())];
+    if (known)
+        return known;
+    std::shared_ptr<const TMURBits> bits;
+    if (mask.count() == 1) {
+        for (std::size_t s = 0; s < slots.Bits.size(); ++s)
+            if (mask.test(s))
+                bits = slots.Bits[s];
+    } else {
+        TMURBits all(slots.Slot.size());
+        for (std::size_t s = 0; s < slots.Bits.size(); ++s)
+            if (mask.test(s))
+                all.Or(*slots.Bits[s]);
+        bits = intern ? Intern(std::move(all)) : std::make_shared<const TMURBits>(std::move(all));
+    }
+    // A bitset already known (the same records) keeps its description: both say the same.
+    TMURSlotSet set;
+    set.Column = column;
+    set.Mask = mask;
+    SlotSets_.emplace(bits.get(), std::make_pair(set, bits));
+    known = bits;
+    return bits;
+}
+
+bool TMURResManager::SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits)
+{
+    // The general response elements only, whose group is one question leaf.
+    if (typeid(target) != typeid(TMURResVarVal) && typeid(target) != typeid(TMURResVarValCode))
+        return false;
+    auto& elem = static_cast<TMURResVarVal&>(target);
+    if (elem.IsGridElem() || recsetIndex < 0 || recsetIndex >= Survey_->RecsetList().Count())
+        return false;
+    TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
+    elem.BuildGroup();
+    const TMURGroup* group = elem.Group();
+    const TMURGroupNode* root = group ? group->Expr().Root() : nullptr;
+    if (!root || root->IsNegation() || root->Count() != 1)
+        return false;
+    const TMURGroupVar* leaf = root->VarAt(0);
+    if (!leaf || !leaf->Question || dynamic_cast<const TMURUserDefQuestion*>(leaf->Question))
+        return false;
+    // Responses each on the one column, which lies in the record set: a record's flags then
+    // follow from its value alone.
+    const std::unique_ptr<TMUBResponseList> responses = leaf->Values->GetResponses();
+    std::vector<const TMUZResponse*> list;
+    std::string name;
+    for (int i = 0; i < responses->GetCount(); ++i) {
+        const TMUZResponse* r = responses->GetResponse(i);
+        if (!r || !r->Columns || r->Columns->Count() != 1)
+            return false;
+        const TMUBRecsetCol* col = r->Columns->GetItem(0);
+        if (col->Recset() != recset || (i > 0 && col->Name() != name))
+            return false;
+        name = col->Name();
+        list.push_back(r);
+    }
+    if (list.empty())
+        return false;
+    const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
+    if (Column(recsetIndex, name).size() != n)
+        return false;
+    const int column = ColumnSlots(recsetIndex, name);
+    if (column < 0)
+        return false;
+    // A record matches when a response matches its value, and has no answer when no
+    // response counts its value as one; it is selected when it matches and has an answer.
+    const TMURColumnSlots& slots = *Slots_[static_cast<std::size_t>(column)];
+    TSlotMask selected, missing;
+    for (std::size_t s = 0; s < slots.Values.size(); ++s) {
+        const double v = slots.Values[s];
+        bool matches = false;
+        bool noAnswer = true;
+        for (const TMUZResponse* r : list) {
+            matches = matches || r->MatchesValue(v);
+            noAnswer = noAnswer && !r->HasAnswer(v);
+        }
+        missing.set(s, noAnswer);
+        selected.set(s, !noAnswer && matches);
+    }
+    bits.Selected = SlotUnion(column, selected, false);
+    bits.Missing = SlotUnion(column, missing, true);
+    return true;
+}
+
+const TMURColumnSplit& TMURResManager::SplitColumn(int recsetIndex, const std::string& name)
+{
+    const auto key = std::make_pair(recsetIndex, name);
+    if (auto it = Splits_.find(key); it != Splits_.end())
+        return it->second;
+    TMURColumnSplit split;
+    const int column = ColumnSlots(recsetIndex, name);
+    const std::size_t n = Column(recsetIndex, name).size();
+    if (column >= 0) {
+        const TMURColumnSlots& slots = *Slots_[static_cast<std::size_t>(column)];
+        TSlotMask undefined;
+        for (std::size_t s = 0; s < slots.Values.size(); ++s) {
+            const double v = slots.Values[s];
+            if (!IsDefinedValue(v))
+                undefined.set(s);
+            else if (!std::isnan(v)) {
+                TSlotMask one;
+                one.set(s);
+                split.Codes.emplace_back(v, SlotUnion(column, one, false));
+            }
+        }
+        split.Missing = SlotUnion(column, undefined, true);
+    } else {
+        // More distinct values than slots: one record at a time.
+        const TDynDoubleArr& values = Column(recsetIndex, name);
+        std::vector<std::pair<double, TMURBits>> codes;
+        TMURBits missing(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = values[i];
+            if (!IsDefinedValue(v)) {
+                missing.Set(i);
+                continue;
+            }
+            if (std::isnan(v))
+                continue;
+            std::size_t c = 0;
+            while (c < codes.size() && codes[c].first != v)
+                ++c;
+            if (c == codes.size())
+                codes.emplace_back(v, TMURBits(n));
+            codes[c].second.Set(i);
+        }
+        for (auto& [code, bits] : codes)
+            split.Codes.emplace_back(code, std::make_shared<const TMURBits>(std::move(bits)));
+        split.Missing = Intern(std::move(missing));
+    }
+    split.Empty = std::make_shared<const TMURBits>(n);
+    return Splits_.emplace(key, std::move(split)).first->second;
+}
+
+std::vector<TMURResManager::TPending*> TMURResManager::SumPendingSlots()
+{
+    std::vector<TPending*> rest;
+    std::vector<TMURSlotSum> sums;
+    const std::size_t n = LayerFlags_.Count();
+    auto setOf = [&](const TMURBits* bits, TMURSlotSet& set) {
+        const auto it = SlotSets_.find(bits);
+        if (it == SlotSets_.end() ||
+            Slots_[static_cast<std::size_t>(it->second.first.Column)]->Slot.size() != n)
+            return false;
+        set = it->second.first;
+        return true;
+    };
+    std::vector<TPending*> added;
+    for (TPending& p : Pending_) {
+        TMURSlotSum sum;
+        bool slotted = true;
+        for (const TMURBits* f : p.Factors) {
+            if (LayerAll_ && f == &LayerFlags_)
+                continue;
+            TMURSlotSet set;
+            slotted = slotted && setOf(f, set);
+            sum.Factors.push_back(set);
+        }
+        for (const TMURBits* m : p.MissingSets) {
+            TMURSlotSet set;
+            slotted = slotted && setOf(m, set);
+            sum.Missing.push_back(set);
+        }
+        if (!slotted) {
+            rest.push_back(&p);
+            continue;
+        }
+        sum.Out = &p.Sums;
+        sums.push_back(std::move(sum));
+        added.push_back(&p);
+    }
+    if (!sums.empty()) {
+        std::vector<const std::uint8_t*> columns;
+        for (const auto& slots : Slots_)
+            columns.push_back(slots->Slot.data());
+        const std::vector<bool> done = AddSlotSums(columns, n, Weights_->data(), sums);
+        for (std::size_t k = 0; k < done.size(); ++k)
+            if (!done[k])
+                rest.push_back(added[k]);
+    }
+    return rest;
+}

@@ -1,0 +1,450 @@
+#include "results/res_slot_sums.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
+{
+    const std::size_t n = values.size();
+    slots.Slot.assign(n, 0);
+    slots.Values.clear();
+    slots.Bits.clear();
+    // A guess per record, checked against the value: the slot of a small whole number from a
+    // table, of any other value the slot of the last such value; a wrong guess (a value met
+    // for the first time, NaN, another value than the last) looks the value up.
+    constexpr std::uint32_t None = TMURColumnSlots::MaxSlots; // compares unequal to every value
+    std::array<double, TMURColumnSlots::MaxSlots + 1> known;
+    known.fill(std::nan(""));
+    std::array<std::uint32_t, 257> guess;
+    guess.fill(None);
+    int nanSlot = -1;
+    std::size_t count = 0;
+    const double* in = values.data();
+    std::uint8_t* out = slots.Slot.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = in[i];
+        const std::uint32_t k = v >= 0 && v < 256 ? static_cast<std::uint32_t>(v) : 256u;
+        const std::uint32_t g = guess[k];
+        if (known[g] == v && (k == 256 || static_cast<double>(k) == v)) {
+            out[i] = static_cast<std::uint8_t>(g);
+            continue;
+        }
+        int slot = std::isnan(v) ? nanSlot : -1;
+        for (std::size_t s = 0; s < count && slot < 0; ++s)
+            if (known[s] == v)
+                slot = static_cast<int>(s);
+        if (slot < 0) {
+            if (count == TMURColumnSlots::MaxSlots) {
+                slots.Slot.clear();
+                return false;
+            }
+            slot = static_cast<int>(count++);
+            known[static_cast<std::size_t>(slot)] = v;
+            slots.Values.push_back(v);
+            if (std::isnan(v))
+                nanSlot = slot;
+        }
+        if (!std::isnan(v) && (k == 256 || static_cast<double>(k) == v))
+            guess[k] = static_cast<std::uint32_t>(slot);
+        out[i] = static_cast<std::uint8_t>(slot);
+    }
+    // The bitsets a word at a time: 64 slots compared with each slot number at once.
+    std::vector<TMURBits> bits(count, TMURBits(n));
+    std::vector<std::uint64_t*> words;
+    for (TMURBits& b : bits)
+        words.push_back(b.Words());
+    const std::size_t full = n / 64;
+    for (std::size_t k = 0; k < full; ++k) {
+        const std::uint8_t* s = slots.Slot.data() + k * 64;
+#ifdef __SSE2__
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+        for (std::size_t c = 0; c < count; ++c) {
+            const __m128i v = _mm_set1_epi8(static_cast<char>(c));
+            const auto m0 = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, v))));
+            const auto m1 = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, v))));
+            const auto m2 = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a2, v))));
+            const auto m3 = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a3, v))));
+            words[c][k] = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+        }
+#else
+        for (std::size_t j = 0; j < 64; ++j)
+            words[s[j]][k] |= std::uint64_t(1) << j;
+#endif
+    }
+    for (std::size_t i = full * 64; i < n; ++i)
+        words[slots.Slot[i]][i / 64] |= std::uint64_t(1) << (i % 64);
+    for (TMURBits& b : bits)
+        slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
+    return true;
+}
+
+namespace {
+
+using TMask = std::bitset<TMURColumnSlots::MaxSlots>;
+
+// A sum reduced to one slot set per factor column (their intersection) and per missing
+// column (their union).
+struct TShape {
+    std::vector<std::pair<int, TMask>> Factors; // by column
+    std::vector<std::pair<int, TMask>> Missing; // by column
+};
+
+TShape ShapeOf(const TMURSlotSum& sum)
+{
+    std::map<int, TMask> factors, missing;
+    for (const TMURSlotSet& f : sum.Factors) {
+        auto [it, added] = factors.emplace(f.Column, f.Mask);
+        if (!added)
+            it->second &= f.Mask;
+    }
+    for (const TMURSlotSet& m : sum.Missing)
+        missing[m.Column] |= m.Mask;
+    return {{factors.begin(), factors.end()}, {missing.begin(), missing.end()}};
+}
+
+bool SameMasks(const std::vector<std::pair<int, TMask>>& a, const std::vector<std::pair<int, TMask>>& b)
+{
+    return a == b;
+}
+
+// Sums over the same factor columns and the same missing sets whose factor sets on each column
+// are equal or disjoint: a record's slots select at most one of them.
+struct TGroup {
+    std::vector<int> Columns;                  // factor columns
+    std::vector<std::pair<int, TMask>> Missing;
+    std::vector<std::vector<TMask>> Sets;      // per factor column, the distinct sets
+    std::vector<std::vector<int>> SumSets;     // per accumulator, its set on each column
+    std::vector<std::vector<TMURSums*>> Outs;  // per accumulator, the sums it answers
+
+    bool Fits(const TShape& shape) const
+    {
+        if (shape.Factors.size() != Columns.size() || !SameMasks(shape.Missing, Missing))
+            return false;
+        for (std::size_t c = 0; c < Columns.size(); ++c) {
+            if (shape.Factors[c].first != Columns[c])
+                return false;
+            for (const TMask& set : Sets[c])
+                if (set != shape.Factors[c].second && (set & shape.Factors[c].second).any())
+                    return false;
+        }
+        return true;
+    }
+    void Add(const TShape& shape, TMURSums* out)
+    {
+        std::vector<int> sets;
+        for (std::size_t c = 0; c < Columns.size(); ++c) {
+            auto& known = Sets[c];
+            const auto it = std::find(known.begin(), known.end(), shape.Factors[c].second);
+            sets.push_back(static_cast<int>(it - known.begin()));
+            if (it == known.end())
+                known.push_back(shape.Factors[c].second);
+        }
+        for (std::size_t a = 0; a < SumSets.size(); ++a)
+            if (SumSets[a] == sets) {
+                Outs[a].push_back(out);
+                return;
+            }
+        SumSets.push_back(std::move(sets));
+        Outs.push_back({out});
+    }
+};
+
+// The most accumulators a group's table may address.
+constexpr std::size_t MaxTable = std::size_t(1) << 16;
+
+std::size_t TableSize(const TGroup& group, const TShape* extra)
+{
+    std::size_t size = 1;
+    for (std::size_t c = 0; c < group.Columns.size(); ++c) {
+        std::size_t count = group.Sets[c].size();
+        if (extra && std::find(group.Sets[c].begin(), group.Sets[c].end(), extra->Factors[c].second) ==
+                         group.Sets[c].end())
+            ++count;
+        size *= std::max<std::size_t>(count, 1);
+    }
+    return size;
+}
+
+// Groups with the same missing sets, over the union of their columns. Each column's slots
+// fall into classes (slots in the same factor and missing sets), and a record's classes on the
+// columns make its key; each group maps a key to its accumulator, or to a spare one. The
+// accumulators come in pairs, the second for records in the missing sets.
+struct TFamily {
+    std::vector<std::pair<int, TMask>> Missing;
+    std::vector<std::size_t> Groups;
+    std::vector<int> Columns;                      // the union of the columns
+    std::vector<std::array<std::uint32_t, 256>> Lut; // slot -> class times stride
+    std::vector<std::vector<std::uint16_t>> ClassOf;  // per column, per class, a slot of it
+    std::size_t Keys = 1;
+    std::vector<std::vector<std::uint32_t>> Maps;  // per group, key -> accumulator
+    std::vector<std::int64_t> Count;               // per key
+};
+
+// Adds the weights to A accumulators (the spare ones after them are left out) kept in
+// registers: every record adds its weight to its own accumulator and zero to the others, which
+// leaves them as they are, so that each still receives its records in record order. Few
+// accumulators in memory would wait for each other's stores instead.
+template <std::size_t A>
+void AddInRegisters(const std::uint32_t* map, const std::uint32_t* key, const double* w,
+                    std::size_t count, double* acc)
+{
+    double r[A];
+    for (std::size_t j = 0; j < A; ++j)
+        r[j] = acc[j];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t a = map[key[i]];
+        for (std::size_t j = 0; j < A; ++j)
+            r[j] += a == j ? w[i] : 0.0;
+    }
+    for (std::size_t j = 0; j < A; ++j)
+        acc[j] = r[j];
+}
+
+// Adds each record's weight to its accumulator in each of M groups.
+template <std::size_t M>
+void AddInMemory(const std::uint32_t* const* maps, double* const* accs, const std::uint32_t* key,
+                 const double* w, std::size_t count)
+{
+    const std::uint32_t* map[M];
+    double* acc[M];
+    for (std::size_t m = 0; m < M; ++m) {
+        map[m] = maps[m];
+        acc[m] = accs[m];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t k = key[i];
+        const double x = w[i];
+        for (std::size_t m = 0; m < M; ++m)
+            acc[m][map[m][k]] += x;
+    }
+}
+
+// The most keys a family may have.
+constexpr std::size_t MaxKeys = std::size_t(1) << 16;
+
+} // namespace
+
+std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, std::size_t n,
+                              const double* w, const std::vector<TMURSlotSum>& sums)
+{
+    std::vector<bool> done(sums.size(), false);
+    std::vector<TGroup> groups;
+    std::vector<std::vector<std::size_t>> members; // per group, its sums
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        const TShape shape = ShapeOf(sums[k]);
+        std::size_t gi = 0;
+        while (gi < groups.size() && !(groups[gi].Fits(shape) && TableSize(groups[gi], &shape) <= MaxTable))
+            ++gi;
+        if (gi == groups.size()) {
+            groups.emplace_back();
+            members.emplace_back();
+            for (const auto& [column, mask] : shape.Factors)
+                groups.back().Columns.push_back(column);
+            groups.back().Missing = shape.Missing;
+            groups.back().Sets.resize(groups.back().Columns.size());
+        }
+        groups[gi].Add(shape, sums[k].Out);
+        members[gi].push_back(k);
+    }
+
+    // The families and their keys.
+    std::vector<TFamily> families;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        auto it = std::find_if(families.begin(), families.end(),
+                               [&](const TFamily& f) { return f.Missing == groups[gi].Missing; });
+        if (it == families.end()) {
+            families.emplace_back();
+            families.back().Missing = groups[gi].Missing;
+            it = families.end() - 1;
+        }
+        it->Groups.push_back(gi);
+    }
+    for (TFamily& f : families) {
+        for (const auto& [column, mask] : f.Missing)
+            f.Columns.push_back(column);
+        for (std::size_t gi : f.Groups)
+            for (int column : groups[gi].Columns)
+                f.Columns.push_back(column);
+        std::sort(f.Columns.begin(), f.Columns.end());
+        f.Columns.erase(std::unique(f.Columns.begin(), f.Columns.end()), f.Columns.end());
+        std::uint32_t stride = 1;
+        for (int column : f.Columns) {
+            // The sets that tell slots apart on this column.
+            std::vector<TMask> sets;
+            for (const auto& [c, mask] : f.Missing)
+                if (c == column)
+                    sets.push_back(mask);
+            for (std::size_t gi : f.Groups)
+                for (std::size_t c = 0; c < groups[gi].Columns.size(); ++c)
+                    if (groups[gi].Columns[c] == column)
+                        sets.insert(sets.end(), groups[gi].Sets[c].begin(), groups[gi].Sets[c].end());
+            std::vector<std::vector<bool>> signatures;
+            std::vector<std::uint16_t> classOf;
+            std::array<std::uint32_t, 256> lut{};
+            for (std::size_t slot = 0; slot < 256; ++slot) {
+                std::vector<bool> signature;
+                for (const TMask& set : sets)
+                    signature.push_back(set.test(slot));
+                auto found = std::find(signatures.begin(), signatures.end(), signature);
+                if (found == signatures.end()) {
+                    signatures.push_back(signature);
+                    classOf.push_back(static_cast<std::uint16_t>(slot));
+                    found = signatures.end() - 1;
+                }
+                lut[slot] = static_cast<std::uint32_t>(found - signatures.begin()) * stride;
+            }
+            f.Lut.push_back(lut);
+            f.ClassOf.push_back(classOf);
+            f.Keys *= classOf.size();
+            stride *= static_cast<std::uint32_t>(classOf.size());
+            if (f.Keys > MaxKeys)
+                break;
+        }
+        if (f.Keys > MaxKeys) {
+            f.Groups.clear(); // left to the caller
+            continue;
+        }
+        // Per key, a slot of each class on each column, and whether the key is missing.
+        std::vector<std::vector<std::uint16_t>> keySlots(f.Keys, std::vector<std::uint16_t>(f.Columns.size()));
+        std::vector<std::uint8_t> keyMissing(f.Keys, 0);
+        for (std::size_t key = 0; key < f.Keys; ++key) {
+            std::size_t rest = key;
+            for (std::size_t c = 0; c < f.Columns.size(); ++c) {
+                keySlots[key][c] = f.ClassOf[c][rest % f.ClassOf[c].size()];
+                rest /= f.ClassOf[c].size();
+            }
+            for (const auto& [column, mask] : f.Missing) {
+                const auto at = std::find(f.Columns.begin(), f.Columns.end(), column) - f.Columns.begin();
+                keyMissing[key] |= mask.test(keySlots[key][static_cast<std::size_t>(at)]) ? 1 : 0;
+            }
+        }
+        // Each group's accumulator per key: its sets on its columns lead to the accumulator.
+        for (std::size_t gi : f.Groups) {
+            const TGroup& g = groups[gi];
+            const auto spare = static_cast<std::uint32_t>(g.SumSets.size());
+            std::vector<std::size_t> at, strides;
+            std::vector<std::array<std::int32_t, 256>> setOf; // per column, slot -> set or -1
+            std::size_t size = 1;
+            for (std::size_t c = 0; c < g.Columns.size(); ++c) {
+                at.push_back(static_cast<std::size_t>(
+                    std::find(f.Columns.begin(), f.Columns.end(), g.Columns[c]) - f.Columns.begin()));
+                std::array<std::int32_t, 256> lut;
+                lut.fill(-1);
+                for (std::size_t k = 0; k < g.Sets[c].size(); ++k)
+                    for (std::size_t slot = 0; slot < 256; ++slot)
+                        if (g.Sets[c][k].test(slot))
+                            lut[slot] = static_cast<std::int32_t>(k);
+                setOf.push_back(lut);
+                strides.push_back(size);
+                size *= std::max<std::size_t>(g.Sets[c].size(), 1);
+            }
+            std::vector<std::uint32_t> accOf(size, spare);
+            for (std::size_t a = 0; a < g.SumSets.size(); ++a) {
+                std::size_t index = 0;
+                for (std::size_t c = 0; c < g.Columns.size(); ++c)
+                    index += static_cast<std::size_t>(g.SumSets[a][c]) * strides[c];
+                accOf[index] = static_cast<std::uint32_t>(a);
+            }
+            std::vector<std::uint32_t> map(f.Keys);
+            for (std::size_t key = 0; key < f.Keys; ++key) {
+                std::uint32_t acc = spare;
+                std::size_t index = 0;
+                bool in = true;
+                for (std::size_t c = 0; c < g.Columns.size() && in; ++c) {
+                    const std::int32_t set = setOf[c][keySlots[key][at[c]]];
+                    in = set >= 0;
+                    index += in ? static_cast<std::size_t>(set) * strides[c] : 0;
+                }
+                if (in)
+                    acc = accOf[index];
+                map[key] = acc * 2 + keyMissing[key];
+            }
+            f.Maps.push_back(std::move(map));
+        }
+        f.Count.assign(f.Keys, 0);
+    }
+
+    // Blocks of records whose keys stay in the cache while every group of the family takes
+    // them; each group adds its records' weights in record order.
+    constexpr std::size_t Block = 4096;
+    std::vector<std::uint32_t> keys(Block);
+    std::vector<std::vector<double>> sumW(groups.size());
+    for (const TFamily& f : families)
+        for (std::size_t gi : f.Groups)
+            sumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
+    for (TFamily& f : families) {
+        if (f.Groups.empty())
+            continue;
+        std::vector<const std::uint32_t*> maps(f.Groups.size());
+        std::vector<double*> accs(f.Groups.size());
+        std::vector<const std::uint8_t*> slots;
+        for (int column : f.Columns)
+            slots.push_back(columns[static_cast<std::size_t>(column)]);
+        for (std::size_t i0 = 0; i0 < n; i0 += Block) {
+            const std::size_t i1 = std::min(n, i0 + Block);
+            std::uint32_t* key = keys.data();
+            std::fill(key, key + (i1 - i0), 0u);
+            for (std::size_t c = 0; c < slots.size(); ++c) {
+                const std::uint8_t* s = slots[c] + i0;
+                const std::uint32_t* lut = f.Lut[c].data();
+                for (std::size_t i = 0; i < i1 - i0; ++i)
+                    key[i] += lut[s[i]];
+            }
+            std::int64_t* count = f.Count.data();
+            for (std::size_t i = 0; i < i1 - i0; ++i)
+                ++count[key[i]];
+            const double* wb = w + i0;
+            // Groups of few accumulators keep them in registers; the others take each
+            // record in turn.
+            std::size_t many = 0;
+            for (std::size_t m = 0; m < f.Groups.size(); ++m) {
+                const std::uint32_t* map = f.Maps[m].data();
+                double* acc = sumW[f.Groups[m]].data();
+                if (groups[f.Groups[m]].SumSets.size() == 1)
+                    AddInRegisters<2>(map, key, wb, i1 - i0, acc);
+                else if (groups[f.Groups[m]].SumSets.size() == 2)
+                    AddInRegisters<4>(map, key, wb, i1 - i0, acc);
+                else {
+                    maps[many] = map;
+                    accs[many++] = acc;
+                }
+            }
+            for (std::size_t m0 = 0; m0 < many; m0 += 4) {
+                switch (std::min<std::size_t>(many - m0, 4)) {
+                case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                default: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                }
+            }
+        }
+        // The counts of each accumulator from the counts of its keys (whole numbers, exact).
+        for (std::size_t m = 0; m < f.Groups.size(); ++m) {
+            const std::size_t gi = f.Groups[m];
+            std::vector<std::int64_t> sumN(sumW[gi].size(), 0);
+            for (std::size_t key = 0; key < f.Keys; ++key)
+                sumN[f.Maps[m][key]] += f.Count[key];
+            for (std::size_t a = 0; a < groups[gi].Outs.size(); ++a) {
+                TMURSums s;
+                s.N = static_cast<double>(sumN[a * 2]);
+                s.W = sumW[gi][a * 2];
+                s.MissN = static_cast<double>(sumN[a * 2 + 1]);
+                s.MissW = sumW[gi][a * 2 + 1];
+                for (TMURSums* out : groups[gi].Outs[a])
+                    *out = s;
+            }
+            for (std::size_t k : members[gi])
+                done[k] = true;
+        }
+    }
+    return done;
+}
