@@ -1,0 +1,193 @@
+// The result manager's columns split into slots: the records a response element selects and
+// lacks data for, taken from the slots, equal those its group computes; sums added up in one
+// pass over the slots equal the sums scanned from the bitsets cell by cell.
+#include "results/res_cell.h"
+#include "results/res_manager.h"
+#include "results/res_slot_sums.h"
+
+#include "datakit/question_tree.h"
+#include "datakit/stat_kinds.h"
+#include "datakit/undefined_values.h"
+#include "datakit/weights.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/demo_survey_suite.h"
+#include "parameters/question_par.h"
+#include "parameters/stats_par.h"
+#include "results/gen_elems.h"
+#include "support/cross_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class ResSlots : public TDemoSurveySuite<700, 500> {
+protected:
+    void SetUp() override
+    {
+        RegisterResultElements();
+        TDemoSurveySuite::SetUp();
+    }
+
+    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic)
+    {
+        auto* elem = dynamic_cast<TMURResElem*>(basic.get());
+        EXPECT_NE(elem, nullptr);
+        if (elem) {
+            basic.release();
+            Elems.emplace_back(elem);
+        }
+        return elem;
+    }
+    TCrossDim Question(const std::string& id, bool listed = true)
+    {
+        auto par = std::make_unique<TMURParDefQuestions>(Survey);
+        par->Questions = {Survey->Data()->FindQuestion(id, false)};
+        EXPECT_NE(par->Questions[0], nullptr) << id;
+        TCrossDim dim;
+        if (listed)
+            for (int i = 0; i < par->GetCount(); ++i)
+                dim.push_back(Keep(par->CreateResElemAt(i)));
+        else
+            dim.push_back(Keep(par->CreateResElem({0, 1}, false, false, true)));
+        Pars.push_back(std::move(par));
+        return dim;
+    }
+    TCrossDim Stats(const std::vector<const TMUZStatClass*>& kinds, bool exclude)
+    {
+        auto par = std::make_unique<TMURParStats>(Survey);
+        par->Stats.Clear();
+        par->AddStatsOfClasses(kinds);
+        par->ExcludeSysMis = exclude;
+        TCrossDim dim;
+        for (int k = 0; k < par->Stats.Count(); ++k)
+            dim.push_back(Keep(par->CreateResElem({k, 0}, true, false, false)));
+        Pars.push_back(std::move(par));
+        return dim;
+    }
+
+    std::vector<std::unique_ptr<TMURPar>> Pars;
+    std::vector<std::unique_ptr<TMURResElem>> Elems;
+};
+
+TEST_F(ResSlots, ResponseRecordsFromSlotsEqualTheirGroups)
+{
+    TCrossDim all;
+    for (const char* id : {"agegrp", "sex", "region", "educ", "tvhours"})
+        for (TMURResElem* e : Question(id))
+            all.push_back(e);
+    all.push_back(Question("tvhours", false).front()); // the response with its value list
+    ASSERT_GT(all.size(), 20u);
+    for (int r = 0; r < 2; ++r) {
+        TMURDataBasedOn basedOn(Survey->RecsetList()[r]);
+        TMURResManager manager(Survey, &basedOn);
+        TMURRes cell(Survey, nullptr, &basedOn);
+        for (TMURResElem* e : all) {
+            SCOPED_TRACE(e->GetIndex());
+            e->SetRes(&cell);
+            e->Reset();
+            const TMURElemBits& bits = manager.ElemBits(*e, r);
+            ASSERT_TRUE(bits.HasGroup);
+            // The same element's records through its group, as without the manager.
+            e->Reset();
+            ASSERT_NE(e->PrepareGroup(), nullptr);
+            const auto slot = static_cast<std::size_t>(r);
+            EXPECT_TRUE(*bits.Selected == TMURBits::FromBytes(e->GetSelectedFlags()[slot]))
+                << "selected, record set " << r;
+            EXPECT_TRUE(*bits.Missing == TMURBits::FromBytes(e->GetMissingFlags()[slot]))
+                << "missing, record set " << r;
+            e->Reset();
+            e->SetRes(nullptr);
+        }
+    }
+}
+
+TEST_F(ResSlots, ColumnSlotsKeepEveryDistinctValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TDynDoubleArr values{1, 2, MUZMissingValue, 1, 300.5, nan, MUZEmptyValue, 300.5, 2, nan, -0.0, 0};
+    TMURColumnSlots slots;
+    ASSERT_TRUE(BuildColumnSlots(values, slots));
+    ASSERT_EQ(slots.Slot.size(), values.size());
+    // 1, 2, missing, 300.5, NaN, empty, and zero (both signs compare equal).
+    EXPECT_EQ(slots.Values.size(), 7u);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = slots.Values[slots.Slot[i]];
+        EXPECT_TRUE(v == values[i] || (std::isnan(v) && std::isnan(values[i]))) << i;
+        for (std::size_t s = 0; s < slots.Bits.size(); ++s)
+            EXPECT_EQ(slots.Bits[s]->Test(i), s == slots.Slot[i]) << i;
+    }
+    // More distinct values than slots: refused.
+    TDynDoubleArr many(TMURColumnSlots::MaxSlots + 1);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = 0.5 + static_cast<double>(i);
+    EXPECT_FALSE(BuildColumnSlots(many, slots));
+}
+
+TEST_F(ResSlots, SumsOverSlotsEqualSumsOverBitsets)
+{
+    const TCrossDim age = Question("agegrp"), sex = Question("sex"), region = Question("region");
+    const TCrossDim hours = Question("tvhours");
+    const TCrossDim hoursResponse = Question("tvhours", false);
+    const std::vector<const TMUZStatClass*> kinds{&TMUZStatCntW::Class(), &TMUZStatCntA::Class(),
+                                                  &TMUZStatPctCol::Class(), &TMUZStatPctRow::Class(),
+                                                  &TMUZStatPctLayer::Class(), &TMUZStatIndex::Class()};
+    TMUBRecset* recset = Survey->RecsetList()[0];
+    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
+    ASSERT_NE(weight, nullptr);
+    TMURDataBasedOn basedOn(recset);
+    struct TCase {
+        const char* What;
+        bool Exclude;
+        std::vector<TCrossDim> Rows, Cols;
+        std::vector<TMURResElem*> Layers;
+    };
+    // Sex on both axes (sets of one column intersect), values of a numeric question, the
+    // response with its value list, a layer that narrows the records (its flags are no slots).
+    for (bool exclude : {true, false}) {
+        const TCrossDim stats = Stats(kinds, exclude);
+        const TCase cases[] = {
+            {"age by sex and region", exclude, {age, sex}, {stats, region}, {}},
+            {"sex on both axes", exclude, {sex, age}, {stats, sex}, {}},
+            {"hours values", exclude, {hours}, {stats, sex, hoursResponse}, {}},
+            {"with a layer", exclude, {age}, {stats, sex}, {region[1]}},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (exclude ? ", missing left out" : ""));
+            TCrossTable once = LayOutCrossTable(Survey, weight, &basedOn, c.Rows, c.Cols, c.Layers);
+            TCrossTable apart = LayOutCrossTable(Survey, weight, &basedOn, c.Rows, c.Cols, c.Layers);
+            TMURResManager prepared(Survey, &basedOn);
+            std::vector<TMURRes*> cells;
+            for (auto& cell : once.Cells)
+                cells.push_back(cell.get());
+            prepared.PrepareCells(cells);
+            for (auto& cell : once.Cells)
+                cell->Compute(&prepared);
+            TMURResManager plain(Survey, &basedOn);
+            for (auto& cell : apart.Cells)
+                cell->Compute(&plain);
+            for (std::size_t k = 0; k < once.Cells.size(); ++k) {
+                const TMURRes& a = *once.Cells[k];
+                const TMURRes& b = *apart.Cells[k];
+                SCOPED_TRACE(k);
+                EXPECT_EQ(a.Value, b.Value);
+                EXPECT_EQ(a.N, b.N);
+                EXPECT_EQ(a.NW, b.NW);
+                EXPECT_EQ(a.CellN, b.CellN);
+                EXPECT_EQ(a.CellW, b.CellW);
+                EXPECT_EQ(a.RowBaseN, b.RowBaseN);
+                EXPECT_EQ(a.RowBaseW, b.RowBaseW);
+                EXPECT_EQ(a.ColBaseN, b.ColBaseN);
+                EXPECT_EQ(a.ColBaseW, b.ColBaseW);
+                EXPECT_EQ(a.LayerBaseN, b.LayerBaseN);
+                EXPECT_EQ(a.LayerBaseW, b.LayerBaseW);
+                EXPECT_EQ(a.Partial, b.Partial);
+                EXPECT_EQ(a.NotComputable, b.NotComputable);
+            }
+        }
+    }
+}
+
+} // namespace
