@@ -644,10 +644,11 @@ void TMURRes::Compute(TMURResManager* manager)
     work.Manager = manager;
     work.Recset = RecsetIndex_;
     work.Excl = ExcludesMissing();
-    ComputeWithBases(work);
+    PrepareBases(work);
+    RecordPass(work);
 }
 
-void TMURRes::ComputeWithBases(TMURWorkState& work)
+void TMURRes::PrepareBases(TMURWorkState& work)
 {
     TMURResManager& manager = *work.Manager;
     TMURMediaHooks& hooks = MediaHooks();
@@ -663,7 +664,6 @@ void TMURRes::ComputeWithBases(TMURWorkState& work)
                       TMUZStatPctRow::Class(), TMUZStatMediaIndRow::Class());
     NarrowBaseByLines(work, ColElems_, !Stat || Stat->IsAlong(MUZDirRows), false, ColBaseElems_,
                       TMUZStatPctCol::Class(), TMUZStatMediaIndCol::Class());
-    RecordPass(work);
 }
 
 void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,

@@ -300,7 +300,8 @@ protected:
 private:
     void AddElem(std::unique_ptr<TMURResElem> ref, int where);
     void StartCompute(TMURResManager* manager);
-    void ComputeWithBases(TMURWorkState& work);
+    // The row base and column base narrowed by the lines, before the record pass.
+    void PrepareBases(TMURWorkState& work);
     void NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
                            bool ownIsRow, const TMURResElemList& baseElems,
                            const TMUZStatClass& kind1, const TMUZStatClass& kind2);

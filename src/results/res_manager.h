@@ -105,8 +105,10 @@ public:
                      const std::vector<const TMURBits*>& missing, const TMURBits* rowBase,
                      const TMURBits* colBase);
     // Works out, before the cells are computed, the sums they will ask for, and adds them up
-    // in one pass over the records in blocks that stay in the processor's cache (each sum
-    // still in record order). The cells' values are not kept: compute them afterwards.
+    // in one pass over the records (each sum still in record order): sums over the slots of
+    // response elements that select by one column's value the way a cross tabulation is, the
+    // others over their bitsets in blocks that stay in the processor's cache. The cells' values
+    // are not kept: a table's calculation calls this with all its cells, then computes each.
     void PrepareCells(const std::vector<TMURRes*>& cells);
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
