@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -27,13 +30,35 @@ constexpr double VarianceLimit = 1 + 1e-8;
 
 TMURMediaHooks* InstalledHooks = nullptr;
 
+// The element as a T, with whether the cast succeeds remembered per element class: a cast
+// that fails compares class names along the hierarchy and costs far more than a look-up.
+template <class T>
+T* ElemAs(TMURResElem* target)
+{
+    if (!target)
+        return nullptr;
+    static std::mutex lock;
+    static std::unordered_map<const std::type_info*, bool> succeeds;
+    const std::type_info* type = &typeid(*target);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = succeeds.find(type);
+        if (it != succeeds.end() && !it->second)
+            return nullptr;
+    }
+    T* cast = dynamic_cast<T*>(target);
+    std::lock_guard<std::mutex> guard(lock);
+    succeeds[type] = cast != nullptr;
+    return cast;
+}
+
 // The first element of the list (references resolved) that plays the role; null when none.
 template <class TRole>
 TRole* FindRole(const TMURResElemList& list, TMURResElem** elem = nullptr)
 {
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if (auto* role = dynamic_cast<TRole*>(target)) {
+        if (auto* role = ElemAs<TRole>(target)) {
             if (elem)
                 *elem = list.GetElem(i);
             return role;
@@ -64,9 +89,9 @@ std::unique_ptr<TStatAdapter> FindStat(const TMURResElemList& list, IMURStatRole
     role = nullptr;
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if ((role = dynamic_cast<IMURStatRole*>(target)))
+        if ((role = ElemAs<IMURStatRole>(target)))
             return nullptr;
-        if (auto* stat = dynamic_cast<TMURResStat*>(target)) {
+        if (auto* stat = ElemAs<TMURResStat>(target)) {
             auto adapter = std::make_unique<TStatAdapter>(*stat);
             role = adapter.get();
             return adapter;
@@ -78,11 +103,11 @@ std::unique_ptr<TStatAdapter> FindStat(const TMURResElemList& list, IMURStatRole
 // The response element's summary use (how a summary statistic can use its values).
 bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
 {
-    if (auto* role = dynamic_cast<IMURResponseRole*>(&elem)) {
+    if (auto* role = ElemAs<IMURResponseRole>(&elem)) {
         use = role->SummaryUse();
         return true;
     }
-    auto* response = dynamic_cast<TMURResVarVal*>(&elem);
+    auto* response = ElemAs<TMURResVarVal>(&elem);
     if (!response)
         return false;
     using TUse = IMURResponseRole::TSummaryUse;
@@ -93,7 +118,7 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
         use = last ? TUse::Usable : TUse::NotDefined;
         return true;
     }
-    auto* code = dynamic_cast<TMURResVarValCode*>(&elem);
+    auto* code = ElemAs<TMURResVarValCode>(&elem);
     if (!response->Response || !response->Response->GetColumnGroup() || (code && !code->FirstCode))
         use = TUse::NotApplicable;
     else
@@ -103,7 +128,7 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
 
 bool IsMargins(TMURResElem* target)
 {
-    return dynamic_cast<IMURMarginsRole*>(target) || dynamic_cast<TMURResMargins*>(target);
+    return ElemAs<IMURMarginsRole>(target) || ElemAs<TMURResMargins>(target);
 }
 
 TMURResElem* FindMargins(const TMURResElemList& list)
@@ -319,13 +344,13 @@ void TMURRes::AddElem(std::unique_ptr<TMURResElem> ref, int where)
         RowBaseElems_.AddRef(e);
     }
     TMURResElem* target = GetTargetElem(e);
-    if (auto* base = dynamic_cast<IMURBaseRole*>(target))
+    if (auto* base = ElemAs<IMURBaseRole>(target))
         BaseOpt = base->CellBaseOpt();
-    else if (auto* general = dynamic_cast<TMURResBase*>(target))
+    else if (auto* general = ElemAs<TMURResBase>(target))
         BaseOpt = general->BaseOpt;
-    if (auto* stat = dynamic_cast<IMURStatRole*>(target))
+    if (auto* stat = ElemAs<IMURStatRole>(target))
         Stat = stat->CellStat();
-    else if (auto* general = dynamic_cast<TMURResStat*>(target))
+    else if (auto* general = ElemAs<TMURResStat>(target))
         Stat = general->StatKind;
 }
 
@@ -355,8 +380,8 @@ const TMURCellRoles& TMURRes::Roles() const
     roles->StatAdapter = FindStat(Elems_, roles->Stat);
     for (int i = 0; i < Elems_.Count() && !roles->Waves && !roles->GeneralWaves; ++i) {
         TMURResElem* target = GetTargetAt(Elems_, i);
-        if (!(roles->Waves = dynamic_cast<IMURWavesRole*>(target)))
-            roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
+        if (!(roles->Waves = ElemAs<IMURWavesRole>(target)))
+            roles->GeneralWaves = ElemAs<TMURResWaves>(target);
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);

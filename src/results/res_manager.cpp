@@ -299,10 +299,12 @@ void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missi
 
 } // namespace
 
-std::vector<const void*> TMURResManager::SumKey(const std::vector<const TMURBits*>& factors,
-                                                const std::vector<const TMURBits*>& missing) const
+std::vector<const void*>& TMURResManager::SumKey(const std::vector<const TMURBits*>& factors,
+                                                 const std::vector<const TMURBits*>& missing)
 {
-    std::vector<const void*> key(factors.begin(), factors.end());
+    // Built in the same vector each time: no allocation once it has grown.
+    std::vector<const void*>& key = Key_;
+    key.assign(factors.begin(), factors.end());
     std::sort(key.begin(), key.end());
     key.erase(std::unique(key.begin(), key.end()), key.end());
     key.push_back(nullptr);
@@ -423,7 +425,7 @@ TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
         SumCore(factors, m, nullptr, s);
         return s;
     }
-    std::vector<const void*> key = SumKey(factors, missing);
+    std::vector<const void*>& key = SumKey(factors, missing);
     if (auto it = Sums_.find(key); it != Sums_.end())
         return it->second;
     if (auto it = Kept_.find(key); it != Kept_.end())
@@ -431,7 +433,7 @@ TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
     if (Defer(key, factors, missing))
         return s;
     SumCore(factors, MissingUnion(missing), nullptr, s);
-    Sums_.emplace(std::move(key), s);
+    Sums_.emplace(key, s);
     return s;
 }
 
@@ -439,7 +441,7 @@ TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
                                  const std::vector<const TMURBits*>& missing,
                                  const TMURBits* rowBase, const TMURBits* colBase)
 {
-    std::vector<const void*> key = SumKey(factors, missing);
+    std::vector<const void*>& key = SumKey(factors, missing);
     key.push_back(&Sums_); // apart from the sums over the same factors
     if (auto it = Sums_.find(key); it != Sums_.end())
         return it->second;
@@ -450,7 +452,7 @@ TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
         SumCore({rowBase, colBase}, nullptr, nullptr, s);
     else
         SumCore(factors, MissingUnion(missing), nullptr, s);
-    Sums_.emplace(std::move(key), s);
+    Sums_.emplace(key, s);
     return s;
 }
 
@@ -458,7 +460,7 @@ TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
                                  const std::vector<const TMURBits*>& missing,
                                  const TMURBits*& kept)
 {
-    std::vector<const void*> key = SumKey(factors, missing);
+    std::vector<const void*>& key = SumKey(factors, missing);
     kept = nullptr;
     if (auto found = Sums_.find(key); found != Sums_.end())
         return found->second;
@@ -469,7 +471,7 @@ TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
         TMURSums s;
         auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
         SumCore(factors, MissingUnion(missing), bits.get(), s);
-        it = Kept_.emplace(std::move(key), std::make_pair(s, std::move(bits))).first;
+        it = Kept_.emplace(key, std::make_pair(s, std::move(bits))).first;
     }
     kept = it->second.second.get();
     return it->second.first;

@@ -130,8 +130,9 @@ private:
         std::size_t operator()(const std::vector<const void*>& key) const;
     };
     void ClearSums();
-    std::vector<const void*> SumKey(const std::vector<const TMURBits*>& factors,
-                                    const std::vector<const TMURBits*>& missing) const;
+    std::vector<const void*>& SumKey(const std::vector<const TMURBits*>& factors,
+                                     const std::vector<const TMURBits*>& missing);
+    std::vector<const void*> Key_;
     // The union of the missing sets (null for none), kept for the run.
     const TMURBits* MissingUnion(const std::vector<const TMURBits*>& missing);
     void SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
