@@ -6,8 +6,9 @@
 // values excluded. Beside it, a plain reference: the six columns read through the same
 // record-set reader, one loop over the records accumulating the weighted cells and bases,
 // and the statistics by their formulas. Both start from a freshly opened survey; each time
-// is the best of three rounds. Every cell must equal the reference (counts exactly, the
-// rest within 1e-9 relative); a difference ends the run with exit code 1.
+// is the best of five rounds, the two taking turns. Every cell must equal the reference
+// (counts exactly, the rest within 1e-9 relative); a difference ends the run with exit
+// code 1.
 // Usage: bench_table [small large]
 #include "datakit/stat_kinds.h"
 #include "datakit/storage/column_decoder.h"
@@ -272,7 +273,7 @@ TRun Measure(int records, const std::string& folder)
     WriteBenchSurvey(file, records);
     TRun run;
     std::vector<double> engine, reference;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         {
             auto survey = Open(file);
             TMUZWeight* weight = survey->WeightList()->FindByID("wt");
