@@ -4,6 +4,8 @@
 #include "parameters/wizards.h"
 #include "reports/wiz_general.h"
 #include "reports/wiz_press.h"
+#include "reports/wiz_radio.h"
+#include "reports/wiz_tv.h"
 
 #include <array>
 
@@ -32,6 +34,8 @@ void RegisterReports()
     for (std::size_t i = 0; i < classes.size(); ++i)
         if (classes[i])
             RegisterWizardClass(kinds[i].ID, classes[i]);
+    RegisterRadioWizards();
     RegisterPressWizards();
+    RegisterTVWizards();
     SetWizListFactory(&TMURWizList::Create);
 }

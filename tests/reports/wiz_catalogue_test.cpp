@@ -215,8 +215,11 @@ TEST_F(WizCatalogue, DemoSurveyListsEveryKindAndCollectsItsParameterCatalogue)
         EXPECT_EQ(wizardPars.count(catalogue.GetPar(i)), 0u);
         EXPECT_EQ(catalogue.GetPar(i)->OwnerList, &catalogue);
     }
-    EXPECT_EQ(classes, "TMURParWaves TMURParGroups TMURParPressTitles TMURParPressInds TMURParStats "
-                       "TMURParDefQuestions TMURParPrices TMURParInsertsPress TMURParDefOpt TMURParDefBase");
+    EXPECT_EQ(classes, "TMURParWaves TMURParGroups TMURParTVStations TMURParTVInds TMURParStats "
+                       "TMURParDefQuestions TMURParTVDays TMURParTVQs TMURParRadioStations TMURParRadioInds "
+                       "TMURParRadioDays TMURParRadioQs TMURParRadioPlaces TMURParRadioSources "
+                       "TMURParInsertsRadio TMURParPressTitles TMURParPressInds TMURParPrices TMURParInsertsPress "
+                       "TMURParDefOpt TMURParDefBase");
 }
 
 } // namespace
