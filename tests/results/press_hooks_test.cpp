@@ -58,7 +58,7 @@ protected:
         }
     }
 
-    // A cell of the spec with a column of all respondents, computed with the manager.
+    // A cell so described, with a column of all respondents, computed with the manager.
     TMURRes& Make(const TCellSpec& spec)
     {
         auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, spec.TitlesPar);
