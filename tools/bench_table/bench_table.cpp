@@ -10,6 +10,7 @@
 // (counts exactly, the rest within 1e-9 relative); a difference ends the run with exit
 // code 1.
 // Usage: bench_table [small large]
+#include "bench_survey/bench_survey.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/storage/column_decoder.h"
 #include "datakit/question_tree.h"
@@ -24,7 +25,6 @@
 #include "results/res_cell.h"
 #include "results/res_elems.h"
 #include "results/res_manager.h"
-#include "surveywriter/survey_file_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -41,67 +41,6 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-constexpr int Codes[5] = {8, 5, 6, 6, 8};
-
-std::string Definition()
-{
-    std::string text =
-        "def environ languages = plk, enu; end;\r\n"
-        "def survey namespace = bench; id = table; name = \"Bench\"; wizards = general; end;\r\n"
-        "def recordset id = resp; name = \"Respondents\";\r\n"
-        "  def files colSpec = \"r.col\"; dataFile = \"r.dat\"; end; end;\r\n"
-        "def weights noWeight = 1; population = 1000000;\r\n"
-        "  def weight id = wt; name = \"Weight\"; column = weight; population = 1000000; end;\r\n"
-        "end;\r\n"
-        "def waves\r\n"
-        "  def wave id = w1; name = \"W1\"; dateStart = 2024/1/1; dateEnd = 2024/12/31; end;\r\n"
-        "end;\r\n"
-        "def data\r\n";
-    for (int q = 0; q < 5; ++q) {
-        const std::string id = "q" + std::to_string(q + 1);
-        text += "  def question id = " + id + "; name = \"" + id + "\";\r\n"
-                "    def responseList column = " + id + ";\r\n";
-        for (int c = 1; c <= Codes[q]; ++c)
-            text += "      def response id = " + id + "c" + std::to_string(c) + "; name = \"" +
-                    std::to_string(c) + "\"; code = " + std::to_string(c) + "; end;\r\n";
-        text += "    end;\r\n  end;\r\n";
-    }
-    return text + "end;\r\n";
-}
-
-void WriteBenchSurvey(const std::string& file, int records)
-{
-    std::mt19937_64 random(20261214);
-    std::lognormal_distribution<double> weight(0.0, 0.5);
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    std::map<std::string, std::vector<double>> columns;
-    const auto n = static_cast<std::size_t>(records);
-    auto& w = columns["weight"];
-    w.resize(n);
-    std::array<std::vector<double>*, 5> qs;
-    for (int q = 0; q < 5; ++q) {
-        qs[static_cast<std::size_t>(q)] = &columns["q" + std::to_string(q + 1)];
-        qs[static_cast<std::size_t>(q)]->resize(n);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        w[i] = weight(random);
-        for (int q = 0; q < 5; ++q) {
-            const double u = uniform(random);
-            (*qs[static_cast<std::size_t>(q)])[i] =
-                u < 0.02 ? MUZColMissingValue
-                         : 1 + std::floor((u - 0.02) / 0.98 * Codes[q] * 0.999999);
-        }
-    }
-    TSurveyFileData data;
-    data.DefinitionText = Definition();
-    data.Date = 45000.5;
-    TRecsetData recset;
-    recset.Name = "resp";
-    recset.Blocks.push_back(MakeRecsetBlock("w1", records, columns));
-    data.Recsets.push_back(std::move(recset));
-    WriteSurveyFile(file, data);
-}
 
 std::unique_ptr<TMURSurvey> Open(const std::string& file)
 {
@@ -204,7 +143,7 @@ std::vector<double> Reference(TMURSurvey& survey)
     };
     std::array<TBlock, 3> blocks;
     for (int b = 0; b < 3; ++b) {
-        const int codes = Codes[b + 2];
+        const int codes = BenchCodes[b + 2];
         auto& blk = blocks[static_cast<std::size_t>(b)];
         blk.Cell.assign(static_cast<std::size_t>(40 * codes), 0.0);
         blk.RowQ2.assign(5, 0.0);
@@ -227,7 +166,7 @@ std::vector<double> Reference(TMURSurvey& survey)
             }
             const auto r1 = static_cast<std::size_t>(v1) - 1, r2 = static_cast<std::size_t>(v2) - 1;
             const auto c = static_cast<std::size_t>(vc) - 1;
-            const auto codes = static_cast<std::size_t>(Codes[b + 2]);
+            const auto codes = static_cast<std::size_t>(BenchCodes[b + 2]);
             blk.Cell[(r1 * 5 + r2) * codes + c] += wi;
             blk.RowQ2[r2] += wi;
             blk.ColQ1[r1 * codes + c] += wi;
@@ -239,7 +178,7 @@ std::vector<double> Reference(TMURSurvey& survey)
             for (int kind = 0; kind < 3; ++kind)
                 for (int b = 0; b < 3; ++b) {
                     const auto& blk = blocks[static_cast<std::size_t>(b)];
-                    const auto codes = static_cast<std::size_t>(Codes[b + 2]);
+                    const auto codes = static_cast<std::size_t>(BenchCodes[b + 2]);
                     for (std::size_t c = 0; c < codes; ++c) {
                         const double cellW = blk.Cell[(r1 * 5 + r2) * codes + c];
                         const double colW = blk.ColQ1[r1 * codes + c];
