@@ -373,7 +373,14 @@ std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col
 
 std::shared_ptr<const TDynDoubleArr> TMURRecset::ReadColumnShared(const std::string& name)
 {
-    return ColumnValues(FindColumn(name));
+    // A new decoded copy unless the cache is free to take it.
+    if (!Cache_ || Cache_.use_count() > 1)
+        CheckMemoryForRecords(RecCount_, sizeof(double), ID);
+    try {
+        return ColumnValues(FindColumn(name));
+    } catch (const std::bad_alloc&) {
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
+    }
 }
 
 void TMURRecset::ReleaseCachedColumn()

@@ -1,6 +1,10 @@
 #include "results/media_hooks.h"
 
 #include "datakit/stat_kinds.h"
+#include "results/gen_elems.h"
+#include "results/press_elems.h"
+#include "results/radio_elems.h"
+#include "results/tv_elems.h"
 
 namespace {
 
@@ -11,80 +15,108 @@ TMURMediaHooks& TV() { return MediumHooks(TMURMedium::TV); }
 TMURMediaHooks& Radio() { return MediumHooks(TMURMedium::Radio); }
 TMURMediaHooks& Press() { return MediumHooks(TMURMedium::Press); }
 
+// A cell no medium acts on: the base class answers for every medium.
+bool Plain(const TMURRes& cell) { return cell.IsMediaFree(); }
+
 class TCombined final : public TMURMediaHooks {
 public:
     void BindMediaIndicator(TMURRes& cell) override
     {
+        if (Plain(cell))
+            return;
         if (auto* media = dynamic_cast<TMUZStatMedia*>(cell.Stat))
             media->SetMediaInd(nullptr);
         Press().BindMediaIndicator(cell);
         Radio().BindMediaIndicator(cell);
         TV().BindMediaIndicator(cell);
     }
-    bool IsTVCellValid(TMURRes& cell) override { return TV().IsTVCellValid(cell); }
-    bool IsRadioCellValid(TMURRes& cell) override { return Radio().IsRadioCellValid(cell); }
-    bool IsPressCellValid(TMURRes& cell) override { return Press().IsPressCellValid(cell); }
-    bool ComputeOptLimitItem(TMURRes& cell) override { return Press().ComputeOptLimitItem(cell); }
+    bool IsTVCellValid(TMURRes& cell) override { return Plain(cell) || TV().IsTVCellValid(cell); }
+    bool IsRadioCellValid(TMURRes& cell) override { return Plain(cell) || Radio().IsRadioCellValid(cell); }
+    bool IsPressCellValid(TMURRes& cell) override { return Plain(cell) || Press().IsPressCellValid(cell); }
+    bool ComputeOptLimitItem(TMURRes& cell) override { return !Plain(cell) && Press().ComputeOptLimitItem(cell); }
     bool ComputePressInsertIndicator(TMURRes& cell) override
     {
-        return Press().ComputePressInsertIndicator(cell);
+        return !Plain(cell) && Press().ComputePressInsertIndicator(cell);
     }
     bool ComputePressAuditIndicator(TMURRes& cell) override
     {
-        return Press().ComputePressAuditIndicator(cell);
+        return !Plain(cell) && Press().ComputePressAuditIndicator(cell);
     }
     bool IsPressGrossImpressions(const TMURRes& cell) override
     {
-        return Press().IsPressGrossImpressions(cell);
+        return !Plain(cell) && Press().IsPressGrossImpressions(cell);
     }
-    bool NeedsPressDistribution(TMURRes& cell) override { return Press().NeedsPressDistribution(cell); }
+    bool NeedsPressDistribution(TMURRes& cell) override { return !Plain(cell) && Press().NeedsPressDistribution(cell); }
     void PreparePressProbabilities(TMURResManager& manager, TMURRes& cell) override
     {
-        Press().PreparePressProbabilities(manager, cell);
+        if (!Plain(cell))
+            Press().PreparePressProbabilities(manager, cell);
     }
     bool HasFilterPasses(const TMURRes& cell, const TMURResElemList& elems) override
     {
+        if (Plain(cell))
+            return false;
         return TV().HasFilterPasses(cell, elems) || Radio().HasFilterPasses(cell, elems) ||
                Press().HasFilterPasses(cell, elems);
     }
     void ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                         double& removedN, double& removedW) override
     {
-        TV().ApplyTVFilters(cell, elems, flags, removedN, removedW);
+        if (Plain(cell))
+            removedN = removedW = 0;
+        else
+            TV().ApplyTVFilters(cell, elems, flags, removedN, removedW);
     }
     void ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                            double& removedN, double& removedW) override
     {
-        Radio().ApplyRadioFilters(cell, elems, flags, removedN, removedW);
+        if (Plain(cell))
+            removedN = removedW = 0;
+        else
+            Radio().ApplyRadioFilters(cell, elems, flags, removedN, removedW);
     }
     void ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                            double& removedN, double& removedW) override
     {
-        Press().ApplyPressFilters(cell, elems, flags, removedN, removedW);
+        if (Plain(cell))
+            removedN = removedW = 0;
+        else
+            Press().ApplyPressFilters(cell, elems, flags, removedN, removedW);
     }
     bool ComputePressContactDistribution(TMURRes& cell, TMURCellRecords& records) override
     {
-        return Press().ComputePressContactDistribution(cell, records);
+        return !Plain(cell) && Press().ComputePressContactDistribution(cell, records);
     }
     bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records) override
     {
-        return TV().ComputeTVIndicator(cell, records);
+        return !Plain(cell) && TV().ComputeTVIndicator(cell, records);
     }
     bool ComputeRadioIndicator(TMURRes& cell, TMURCellRecords& records) override
     {
-        return Radio().ComputeRadioIndicator(cell, records);
+        return !Plain(cell) && Radio().ComputeRadioIndicator(cell, records);
     }
     bool ComputePressMeans(TMURRes& cell, TMURCellRecords& records) override
     {
-        return Press().ComputePressMeans(cell, records);
+        return !Plain(cell) && Press().ComputePressMeans(cell, records);
     }
     bool GetRadioDays(const TMURRes& cell, bool& days) override
     {
-        return Radio().GetRadioDays(cell, days);
+        return !Plain(cell) && Radio().GetRadioDays(cell, days);
     }
 };
 
 } // namespace
+
+bool IsMediaElem(const TMURResElem& target)
+{
+    const TMURResElemClass& cls = target.ClassType();
+    for (const TMURResElemClass* media :
+         {&TMURResElemTV::MetaClass(), &TMURResElemRadio::MetaClass(), &TMURResRadioDays::MetaClass(),
+          &TMURResElemPress::MetaClass(), &TMURResElemOpt::MetaClass()})
+        if (cls.InheritsFrom(media))
+            return true;
+    return false;
+}
 
 void SetMediumHooks(TMURMedium medium, TMURMediaHooks* hooks)
 {

@@ -10,6 +10,8 @@
 //   television bind theirs, so that television comes first, then radio, then press. A
 //   medium binds only when the cell has its indicator element and never clears.
 // A medium without an installed object answers as the base class ("valid", "not handled").
+// So does every medium for a cell without media elements whose statistic is no media kind:
+// each medium's hooks act only on its own elements or on a statistic bound to its indicator.
 #include "results/res_cell.h"
 
 #include <cstdint>
@@ -20,6 +22,9 @@ enum class TMURMedium : std::uint8_t { TV, Radio, Press };
 void SetMediumHooks(TMURMedium medium, TMURMediaHooks* hooks);
 // The medium's installed hooks (the base class when none).
 TMURMediaHooks& MediumHooks(TMURMedium medium);
+
+// Whether the element belongs to television, radio, press or the optimiser.
+bool IsMediaElem(const TMURResElem& target);
 
 // The combination the cell calls unless a test installs its own object (SetMediaHooks).
 TMURMediaHooks& CombinedMediaHooks();

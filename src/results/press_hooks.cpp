@@ -36,7 +36,8 @@ TPressElems CollectPress(const TMURResElemList& list)
     TPressElems e;
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if (!dynamic_cast<TMURResElemPress*>(target))
+        // The class chain first: most cells hold no press element at all.
+        if (!target || !target->ClassType().InheritsFrom(&TMURResElemPress::MetaClass()))
             continue;
         e.Any = true;
         if (auto* titles = dynamic_cast<TMURResPressTitles*>(target)) {

@@ -18,9 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace {
 
@@ -37,18 +35,14 @@ T* ElemAs(TMURResElem* target)
 {
     if (!target)
         return nullptr;
-    static std::mutex lock;
-    static std::unordered_map<const std::type_info*, bool> succeeds;
+    // Per thread, so that no lock is taken; a program has a few dozen element classes.
+    thread_local std::vector<std::pair<const std::type_info*, bool>> succeeds;
     const std::type_info* type = &typeid(*target);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto it = succeeds.find(type);
-        if (it != succeeds.end() && !it->second)
-            return nullptr;
-    }
+    for (const auto& [known, ok] : succeeds)
+        if (known == type)
+            return ok ? dynamic_cast<T*>(target) : nullptr;
     T* cast = dynamic_cast<T*>(target);
-    std::lock_guard<std::mutex> guard(lock);
-    succeeds[type] = cast != nullptr;
+    succeeds.emplace_back(type, cast != nullptr);
     return cast;
 }
 
@@ -234,6 +228,7 @@ struct TMURCellRoles {
     TMURResWaves* GeneralWaves = nullptr;
     TMURResElem* RowMargins = nullptr;
     TMURResElem* ColMargins = nullptr;
+    bool MediaElems = false;
 };
 
 // ---- media hooks ----
@@ -385,6 +380,10 @@ const TMURCellRoles& TMURRes::Roles() const
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);
+    for (int i = 0; i < Elems_.Count() && !roles->MediaElems; ++i) {
+        const TMURResElem* target = GetTargetAt(Elems_, i);
+        roles->MediaElems = target && IsMediaElem(*target);
+    }
     Roles_ = std::move(roles);
     return *Roles_;
 }
@@ -398,6 +397,14 @@ bool TMURRes::ExcludesMissing() const
     return ExcludeSysMis;
 }
 
+bool TMURRes::HasMediaElems() const { return Roles().MediaElems; }
+
+bool TMURRes::IsMediaFree() const
+{
+    if (MediaFree_ >= 0)
+        return MediaFree_ == 1;
+    return !HasMediaElems() && !Is(Stat, TMUZStatMedia::Class());
+}
 bool TMURRes::HasRowMargins() const { return Roles().RowMargins != nullptr; }
 bool TMURRes::HasColMargins() const { return Roles().ColMargins != nullptr; }
 
@@ -622,6 +629,12 @@ void TMURRes::StartCompute(TMURResManager* manager)
 
 void TMURRes::Compute(TMURResManager* manager)
 {
+    MediaFree_ = -1;
+    MediaFree_ = IsMediaFree() ? 1 : 0;
+    struct TMediaGuard {
+        std::int8_t& Free;
+        ~TMediaGuard() { Free = -1; }
+    } media{MediaFree_};
     StartCompute(manager);
     const TMURCellRoles& roles = Roles();
     int selectedWaves = -1;

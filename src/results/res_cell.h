@@ -223,6 +223,12 @@ public:
     bool OwnsStat() const { return OwnedStat_ != nullptr; }
     bool HasRowMargins() const;
     bool HasColMargins() const;
+    // Whether an element of the cell (references resolved) belongs to a medium or to the
+    // optimiser (IsMediaElem); found once for the elements the cell has.
+    bool HasMediaElems() const;
+    // Whether no medium acts on the cell: no media element and no media statistic. Found
+    // once per computation (its hooks ask it often), afresh outside one.
+    bool IsMediaFree() const;
 
     // Narrows the record flags of the record set at the index by the element: nothing
     // unless its parameter restricts records; through the grid filter when the parameter
@@ -330,6 +336,7 @@ private:
     // Which elements play which role, found once for the elements the cell has.
     const TMURCellRoles& Roles() const;
     mutable std::shared_ptr<TMURCellRoles> Roles_;
+    mutable std::int8_t MediaFree_ = -1; // while computing: 1 media free, 0 not
 };
 
 // A list of cells.

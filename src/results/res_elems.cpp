@@ -308,12 +308,7 @@ std::unique_ptr<TQORObject> TMURResElemList::CreateCopy() const
     return copy;
 }
 
-TMURResElem* GetTargetElem(TMURResElem* elem)
-{
-    if (auto* ref = dynamic_cast<TMURResElemRef*>(elem))
-        return ref->Target();
-    return elem;
-}
+TMURResElem* GetTargetElem(TMURResElem* elem) { return elem ? elem->Resolved() : nullptr; }
 
 bool IsResElemOfClass(const TMURResElem* elem, const TMURResElemClass& cls)
 {

@@ -134,6 +134,8 @@ public:
 
     TMURGroup* Group() const { return Group_; }
     TMUBSurvey* Survey() const { return Survey_; }
+    // The element a cell's entry stands for: the element itself, a reference's target.
+    virtual TMURResElem* Resolved() { return this; }
     TGUID ParSubGUID;
 
 protected:
@@ -169,6 +171,7 @@ public:
     TMURResElemRef(TMUBSurvey* survey, int index, TMURPar* par);
 
     TMURResElem* Target() const { return Target_; }
+    TMURResElem* Resolved() override { return Target_; }
 
     bool IsPrepared() const override;
     void SetPrepared(bool prepared) override;

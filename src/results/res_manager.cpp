@@ -192,11 +192,17 @@ const TDynDoubleArr& TMURResManager::Column(int recsetIndex, const std::string& 
 {
     const auto key = std::make_pair(recsetIndex, name);
     if (auto it = Columns_.find(key); it != Columns_.end())
-        return it->second;
+        return *it->second;
+    // The record set's own decoded copy where it keeps one: no second copy of the column.
     TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
-    TDynDoubleArr values(static_cast<std::size_t>(std::max(recset->GetRecCount(), 0)), 0.0);
-    recset->ReadColumn(name, values);
-    return Columns_.emplace(key, std::move(values)).first->second;
+    std::shared_ptr<const TDynDoubleArr> values = recset->ReadColumnShared(name);
+    const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
+    if (!values || values->size() != n) {
+        auto sized = std::make_shared<TDynDoubleArr>(n, 0.0);
+        recset->ReadColumn(name, *sized);
+        values = std::move(sized);
+    }
+    return *Columns_.emplace(key, std::move(values)).first->second;
 }
 
 const TDynDoubleArr& TMURResManager::SummaryValues(TMURRes& cell, TMURResElem& elem,

@@ -182,7 +182,7 @@ private:
     bool LayerAll_ = false;
     std::shared_ptr<const TDynDoubleArr> Weights_;
     std::map<std::pair<const TMURResElem*, int>, TMURElemBits> ElemBits_;
-    std::map<std::pair<int, std::string>, TDynDoubleArr> Columns_;
+    std::map<std::pair<int, std::string>, std::shared_ptr<const TDynDoubleArr>> Columns_;
     std::map<std::pair<int, std::string>, TMURColumnSplit> Splits_;
     std::map<std::pair<const TMURResElem*, int>, std::pair<TDynDoubleArr, bool>> Values_;
     TDynDoubleArr Grid_;
