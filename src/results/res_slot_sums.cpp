@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #ifdef __SSE2__
@@ -15,26 +16,31 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
     slots.Slot.assign(n, 0);
     slots.Values.clear();
     slots.Bits.clear();
-    // A guess per record, checked against the value: the slot of a small whole number from a
-    // table, of any other value the slot of the last such value; a wrong guess (a value met
-    // for the first time, NaN, another value than the last) looks the value up.
-    constexpr std::uint32_t None = TMURColumnSlots::MaxSlots; // compares unequal to every value
-    std::array<double, TMURColumnSlots::MaxSlots + 1> known;
-    known.fill(std::nan(""));
-    std::array<std::uint32_t, 257> guess;
-    guess.fill(None);
+    // A table of recently met values by a hash of their bits: a record whose bits are in its
+    // entry takes the entry's slot; any other record looks its value up among the slots (by
+    // value, so that 0 and -0 share a slot, and every NaN takes the NaN slot) and then takes
+    // over the entry. The look-up decides every slot; the table only remembers answers.
+    constexpr std::size_t TableBits = 8;
+    std::array<std::uint64_t, std::size_t(1) << TableBits> tableBits;
+    std::array<std::uint8_t, std::size_t(1) << TableBits> tableSlot{};
+    // No value has these bits at the start: a NaN with a payload no decoder writes, hashed
+    // away from entry 0 by the check below.
+    constexpr std::uint64_t Empty = 0x7ff8dead0000beefULL;
+    tableBits.fill(Empty);
+    std::array<double, TMURColumnSlots::MaxSlots> known;
     int nanSlot = -1;
     std::size_t count = 0;
     const double* in = values.data();
     std::uint8_t* out = slots.Slot.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const double v = in[i];
-        const std::uint32_t k = v >= 0 && v < 256 ? static_cast<std::uint32_t>(v) : 256u;
-        const std::uint32_t g = guess[k];
-        if (known[g] == v && (k == 256 || static_cast<double>(k) == v)) {
-            out[i] = static_cast<std::uint8_t>(g);
+        std::uint64_t bits;
+        std::memcpy(&bits, &in[i], sizeof bits);
+        const std::size_t h = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - TableBits));
+        if (tableBits[h] == bits && bits != Empty) {
+            out[i] = tableSlot[h];
             continue;
         }
+        const double v = in[i];
         int slot = std::isnan(v) ? nanSlot : -1;
         for (std::size_t s = 0; s < count && slot < 0; ++s)
             if (known[s] == v)
@@ -50,8 +56,8 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
             if (std::isnan(v))
                 nanSlot = slot;
         }
-        if (!std::isnan(v) && (k == 256 || static_cast<double>(k) == v))
-            guess[k] = static_cast<std::uint32_t>(slot);
+        tableBits[h] = bits;
+        tableSlot[h] = static_cast<std::uint8_t>(slot);
         out[i] = static_cast<std::uint8_t>(slot);
     }
     // The bitsets a word at a time: 64 slots compared with each slot number at once.
@@ -228,6 +234,25 @@ void AddInMemory(const std::uint32_t* const* maps, double* const* accs, const st
     }
 }
 
+// The keys of count records from i0 on, over the first C columns.
+template <std::size_t C>
+void KeysOf(const std::uint8_t* const* slots, const std::array<std::uint32_t, 256>* luts, std::size_t i0,
+            std::size_t count, std::uint32_t* key)
+{
+    const std::uint8_t* s[C];
+    const std::uint32_t* lut[C];
+    for (std::size_t c = 0; c < C; ++c) {
+        s[c] = slots[c] + i0;
+        lut[c] = luts[c].data();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t k = 0;
+        for (std::size_t c = 0; c < C; ++c)
+            k += lut[c][s[c][i]];
+        key[i] = k;
+    }
+}
+
 // The most keys a family may have.
 constexpr std::size_t MaxKeys = std::size_t(1) << 16;
 
@@ -392,12 +417,20 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         for (std::size_t i0 = 0; i0 < n; i0 += Block) {
             const std::size_t i1 = std::min(n, i0 + Block);
             std::uint32_t* key = keys.data();
-            std::fill(key, key + (i1 - i0), 0u);
-            for (std::size_t c = 0; c < slots.size(); ++c) {
-                const std::uint8_t* s = slots[c] + i0;
-                const std::uint32_t* lut = f.Lut[c].data();
-                for (std::size_t i = 0; i < i1 - i0; ++i)
-                    key[i] += lut[s[i]];
+            switch (slots.size()) {
+            case 0: std::fill(key, key + (i1 - i0), 0u); break;
+            case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+            case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+            case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+            default:
+                KeysOf<4>(slots.data(), f.Lut.data(), i0, i1 - i0, key);
+                for (std::size_t c = 4; c < slots.size(); ++c) {
+                    const std::uint8_t* s = slots[c] + i0;
+                    const std::uint32_t* lut = f.Lut[c].data();
+                    for (std::size_t i = 0; i < i1 - i0; ++i)
+                        key[i] += lut[s[i]];
+                }
+                break;
             }
             std::int64_t* count = f.Count.data();
             for (std::size_t i = 0; i < i1 - i0; ++i)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -107,7 +109,12 @@ TEST_F(ResSlots, ResponseRecordsFromSlotsEqualTheirGroups)
 TEST_F(ResSlots, ColumnSlotsKeepEveryDistinctValue)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const TDynDoubleArr values{1, 2, MUZMissingValue, 1, 300.5, nan, MUZEmptyValue, 300.5, 2, nan, -0.0, 0};
+    // NaNs of other payloads too (one of them any bit pattern the slotting might reserve).
+    const double otherNan = std::bit_cast<double>(std::uint64_t{0x7ff8dead0000beefULL});
+    const double signedNan = -nan;
+    const TDynDoubleArr values{1,   2,        MUZMissingValue, 1,         300.5,    nan, MUZEmptyValue,
+                               300.5, 2,      nan,             -0.0,      0,        otherNan,
+                               otherNan, signedNan, 1};
     TMURColumnSlots slots;
     ASSERT_TRUE(BuildColumnSlots(values, slots));
     ASSERT_EQ(slots.Slot.size(), values.size());
