@@ -451,12 +451,14 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
                     accs[many++] = acc;
                 }
             }
-            for (std::size_t m0 = 0; m0 < many; m0 += 4) {
-                switch (std::min<std::size_t>(many - m0, 4)) {
+            for (std::size_t m0 = 0; m0 < many; m0 += 6) {
+                switch (std::min<std::size_t>(many - m0, 6)) {
                 case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
                 case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
                 case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                default: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                case 4: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                case 5: AddInMemory<5>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                default: AddInMemory<6>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
                 }
             }
         }
