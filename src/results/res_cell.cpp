@@ -186,6 +186,34 @@ struct TMURWorkState {
     bool ColHadMissing = false;
     double RemovedN = 0;
     double RemovedW = 0;
+    std::vector<TMURResElem*> Context; // the grid filter's context while narrowing by lines
+
+    // Back to the state of a new computation; the lists keep their capacity. Every field
+    // above is set here.
+    void Reset(TMURResManager* manager, int recset)
+    {
+        Manager = manager;
+        Recset = recset;
+        Excl = false;
+        for (auto& buffer : Buffers)
+            buffer.clear();
+        Missing.clear();
+        Cell.clear();
+        CellMissing.clear();
+        CellFactors.clear();
+        Owned.clear();
+        Cacheable = true;
+        HasBaseCopy = false;
+        BaseCopy = TMURBits();
+        Removed = false;
+        SummaryElem = nullptr;
+        SummaryUndefined = true;
+        RowHadMissing = false;
+        ColHadMissing = false;
+        RemovedN = 0;
+        RemovedW = 0;
+        Context.clear();
+    }
 
     TMURBits MissingUnion() const
     {
@@ -575,8 +603,7 @@ void TMURRes::ApplyLayerElemBits(TMURResManager& manager, TMURBits& flags, TMURB
 
 // One element narrows a work buffer (0 row base, 1 column base) and collects its missing
 // records; the same as ApplyLayerElemBits, with the buffer kept as its factors.
-void TMURRes::ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem,
-                            TMURResElemList& context)
+void TMURRes::ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem)
 {
     if (!Restricts(elem))
         return;
@@ -584,6 +611,9 @@ void TMURRes::ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem,
     if (!elem.GetPar()->HasRecordMasks()) {
         TMURBits& flags = work.Materialize(factors, false);
         TMURBits& missing = work.MaterializeMissing();
+        TMURResElemList context(false);
+        for (TMURResElem* e : work.Context)
+            context.AddRef(e);
         ApplyGridFilter(flags, missing, work.Removed, work.Recset, context, false,
                         work.HasBaseCopy ? &work.BaseCopy : nullptr);
         return;
@@ -678,9 +708,25 @@ void TMURRes::Compute(TMURResManager* manager)
     if (hooks.NeedsPressDistribution(*this))
         hooks.PreparePressProbabilities(*manager, *this);
 
-    TMURWorkState work;
-    work.Manager = manager;
-    work.Recset = RecsetIndex_;
+    // Work states of finished computations are kept per thread for their lists' capacity:
+    // a table computes thousands of cells.
+    thread_local std::vector<std::unique_ptr<TMURWorkState>> spare;
+    struct TWorkLease {
+        std::unique_ptr<TMURWorkState> State;
+        ~TWorkLease()
+        {
+            State->Reset(nullptr, -1);
+            spare.push_back(std::move(State));
+        }
+    } lease;
+    if (spare.empty())
+        lease.State = std::make_unique<TMURWorkState>();
+    else {
+        lease.State = std::move(spare.back());
+        spare.pop_back();
+    }
+    TMURWorkState& work = *lease.State;
+    work.Reset(manager, RecsetIndex_);
     work.Excl = ExcludesMissing();
     PrepareBases(work);
     RecordPass(work);
@@ -714,37 +760,43 @@ void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& line
     const int other = 1 - own;
     const bool share = Is(Stat, TMUZStatShare::Class());
     const bool summary = Is(Stat, TMUZStatSummary::Class());
-    TMURResElemList context(false);
+    // The grid filter's context: the elements not yet applied.
+    std::vector<TMURResElem*>& context = work.Context;
+    context.clear();
+    const auto remove = [&context](TMURResElem* e) {
+        if (const auto it = std::find(context.begin(), context.end(), e); it != context.end())
+            context.erase(it);
+    };
     if (along) {
         for (int i = 0; i < Elems_.Count(); ++i)
-            context.AddRef(Elems_.GetElem(i));
+            context.push_back(Elems_.GetElem(i));
         for (int i = lines.Count() - 1; i >= 0; --i) {
             TMURResElem* e = lines.GetElem(i);
             if (summary)
                 UpdateSummaryElem(work, *e);
             if (!Restricts(*e)) {
-                context.Remove(e);
+                remove(e);
                 continue;
             }
             if (!share)
-                ApplyToBuffer(work, own, *e, context);
-            context.Remove(e);
+                ApplyToBuffer(work, own, *e);
+            remove(e);
             for (int j = i - 1; j >= 0; --j) {
                 TMURResElem* e2 = lines.GetElem(j);
                 if (share)
-                    ApplyToBuffer(work, own, *e2, context);
-                ApplyToBuffer(work, other, *e2, context);
-                context.Remove(e2);
+                    ApplyToBuffer(work, own, *e2);
+                ApplyToBuffer(work, other, *e2);
+                remove(e2);
             }
             break;
         }
     } else {
         for (int i = 0; i < LayerElems_.Count(); ++i)
-            context.AddRef(LayerElems_.GetElem(i));
+            context.push_back(LayerElems_.GetElem(i));
         for (int i = 0; i < lines.Count(); ++i) {
             TMURResElem* e = lines.GetElem(i);
-            context.AddRef(e);
-            ApplyToBuffer(work, own, *e, context);
+            context.push_back(e);
+            ApplyToBuffer(work, own, *e);
         }
     }
     if ((Is(Stat, kind1) || Is(Stat, kind2) || Is(Stat, TMUZStatIndex::Class())) &&

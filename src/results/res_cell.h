@@ -311,8 +311,8 @@ private:
     void NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
                            bool ownIsRow, const TMURResElemList& baseElems,
                            const TMUZStatClass& kind1, const TMUZStatClass& kind2);
-    void ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem,
-                       TMURResElemList& context);
+    // The grid filter's context is the work state's.
+    void ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem);
     void RecordPass(TMURWorkState& work);
     void Dispatch(TMURWorkState& work);
     void SummaryPass(TMURWorkState& work);
