@@ -310,15 +310,58 @@ TEST_F(WizBuildFigures, CrossTabsAndMeans)
     e.Rows["Total"] = {};
     e.Cols[""] = {}; // the margin column under its merged "N =" label
     e.Show = [](const std::string&, const std::string& col) { return col.empty() ? TShow::RowN : TShow::PctRow; };
-    // The row percents of education by region. The mean column holds the row means; the
-    // result engine computes no mean of a question yet, so its figures are not checked.
+    // The row percents of education by region. The mean column holds the row means; an
+    // ordinal question's responses carry no mean (its column group has no codes, "[--]"), so
+    // every mean there is not computable.
     e.SkipCols = {"[--]"};
     EXPECT_EQ(e.Check(t), 6 * 5);
     int means = 0;
-    for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
-        means += t.StoredResult(t.GetColCount() - 1, r) && t.StoredResult(t.GetColCount() - 1, r)->Stat &&
-                 &t.StoredResult(t.GetColCount() - 1, r)->Stat->ClassType() == &TMUZStatMeanRow::Class();
+    for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r) {
+        const TMURRes* res = t.StoredResult(t.GetColCount() - 1, r);
+        if (res && res->Stat && &res->Stat->ClassType() == &TMUZStatMeanRow::Class()) {
+            ++means;
+            EXPECT_TRUE(res->NotComputable) << r;
+        }
+    }
     EXPECT_EQ(means, 6);
+
+    // TV hours, a numeric question of the interval scale: the mean column holds each region's
+    // weighted mean of the hours, over the wave's records that have both answers.
+    // The second run starts from the first run's choices: the question steps are set anew.
+    const auto only = [this](const char* id) {
+        return [this, id](TMURPar& par) {
+            static_cast<TMURParDefQuestions&>(par).Questions = {Survey->Data()->FindQuestion(id, false)};
+        };
+    };
+    TMURRepElemTable& hours = FirstTable(Build(TMURWizGenCrossBann::MetaClass(),
+                                               {{}, {}, {"", only("tvhours")}, {"", only("region")}, {"", exclude}}));
+    TDynDoubleArr tv(D->N);
+    D->Recset->ReadColumn("tvhours", tv);
+    const auto meanOf = [&](const std::function<bool(std::size_t)>& in) {
+        double sumX = 0, sumW = 0;
+        for (std::size_t i = 0; i < D->N; ++i)
+            if (D->Wave[i] == 1 && in(i) && IsDefinedValue(tv[i]) && D->Defined("region", i)) {
+                sumX += tv[i] * D->W[i];
+                sumW += D->W[i];
+            }
+        return sumX / sumW;
+    };
+    int checked = 0;
+    for (int r = hours.FirstDataRow(); r < hours.GetRowCount(); ++r) {
+        const TMURRes* res = hours.StoredResult(hours.GetColCount() - 1, r);
+        if (!res || !res->Stat || &res->Stat->ClassType() != &TMUZStatMeanRow::Class())
+            continue;
+        const std::string label = hours.StoredCell(hours.FirstDataCol() - 1, r).Text;
+        const auto region = Region.find(label);
+        if (label != "Total" && region == Region.end()) {
+            ADD_FAILURE() << "row " << label;
+            continue;
+        }
+        const double expected = label == "Total" ? meanOf([](std::size_t) { return true; }) : meanOf(region->second.In);
+        EXPECT_NEAR(res->Value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << label;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 TEST_F(WizBuildFigures, CompareWaves)
