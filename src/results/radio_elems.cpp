@@ -70,32 +70,10 @@ bool TMURResRadioDays::FillBits(TMURResManager& manager, int recsetIndex, TMUREl
     return true;
 }
 
-bool TMURResRadioDays::TableDataInfo_ComparePrivate(const TMURResElem& other) const
-{
-    const auto* days = dynamic_cast<const TMURResRadioDays*>(&other);
-    return days && days->Days == Days;
-}
-
-void TMURResRadioDays::TableDataInfo_ReadDef(TMUVScanner& scanner) { ReadResDays(scanner, "days", Days); }
-
-void TMURResRadioDays::TableDataInfo_WriteDef(std::string& out, int indent) const
-{
-    WriteDefValue(out, indent, "days", "", ResDaysText(Days));
-}
-
 void TMURResRadioDays::CopyFrom(const TMURResElem& source)
 {
-    TMURResElem::CopyFrom(source);
-    const auto& days = static_cast<const TMURResRadioDays&>(source);
-    Days = days.Days;
-    BuiltForDays = days.BuiltForDays;
-}
-
-void TMURResRadioDays::CopyDefinition(const TMURResElem& source)
-{
-    TMURResElem::CopyDefinition(source);
-    if (const auto* days = dynamic_cast<const TMURResRadioDays*>(&source))
-        Days = days->Days;
+    TMURResDaysElem::CopyFrom(source);
+    BuiltForDays = static_cast<const TMURResRadioDays&>(source).BuiltForDays;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -109,43 +87,16 @@ QOR_RES_ELEM_IMPL(TMURResRadioSources, TMURResRadioPlaces)
 QOR_RES_ELEM_IMPL(TMURResRadioStations, TMURResElemRadio)
 QOR_RES_ELEM_IMPL(TMURResRadioInserts, TMURResElemRadio)
 
-bool TMURResRadioInd::TableDataInfo_ComparePrivate(const TMURResElem& other) const
+const TMUZMediaIndList* TMURResRadioInd::IndList(TMUBSurvey* survey)
 {
-    const auto* ind = dynamic_cast<const TMURResRadioInd*>(&other);
-    return ind && ind->Ind == Ind;
-}
-
-void TMURResRadioInd::TableDataInfo_ReadDef(TMUVScanner& scanner)
-{
-    TMUZRadio* radio = GetSurveyRadio(Survey());
-    bool found = false;
-    TMUZMediaInd* ind = ReadResInd(scanner, "indicator", radio ? radio->Indicators() : nullptr, found);
-    if (found)
-        Ind = dynamic_cast<TMUZRadioInd*>(ind);
-}
-
-void TMURResRadioInd::TableDataInfo_WriteDef(std::string& out, int indent) const
-{
-    WriteDefIdentifier(out, indent, "indicator", "", Ind ? Ind->GetID() : std::string());
-}
-
-void TMURResRadioInd::CopyFrom(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyFrom(source);
-    Ind = static_cast<const TMURResRadioInd&>(source).Ind;
-}
-
-void TMURResRadioInd::CopyDefinition(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyDefinition(source);
-    if (const auto* ind = dynamic_cast<const TMURResRadioInd*>(&source))
-        Ind = ind->Ind;
+    TMUZRadio* radio = GetSurveyRadio(survey);
+    return radio ? radio->Indicators() : nullptr;
 }
 
 bool TMURResRadioPlaces::TableDataInfo_ComparePrivate(const TMURResElem& other) const
 {
-    const auto* places = dynamic_cast<const TMURResRadioPlaces*>(&other);
-    return places && places->IsSources() == IsSources() && places->Set == Set;
+    return TMURResValueElem::TableDataInfo_ComparePrivate(other) &&
+           static_cast<const TMURResRadioPlaces&>(other).IsSources() == IsSources();
 }
 
 void TMURResRadioPlaces::TableDataInfo_ReadDef(TMUVScanner& scanner)
@@ -173,84 +124,24 @@ void TMURResRadioPlaces::TableDataInfo_WriteDef(std::string& out, int indent) co
     WriteDefValue(out, indent, Key(), "", text);
 }
 
-void TMURResRadioPlaces::CopyFrom(const TMURResElem& source)
+const TMUZModule* TMURResRadioStations::StationRoot(TMUBSurvey* survey)
 {
-    TMURResElemRadio::CopyFrom(source);
-    Set = static_cast<const TMURResRadioPlaces&>(source).Set;
+    TMUZRadio* radio = GetSurveyRadio(survey);
+    return radio ? radio->RadioRoot() : nullptr;
 }
 
-void TMURResRadioPlaces::CopyDefinition(const TMURResElem& source)
+namespace {
+
+// Bits 0..3 of the mask.
+template <class T>
+std::unique_ptr<TMURResElemBasic> NewSetElem(TMURPar* par, std::uint8_t set)
 {
-    TMURResElemRadio::CopyDefinition(source);
-    if (const auto* places = dynamic_cast<const TMURResRadioPlaces*>(&source))
-        Set = places->Set;
+    auto elem = NewParElem<T>(par);
+    elem->Set = static_cast<std::uint8_t>(set & 15);
+    return std::unique_ptr<TMURResElemBasic>(std::move(elem));
 }
 
-bool TMURResRadioQs::TableDataInfo_ComparePrivate(const TMURResElem& other) const
-{
-    const auto* qs = dynamic_cast<const TMURResRadioQs*>(&other);
-    return qs && qs->Quarters == Quarters;
-}
-
-void TMURResRadioQs::TableDataInfo_ReadDef(TMUVScanner& scanner)
-{
-    ReadResQuarters(scanner, "quarters", Quarters);
-}
-
-void TMURResRadioQs::TableDataInfo_WriteDef(std::string& out, int indent) const
-{
-    WriteDefValue(out, indent, "quarters", "", ResQuartersText(Quarters));
-}
-
-void TMURResRadioQs::CopyFrom(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyFrom(source);
-    Quarters = static_cast<const TMURResRadioQs&>(source).Quarters;
-}
-
-void TMURResRadioQs::CopyDefinition(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyDefinition(source);
-    if (const auto* qs = dynamic_cast<const TMURResRadioQs*>(&source))
-        Quarters = qs->Quarters;
-}
-
-bool TMURResRadioStations::TableDataInfo_ComparePrivate(const TMURResElem& other) const
-{
-    const auto* stations = dynamic_cast<const TMURResRadioStations*>(&other);
-    return stations && stations->Stations == Stations;
-}
-
-void TMURResRadioStations::TableDataInfo_ReadDef(TMUVScanner& scanner)
-{
-    TMUZRadio* radio = GetSurveyRadio(Survey());
-    std::vector<TMUZMediaObject*> stations;
-    if (!ReadResStations(scanner, "stationList", radio ? radio->RadioRoot() : nullptr,
-                         DataClassOf<TMUZRadioStation>(), stations))
-        return;
-    Stations.clear();
-    for (TMUZMediaObject* station : stations)
-        Stations.push_back(static_cast<TMUZRadioStation*>(station));
-}
-
-void TMURResRadioStations::TableDataInfo_WriteDef(std::string& out, int indent) const
-{
-    WriteDefValue(out, indent, "stationList", "",
-                  ResStationsText(std::vector<TMUZMediaObject*>(Stations.begin(), Stations.end())));
-}
-
-void TMURResRadioStations::CopyFrom(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyFrom(source);
-    Stations = static_cast<const TMURResRadioStations&>(source).Stations;
-}
-
-void TMURResRadioStations::CopyDefinition(const TMURResElem& source)
-{
-    TMURResElemRadio::CopyDefinition(source);
-    if (const auto* stations = dynamic_cast<const TMURResRadioStations*>(&source))
-        Stations = stations->Stations;
-}
+} // namespace
 
 void RegisterRadioResElems()
 {
@@ -262,40 +153,13 @@ void RegisterRadioResElems()
     RegisterResElemClass(TMURResRadioSources::MetaClass());
     RegisterResElemClass(TMURResRadioStations::MetaClass());
     TMURResElemFactory& factory = GetResElemFactory();
-    factory.RadioStations = [](TMURPar* par, const std::vector<TMUZMediaObject*>& stations) {
-        auto elem = std::make_unique<TMURResRadioStations>(par ? par->Survey() : nullptr, -1, par);
-        for (TMUZMediaObject* station : stations)
-            if (auto* radio = dynamic_cast<TMUZRadioStation*>(station))
-                elem->Stations.push_back(radio);
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
-    factory.RadioQs = [](TMURPar* par, const TMUZQuarterSet& quarters) {
-        auto elem = std::make_unique<TMURResRadioQs>(par ? par->Survey() : nullptr, -1, par);
-        elem->Quarters = quarters;
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
-    factory.RadioDays = [](TMURPar* par, std::uint8_t days) {
-        auto elem = std::make_unique<TMURResRadioDays>(par ? par->Survey() : nullptr, -1, par);
-        elem->Days = TQORDaySet(days & 0x7F);
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
-    factory.RadioPlaces = [](TMURPar* par, std::uint8_t set) {
-        auto elem = std::make_unique<TMURResRadioPlaces>(par ? par->Survey() : nullptr, -1, par);
-        elem->Set = static_cast<std::uint8_t>(set & 15);
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
-    factory.RadioSources = [](TMURPar* par, std::uint8_t set) {
-        auto elem = std::make_unique<TMURResRadioSources>(par ? par->Survey() : nullptr, -1, par);
-        elem->Set = static_cast<std::uint8_t>(set & 15);
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
-    factory.RadioInd = [](TMURPar* par, TMUZMediaInd* ind) {
-        auto elem = std::make_unique<TMURResRadioInd>(par ? par->Survey() : nullptr, -1, par);
-        elem->Ind = dynamic_cast<TMUZRadioInd*>(ind);
-        return std::unique_ptr<TMURResElemBasic>(std::move(elem));
-    };
+    factory.RadioStations = NewStationsElem<TMURResRadioStations>;
+    factory.RadioQs = NewQsElem<TMURResRadioQs>;
+    factory.RadioDays = NewDaysElem<TMURResRadioDays>;
+    factory.RadioPlaces = NewSetElem<TMURResRadioPlaces>;
+    factory.RadioSources = NewSetElem<TMURResRadioSources>;
+    factory.RadioInd = NewIndElem<TMURResRadioInd>;
     factory.RadioInserts = [](TMURPar* par, TMURSubParInsertsRadio*) {
-        return std::unique_ptr<TMURResElemBasic>(
-            std::make_unique<TMURResRadioInserts>(par ? par->Survey() : nullptr, -1, par));
+        return std::unique_ptr<TMURResElemBasic>(NewParElem<TMURResRadioInserts>(par));
     };
 }

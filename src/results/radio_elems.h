@@ -5,6 +5,7 @@
 // indicator depends on weekdays; it gives its records to the result manager itself.
 #include "datakit/media/quarter_hours.h"
 #include "datakit/media/radio.h"
+#include "results/media_elems.h"
 #include "results/res_elems.h"
 #include "results/res_manager.h"
 #include "results/tv_elems.h"
@@ -14,14 +15,12 @@
 
 class TMURSubParInsertsRadio;
 
-class TMURResRadioDays : public TMURResElem, public IMURBitsElem {
+class TMURResRadioDays : public TMURResDaysElem<TMURResRadioDays, TMURResElem>, public IMURBitsElem {
     QOR_RES_ELEM(TMURResRadioDays)
 public:
-    using TMURResElem::TMURResElem;
+    using TMURResDaysElem::TMURResDaysElem;
     static std::string GetDataInfoOutfix() { return "RadioDays"; }
 
-    // As a layer it narrows the base too.
-    bool RestrictsBase() const override { return true; }
     // Not prepared when the served cell's radio indicator now answers "Days" otherwise than
     // when the records were taken.
     bool IsPrepared() const override;
@@ -32,17 +31,12 @@ public:
     // record set is not the one of the day column.
     bool FillBits(TMURResManager& manager, int recsetIndex, TMURElemBits& bits) override;
 
-    bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
-    void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
-    void TableDataInfo_WriteDef(std::string& out, int indent) const override;
-
-    TQORDaySet Days = 0; // bit 0 Monday
     // Whether the records were taken for an indicator that uses weekdays.
     bool BuiltForDays = false;
 
 protected:
+    // Also takes the source's BuiltForDays.
     void CopyFrom(const TMURResElem& source) override;
-    void CopyDefinition(const TMURResElem& source) override;
 
 private:
     // The "Days" answer of the served cell's radio indicator; none without one.
@@ -55,29 +49,22 @@ public:
     using TMURResElem::TMURResElem;
 };
 
-class TMURResRadioInd : public TMURResElemRadio {
+class TMURResRadioInd : public TMURResIndElem<TMURResRadioInd, TMURResElemRadio, TMUZRadioInd> {
     QOR_RES_ELEM(TMURResRadioInd)
 public:
-    using TMURResElemRadio::TMURResElemRadio;
+    using TMURResIndElem::TMURResIndElem;
     static std::string GetDataInfoOutfix() { return "RadioIndicators"; }
-
-    bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
-    void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
-    void TableDataInfo_WriteDef(std::string& out, int indent) const override;
-
-    TMUZRadioInd* Ind = nullptr; // the catalogue's
-
-protected:
-    void CopyFrom(const TMURResElem& source) override;
-    void CopyDefinition(const TMURResElem& source) override;
+    static const TMUZMediaIndList* IndList(TMUBSurvey* survey);
 };
 
-// Places and sources: a set of four, bit 0 for the first key.
-class TMURResRadioPlaces : public TMURResElemRadio {
+// Places and sources: a set of four, bit 0 for the first key. Places and sources are alike
+// only with each other's own kind.
+class TMURResRadioPlaces : public TMURResValueElem<TMURResRadioPlaces, TMURResElemRadio> {
     QOR_RES_ELEM(TMURResRadioPlaces)
 public:
-    using TMURResElemRadio::TMURResElemRadio;
+    using TMURResValueElem::TMURResValueElem;
     static std::string GetDataInfoOutfix() { return "RadioPlaces"; }
+    static auto& DefiningValue(auto& elem) { return elem.Set; }
 
     bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
@@ -86,27 +73,16 @@ public:
     std::uint8_t Set = 0;
 
 protected:
-    void CopyFrom(const TMURResElem& source) override;
-    void CopyDefinition(const TMURResElem& source) override;
     virtual const char* Key() const { return "places"; }
     virtual bool IsSources() const { return false; }
 };
 
-class TMURResRadioQs : public TMURResElemRadio {
+class TMURResRadioQs : public TMURResQsElem<TMURResRadioQs, TMURResElemRadio> {
     QOR_RES_ELEM(TMURResRadioQs)
 public:
-    using TMURResElemRadio::TMURResElemRadio;
+    using TMURResQsElem::TMURResQsElem;
     static std::string GetDataInfoOutfix() { return "RadioQs"; }
-
-    bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
-    void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
-    void TableDataInfo_WriteDef(std::string& out, int indent) const override;
-
-    TMUZQuarterSet Quarters;
-
-protected:
-    void CopyFrom(const TMURResElem& source) override;
-    void CopyDefinition(const TMURResElem& source) override;
+    static constexpr const char* QuartersKey = "quarters";
 };
 
 class TMURResRadioSources : public TMURResRadioPlaces {
@@ -120,21 +96,13 @@ protected:
     bool IsSources() const override { return true; }
 };
 
-class TMURResRadioStations : public TMURResElemRadio {
+class TMURResRadioStations
+    : public TMURResStationsElem<TMURResRadioStations, TMURResElemRadio, TMUZRadioStation> {
     QOR_RES_ELEM(TMURResRadioStations)
 public:
-    using TMURResElemRadio::TMURResElemRadio;
+    using TMURResStationsElem::TMURResStationsElem;
     static std::string GetDataInfoOutfix() { return "RadioStations"; }
-
-    bool TableDataInfo_ComparePrivate(const TMURResElem& other) const override;
-    void TableDataInfo_ReadDef(TMUVScanner& scanner) override;
-    void TableDataInfo_WriteDef(std::string& out, int indent) const override;
-
-    std::vector<TMUZRadioStation*> Stations; // the survey's, in order
-
-protected:
-    void CopyFrom(const TMURResElem& source) override;
-    void CopyDefinition(const TMURResElem& source) override;
+    static const TMUZModule* StationRoot(TMUBSurvey* survey);
 };
 
 // The element of a radio insertion sub-parameter; holds nothing and is not registered for
