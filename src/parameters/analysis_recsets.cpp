@@ -318,8 +318,9 @@ void CheckMemoryForRecords(std::int64_t records, std::int64_t bytesPerRecord,
 
 void TMURRecset::ReadColumnValues(const TMURCol* col, TDynDoubleArr& values)
 {
-    // The values and, on the first read, the cache beside them.
-    const std::int64_t perRecord = Cache_ ? sizeof(double) : 2 * sizeof(double);
+    // The values and, when the cache is not free to take the column, a new cache beside them.
+    const std::int64_t perRecord =
+        Cache_ && Cache_.use_count() == 1 ? sizeof(double) : 2 * sizeof(double);
     if (values.size() != static_cast<std::size_t>(std::max(RecCount_, 0)))
         CheckMemoryForRecords(RecCount_, perRecord, ID);
     try {
@@ -373,11 +374,14 @@ std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col
 
 std::shared_ptr<const TDynDoubleArr> TMURRecset::ReadColumnShared(const std::string& name)
 {
-    // A new decoded copy unless the cache is free to take it.
-    if (!Cache_ || Cache_.use_count() > 1)
+    // A new decoded copy unless the column is the one cached or the cache is free to take it.
+    const TMURCol* col = FindColumn(name);
+    const bool cached = col && Cache_ && col == CachedCol_ &&
+                        Cache_->size() == static_cast<std::size_t>(std::max(RecCount_, 0));
+    if (!cached && (!Cache_ || Cache_.use_count() > 1))
         CheckMemoryForRecords(RecCount_, sizeof(double), ID);
     try {
-        return ColumnValues(FindColumn(name));
+        return ColumnValues(col);
     } catch (const std::bad_alloc&) {
         throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
     }

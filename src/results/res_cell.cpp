@@ -711,20 +711,25 @@ void TMURRes::Compute(TMURResManager* manager)
     // Work states of finished computations are kept per thread for their lists' capacity:
     // a table computes thousands of cells.
     thread_local std::vector<std::unique_ptr<TMURWorkState>> spare;
+    std::unique_ptr<TMURWorkState> state;
+    if (spare.empty())
+        state = std::make_unique<TMURWorkState>();
+    else {
+        state = std::move(spare.back());
+        spare.pop_back();
+    }
     struct TWorkLease {
         std::unique_ptr<TMURWorkState> State;
         ~TWorkLease()
         {
             State->Reset(nullptr, -1);
-            spare.push_back(std::move(State));
+            try {
+                spare.push_back(std::move(State));
+            } catch (...) {
+                // Not kept: the next computation makes a new one.
+            }
         }
-    } lease;
-    if (spare.empty())
-        lease.State = std::make_unique<TMURWorkState>();
-    else {
-        lease.State = std::move(spare.back());
-        spare.pop_back();
-    }
+    } lease{std::move(state)};
     TMURWorkState& work = *lease.State;
     work.Reset(manager, RecsetIndex_);
     work.Excl = ExcludesMissing();
