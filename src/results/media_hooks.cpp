@@ -4,6 +4,7 @@
 #include "results/gen_elems.h"
 #include "results/press_elems.h"
 #include "results/radio_elems.h"
+#include "results/res_manager.h"
 #include "results/tv_elems.h"
 
 namespace {
@@ -17,6 +18,19 @@ TMURMediaHooks& Press() { return MediumHooks(TMURMedium::Press); }
 
 // A cell no medium acts on: the base class answers for every medium.
 bool Plain(const TMURRes& cell) { return cell.IsMediaFree(); }
+
+using TFilterHook = void (TMURMediaHooks::*)(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
+                                             double& removedN, double& removedW);
+
+// Runs one medium's filter hook; for a plain cell it only sets both removal outputs to 0.
+void ApplyFilters(TMURMediaHooks& medium, TFilterHook hook, TMURRes& cell, const TMURResElemList& elems,
+                  TMURBits& flags, double& removedN, double& removedW)
+{
+    if (Plain(cell))
+        removedN = removedW = 0;
+    else
+        (medium.*hook)(cell, elems, flags, removedN, removedW);
+}
 
 class TCombined final : public TMURMediaHooks {
 public:
@@ -62,26 +76,17 @@ public:
     void ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                         double& removedN, double& removedW) override
     {
-        if (Plain(cell))
-            removedN = removedW = 0;
-        else
-            TV().ApplyTVFilters(cell, elems, flags, removedN, removedW);
+        ApplyFilters(TV(), &TMURMediaHooks::ApplyTVFilters, cell, elems, flags, removedN, removedW);
     }
     void ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                            double& removedN, double& removedW) override
     {
-        if (Plain(cell))
-            removedN = removedW = 0;
-        else
-            Radio().ApplyRadioFilters(cell, elems, flags, removedN, removedW);
+        ApplyFilters(Radio(), &TMURMediaHooks::ApplyRadioFilters, cell, elems, flags, removedN, removedW);
     }
     void ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                            double& removedN, double& removedW) override
     {
-        if (Plain(cell))
-            removedN = removedW = 0;
-        else
-            Press().ApplyPressFilters(cell, elems, flags, removedN, removedW);
+        ApplyFilters(Press(), &TMURMediaHooks::ApplyPressFilters, cell, elems, flags, removedN, removedW);
     }
     bool ComputePressContactDistribution(TMURRes& cell, TMURCellRecords& records) override
     {
@@ -133,4 +138,12 @@ TMURMediaHooks& CombinedMediaHooks()
 {
     static TCombined combined;
     return combined;
+}
+
+const double* CellWeights(const TMURRes& cell, std::size_t n, std::vector<double>& ones)
+{
+    if (cell.Manager && cell.Manager->Weights() && cell.Manager->LayerFlags().Count() == n)
+        return cell.Manager->Weights();
+    ones.assign(n, 1.0);
+    return ones.data();
 }

@@ -18,14 +18,8 @@ QOR_RES_ELEM_IMPL(TMURResRadioDays, TMURResElem)
 
 bool TMURResRadioDays::CellUsesDays(bool& days) const
 {
-    TMURRes* cell = GetRes();
-    if (!cell)
-        return false;
-    const auto* ind = dynamic_cast<const TMURResRadioInd*>(FindResElem(cell->Elems(), TMURResRadioInd::MetaClass()));
-    if (!ind || !ind->Ind)
-        return false;
-    days = ind->Ind->Days();
-    return true;
+    const TMURRes* cell = GetRes();
+    return cell && GetCellRadioDays(*cell, days);
 }
 
 bool TMURResRadioDays::IsPrepared() const

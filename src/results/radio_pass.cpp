@@ -6,6 +6,7 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/radio_pars.h"
 #include "results/radio_elems.h"
+#include "results/media_hooks.h"
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 
@@ -38,8 +39,8 @@ struct TRadioCell {
     explicit TRadioCell(const TMURRes& cell)
     {
         TMURResElemList& elems = const_cast<TMURRes&>(cell).Elems();
-        Ind = dynamic_cast<TMURResRadioInd*>(FindResElem(elems, TMURResRadioInd::MetaClass()));
-        Qs = dynamic_cast<TMURResRadioQs*>(FindResElem(elems, TMURResRadioQs::MetaClass()));
+        Ind = FindCellElem<TMURResRadioInd>(cell);
+        Qs = FindCellElem<TMURResRadioQs>(cell);
         Places = FindExact<TMURResRadioPlaces>(elems);
         Sources = FindExact<TMURResRadioSources>(elems);
         if (Qs)
@@ -107,20 +108,41 @@ void ForEachListeningRun(TMUBRecset& recset, const std::string& column, TMUZColR
     }
 }
 
+// Calls fn(q, first record, count, value) for every run of value 1 or missing of the
+// station's quarter-hour columns, for the quarter-hours of the set in ascending order.
+template <class F>
+void ForEachQuarterRun(TMUBRecset& recset, const TMUZRadioStation& station, const TMUZQuarterSet& quarters,
+                       TMUZColRunArr& runs, F&& fn)
+{
+    for (int q = 1; q <= MUZQuarterCount; ++q) {
+        if (!quarters.test(static_cast<std::size_t>(q)))
+            continue;
+        ForEachListeningRun(recset, QuarterColumn(station, q), runs,
+                            [&](std::size_t first, std::size_t count, bool one) { fn(q, first, count, one); });
+    }
+}
+
+// Calls fn(q, r, value) for every record r of the selection in such a run.
+template <class F>
+void ForEachSelectedQuarterRecord(TMUBRecset& recset, const TMUZRadioStation& station,
+                                  const TMUZQuarterSet& quarters, TMUZColRunArr& runs, const TMURBits& selected,
+                                  F&& fn)
+{
+    const std::size_t n = selected.Count();
+    ForEachQuarterRun(recset, station, quarters, runs, [&](int q, std::size_t first, std::size_t count, bool one) {
+        const std::size_t end = std::min(first + count, n);
+        for (std::size_t r = first; r < end; ++r)
+            if (selected.Test(r))
+                fn(q, r, one);
+    });
+}
+
 // Sets the bits first .. first + count - 1 that lie inside the set.
 void SetRange(TMURBits& bits, std::size_t first, std::size_t count)
 {
     const std::size_t end = std::min(first + count, bits.Count());
     for (std::size_t i = first; i < end; ++i)
         bits.Set(i);
-}
-
-const double* CellWeights(const TMURRes& cell, std::size_t n, std::vector<double>& ones)
-{
-    if (cell.Manager && cell.Manager->Weights() && cell.Manager->LayerFlags().Count() == n)
-        return cell.Manager->Weights();
-    ones.assign(n, 1.0);
-    return ones.data();
 }
 
 } // namespace
@@ -259,21 +281,17 @@ bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResRadioStations& station
         for (const TMUZRadioStation* station : stations.Stations) {
             if (!station)
                 continue;
-            for (int q = 1; q <= MUZQuarterCount; ++q) {
-                if (!elems.Quarters.test(static_cast<std::size_t>(q)))
-                    continue;
-                ForEachListeningRun(*recset, QuarterColumn(*station, q), runs,
-                                    [&](std::size_t first, std::size_t count, bool one) {
-                                        if (!one) {
-                                            SetRange(missing, first, count);
-                                            return;
-                                        }
-                                        const std::size_t end = std::min(first + count, n);
-                                        for (std::size_t r = first; r < end; ++r)
-                                            if (flags.Test(r) && elems.Meets(*caches.Caches, q, r))
-                                                hit.Set(r);
-                                    });
-            }
+            ForEachQuarterRun(*recset, *station, elems.Quarters, runs,
+                              [&](int q, std::size_t first, std::size_t count, bool one) {
+                                  if (!one) {
+                                      SetRange(missing, first, count);
+                                      return;
+                                  }
+                                  const std::size_t end = std::min(first + count, n);
+                                  for (std::size_t r = first; r < end; ++r)
+                                      if (flags.Test(r) && elems.Meets(*caches.Caches, q, r))
+                                          hit.Set(r);
+                              });
         }
     } else {
         return false;
@@ -286,13 +304,8 @@ bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResRadioStations& station
 bool ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                        double& removedN, double& removedW)
 {
-    removedN = 0;
-    removedW = 0;
-    bool last = false;
-    for (int i = 0; i < elems.Count(); ++i)
-        if (auto* stations = dynamic_cast<TMURResRadioStations*>(GetTargetAt(elems, i)))
-            last = ApplyRadioStationsFilter(cell, *stations, flags);
-    return last;
+    return ApplyStationsFilters<TMURResRadioStations>(cell, elems, flags, removedN, removedW,
+                                                      ApplyRadioStationsFilter);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,9 +313,9 @@ bool ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& fl
 
 bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW)
 {
-    const TRadioCell elems(cell);
-    if (!GetSurveyRadio(cell.Survey()) || !elems.Ind || !elems.Ind->Ind || elems.Ind->Ind->ByResp())
+    if (!ComputesCellIndicator<TMURResRadioInd>(cell, GetSurveyRadio(cell.Survey())))
         return false;
+    const TRadioCell elems(cell);
     const TMUZRadioInd& ind = *elems.Ind->Ind;
     removedN = 0;
     removedW = 0;
@@ -341,33 +354,24 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
         for (const TMUZRadioStation* station : stations.Stations) {
             if (!station)
                 continue;
-            for (int q = 1; q <= MUZQuarterCount; ++q) {
-                if (!elems.Quarters.test(static_cast<std::size_t>(q)))
-                    continue;
-                const TDynByteArr& counts = caches.QuarterCol(q);
-                ForEachListeningRun(recset, QuarterColumn(*station, q), runs,
-                                    [&](std::size_t first, std::size_t count, bool one) {
-                                        const std::size_t end = std::min(first + count, n);
-                                        for (std::size_t r = first; r < end; ++r) {
-                                            if (!selected.Test(r))
-                                                continue;
-                                            if (!one) {
-                                                touched.Set(r);
-                                                s[r] = MUZMissingValue;
-                                                continue;
-                                            }
-                                            const std::uint8_t listened = r < counts.size() ? counts[r] : 0;
-                                            if (listened == 0 || !elems.Meets(caches, q, r))
-                                                continue;
-                                            touched.Set(r);
-                                            // A count that is missing cannot share the quarter-hour.
-                                            if (listened == MUZColMissingByte)
-                                                s[r] = MUZMissingValue;
-                                            else if (s[r] != MUZMissingValue)
-                                                s[r] += 1.0 / listened;
-                                        }
-                                    });
-            }
+            ForEachSelectedQuarterRecord(recset, *station, elems.Quarters, runs, selected,
+                                         [&](int q, std::size_t r, bool one) {
+                                             if (!one) {
+                                                 touched.Set(r);
+                                                 s[r] = MUZMissingValue;
+                                                 return;
+                                             }
+                                             const TDynByteArr& counts = caches.QuarterCol(q);
+                                             const std::uint8_t listened = r < counts.size() ? counts[r] : 0;
+                                             if (listened == 0 || !elems.Meets(caches, q, r))
+                                                 return;
+                                             touched.Set(r);
+                                             // A count that is missing cannot share the quarter-hour.
+                                             if (listened == MUZColMissingByte)
+                                                 s[r] = MUZMissingValue;
+                                             else if (s[r] != MUZMissingValue)
+                                                 s[r] += 1.0 / listened;
+                                         });
         }
         const TDynByteArr& lq = caches.QuarterSum();
         if (share) {
@@ -420,26 +424,17 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
                 continue;
             std::fill(c.begin(), c.end(), 0);
             TMURBits touched(n);
-            for (int q = 1; q <= MUZQuarterCount; ++q) {
-                if (!elems.Quarters.test(static_cast<std::size_t>(q)))
-                    continue;
-                ForEachListeningRun(recset, QuarterColumn(*station, q), runs,
-                                    [&](std::size_t first, std::size_t count, bool one) {
-                                        const std::size_t end = std::min(first + count, n);
-                                        for (std::size_t r = first; r < end; ++r) {
-                                            if (!selected.Test(r))
-                                                continue;
-                                            if (!one) {
-                                                touched.Set(r);
-                                                c[r] = -1;
-                                            } else if (elems.Meets(caches, q, r)) {
-                                                touched.Set(r);
-                                                if (c[r] >= 0)
-                                                    ++c[r];
-                                            }
-                                        }
-                                    });
-            }
+            ForEachSelectedQuarterRecord(recset, *station, elems.Quarters, runs, selected,
+                                         [&](int q, std::size_t r, bool one) {
+                                             if (!one) {
+                                                 touched.Set(r);
+                                                 c[r] = -1;
+                                             } else if (elems.Meets(caches, q, r)) {
+                                                 touched.Set(r);
+                                                 if (c[r] >= 0)
+                                                     ++c[r];
+                                             }
+                                         });
             for (std::size_t k = 0; k < touched.WordCount(); ++k)
                 ForEachBit(touched.Words()[k], k, [&](std::size_t r) {
                     if (c[r] < 0) {
@@ -477,42 +472,27 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
 
 bool IsRadioCellValid(TMURRes& cell)
 {
-    const TMURResElemList& elems = cell.Elems();
-    if (FindResElem(elems, TMURResElemRadio::MetaClass()))
-        return FindResElem(elems, TMURResRadioStations::MetaClass()) &&
-               FindResElem(elems, TMURResRadioInd::MetaClass());
-    const auto* media = dynamic_cast<const TMUZStatMedia*>(cell.Stat);
-    return !(media && dynamic_cast<const TMUZRadioInd*>(media->MediaInd()));
+    return IsMediumCellValid<TMURResElemRadio, TMURResRadioStations, TMURResRadioInd>(cell);
 }
 
 bool GetCellRadioDays(const TMURRes& cell, bool& days)
 {
-    const TRadioCell elems(cell);
-    if (!elems.Ind || !elems.Ind->Ind)
+    const TMUZRadioInd* ind = CellIndicator<TMURResRadioInd>(cell);
+    if (!ind)
         return false;
-    days = elems.Ind->Ind->Days();
+    days = ind->Days();
     return true;
 }
 
 bool HasRadioPasses(const TMURRes& cell, const TMURResElemList& elems)
 {
-    if (!FindResElem(elems, TMURResRadioStations::MetaClass()))
-        return false;
-    const TRadioCell radio(cell);
-    return radio.Ind && radio.Ind->Ind && radio.Ind->Ind->ByResp();
+    return HasStationsPasses<TMURResRadioStations, TMURResRadioInd>(cell, elems);
 }
 
 namespace {
 
-class TMURRadioHooks : public TMURMediaHooks {
+class TMURRadioHooks : public TMURStationsHooks<TMURResRadioInd> {
 public:
-    void BindMediaIndicator(TMURRes& cell) override
-    {
-        auto* media = dynamic_cast<TMUZStatMedia*>(cell.Stat);
-        const auto* ind = dynamic_cast<TMURResRadioInd*>(FindResElem(cell.Elems(), TMURResRadioInd::MetaClass()));
-        if (media && ind)
-            media->SetMediaInd(ind->Ind);
-    }
     bool IsRadioCellValid(TMURRes& cell) override { return ::IsRadioCellValid(cell); }
     bool HasFilterPasses(const TMURRes& cell, const TMURResElemList& elems) override
     {
@@ -526,8 +506,7 @@ public:
     bool ComputeRadioIndicator(TMURRes& cell, TMURCellRecords& records) override
     {
         // The records are made only for a cell whose radio indicator this pass computes.
-        const TRadioCell radio(cell);
-        if (!GetSurveyRadio(cell.Survey()) || !radio.Ind || !radio.Ind->Ind || radio.Ind->Ind->ByResp())
+        if (!ComputesCellIndicator<TMURResRadioInd>(cell, GetSurveyRadio(cell.Survey())))
             return false;
         return ::ComputeRadioIndicator(cell, &records.Flags(), records.RemovedN(), records.RemovedW());
     }

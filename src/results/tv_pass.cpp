@@ -7,6 +7,7 @@
 #include "datakit/waves.h"
 #include "framework/delphi.h"
 #include "parameters/tv_pars.h"
+#include "results/media_hooks.h"
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 #include "results/tv_elems.h"
@@ -24,20 +25,46 @@ struct TTVCell {
     TMURResTVDays* Days = nullptr;
 
     explicit TTVCell(const TMURRes& cell)
+        : Ind(FindCellElem<TMURResTVInd>(cell)), Qs(FindCellElem<TMURResTVQs>(cell)),
+          Days(FindCellElem<TMURResTVDays>(cell))
     {
-        TMURResElemList& elems = const_cast<TMURRes&>(cell).Elems();
-        Ind = dynamic_cast<TMURResTVInd*>(FindResElem(elems, TMURResTVInd::MetaClass()));
-        Qs = dynamic_cast<TMURResTVQs*>(FindResElem(elems, TMURResTVQs::MetaClass()));
-        Days = dynamic_cast<TMURResTVDays*>(FindResElem(elems, TMURResTVDays::MetaClass()));
     }
 };
 
 // The four viewing columns and each respondent's range of viewing records.
 class TViewing {
 public:
-    // False when the survey lacks the columns, the join, or the cell's records are not the
-    // respondents the join serves.
+    // Also takes the respondents' weights. False, and the cell marked not computable, when the
+    // survey lacks the columns, the join, or the cell's records are not the respondents the
+    // join serves.
     bool Load(TMURRes& cell, std::size_t respondents)
+    {
+        if (!LoadColumns(cell, respondents)) {
+            cell.NotComputable = true;
+            return false;
+        }
+        Weights = CellWeights(cell, respondents, Ones_);
+        return true;
+    }
+
+    const TMUBCaseRangeArr* Ranges = nullptr;
+    const TDynDoubleArr* Stations = nullptr;
+    const TDynDoubleArr* Minutes = nullptr;
+    const TDynDoubleArr* Days = nullptr;
+    const TDynDoubleArr* Quarters = nullptr;
+    const double* Weights = nullptr;
+    std::size_t Records = 0;
+
+    // The value of record i in the column; missing outside.
+    static double At(const TDynDoubleArr* column, std::int32_t i)
+    {
+        return column && i >= 0 && static_cast<std::size_t>(i) < column->size()
+                   ? (*column)[static_cast<std::size_t>(i)]
+                   : MUZMissingValue;
+    }
+
+private:
+    bool LoadColumns(TMURRes& cell, std::size_t respondents)
     {
         TMUBTV* tv = GetSurveyTV(cell.Survey());
         TMUBSurvey* survey = cell.Survey();
@@ -59,22 +86,6 @@ public:
         return true;
     }
 
-    const TMUBCaseRangeArr* Ranges = nullptr;
-    const TDynDoubleArr* Stations = nullptr;
-    const TDynDoubleArr* Minutes = nullptr;
-    const TDynDoubleArr* Days = nullptr;
-    const TDynDoubleArr* Quarters = nullptr;
-    std::size_t Records = 0;
-
-    // The value of record i in the column; missing outside.
-    static double At(const TDynDoubleArr* column, std::int32_t i)
-    {
-        return column && i >= 0 && static_cast<std::size_t>(i) < column->size()
-                   ? (*column)[static_cast<std::size_t>(i)]
-                   : MUZMissingValue;
-    }
-
-private:
     // Through the manager's columns (decoded once per run), else read here; a column the
     // module does not name reads as all missing.
     const TDynDoubleArr* Column(TMURRes& cell, int panel, TMUBRecsetCol* col, int slot)
@@ -90,6 +101,7 @@ private:
         return &Own_[slot];
     }
     TDynDoubleArr Own_[4];
+    std::vector<double> Ones_;
 };
 
 // Whether viewing record i passes the cell's day and quarter-hour filters.
@@ -121,14 +133,6 @@ bool PassesStation(const TMURResTVStations& stations, const TViewing& viewing, s
         if (station && code == static_cast<double>(station->Code))
             return true;
     return false;
-}
-
-const double* CellWeights(const TMURRes& cell, std::size_t n, std::vector<double>& ones)
-{
-    if (cell.Manager && cell.Manager->Weights() && cell.Manager->LayerFlags().Count() == n)
-        return cell.Manager->Weights();
-    ones.assign(n, 1.0);
-    return ones.data();
 }
 
 } // namespace
@@ -171,12 +175,9 @@ bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMU
         return true;
     const std::size_t n = flags.Count();
     TViewing viewing;
-    if (!viewing.Load(cell, n)) {
-        cell.NotComputable = true;
+    if (!viewing.Load(cell, n))
         return true;
-    }
-    std::vector<double> ones;
-    const double* w = CellWeights(cell, n, ones);
+    const double* w = viewing.Weights;
     for (std::size_t k = 0; k < flags.WordCount(); ++k)
         ForEachBit(flags.Words()[k], k, [&](std::size_t r) {
             cell.N += 1;
@@ -195,20 +196,14 @@ bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMU
 bool ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags, double& removedN,
                     double& removedW)
 {
-    removedN = 0;
-    removedW = 0;
-    bool last = false;
-    for (int i = 0; i < elems.Count(); ++i)
-        if (auto* stations = dynamic_cast<TMURResTVStations*>(GetTargetAt(elems, i)))
-            last = ApplyTVStationsFilter(cell, *stations, flags);
-    return last;
+    return ApplyStationsFilters<TMURResTVStations>(cell, elems, flags, removedN, removedW, ApplyTVStationsFilter);
 }
 
 bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW)
 {
-    const TTVCell elems(cell);
-    if (!GetSurveyTV(cell.Survey()) || !elems.Ind || !elems.Ind->Ind || elems.Ind->Ind->ByResp())
+    if (!ComputesCellIndicator<TMURResTVInd>(cell, GetSurveyTV(cell.Survey())))
         return false;
+    const TTVCell elems(cell);
     removedN = 0;
     removedW = 0;
     const TMUBTVInd* ind = elems.Ind->Ind;
@@ -245,12 +240,9 @@ bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, 
     const TMURBits& selected = *flags;
     const std::size_t n = selected.Count();
     TViewing viewing;
-    if (!viewing.Load(cell, n)) {
-        cell.NotComputable = true;
+    if (!viewing.Load(cell, n))
         return true;
-    }
-    std::vector<double> ones;
-    const double* w = CellWeights(cell, n, ones);
+    const double* w = viewing.Weights;
     double value = 0, cellN = 0, cellW = 0;
     if (amr || atv) {
         for (std::size_t k = 0; k < selected.WordCount(); ++k)
@@ -305,34 +297,17 @@ bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, 
     return true;
 }
 
-bool IsTVCellValid(TMURRes& cell)
-{
-    const TMURResElemList& elems = cell.Elems();
-    if (FindResElem(elems, TMURResElemTV::MetaClass()))
-        return FindResElem(elems, TMURResTVStations::MetaClass()) && FindResElem(elems, TMURResTVInd::MetaClass());
-    const auto* media = dynamic_cast<const TMUZStatMedia*>(cell.Stat);
-    return !(media && dynamic_cast<const TMUBTVInd*>(media->MediaInd()));
-}
+bool IsTVCellValid(TMURRes& cell) { return IsMediumCellValid<TMURResElemTV, TMURResTVStations, TMURResTVInd>(cell); }
 
 bool HasTVPasses(const TMURRes& cell, const TMURResElemList& elems)
 {
-    if (!FindResElem(elems, TMURResTVStations::MetaClass()))
-        return false;
-    const TTVCell tv(cell);
-    return tv.Ind && tv.Ind->Ind && tv.Ind->Ind->ByResp();
+    return HasStationsPasses<TMURResTVStations, TMURResTVInd>(cell, elems);
 }
 
 namespace {
 
-class TMURTVHooks : public TMURMediaHooks {
+class TMURTVHooks : public TMURStationsHooks<TMURResTVInd> {
 public:
-    void BindMediaIndicator(TMURRes& cell) override
-    {
-        auto* media = dynamic_cast<TMUZStatMedia*>(cell.Stat);
-        const auto* ind = dynamic_cast<TMURResTVInd*>(FindResElem(cell.Elems(), TMURResTVInd::MetaClass()));
-        if (media && ind)
-            media->SetMediaInd(ind->Ind);
-    }
     bool IsTVCellValid(TMURRes& cell) override { return ::IsTVCellValid(cell); }
     bool HasFilterPasses(const TMURRes& cell, const TMURResElemList& elems) override
     {
@@ -346,8 +321,7 @@ public:
     bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records) override
     {
         // The records are made only for a cell whose television indicator this pass computes.
-        const TTVCell tv(cell);
-        if (!GetSurveyTV(cell.Survey()) || !tv.Ind || !tv.Ind->Ind || tv.Ind->Ind->ByResp())
+        if (!ComputesCellIndicator<TMURResTVInd>(cell, GetSurveyTV(cell.Survey())))
             return false;
         return ::ComputeTVIndicator(cell, &records.Flags(), records.RemovedN(), records.RemovedW());
     }
