@@ -3,115 +3,90 @@
 // colistening, the structure of listeners by questions, listening by weekdays, quarter-hours,
 // places and signal sources, and the radio media plan. Their statistics parameter holds one
 // media-indicator statistic and gets no step of its own.
-#include "reports/wizards.h"
+#include "reports/wiz_media.h"
 
 #include <string>
-#include <vector>
 
-class TMURPar;
-class TMURParClass;
-class TMUZStatClass;
-
-class TMURWizRadio : public TMURWiz {
+class TMURWizRadio : public TMURWizBroadcast {
     QOR_WIZ_OBJECT(TMURWizRadio)
 public:
-    using TMURWiz::TMURWiz;
+    using TMURWizBroadcast::TMURWizBroadcast;
     std::string GetGroupCaption() const override;
-
-protected:
-    // The parameters of the kinds, in order.
-    void AddMediaPars(const std::vector<const TMURParClass*>& classes);
-    // The statistics parameter with the one statistic, hidden in the wizard.
-    TMURPar* AddMediaStatsPar(const TMUZStatClass& stat);
+    const TMURWizBcKinds& Kinds() const override;
 };
 
-class TMURWizRadio1D : public TMURWizRadio {
+class TMURWizRadio1D : public TMURWizBcShape<TMURWizRadio, MURWizBc1D> {
     QOR_WIZ_OBJECT(TMURWizRadio1D)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 22; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizRadioCmpGroupsAbs : public TMURWizRadio {
+class TMURWizRadioCmpGroupsAbs
+    : public TMURWizSorted<TMURWizBcShape<TMURWizRadio, MURWizBcCmpGroups>, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizRadioCmpGroupsAbs)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizSorted::TMURWizSorted;
     int GetImageIndex() const override { return 25; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizRadioStructureAbs : public TMURWizRadio {
+class TMURWizRadioStructureAbs : public TMURWizBcShape<TMURWizRadio, MURWizBcStructure> {
     QOR_WIZ_OBJECT(TMURWizRadioStructureAbs)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 27; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 
 protected:
-    virtual void AddStatsParam() = 0;
+    void AddStatsParam() override = 0;
 };
 
-class TMURWizRadioAudience : public TMURWizRadio1D {
+class TMURWizRadioAudience : public TMURWizSorted<TMURWizRadio1D, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizRadioAudience)
 public:
-    using TMURWizRadio1D::TMURWizRadio1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizRadioRanking : public TMURWizRadio1D {
+class TMURWizRadioRanking : public TMURWizSorted<TMURWizRadio1D, TMURWizSort::Ranking> {
     QOR_WIZ_OBJECT(TMURWizRadioRanking)
 public:
-    using TMURWizRadio1D::TMURWizRadio1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizRadioCmpWaves : public TMURWizRadio {
+class TMURWizRadioCmpWaves : public TMURWizBcShape<TMURWizRadio, MURWizBcCmpWaves> {
     QOR_WIZ_OBJECT(TMURWizRadioCmpWaves)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 24; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizRadioCmpGroupsTwo : public TMURWizRadioCmpGroupsAbs {
+// The two target-group parameters merged into one, then the shared table.
+class TMURWizRadioCmpGroupsTwo : public TMURWizTwoGroups<TMURWizRadioCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizRadioCmpGroupsTwo)
 public:
-    using TMURWizRadioCmpGroupsAbs::TMURWizRadioCmpGroupsAbs;
+    using TMURWizTwoGroups::TMURWizTwoGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AddGroupsParams() override;
-    // The two target-group parameters merged into one, then the shared table.
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizRadioCmpGroupsMany : public TMURWizRadioCmpGroupsAbs {
+class TMURWizRadioCmpGroupsMany : public TMURWizManyGroups<TMURWizRadioCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizRadioCmpGroupsMany)
 public:
-    using TMURWizRadioCmpGroupsAbs::TMURWizRadioCmpGroupsAbs;
+    using TMURWizManyGroups::TMURWizManyGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AddGroupsParams() override;
 };
 
-class TMURWizRadioColistening : public TMURWizRadio {
+class TMURWizRadioColistening : public TMURWizBcShape<TMURWizRadio, MURWizBcPairs> {
     QOR_WIZ_OBJECT(TMURWizRadioColistening)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 23; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
@@ -138,57 +113,47 @@ protected:
     void AddStatsParam() override;
 };
 
-class TMURWizRadioDays : public TMURWizRadio {
+class TMURWizRadioDays : public TMURWizBcShape<TMURWizRadio, MURWizBcDaysRow> {
     QOR_WIZ_OBJECT(TMURWizRadioDays)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 24; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizRadioQs : public TMURWizRadio {
+class TMURWizRadioQs : public TMURWizBcShape<TMURWizRadio, MURWizBcQsRow> {
     QOR_WIZ_OBJECT(TMURWizRadioQs)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 26; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizRadioPlaces : public TMURWizRadio {
+class TMURWizRadioPlaces : public TMURWizBcShape<TMURWizRadio, MURWizBcPlaces> {
     QOR_WIZ_OBJECT(TMURWizRadioPlaces)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 27; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizRadioSources : public TMURWizRadio {
+class TMURWizRadioSources : public TMURWizBcShape<TMURWizRadio, MURWizBcSources> {
     QOR_WIZ_OBJECT(TMURWizRadioSources)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 27; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizRadioMediaPlan : public TMURWizRadio {
+class TMURWizRadioMediaPlan : public TMURWizBcShape<TMURWizRadio, MURWizBcMediaPlan> {
     QOR_WIZ_OBJECT(TMURWizRadioMediaPlan)
 public:
-    using TMURWizRadio::TMURWizRadio;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 6; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };

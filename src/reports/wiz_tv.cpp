@@ -3,36 +3,11 @@
 #include "datakit/stat_kinds.h"
 #include "framework/lang.h"
 #include "parameters/app_survey.h"
-#include "parameters/par_list.h"
 #include "parameters/tv_pars.h"
-#include "parameters/question_par.h"
-#include "parameters/stats_par.h"
-#include "parameters/target_groups.h"
-#include "parameters/waves_par.h"
-#include "reports/rep_analysis.h"
-#include "reports/rep_table.h"
 
 // The descriptions keep the two characters backslash and n; the language manager turns them
 // into line breaks.
 const char* const SMURWizTV_Group = "<PLK>Analizy oglądalności TV<ENU>TV audience analyses";
-
-namespace {
-
-using P = TMURWizPlacement;
-constexpr auto Layer = TMURWizDim::Layer;
-constexpr auto Col = TMURWizDim::Col;
-constexpr auto Row = TMURWizDim::Row;
-
-const TMURParClass* const Waves = &TMURParWaves::MetaClass();
-const TMURParClass* const Groups = &TMURParGroups::MetaClass();
-const TMURParClass* const Questions = &TMURParDefQuestions::MetaClass();
-const TMURParClass* const Stats = &TMURParStats::MetaClass();
-const TMURParClass* const Stations = &TMURParTVStations::MetaClass();
-const TMURParClass* const Inds = &TMURParTVInds::MetaClass();
-const TMURParClass* const Days = &TMURParTVDays::MetaClass();
-const TMURParClass* const Qs = &TMURParTVQs::MetaClass();
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Group base
@@ -41,90 +16,20 @@ QOR_WIZ_ABSTRACT_IMPL(TMURWizTV, TMURWiz)
 
 std::string TMURWizTV::GetGroupCaption() const { return Tr(SMURWizTV_Group); }
 
-void TMURWizTV::AddMediaPars(const std::vector<const TMURParClass*>& classes)
+const TMURWizBcKinds& TMURWizTV::Kinds() const
 {
-    for (const TMURParClass* cls : classes) {
-        if (cls == Questions) {
-            TMURParDefQuestions prototype(Survey());
-            AddWizPar(prototype.CreateWithHint({}, {}));
-        } else {
-            AddWizPar(cls->CreatePar(Survey(), nullptr));
-        }
-    }
+    static const TMURWizBcKinds kinds{&TMURParTVStations::MetaClass(), &TMURParTVInds::MetaClass(),
+                                      &TMURParTVDays::MetaClass(), &TMURParTVQs::MetaClass()};
+    return kinds;
 }
-
-TMURPar* TMURWizTV::AddMediaStatsPar(const TMUZStatClass& stat)
-{
-    auto stats = std::make_unique<TMURParStats>(Survey());
-    stats->AddStatsOfClasses({&stat});
-    stats->WizardFixed = true;
-    return AddWizPar(std::move(stats));
-}
-
-// ---------------------------------------------------------------------------------------
 
 QOR_WIZ_ABSTRACT_IMPL(TMURWizTV1D, TMURWizTV)
-
-void TMURWizTV1D::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndLayer::Class());
-}
-
-void TMURWizTV1D::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Col, Inds}, P{Row, Stations}});
-}
-
-// ---------------------------------------------------------------------------------------
-
 QOR_WIZ_ABSTRACT_IMPL(TMURWizTVCmpGroupsAbs, TMURWizTV)
-
-void TMURWizTVCmpGroupsAbs::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndCol::Class());
-}
-
-void TMURWizTVCmpGroupsAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Groups}, P{Row, Stations}});
-}
-
-void TMURWizTVCmpGroupsAbs::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
-}
-
-// ---------------------------------------------------------------------------------------
-
 QOR_WIZ_ABSTRACT_IMPL(TMURWizTVStructureAbs, TMURWizTV)
-
-void TMURWizTVStructureAbs::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Questions, Inds});
-    AddStatsParam();
-}
-
-void TMURWizTVStructureAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Stations}, P{Row, Questions}});
-}
 
 // ---------------------------------------------------------------------------------------
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVAudience, TMURWizTV1D, false, false)
-
-void TMURWizTVAudience::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
-}
 
 std::string TMURWizTVAudience::GetDescription() const
 {
@@ -137,11 +42,6 @@ std::string TMURWizTVAudience::GetNameText() const { return "<PLK>Oglądalność
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVRanking, TMURWizTV1D, false, false)
 
-void TMURWizTVRanking::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Ranking);
-}
-
 std::string TMURWizTVRanking::GetDescription() const
 {
     return Tr("<PLK>Pokazuje ranking stacji według wybranych wskaźników.\\n\\nStacje są uporządkowane według wartości pierwszego wskaźnika.<ENU>Displays the ranking of stations by the selected indicators.\\n\\nStations are sorted by the first indicator's value.");
@@ -152,19 +52,6 @@ std::string TMURWizTVRanking::GetNameText() const { return "<PLK>Ranking<ENU>Ran
 // ---------------------------------------------------------------------------------------
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVCmpWaves, TMURWizTV, false, true)
-
-void TMURWizTVCmpWaves::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndCol::Class());
-}
-
-void TMURWizTVCmpWaves::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Waves}, P{Row, Stations}});
-}
 
 std::string TMURWizTVCmpWaves::GetDescription() const
 {
@@ -177,14 +64,6 @@ std::string TMURWizTVCmpWaves::GetNameText() const { return "<PLK>Porównanie fa
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVCmpGroupsTwo, TMURWizTVCmpGroupsAbs, false, false)
 
-void TMURWizTVCmpGroupsTwo::AddGroupsParams() { AddTwoGroupsParams(); }
-
-void TMURWizTVCmpGroupsTwo::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MergeGroupsParams(analysis.ParList());
-    TMURWizTVCmpGroupsAbs::BuildAnalysis(analysis);
-}
-
 std::string TMURWizTVCmpGroupsTwo::GetDescription() const
 {
     return Tr("<PLK>Porównuje wyniki oglądalności w dwóch grupach docelowych.\\n\\nWyniki zostaną przedstawione w tabeli krzyżowej z grupami w kolumnach i wybranymi stacjami w wierszach.\\nStacje są uporządkowane alfabetycznie.<ENU>Compares audience results in two target groups.\\n\\nResults will be presented as a cross-tab with groups in columns,and selected stations in rows.\\nStations are sorted alphabetically.");
@@ -196,8 +75,6 @@ std::string TMURWizTVCmpGroupsTwo::GetNameText() const { return "<PLK>Porównani
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVCmpGroupsMany, TMURWizTVCmpGroupsAbs, false, false)
 
-void TMURWizTVCmpGroupsMany::AddGroupsParams() { AddMultiGroupsParam(); }
-
 std::string TMURWizTVCmpGroupsMany::GetDescription() const
 {
     return Tr("<PLK>Porównuje wyniki oglądalności w dwóch lub więcej grupach docelowych.\\n\\nWyniki zostaną przedstawione w tabeli krzyżowej z grupami w kolumnach i wybranymi stacjami w wierszach. Do zdefiniowania wielu grup zostanie pokazane okno złożonych definicji grup docelowych.\\nStacje są uporządkowane alfabetycznie.<ENU>Compares audience results in two or more target groups.\\n\\nResults will be presented as a cross-tab with groups in columns,and selected stations in rows. To define multiple groups,a dialog for complex definitions of target groups will be presented.\\nStations are sorted alphabetically.");
@@ -208,20 +85,6 @@ std::string TMURWizTVCmpGroupsMany::GetNameText() const { return "<PLK>Porównan
 // ---------------------------------------------------------------------------------------
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVCoviewing, TMURWizTV, false, false)
-
-void TMURWizTVCoviewing::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndRow::Class());
-}
-
-void TMURWizTVCoviewing::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    // The one stations parameter crosses itself: every cell is a pair of stations.
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Stations}, P{Row, Stations}});
-}
 
 std::string TMURWizTVCoviewing::GetDescription() const
 {
@@ -260,19 +123,6 @@ std::string TMURWizTVStructureRow::GetNameText() const { return "<PLK>Oglądalno
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVDays, TMURWizTV, false, false)
 
-void TMURWizTVDays::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Days, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndLayer::Class());
-}
-
-void TMURWizTVDays::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Days}, P{Row, Stations}});
-}
-
 std::string TMURWizTVDays::GetDescription() const
 {
     return Tr("<PLK>Pokazuje oglądalność stacji w wybranych dniach tygodnia.<ENU>Displays the stations' audiences by selected days of the week.");
@@ -284,19 +134,6 @@ std::string TMURWizTVDays::GetNameText() const { return "<PLK>Oglądalność w d
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVQs, TMURWizTV, false, false)
 
-void TMURWizTVQs::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Qs, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndLayer::Class());
-}
-
-void TMURWizTVQs::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Qs}, P{Row, Stations}});
-}
-
 std::string TMURWizTVQs::GetDescription() const
 {
     return Tr("<PLK>Pokazuje oglądalność stacji w wybranych porach dnia.<ENU>Displays the stations' audiences by selected periods of the day.");
@@ -307,19 +144,6 @@ std::string TMURWizTVQs::GetNameText() const { return "<PLK>Oglądalność w kwa
 // ---------------------------------------------------------------------------------------
 
 QOR_WIZ_OBJECT_IMPL(TMURWizTVDaysQs, TMURWizTV, false, false)
-
-void TMURWizTVDaysQs::AfterConstruction()
-{
-    AddWavesParam();
-    AddGroupsParams();
-    AddMediaPars({Stations, Days, Qs, Inds});
-    AddMediaStatsPar(TMUZStatMediaIndLayer::Class());
-}
-
-void TMURWizTVDaysQs::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Stats}, P{Layer, Inds}, P{Col, Days}, P{Row, Qs}, P{Row, Stations}});
-}
 
 std::string TMURWizTVDaysQs::GetDescription() const
 {

@@ -3,115 +3,90 @@
 // groups, coviewing, the structure of viewers by questions, and viewing by weekdays,
 // quarter-hours or both. Their statistics parameter holds one media-indicator statistic and
 // gets no step of its own.
-#include "reports/wizards.h"
+#include "reports/wiz_media.h"
 
 #include <string>
-#include <vector>
 
-class TMURPar;
-class TMURParClass;
-class TMUZStatClass;
-
-class TMURWizTV : public TMURWiz {
+class TMURWizTV : public TMURWizBroadcast {
     QOR_WIZ_OBJECT(TMURWizTV)
 public:
-    using TMURWiz::TMURWiz;
+    using TMURWizBroadcast::TMURWizBroadcast;
     std::string GetGroupCaption() const override;
-
-protected:
-    // The parameters of the kinds, in order.
-    void AddMediaPars(const std::vector<const TMURParClass*>& classes);
-    // The statistics parameter with the one statistic, hidden in the wizard.
-    TMURPar* AddMediaStatsPar(const TMUZStatClass& stat);
+    const TMURWizBcKinds& Kinds() const override;
 };
 
-class TMURWizTV1D : public TMURWizTV {
+class TMURWizTV1D : public TMURWizBcShape<TMURWizTV, MURWizBc1D> {
     QOR_WIZ_OBJECT(TMURWizTV1D)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 21; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizTVCmpGroupsAbs : public TMURWizTV {
+class TMURWizTVCmpGroupsAbs
+    : public TMURWizSorted<TMURWizBcShape<TMURWizTV, MURWizBcCmpGroups>, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizTVCmpGroupsAbs)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizSorted::TMURWizSorted;
     int GetImageIndex() const override { return 18; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizTVStructureAbs : public TMURWizTV {
+class TMURWizTVStructureAbs : public TMURWizBcShape<TMURWizTV, MURWizBcStructure> {
     QOR_WIZ_OBJECT(TMURWizTVStructureAbs)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 20; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 
 protected:
-    virtual void AddStatsParam() = 0;
+    void AddStatsParam() override = 0;
 };
 
-class TMURWizTVAudience : public TMURWizTV1D {
+class TMURWizTVAudience : public TMURWizSorted<TMURWizTV1D, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizTVAudience)
 public:
-    using TMURWizTV1D::TMURWizTV1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizTVRanking : public TMURWizTV1D {
+class TMURWizTVRanking : public TMURWizSorted<TMURWizTV1D, TMURWizSort::Ranking> {
     QOR_WIZ_OBJECT(TMURWizTVRanking)
 public:
-    using TMURWizTV1D::TMURWizTV1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizTVCmpWaves : public TMURWizTV {
+class TMURWizTVCmpWaves : public TMURWizBcShape<TMURWizTV, MURWizBcCmpWaves> {
     QOR_WIZ_OBJECT(TMURWizTVCmpWaves)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 17; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizTVCmpGroupsTwo : public TMURWizTVCmpGroupsAbs {
+// The two target-group parameters merged into one, then the shared table.
+class TMURWizTVCmpGroupsTwo : public TMURWizTwoGroups<TMURWizTVCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizTVCmpGroupsTwo)
 public:
-    using TMURWizTVCmpGroupsAbs::TMURWizTVCmpGroupsAbs;
+    using TMURWizTwoGroups::TMURWizTwoGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AddGroupsParams() override;
-    // The two target-group parameters merged into one, then the shared table.
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizTVCmpGroupsMany : public TMURWizTVCmpGroupsAbs {
+class TMURWizTVCmpGroupsMany : public TMURWizManyGroups<TMURWizTVCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizTVCmpGroupsMany)
 public:
-    using TMURWizTVCmpGroupsAbs::TMURWizTVCmpGroupsAbs;
+    using TMURWizManyGroups::TMURWizManyGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AddGroupsParams() override;
 };
 
-class TMURWizTVCoviewing : public TMURWizTV {
+class TMURWizTVCoviewing : public TMURWizBcShape<TMURWizTV, MURWizBcPairs> {
     QOR_WIZ_OBJECT(TMURWizTVCoviewing)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 16; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
@@ -138,35 +113,29 @@ protected:
     void AddStatsParam() override;
 };
 
-class TMURWizTVDays : public TMURWizTV {
+class TMURWizTVDays : public TMURWizBcShape<TMURWizTV, MURWizBcDaysLayer> {
     QOR_WIZ_OBJECT(TMURWizTVDays)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 17; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizTVQs : public TMURWizTV {
+class TMURWizTVQs : public TMURWizBcShape<TMURWizTV, MURWizBcQsLayer> {
     QOR_WIZ_OBJECT(TMURWizTVQs)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 19; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
 
-class TMURWizTVDaysQs : public TMURWizTV {
+class TMURWizTVDaysQs : public TMURWizBcShape<TMURWizTV, MURWizBcDaysQs> {
     QOR_WIZ_OBJECT(TMURWizTVDaysQs)
 public:
-    using TMURWizTV::TMURWizTV;
-    void AfterConstruction() override;
+    using TMURWizBcShape::TMURWizBcShape;
     int GetImageIndex() const override { return 19; }
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
