@@ -6,8 +6,6 @@
 #include "parameters/par_list.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
-#include "parameters/target_groups.h"
-#include "parameters/waves_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
 
@@ -31,22 +29,7 @@ const char* const SMURWizGen_ComplexHint =
 
 namespace {
 
-using P = TMURWizPlacement;
-constexpr auto Layer = TMURWizDim::Layer;
-constexpr auto Col = TMURWizDim::Col;
-constexpr auto Row = TMURWizDim::Row;
-
-const TMURParClass* const Waves = &TMURParWaves::MetaClass();
-const TMURParClass* const Groups = &TMURParGroups::MetaClass();
-const TMURParClass* const Questions = &TMURParDefQuestions::MetaClass();
-const TMURParClass* const Stats = &TMURParStats::MetaClass();
-
-// The statistics of the comparisons of groups and waves.
-std::vector<const TMUZStatClass*> CompareStats()
-{
-    return {&TMUZStatPctCol::Class(), &TMUZStatCntW::Class(), &TMUZStatEst::Class(),
-            &TMUZStatIndex::Class(), &TMUZStatMeanCol::Class()};
-}
+using namespace MURWiz;
 
 } // namespace
 
@@ -59,17 +42,25 @@ std::string TMURWizGen::GetGroupCaption() const { return Tr(SMURWizGen_Group); }
 
 TMURPar* TMURWizGen::AddQuestionsPar(const std::string& hint, const std::string& qualifier)
 {
-    TMURParDefQuestions prototype(Survey());
-    return AddWizPar(prototype.CreateWithHint(hint, qualifier));
+    return AddWizPar(MURWizNewQuestionsPar(Survey(), hint, qualifier));
 }
 
 TMURPar* TMURWizGen::AddStatsPar(const std::vector<const TMUZStatClass*>& classes, int margins)
 {
-    auto stats = std::make_unique<TMURParStats>(Survey());
-    stats->AddStatsOfClasses(classes);
+    auto stats = MURWizNewStatsPar(Survey(), classes);
     stats->ColMargins = margins >= 1;
     stats->RowMargins = margins >= 2;
     return AddWizPar(std::move(stats));
+}
+
+void TMURWizGen::AddCompareParams()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddQuestionsPar();
+    AddStatsPar({&TMUZStatPctCol::Class(), &TMUZStatCntW::Class(), &TMUZStatEst::Class(),
+                 &TMUZStatIndex::Class(), &TMUZStatMeanCol::Class()},
+                2);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -112,10 +103,7 @@ QOR_WIZ_ABSTRACT_IMPL(TMURWizGenCmpGroupsAbs, TMURWizGen)
 
 void TMURWizGenCmpGroupsAbs::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddQuestionsPar();
-    AddStatsPar(CompareStats(), 2);
+    AddCompareParams();
 }
 
 void TMURWizGenCmpGroupsAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
@@ -144,8 +132,6 @@ std::string TMURWizGenCmpGroupsTwo::GetNameText() const
 }
 
 QOR_WIZ_OBJECT_IMPL(TMURWizGenCmpGroupsMany, TMURWizGenCmpGroupsAbs, false, false)
-
-void TMURWizGenCmpGroupsMany::AddGroupsParams() { AddMultiGroupsParam(); }
 
 std::string TMURWizGenCmpGroupsMany::GetDescription() const
 {
@@ -249,10 +235,7 @@ QOR_WIZ_OBJECT_IMPL(TMURWizGenCmpWaves, TMURWizGen, false, true)
 
 void TMURWizGenCmpWaves::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddQuestionsPar();
-    AddStatsPar(CompareStats(), 2);
+    AddCompareParams();
 }
 
 std::string TMURWizGenCmpWaves::GetDescription() const

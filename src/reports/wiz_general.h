@@ -2,7 +2,7 @@
 // The general wizards: frequencies, comparisons of target groups or waves, cross-tabs,
 // cross-tabs with means, and grid questions split into their axes. They leave their statistics
 // parameter visible, so the user chooses the statistics in a step of its own.
-#include "reports/wizards.h"
+#include "reports/wiz_media.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +21,9 @@ protected:
     // Appends the statistics parameter with the statistics of the classes, in order; margins
     // 0 none, 1 column margins only, 2 both.
     TMURPar* AddStatsPar(const std::vector<const TMUZStatClass*>& classes, int margins);
+    // Waves, target groups, questions and the statistics of the comparisons of groups and
+    // waves, with both margins.
+    void AddCompareParams();
 };
 
 class TMURWizGenTable1D : public TMURWizGen {
@@ -53,11 +56,10 @@ public:
     std::string GetNameText() const override;
 };
 
-class TMURWizGenCmpGroupsMany : public TMURWizGenCmpGroupsAbs {
+class TMURWizGenCmpGroupsMany : public TMURWizManyGroups<TMURWizGenCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizGenCmpGroupsMany)
 public:
-    using TMURWizGenCmpGroupsAbs::TMURWizGenCmpGroupsAbs;
-    void AddGroupsParams() override;
+    using TMURWizManyGroups::TMURWizManyGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };

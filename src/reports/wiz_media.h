@@ -73,13 +73,8 @@ enum class TMURWizBcPar { Waves, Groups, Questions, Stats, Stations, Inds, Days,
 
 // The medium's own parameter classes; null where the medium has none.
 struct TMURWizBcKinds {
-    const TMURParClass* Stations = nullptr;
-    const TMURParClass* Inds = nullptr;
-    const TMURParClass* Days = nullptr;
-    const TMURParClass* Qs = nullptr;
-    const TMURParClass* Places = nullptr;
-    const TMURParClass* Sources = nullptr;
-    const TMURParClass* Inserts = nullptr;
+    const TMURParClass *Stations = nullptr, *Inds = nullptr, *Days = nullptr, *Qs = nullptr;
+    const TMURParClass *Places = nullptr, *Sources = nullptr, *Inserts = nullptr;
 };
 
 struct TMURWizBcPlacement {

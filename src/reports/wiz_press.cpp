@@ -8,10 +8,7 @@
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
 #include "parameters/prices.h"
-#include "parameters/question_par.h"
 #include "parameters/stats_par.h"
-#include "parameters/target_groups.h"
-#include "parameters/waves_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
 #include "results/gen_elems.h"
@@ -34,15 +31,8 @@ const char* const SMURWizPressMP_OptDefinition = "<PLK>Definicja optymalizacji<E
 
 namespace {
 
-using P = TMURWizPlacement;
-constexpr auto Layer = TMURWizDim::Layer;
-constexpr auto Col = TMURWizDim::Col;
-constexpr auto Row = TMURWizDim::Row;
+using namespace MURWiz;
 
-const TMURParClass* const Waves = &TMURParWaves::MetaClass();
-const TMURParClass* const Groups = &TMURParGroups::MetaClass();
-const TMURParClass* const Questions = &TMURParDefQuestions::MetaClass();
-const TMURParClass* const Stats = &TMURParStats::MetaClass();
 const TMURParClass* const Titles = &TMURParPressTitles::MetaClass();
 const TMURParClass* const Inds = &TMURParPressInds::MetaClass();
 const TMURParClass* const Inserts = &TMURParInsertsPress::MetaClass();
@@ -55,6 +45,20 @@ const TMUZStatClass* const IndRow = &TMUZStatMediaIndRow::Class();
 const TMUZStatClass* const CntW = &TMUZStatCntW::Class();
 const TMUZStatClass* const Est = &TMUZStatEst::Class();
 const TMUZStatClass* const Index = &TMUZStatIndex::Class();
+
+// The media plan's table: titles by insertions.
+TMURWizPlacements PlanTable()
+{
+    return {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inds}, P{Layer, Stats},
+            P{Col, Inserts}, P{Row, Titles}};
+}
+
+// The media plan's comparison: indicators by insertions.
+TMURWizPlacements PlanComparison()
+{
+    return {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Prices}, P{Layer, Stats},
+            P{Col, Inserts}, P{Row, Inds}};
+}
 
 } // namespace
 
@@ -69,20 +73,24 @@ TMURPar* TMURWizPress::AddTitlesPar() { return AddWizPar(std::make_unique<TMURPa
 
 TMURPar* TMURWizPress::AddIndsPar() { return AddWizPar(std::make_unique<TMURParPressInds>(Survey())); }
 
-TMURPar* TMURWizPress::AddQuestionsPar()
-{
-    TMURParDefQuestions prototype(Survey());
-    return AddWizPar(prototype.CreateWithHint({}, {}));
-}
+TMURPar* TMURWizPress::AddQuestionsPar() { return AddWizPar(MURWizNewQuestionsPar(Survey())); }
 
 TMURPar* TMURWizPress::AddMediaStatsPar(const std::vector<const TMUZStatClass*>& classes, bool margins)
 {
-    auto stats = std::make_unique<TMURParStats>(Survey());
-    stats->AddStatsOfClasses(classes);
+    auto stats = MURWizNewStatsPar(Survey(), classes);
     stats->ColMargins = margins;
     stats->RowMargins = margins;
     stats->WizardFixed = true;
     return AddWizPar(std::move(stats));
+}
+
+void TMURWizPress::AddPressPars(const std::vector<const TMUZStatClass*>& classes, bool margins)
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddIndsPar();
+    AddMediaStatsPar(classes, margins);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -92,11 +100,7 @@ QOR_WIZ_ABSTRACT_IMPL(TMURWizPress1D, TMURWizPress)
 
 void TMURWizPress1D::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddIndsPar();
-    AddMediaStatsPar({IndLayer, CntW, Est}, false);
+    AddPressPars({IndLayer, CntW, Est}, false);
 }
 
 void TMURWizPress1D::BuildAnalysis(TMURRepElemAnalysis& analysis)
@@ -116,11 +120,6 @@ std::string TMURWizPressReadership::GetDescription() const
 
 std::string TMURWizPressReadership::GetNameText() const { return "<PLK>Czytelnictwo<ENU>Readership"; }
 
-void TMURWizPressReadership::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
-}
-
 QOR_WIZ_OBJECT_IMPL(TMURWizPressRanking, TMURWizPress1D, false, false)
 
 std::string TMURWizPressRanking::GetDescription() const
@@ -133,11 +132,6 @@ std::string TMURWizPressRanking::GetDescription() const
 
 std::string TMURWizPressRanking::GetNameText() const { return "<PLK>Ranking<ENU>Ranking"; }
 
-void TMURWizPressRanking::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Ranking);
-}
-
 // ---------------------------------------------------------------------------------------
 // Comparisons of target groups
 
@@ -145,11 +139,7 @@ QOR_WIZ_ABSTRACT_IMPL(TMURWizPressCmpGroupsAbs, TMURWizPress)
 
 void TMURWizPressCmpGroupsAbs::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddIndsPar();
-    AddMediaStatsPar({IndCol, CntW, Est, Index}, true);
+    AddPressPars({IndCol, CntW, Est, Index}, true);
 }
 
 void TMURWizPressCmpGroupsAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
@@ -157,20 +147,7 @@ void TMURWizPressCmpGroupsAbs::BuildAnalysis(TMURRepElemAnalysis& analysis)
     MURWizBuildTable(analysis, {P{Layer, Waves}, P{Layer, Inds}, P{Layer, Stats}, P{Col, Groups}, P{Row, Titles}});
 }
 
-void TMURWizPressCmpGroupsAbs::AfterCalculate(TMURRepElemAnalysis& analysis)
-{
-    MURWizSortStep(analysis, TMURWizSort::Alphabetical);
-}
-
 QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpGroupsTwo, TMURWizPressCmpGroupsAbs, false, false)
-
-void TMURWizPressCmpGroupsTwo::AddGroupsParams() { AddTwoGroupsParams(); }
-
-void TMURWizPressCmpGroupsTwo::BuildAnalysis(TMURRepElemAnalysis& analysis)
-{
-    MergeGroupsParams(analysis.ParList());
-    TMURWizPressCmpGroupsAbs::BuildAnalysis(analysis);
-}
 
 std::string TMURWizPressCmpGroupsTwo::GetDescription() const
 {
@@ -188,8 +165,6 @@ std::string TMURWizPressCmpGroupsTwo::GetNameText() const
 }
 
 QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpGroupsMany, TMURWizPressCmpGroupsAbs, false, false)
-
-void TMURWizPressCmpGroupsMany::AddGroupsParams() { AddMultiGroupsParam(); }
 
 std::string TMURWizPressCmpGroupsMany::GetDescription() const
 {
@@ -271,11 +246,7 @@ QOR_WIZ_OBJECT_IMPL(TMURWizPressCoreadership, TMURWizPress, false, false)
 
 void TMURWizPressCoreadership::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddIndsPar();
-    AddMediaStatsPar({IndRow, IndCol, CntW, Est}, true);
+    AddPressPars({IndRow, IndCol, CntW, Est}, true);
 }
 
 void TMURWizPressCoreadership::BuildAnalysis(TMURRepElemAnalysis& analysis)
@@ -309,11 +280,7 @@ QOR_WIZ_OBJECT_IMPL(TMURWizPressCmpWaves, TMURWizPress, false, true)
 
 void TMURWizPressCmpWaves::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddIndsPar();
-    AddMediaStatsPar({IndCol, CntW, Est, Index}, true);
+    AddPressPars({IndCol, CntW, Est, Index}, true);
 }
 
 void TMURWizPressCmpWaves::BuildAnalysis(TMURRepElemAnalysis& analysis)
@@ -375,6 +342,27 @@ TMURPar* TMURWizPressMP::AddStatsParam()
     return par;
 }
 
+void TMURWizPressMP::AddPricesPars()
+{
+    AddWavesParam();
+    AddGroupsParams();
+    AddTitlesPar();
+    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
+}
+
+void TMURWizPressMP::AddPlanPars(bool optimised)
+{
+    AddPricesPars();
+    TMURPar* inserts = AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()));
+    if (optimised)
+        inserts->WizardFixed = true;
+    AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
+                      &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
+                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_AF::StaticClass(),
+                      &TMUZPressInd_Reach::StaticClass()});
+    AddStatsParam();
+}
+
 void TMURWizPressMP::BuildTables(TMURRepElemAnalysis& analysis, const std::vector<TTableDef>& tables)
 {
     TMURParList& list = analysis.ParList();
@@ -393,27 +381,14 @@ QOR_WIZ_OBJECT_IMPL(TMURWizPressMediaPlan, TMURWizPressMP, false, false)
 
 void TMURWizPressMediaPlan::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
-    AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()));
-    AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
-                      &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
-                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_AF::StaticClass(),
-                      &TMUZPressInd_Reach::StaticClass()});
-    AddStatsParam();
+    AddPlanPars(false);
 }
 
 void TMURWizPressMediaPlan::BuildAnalysis(TMURRepElemAnalysis& analysis)
 {
     BuildTables(analysis,
-                {{SMURWizPressMP_PlanTable,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inds}, P{Layer, Stats},
-                   P{Col, Inserts}, P{Row, Titles}}},
-                 {SMURWizPressMP_PlanComparison,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Prices}, P{Layer, Stats},
-                   P{Col, Inserts}, P{Row, Inds}}},
+                {{SMURWizPressMP_PlanTable, PlanTable()},
+                 {SMURWizPressMP_PlanComparison, PlanComparison()},
                  {SMURWizPressMP_PlanIndicators,
                   {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inserts}, P{Layer, Stats},
                    P{Col, Inds}, P{Row, Titles}}}});
@@ -443,10 +418,7 @@ QOR_WIZ_OBJECT_IMPL(TMURWizPressPrices, TMURWizPressMP, false, false)
 
 void TMURWizPressPrices::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
+    AddPricesPars();
     AddPresetIndsPar({&TMUZPressInd_CPI::StaticClass(), &TMUZPressInd_COI::StaticClass(),
                       &TMUZPressInd_CPPG::StaticClass(), &TMUZPressInd_CPPR::StaticClass(),
                       &TMUZPressInd_CPMG::StaticClass(), &TMUZPressInd_CPMR::StaticClass(),
@@ -487,17 +459,7 @@ QOR_WIZ_OBJECT_IMPL(TMURWizPressMediaPlanOpt, TMURWizPressMP, false, false)
 
 void TMURWizPressMediaPlanOpt::AfterConstruction()
 {
-    AddWavesParam();
-    AddGroupsParams();
-    AddTitlesPar();
-    AddWizPar(std::make_unique<TMURParPrices>(Survey()));
-    // The optimiser finds the insertions itself: they get no step.
-    AddWizPar(std::make_unique<TMURParInsertsPress>(Survey()))->WizardFixed = true;
-    AddPresetIndsPar({&TMUZPressInd_NOI::StaticClass(), &TMUZPressInd_CPI::StaticClass(),
-                      &TMUZPressInd_COI::StaticClass(), &TMUZPressInd_AR::StaticClass(),
-                      &TMUZPressInd_GRP::StaticClass(), &TMUZPressInd_AF::StaticClass(),
-                      &TMUZPressInd_Reach::StaticClass()});
-    AddStatsParam();
+    AddPlanPars(true);
     AddWizPar(std::make_unique<TMURParDefOpt>(Survey()));
 }
 
@@ -507,12 +469,8 @@ void TMURWizPressMediaPlanOpt::BuildAnalysis(TMURRepElemAnalysis& analysis)
                 {{SMURWizPressMP_OptDefinition,
                   {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inserts}, P{Layer, Stats},
                    P{Col, Opt}, P{Col, Inds}, P{Row, Titles}}},
-                 {SMURWizPressMP_PlanComparison,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Titles}, P{Layer, Prices}, P{Layer, Stats},
-                   P{Col, Inserts}, P{Row, Inds}}},
-                 {SMURWizPressMP_PlanTable,
-                  {P{Layer, Waves}, P{Layer, Groups}, P{Layer, Prices}, P{Layer, Inds}, P{Layer, Stats},
-                   P{Col, Inserts}, P{Row, Titles}}}});
+                 {SMURWizPressMP_PlanComparison, PlanComparison()},
+                 {SMURWizPressMP_PlanTable, PlanTable()}});
 }
 
 namespace {

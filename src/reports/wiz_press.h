@@ -4,7 +4,7 @@
 // statistics parameter holds media-indicator statistics and gets no step of its own, so the
 // user chooses waves, target groups, titles, questions where asked, and indicators.
 #include "datakit/media/press_inds.h"
-#include "reports/wizards.h"
+#include "reports/wiz_media.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +27,9 @@ protected:
     // The statistics parameter with the statistics of the classes, in order, hidden in the
     // wizard; margins sets both the column and the row margins.
     TMURPar* AddMediaStatsPar(const std::vector<const TMUZStatClass*>& classes, bool margins);
+    // Waves, target groups, titles, indicators, then the statistics parameter as
+    // AddMediaStatsPar makes it.
+    void AddPressPars(const std::vector<const TMUZStatClass*>& classes, bool margins);
 };
 
 // Readership and ranking: titles in the rows, indicators in the columns.
@@ -39,51 +42,45 @@ public:
     void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizPressReadership : public TMURWizPress1D {
+class TMURWizPressReadership : public TMURWizSorted<TMURWizPress1D, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizPressReadership)
 public:
-    using TMURWizPress1D::TMURWizPress1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizPressRanking : public TMURWizPress1D {
+class TMURWizPressRanking : public TMURWizSorted<TMURWizPress1D, TMURWizSort::Ranking> {
     QOR_WIZ_OBJECT(TMURWizPressRanking)
 public:
-    using TMURWizPress1D::TMURWizPress1D;
+    using TMURWizSorted::TMURWizSorted;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
 // Target groups in the columns, titles in the rows, sorted alphabetically.
-class TMURWizPressCmpGroupsAbs : public TMURWizPress {
+class TMURWizPressCmpGroupsAbs : public TMURWizSorted<TMURWizPress, TMURWizSort::Alphabetical> {
     QOR_WIZ_OBJECT(TMURWizPressCmpGroupsAbs)
 public:
-    using TMURWizPress::TMURWizPress;
+    using TMURWizSorted::TMURWizSorted;
     void AfterConstruction() override;
     int GetImageIndex() const override { return 9; }
     void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
-    void AfterCalculate(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizPressCmpGroupsTwo : public TMURWizPressCmpGroupsAbs {
+// The two target-group parameters merged into one, then the shared table.
+class TMURWizPressCmpGroupsTwo : public TMURWizTwoGroups<TMURWizPressCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizPressCmpGroupsTwo)
 public:
-    using TMURWizPressCmpGroupsAbs::TMURWizPressCmpGroupsAbs;
-    void AddGroupsParams() override;
+    using TMURWizTwoGroups::TMURWizTwoGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
-    // The two target-group parameters merged into one, then the shared table.
-    void BuildAnalysis(TMURRepElemAnalysis& analysis) override;
 };
 
-class TMURWizPressCmpGroupsMany : public TMURWizPressCmpGroupsAbs {
+class TMURWizPressCmpGroupsMany : public TMURWizManyGroups<TMURWizPressCmpGroupsAbs> {
     QOR_WIZ_OBJECT(TMURWizPressCmpGroupsMany)
 public:
-    using TMURWizPressCmpGroupsAbs::TMURWizPressCmpGroupsAbs;
-    void AddGroupsParams() override;
+    using TMURWizManyGroups::TMURWizManyGroups;
     std::string GetDescription() const override;
     std::string GetNameText() const override;
 };
@@ -166,6 +163,11 @@ protected:
     // The statistics parameter with the layer statistic alone, hidden in the wizard, hiding
     // no empty row or column whatever the survey's default.
     TMURPar* AddStatsParam();
+    // Waves, target groups, titles and the price-lists parameter.
+    void AddPricesPars();
+    // The prices parameters, the insertions (without a step when optimised: the optimiser
+    // finds them), the indicators of a media plan and the statistics parameter.
+    void AddPlanPars(bool optimised);
     // The sub-total on the first titles parameter, the empty parameters deleted, then one
     // table per entry (bilingual title and placements).
     struct TTableDef {
