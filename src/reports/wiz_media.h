@@ -15,7 +15,8 @@ class TMURParStats;
 class TMURSurvey;
 class TMUZStatClass;
 
-// Shorthands for the placement tables, and the parameter classes every group places.
+// Shorthands for the placement tables, and the parameter classes every group places (set
+// before main starts: read them at run time, not from another file's static initialiser).
 namespace MURWiz {
 using P = TMURWizPlacement;
 inline constexpr TMURWizDim Layer = TMURWizDim::Layer;
