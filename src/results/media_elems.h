@@ -82,7 +82,6 @@ template <class Self, class Base>
 class TMURResDaysElem : public TMURResValueElem<Self, Base> {
 public:
     using TMURResValueElem<Self, Base>::TMURResValueElem;
-    static auto& DefiningValue(auto& elem) { return elem.Days; }
 
     bool RestrictsBase() const override { return true; }
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override { ReadResDays(scanner, "days", Days); }
@@ -92,6 +91,7 @@ public:
     }
 
     TQORDaySet Days = 0; // bit 0 Monday
+    static auto& DefiningValue(auto& elem) { return elem.Days; }
 };
 
 // A set of quarter-hours, written "<Self::QuartersKey> = Q1, Q2;".
@@ -99,7 +99,6 @@ template <class Self, class Base>
 class TMURResQsElem : public TMURResValueElem<Self, Base> {
 public:
     using TMURResValueElem<Self, Base>::TMURResValueElem;
-    static auto& DefiningValue(auto& elem) { return elem.Quarters; }
 
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override
     {
@@ -111,6 +110,7 @@ public:
     }
 
     TMUZQuarterSet Quarters;
+    static auto& DefiningValue(auto& elem) { return elem.Quarters; }
 };
 
 // A list of the survey's stations of one class, written "stationList = ID1, ID2;".
@@ -118,8 +118,6 @@ template <class Self, class Base, class Station>
 class TMURResStationsElem : public TMURResValueElem<Self, Base> {
 public:
     using TMURResValueElem<Self, Base>::TMURResValueElem;
-    using TStation = Station;
-    static auto& DefiningValue(auto& elem) { return elem.Stations; }
 
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override
     {
@@ -137,7 +135,9 @@ public:
                       ResStationsText(std::vector<TMUZMediaObject*>(Stations.begin(), Stations.end())));
     }
 
+    using TStation = Station;
     std::vector<Station*> Stations; // the survey's, in order
+    static auto& DefiningValue(auto& elem) { return elem.Stations; }
 };
 
 // One indicator of the survey's catalogue, written "indicator = ID;".
@@ -145,8 +145,6 @@ template <class Self, class Base, class Indicator>
 class TMURResIndElem : public TMURResValueElem<Self, Base> {
 public:
     using TMURResValueElem<Self, Base>::TMURResValueElem;
-    using TIndicator = Indicator;
-    static auto& DefiningValue(auto& elem) { return elem.Ind; }
 
     void TableDataInfo_ReadDef(TMUVScanner& scanner) override
     {
@@ -160,7 +158,9 @@ public:
         WriteDefIdentifier(out, indent, "indicator", "", Ind ? Ind->GetID() : std::string());
     }
 
+    using TIndicator = Indicator;
     Indicator* Ind = nullptr; // the catalogue's
+    static auto& DefiningValue(auto& elem) { return elem.Ind; }
 };
 
 // ---------------------------------------------------------------------------------------
