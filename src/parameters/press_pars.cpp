@@ -8,6 +8,7 @@
 #include "framework/delphi.h"
 #include "framework/lang.h"
 #include "framework/random.h"
+#include "parameters/media_par_helpers.h"
 #include "parameters/par_list.h"
 
 #include <algorithm>
@@ -16,29 +17,6 @@
 namespace {
 
 const char* const SubTotalCaption = "<PLK>Podsumowanie<ENU>Sub-total";
-
-TMUZPressTitle* FindPressTitle(TMUBSurvey* survey, const std::string& id)
-{
-    TMUZPress* press = GetSurveyPress(survey);
-    if (!press)
-        return nullptr;
-    return dynamic_cast<TMUZPressTitle*>(
-        press->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
-}
-
-void CollectTitles(const TMUZDataObject& object, TMURPressTitleList& titles)
-{
-    const TMUZDataObjectList* children = object.Children();
-    if (!children)
-        return;
-    for (int i = 0; i < children->Count(); ++i) {
-        TMUZSimpleDataObject* child = children->GetItem(i);
-        if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
-            titles.push_back(title);
-        if (auto* module = dynamic_cast<TMUZDataObject*>(child))
-            CollectTitles(*module, titles);
-    }
-}
 
 // "def" stands here followed by the word: both are consumed. Otherwise nothing is.
 bool DefOfWordStandsHere(TMUVScanner& scanner, const char* word)
@@ -78,8 +56,6 @@ void ReadElemBlock(TMUVScanner& scanner, FKey&& readKey)
         }
     }
 }
-
-TQORDaySet TitleDays(const TMUZPressTitle* title) { return title ? TQORDaySet(title->Days & 0x7F) : 0; }
 
 } // namespace
 
@@ -183,9 +159,7 @@ std::unique_ptr<TMURSubParPressTitles> TMURSubParPressTitles::CreateRandom(TMUBS
 {
     auto sub = std::make_unique<TMURSubParPressTitles>(survey, owner);
     TQORRandGen& gen = GetDefaultRandGen();
-    TMURPressTitleList titles;
-    if (TMUZPress* press = GetSurveyPress(survey))
-        CollectTitles(press->PressRoot(), titles);
+    TMURPressTitleList titles = CollectSurveyPressTitles(survey);
     while (titles.size() > 10)
         titles.erase(titles.begin() + gen.RandomInt(static_cast<std::int32_t>(titles.size())));
     for (TMUZPressTitle* title : titles)
@@ -203,7 +177,7 @@ std::unique_ptr<TMURSubParPressTitles> TMURSubParPressTitles::CreateRandom(TMUBS
 
 std::unique_ptr<TMURSubElem> TMURSubParPressTitles::CreateElem(const std::string& key)
 {
-    if (TMUZPressTitle* title = FindPressTitle(Survey(), key))
+    if (TMUZPressTitle* title = FindSurveyPressTitle(Survey(), key))
         return std::make_unique<TMURSubElemPressTitle>(title);
     return nullptr;
 }
@@ -234,7 +208,7 @@ TMUZPressTitle* TMURSubParPressTitles::GetTitle(int index) const
 
 TQORDaySet TMURSubParPressTitles::EffectiveDays(const TMUZPressTitle* title) const
 {
-    const TQORDaySet own = TitleDays(title);
+    const TQORDaySet own = PressTitleWeekdays(title);
     return Days != 0 ? TQORDaySet(own & Days) : own;
 }
 
@@ -345,7 +319,7 @@ std::unique_ptr<TMURResElemBasic> TMURSubParPressTitles::CreateGroupResElem()
         return nullptr;
     TMURResElemFactory::TPressTitleDaysArr pairs;
     for (int i = 0; i < Elems().Count(); ++i)
-        pairs.push_back({GetTitle(i), Days != 0 ? TQORDaySet(TitleDays(GetTitle(i)) & Days) : TQORDaySet(0)});
+        pairs.push_back({GetTitle(i), Days != 0 ? TQORDaySet(PressTitleWeekdays(GetTitle(i)) & Days) : TQORDaySet(0)});
     return GetResElemFactory().PressTitles(Owner, pairs);
 }
 
@@ -362,9 +336,7 @@ std::string TMURParPressTitles::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParPressTitles::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParPressTitles::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParPressTitles>(Survey(), this);
+    return NewMediaSubPar<TMURSubParPressTitles>(this, random);
 }
 
 std::unique_ptr<TMURResElemBasic> TMURParPressTitles::CreateSubTotalResElem()
@@ -401,11 +373,7 @@ void CollectParPressTitles(const TMURParPressTitles& par, TMURPressTitleList& ti
 
 void CollectParPressTitleGroups(const TMURParPressTitles& par, std::vector<TMURSubPar*>& groups)
 {
-    for (int s = 0; s < par.SubPars().Count(); ++s) {
-        TMURSubPar* sub = par.SubPars().GetSubPar(s);
-        if (sub->Grouped && sub->Elems().Count() > 1)
-            groups.push_back(sub);
-    }
+    CollectGroupedSubPars(par, groups);
 }
 
 TMURPressTitleList CollectListPressTitles(const TMURParList& list)
@@ -682,7 +650,7 @@ QOR_PAR_OBJECT_IMPL(TMURParPressInds, TMURParDefMediaInds)
 
 bool TMURParPressInds::IsAllowedIn(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParPressTitles::MetaClass());
 }
 
 TMUZMedia* TMURParPressInds::Media() const { return GetSurveyPress(Survey()); }
@@ -696,9 +664,7 @@ std::string TMURParPressInds::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParPressInds::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParPressInds::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParPressInds>(Survey(), this);
+    return NewMediaSubPar<TMURSubParPressInds>(this, random);
 }
 
 bool TMURParPressInds::IndicatorUsesDays(int index) const
@@ -747,7 +713,7 @@ void TMURSubElemInsertsPress::WriteDef(std::string& out, int indent) const
     WriteDefStart(out, indent, "inserts");
     WriteDefIdentifier(out, indent, "objectID", "", GetTitle() ? GetTitle()->GetID() : std::string());
     WriteDefInteger(out, indent, "noi", "", GetCount());
-    if (TitleDays(GetTitle()) != 0)
+    if (PressTitleWeekdays(GetTitle()) != 0)
         WriteDefIdentifier(out, indent, "day", "", std::string(QORDayKeywords[Day]));
     WriteDefEnd(out, indent);
 }
@@ -761,14 +727,21 @@ std::unique_ptr<TMURResElemBasic> TMURSubParInserts::CreateElemResElem(int index
 
 std::string TMURSubParInserts::GetDefaultName() const { return Tr("<PLK>Wejścia<ENU>Insertions"); }
 
+namespace {
+
+TMUZPressTitle* InsertTitle(const TMURSubElemInsertsPress& elem) { return elem.GetTitle(); }
+
+// A title's chosen days narrowed to its weekdays; none chosen: all its weekdays.
+TQORDaySet ChosenOfOwnDays(TQORDaySet own, TQORDaySet chosen)
+{
+    return chosen != 0 ? TQORDaySet(own & chosen) : own;
+}
+
+} // namespace
+
 TMURSubElemInsertsPress* TMURSubParInserts::FindPressElem(const TMUZPressTitle* title, int day) const
 {
-    for (int i = 0; i < Elems().Count(); ++i) {
-        auto* elem = dynamic_cast<TMURSubElemInsertsPress*>(Elems().GetElem(i));
-        if (elem && elem->GetTitle() == title && (TitleDays(title) == 0 || elem->Day == day))
-            return elem;
-    }
-    return nullptr;
+    return FindTitleDayElem<TMURSubElemInsertsPress>(Elems(), title, day, InsertTitle);
 }
 
 std::unique_ptr<TMURSubPar> TMURSubParInsertsPress::CreateEmpty() const
@@ -781,13 +754,11 @@ std::unique_ptr<TMURSubParInsertsPress> TMURSubParInsertsPress::CreateRandom(TMU
 {
     auto sub = std::make_unique<TMURSubParInsertsPress>(survey, owner);
     TQORRandGen& gen = GetDefaultRandGen();
-    TMURPressTitleList titles;
-    if (TMUZPress* press = GetSurveyPress(survey))
-        CollectTitles(press->PressRoot(), titles);
+    TMURPressTitleList titles = CollectSurveyPressTitles(survey);
     for (TMUZPressTitle* title : titles) {
         if (gen.RandomInt(2) != 0)
             continue;
-        const int lastDay = TitleDays(title) != 0 ? 6 : 0;
+        const int lastDay = PressTitleWeekdays(title) != 0 ? 6 : 0;
         for (int d = 0; d <= lastDay; ++d)
             if (gen.RandomInt(2) == 0)
                 sub->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(gen.RandomInt(10), d, title));
@@ -815,7 +786,7 @@ bool TMURSubParInsertsPress::ReadKey(TMUVScanner& scanner)
             std::int32_t n = 0;
             if (MUZKeyStandsHere(scanner, "objectID")) {
                 if (scanner.ReadIdentifier("objectID", word)) {
-                    elem->Object = FindPressTitle(Survey(), word);
+                    elem->Object = FindSurveyPressTitle(Survey(), word);
                     if (!elem->Object)
                         scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
                 }
@@ -850,7 +821,7 @@ std::string TMURSubParInsertsPress::GetItemCaptionEx(int index, bool expansion) 
     if (!elem || !elem->GetTitle())
         return {};
     const std::string count = std::to_string(elem->GetCount());
-    if (TitleDays(elem->GetTitle()) != 0)
+    if (PressTitleWeekdays(elem->GetTitle()) != 0)
         return Format("%s - %s [%s]", {elem->GetTitle()->GetFullName(), GetDayName(elem->Day), count});
     return Format("%s [%s]", {elem->GetTitle()->GetFullName(), count});
 }
@@ -865,56 +836,10 @@ std::unique_ptr<TMURResElemBasic> TMURSubParInsertsPress::CreateGroupResElem()
 void TMURSubParInsertsPress::SyncPressInserts(const TMURPressTitleList& titles,
                                               const TMURPressTitleDaySetArr& days)
 {
-    auto titleIndex = [&](const TMUZPressTitle* title) -> int {
-        const auto it = std::find(titles.begin(), titles.end(), title);
-        return it == titles.end() ? -1 : static_cast<int>(it - titles.begin());
-    };
-    for (int i = Elems().Count() - 1; i >= 0; --i) {
-        const TMURSubElemInsertsPress* elem = GetInsert(i);
-        const int t = titleIndex(elem->GetTitle());
-        bool keep = t >= 0;
-        if (keep && TitleDays(elem->GetTitle()) != 0) {
-            const TQORDaySet chosen = static_cast<std::size_t>(t) < days.size() ? days[static_cast<std::size_t>(t)] : 0;
-            const TQORDaySet allowed =
-                chosen != 0 ? TQORDaySet(TitleDays(elem->GetTitle()) & chosen) : TitleDays(elem->GetTitle());
-            keep = (allowed & (1u << elem->Day)) != 0;
-        }
-        if (!keep)
-            Elems().Delete(i);
-    }
-    for (std::size_t t = 0; t < titles.size(); ++t) {
-        TMUZPressTitle* title = titles[t];
-        const TQORDaySet own = TitleDays(title);
-        if (own == 0) {
-            if (!FindPressElem(title, 0))
-                Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(0, 0, title));
-            continue;
-        }
-        const TQORDaySet chosen = t < days.size() ? days[t] : 0;
-        const TQORDaySet unitDays = chosen != 0 ? TQORDaySet(own & chosen) : own;
-        for (int d = 0; d < QORDayCount; ++d) {
-            if (!(unitDays & (1u << d)) || FindPressElem(title, d))
-                continue;
-            int afterEarlier = -1;
-            int beforeLater = -1;
-            for (int i = 0; i < Elems().Count(); ++i) {
-                const TMURSubElemInsertsPress* elem = GetInsert(i);
-                if (elem->GetTitle() != title)
-                    continue;
-                if (elem->Day < d)
-                    afterEarlier = i;
-                else if (elem->Day > d && beforeLater < 0)
-                    beforeLater = i;
-            }
-            auto elem = std::make_unique<TMURSubElemInsertsPress>(0, d, title);
-            if (afterEarlier >= 0)
-                Elems().Insert(afterEarlier + 1, std::move(elem));
-            else if (beforeLater >= 0)
-                Elems().Insert(beforeLater, std::move(elem));
-            else
-                Elems().AddNew(std::move(elem));
-        }
-    }
+    SyncTitleDayElems<TMURSubElemInsertsPress>(Elems(), titles, days, ChosenOfOwnDays, InsertTitle,
+                                               [](int day, TMUZPressTitle* title) {
+                                                   return std::make_unique<TMURSubElemInsertsPress>(0, day, title);
+                                               });
 }
 
 const TMURParClass& TMURParInserts::MetaClass()
@@ -942,7 +867,7 @@ QOR_PAR_OBJECT_IMPL(TMURParInsertsPress, TMURParInserts)
 
 bool TMURParInsertsPress::IsAllowedIn(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParPressTitles::MetaClass());
 }
 
 std::unique_ptr<TMURSubPar> TMURParInsertsPress::CreateSubPar(bool random)
@@ -954,16 +879,5 @@ std::unique_ptr<TMURSubPar> TMURParInsertsPress::CreateSubPar(bool random)
 void TMURParInsertsPress::ParListChanged()
 {
     TMURParInserts::ParListChanged();
-    if (!OwnerList)
-        return;
-    const TMURPressTitleList titles = CollectListPressTitles(*OwnerList);
-    const TMURPressTitleDaySetArr days = CollectListPressTitleDays(*OwnerList, titles);
-    if (SubPars().Count() == 0) {
-        std::unique_ptr<TMURSubPar> sub = CreateSubPar(false);
-        sub->SetName(MakeUniqueSubParName(sub->GetDefaultName()));
-        SubPars().AddNew(std::move(sub));
-    }
-    for (int i = 0; i < SubPars().Count(); ++i)
-        if (auto* sub = dynamic_cast<TMURSubParInsertsPress*>(SubPars().GetSubPar(i)))
-            sub->SyncPressInserts(titles, days);
+    SyncSubParsWithListTitles(*this, &TMURSubParInsertsPress::SyncPressInserts);
 }

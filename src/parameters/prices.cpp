@@ -9,6 +9,7 @@
 #include "framework/delphi.h"
 #include "framework/random.h"
 #include "parameters/app_survey.h"
+#include "parameters/media_par_helpers.h"
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
 
@@ -17,28 +18,13 @@
 
 namespace {
 
-TQORDaySet TitleWeekdays(const TMUZPressTitle* title) { return title ? TQORDaySet(title->Days & 0x7F) : 0; }
+TMUZPressTitle* PriceTitle(const TMURSubElemPrice& elem) { return elem.Title; }
 
-TMUZPressTitle* FindTitle(TMUBSurvey* survey, const std::string& id)
+// The days chosen for a title within its weekdays; none of them chosen: all its weekdays.
+TQORDaySet ChosenOrOwnDays(TQORDaySet own, TQORDaySet chosen)
 {
-    TMUZPress* press = GetSurveyPress(survey);
-    if (!press)
-        return nullptr;
-    return dynamic_cast<TMUZPressTitle*>(press->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
-}
-
-void CollectTitles(const TMUZDataObject& object, std::vector<TMUZPressTitle*>& titles)
-{
-    const TMUZDataObjectList* children = object.Children();
-    if (!children)
-        return;
-    for (int i = 0; i < children->Count(); ++i) {
-        TMUZSimpleDataObject* child = children->GetItem(i);
-        if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
-            titles.push_back(title);
-        if (auto* module = dynamic_cast<TMUZDataObject*>(child))
-            CollectTitles(*module, titles);
-    }
+    const TQORDaySet days = TQORDaySet(chosen & own);
+    return days != 0 ? days : own;
 }
 
 // Prices in definitions: two decimals and a point, whatever the language.
@@ -225,7 +211,7 @@ void TMURPriceList::ReadDef(TMUVScanner& scanner, TMUBSurvey* survey)
             if (MUZKeyStandsHere(scanner, "objectID")) {
                 std::string id;
                 if (scanner.ReadIdentifier("objectID", id)) {
-                    Title = FindTitle(survey, id);
+                    Title = FindSurveyPressTitle(survey, id);
                     if (!Title)
                         scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {id});
                 }
@@ -384,7 +370,7 @@ void TMURSubElemPrice::WriteDef(std::string& out, int indent) const
     WriteDefStart(out, indent, "parPrice");
     WriteDefIdentifier(out, indent, "objectID", "", Title ? Title->GetID() : std::string());
     WriteDefValue(out, indent, "price", "", PriceDefText(Price_));
-    if (TitleWeekdays(Title) != 0)
+    if (PressTitleWeekdays(Title) != 0)
         WriteDefIdentifier(out, indent, "day", "", std::string(QORDayKeywords[Day]));
     WriteDefEnd(out, indent);
 }
@@ -401,16 +387,14 @@ std::unique_ptr<TMURSubParPrices> TMURSubParPrices::CreateRandom(TMUBSurvey* sur
 {
     auto sub = std::make_unique<TMURSubParPrices>(survey, owner);
     TQORRandGen& gen = GetDefaultRandGen();
-    std::vector<TMUZPressTitle*> titles;
-    if (TMUZPress* press = GetSurveyPress(survey))
-        CollectTitles(press->PressRoot(), titles);
+    const TMURPressTitleList titles = CollectSurveyPressTitles(survey);
     std::bitset<256> letters;
     for (char c = 'a'; c <= 'z'; ++c)
         letters.set(static_cast<unsigned char>(c));
     for (TMUZPressTitle* title : titles) {
         if (gen.RandomReal() >= 0.5)
             continue;
-        const int lastDay = TitleWeekdays(title) != 0 ? QORDayCount - 1 : 0;
+        const int lastDay = PressTitleWeekdays(title) != 0 ? QORDayCount - 1 : 0;
         for (int d = 0; d <= lastDay; ++d) {
             if (gen.RandomInt(2) != 1)
                 continue;
@@ -424,7 +408,7 @@ std::unique_ptr<TMURSubParPrices> TMURSubParPrices::CreateRandom(TMUBSurvey* sur
 
 std::unique_ptr<TMURSubElem> TMURSubParPrices::CreateElem(const std::string& key)
 {
-    TMUZPressTitle* title = FindTitle(Survey(), key);
+    TMUZPressTitle* title = FindSurveyPressTitle(Survey(), key);
     if (!title)
         return nullptr;
     return std::make_unique<TMURSubElemPrice>(GetSurveyPrices(Survey()), 0, title);
@@ -452,7 +436,7 @@ bool TMURSubParPrices::ReadKey(TMUVScanner& scanner)
             std::string word;
             if (MUZKeyStandsHere(scanner, "objectID")) {
                 if (scanner.ReadIdentifier("objectID", word)) {
-                    elem->Title = FindTitle(Survey(), word);
+                    elem->Title = FindSurveyPressTitle(Survey(), word);
                     if (!elem->Title)
                         scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
                 }
@@ -502,75 +486,24 @@ std::string TMURSubParPrices::GetItemCaptionEx(int index, bool expansion) const
     if (!elem || !elem->Title)
         return {};
     const std::string price = elem->GetPriceText(GetLangManager().FormatSettings());
-    if (TitleWeekdays(elem->Title) != 0)
+    if (PressTitleWeekdays(elem->Title) != 0)
         return Format("%s - %s [%s]", {elem->Title->GetFullName(), GetDayShortName(elem->Day), price});
     return Format("%s [%s]", {elem->Title->GetFullName(), price});
 }
 
 TMURSubElemPrice* TMURSubParPrices::FindPrice(const TMUZPressTitle* title, int day) const
 {
-    for (int i = 0; i < Elems().Count(); ++i) {
-        TMURSubElemPrice* elem = GetPriceElem(i);
-        if (elem && elem->Title == title && (TitleWeekdays(title) == 0 || elem->Day == day))
-            return elem;
-    }
-    return nullptr;
+    return FindTitleDayElem<TMURSubElemPrice>(Elems(), title, day, PriceTitle);
 }
 
 void TMURSubParPrices::SyncPrices(const std::vector<TMUZPressTitle*>& titles,
                                   const std::vector<TQORDaySet>& days)
 {
-    auto titleIndex = [&](const TMUZPressTitle* title) -> int {
-        const auto it = std::find(titles.begin(), titles.end(), title);
-        return it == titles.end() ? -1 : static_cast<int>(it - titles.begin());
-    };
-    auto chosenDays = [&](std::size_t t) -> TQORDaySet {
-        const TQORDaySet own = TitleWeekdays(titles[t]);
-        const TQORDaySet chosen = t < days.size() ? TQORDaySet(days[t] & own) : 0;
-        return chosen != 0 ? chosen : own;
-    };
-    for (int i = Elems().Count() - 1; i >= 0; --i) {
-        const TMURSubElemPrice* elem = GetPriceElem(i);
-        const int t = elem ? titleIndex(elem->Title) : -1;
-        bool keep = t >= 0;
-        if (keep && TitleWeekdays(elem->Title) != 0)
-            keep = (chosenDays(static_cast<std::size_t>(t)) & (1u << elem->Day)) != 0;
-        if (!keep)
-            Elems().Delete(i);
-    }
     const TMURPrices* lists = GetSurveyPrices(Survey());
-    for (std::size_t t = 0; t < titles.size(); ++t) {
-        TMUZPressTitle* title = titles[t];
-        if (TitleWeekdays(title) == 0) {
-            if (!FindPrice(title, 0))
-                Elems().AddNew(std::make_unique<TMURSubElemPrice>(lists, 0, title));
-            continue;
-        }
-        const TQORDaySet unitDays = chosenDays(t);
-        for (int d = 0; d < QORDayCount; ++d) {
-            if (!(unitDays & (1u << d)) || FindPrice(title, d))
-                continue;
-            // After the title's elements of earlier days, before those of later days.
-            int afterEarlier = -1;
-            int beforeLater = -1;
-            for (int i = 0; i < Elems().Count(); ++i) {
-                const TMURSubElemPrice* elem = GetPriceElem(i);
-                if (!elem || elem->Title != title)
-                    continue;
-                if (elem->Day < d)
-                    afterEarlier = i;
-                else if (elem->Day > d && beforeLater < 0)
-                    beforeLater = i;
-            }
-            auto elem = std::make_unique<TMURSubElemPrice>(lists, d, title);
-            if (afterEarlier >= 0)
-                Elems().Insert(afterEarlier + 1, std::unique_ptr<TQORObject>(elem.release()));
-            else if (beforeLater >= 0)
-                Elems().Insert(beforeLater, std::unique_ptr<TQORObject>(elem.release()));
-            else
-                Elems().AddNew(std::move(elem));
-        }
-    }
+    SyncTitleDayElems<TMURSubElemPrice>(Elems(), titles, days, ChosenOrOwnDays, PriceTitle,
+                                        [lists](int day, TMUZPressTitle* title) {
+                                            return std::make_unique<TMURSubElemPrice>(lists, day, title);
+                                        });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -580,7 +513,7 @@ QOR_PAR_OBJECT_IMPL(TMURParPrices, TMURParMulti)
 
 bool TMURParPrices::IsAllowedIn(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParPressTitles::MetaClass());
 }
 
 std::string TMURParPrices::GetKindName() const { return Tr("<PLK>Ceny<ENU>Prices"); }
@@ -594,24 +527,11 @@ std::string TMURParPrices::GetItemDescription(int format, int index) const
 
 std::unique_ptr<TMURSubPar> TMURParPrices::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParPrices::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParPrices>(Survey(), this);
+    return NewMediaSubPar<TMURSubParPrices>(this, random);
 }
 
 void TMURParPrices::ParListChanged()
 {
     TMURParMulti::ParListChanged();
-    if (!OwnerList)
-        return;
-    const TMURPressTitleList titles = CollectListPressTitles(*OwnerList);
-    const TMURPressTitleDaySetArr days = CollectListPressTitleDays(*OwnerList, titles);
-    if (SubPars().Count() == 0) {
-        std::unique_ptr<TMURSubPar> sub = CreateSubPar(false);
-        sub->SetName(MakeUniqueSubParName(sub->GetDefaultName()));
-        SubPars().AddNew(std::move(sub));
-    }
-    for (int i = 0; i < SubPars().Count(); ++i)
-        if (auto* sub = dynamic_cast<TMURSubParPrices*>(SubPars().GetSubPar(i)))
-            sub->SyncPrices(titles, days);
+    SyncSubParsWithListTitles(*this, &TMURSubParPrices::SyncPrices);
 }
