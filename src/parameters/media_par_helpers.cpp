@@ -1,6 +1,10 @@
 #include "parameters/media_par_helpers.h"
 
+#include "datakit/datakit_messages.h"
 #include "datakit/media/press.h"
+#include "datakit/read_helpers.h"
+#include "deflang/def_scanner.h"
+#include "framework/weekdays.h"
 
 void EnsureSubPar(TMURParMulti& par)
 {
@@ -72,4 +76,26 @@ TMURPressTitleList CollectSurveyPressTitles(TMUBSurvey* survey)
     if (TMUZPress* press = GetSurveyPress(survey))
         CollectTitles(press->PressRoot(), titles);
     return titles;
+}
+
+bool ReadTitleDayKey(TMUVScanner& scanner, TMUBSurvey* survey, TMUZPressTitle*& title, std::uint8_t& day)
+{
+    std::string word;
+    if (MUZKeyStandsHere(scanner, "objectID")) {
+        if (scanner.ReadIdentifier("objectID", word)) {
+            title = FindSurveyPressTitle(survey, word);
+            if (!title)
+                scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
+        }
+        return true;
+    }
+    if (MUZKeyStandsHere(scanner, "day")) {
+        if (scanner.ReadIdentifier("day", word)) {
+            int parsed = day;
+            if (ParseDayKeyword(word, parsed))
+                day = static_cast<std::uint8_t>(parsed);
+        }
+        return true;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ std::unique_ptr<TMURSubPar> NewMediaSubPar(TMURParMulti* owner, bool random)
     if (random)
         return TSub::CreateRandom(owner->Survey(), owner);
     return std::make_unique<TSub>(owner->Survey(), owner);
+}
+
+// The sub-parameter's element at the index, of the class the sub-parameter holds; null
+// outside the list.
+template <class TElem>
+TElem* ElemAt(const TMURSubPar& sub, int index)
+{
+    if (index < 0 || index >= sub.Elems().Count())
+        return nullptr;
+    return static_cast<TElem*>(sub.Elems().GetElem(index));
 }
 
 // Adds a sub-parameter named after its default name when the parameter has none.
@@ -86,6 +97,10 @@ TQORDaySet PressTitleWeekdays(const TMUZPressTitle* title);
 TMUZPressTitle* FindSurveyPressTitle(TMUBSurvey* survey, const std::string& id);
 // Every title under the survey's press, in tree order.
 TMURPressTitleList CollectSurveyPressTitles(TMUBSurvey* survey);
+
+// Reads an element's "objectID" (the title; an unknown one is reported and leaves none) or
+// "day" (a day keyword; another word leaves the day) statement when one stands here.
+bool ReadTitleDayKey(TMUVScanner& scanner, TMUBSurvey* survey, TMUZPressTitle*& title, std::uint8_t& day);
 
 // The days of a title that get an element, from its own weekdays and the days chosen for it
 // (empty: none chosen).

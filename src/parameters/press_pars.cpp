@@ -201,9 +201,8 @@ void TMURSubParPressTitles::WriteBody(std::string& out, int indent) const
 
 TMUZPressTitle* TMURSubParPressTitles::GetTitle(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<TMURSubElemPressTitle*>(Elems().GetElem(index))->Title;
+    const TMURSubElemPressTitle* elem = ElemAt<const TMURSubElemPressTitle>(*this, index);
+    return elem ? elem->Title : nullptr;
 }
 
 TQORDaySet TMURSubParPressTitles::EffectiveDays(const TMUZPressTitle* title) const
@@ -606,9 +605,7 @@ std::string TMURSubParPressInds::GetDefaultName() const
 
 TMURSubElemPressInd* TMURSubParPressInds::GetInd(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<TMURSubElemPressInd*>(Elems().GetElem(index));
+    return ElemAt<TMURSubElemPressInd>(*this, index);
 }
 
 std::unique_ptr<TMURResElemBasic> TMURSubParPressInds::CreateElemResElem(int index, bool expansion)
@@ -768,9 +765,7 @@ std::unique_ptr<TMURSubParInsertsPress> TMURSubParInsertsPress::CreateRandom(TMU
 
 TMURSubElemInsertsPress* TMURSubParInsertsPress::GetInsert(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<TMURSubElemInsertsPress*>(Elems().GetElem(index));
+    return ElemAt<TMURSubElemInsertsPress>(*this, index);
 }
 
 bool TMURSubParInsertsPress::ReadKey(TMUVScanner& scanner)
@@ -782,24 +777,12 @@ bool TMURSubParInsertsPress::ReadKey(TMUVScanner& scanner)
     auto elem = std::make_unique<TMURSubElemInsertsPress>(0, 0, nullptr);
     try {
         ReadElemBlock(scanner, [&] {
-            std::string word;
+            TMUZPressTitle* title = elem->GetTitle();
+            if (ReadTitleDayKey(scanner, Survey(), title, elem->Day)) {
+                elem->Object = title;
+                return true;
+            }
             std::int32_t n = 0;
-            if (MUZKeyStandsHere(scanner, "objectID")) {
-                if (scanner.ReadIdentifier("objectID", word)) {
-                    elem->Object = FindSurveyPressTitle(Survey(), word);
-                    if (!elem->Object)
-                        scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
-                }
-                return true;
-            }
-            if (MUZKeyStandsHere(scanner, "day")) {
-                if (scanner.ReadIdentifier("day", word)) {
-                    int day = elem->Day;
-                    if (ParseDayKeyword(word, day))
-                        elem->Day = static_cast<std::uint8_t>(day);
-                }
-                return true;
-            }
             if (scanner.ReadInteger("noi", n)) {
                 elem->SetCount(n);
                 return true;

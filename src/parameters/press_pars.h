@@ -45,14 +45,19 @@ public:
     std::string GetItemLabelAt(int index) const override;
 };
 
-// Parameters choosing media indicators.
+// Parameters choosing media indicators: they select no respondents and hold one
+// sub-parameter shown without a heading.
 class TMURParDefMediaInds : public TMURParMulti {
 public:
     using TMURParMulti::TMURParMulti;
     static const TMURParClass& MetaClass();
     const TMURRWObjectClass& ClassType() const override;
+    static bool RestrictsRecords() { return false; }
+    static bool HasComplexForm() { return false; }
 
     virtual TMUZMedia* Media() const = 0;
+    bool HasSingleSubPar() const override { return true; }
+    bool HasSubParHeadings() const override { return false; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -186,15 +191,11 @@ class TMURParPressInds : public TMURParDefMediaInds {
 public:
     using TMURParDefMediaInds::TMURParDefMediaInds;
     static std::string GetFileKey() { return "pressInds"; }
-    static bool RestrictsRecords() { return false; }
-    static bool HasComplexForm() { return false; }
     static bool IsAllowedIn(const TMURParList& list);
 
     TMUZMedia* Media() const override;
     std::string GetKindName() const override;
     std::string GetSelectedCaption() const override;
-    bool HasSingleSubPar() const override { return true; }
-    bool HasSubParHeadings() const override { return false; }
     std::unique_ptr<TMURSubPar> CreateSubPar(bool random) override;
 
     // Whether the indicator of the element (index < 0: any indicator) of the first

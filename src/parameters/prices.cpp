@@ -433,23 +433,8 @@ bool TMURSubParPrices::ReadKey(TMUVScanner& scanner)
             elem->SetPrice(price.GetPrice());
         },
         [&] {
-            std::string word;
-            if (MUZKeyStandsHere(scanner, "objectID")) {
-                if (scanner.ReadIdentifier("objectID", word)) {
-                    elem->Title = FindSurveyPressTitle(Survey(), word);
-                    if (!elem->Title)
-                        scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {word});
-                }
+            if (ReadTitleDayKey(scanner, Survey(), elem->Title, elem->Day))
                 return true;
-            }
-            if (MUZKeyStandsHere(scanner, "day")) {
-                if (scanner.ReadIdentifier("day", word)) {
-                    int day = elem->Day;
-                    if (ParseDayKeyword(word, day))
-                        elem->Day = static_cast<std::uint8_t>(day);
-                }
-                return true;
-            }
             double value = 0;
             if (scanner.ReadNumber("price", value)) {
                 // A price is never negative, also when a file says so.

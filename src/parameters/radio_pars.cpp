@@ -9,26 +9,29 @@
 #include "framework/lang.h"
 #include "framework/random.h"
 #include "framework/weekdays.h"
+#include "parameters/media_par_helpers.h"
 #include "parameters/par_list.h"
 
 #include <algorithm>
 
 namespace {
 
-TMUZRadioStation* FindRadioStation(TMUBSurvey* survey, const std::string& id)
+TMUZRadioModule* RadioRootOf(TMUBSurvey* survey)
 {
     TMUZRadio* radio = GetSurveyRadio(survey);
-    if (!radio || !radio->RadioRoot())
-        return nullptr;
-    return dynamic_cast<TMUZRadioStation*>(
-        radio->RadioRoot()->FindObject(DataClassOf<TMUZRadioStation>(), id));
+    return radio ? radio->RadioRoot() : nullptr;
+}
+
+TMUZRadioStation* FindRadioStation(TMUBSurvey* survey, const std::string& id)
+{
+    return FindStation<TMUZRadioStation>(RadioRootOf(survey), id);
 }
 
 } // namespace
 
 bool HasRadioStationsPar(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParRadioStations::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParRadioStations::MetaClass());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -43,16 +46,7 @@ std::unique_ptr<TMURSubParRadioStations> TMURSubParRadioStations::CreateRandom(T
                                                                                TMURParMulti* owner)
 {
     auto sub = std::make_unique<TMURSubParRadioStations>(survey, owner);
-    TMUZRadio* radio = GetSurveyRadio(survey);
-    if (!radio || !radio->RadioRoot())
-        return sub;
-    std::unique_ptr<TQORObjectList> list;
-    radio->RadioRoot()->CollectByClass(DataClassOf<TMUZRadioStation>(), true, list);
-    if (list)
-        for (int i = 0; i < list->Count(); ++i)
-            if (auto* station = dynamic_cast<TMUZRadioStation*>(list->Item(i)))
-                if (GetDefaultRandGen().RandomInt(2) == 0)
-                    sub->Elems().AddNew(std::make_unique<TMURSubElemRadioStation>(station));
+    AddRandomStations<TMUZRadioStation, TMURSubElemRadioStation>(*sub, RadioRootOf(survey));
     return sub;
 }
 
@@ -84,18 +78,12 @@ std::string TMURParRadioStations::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParRadioStations::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioStations::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioStations>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioStations>(this, random);
 }
 
 std::unique_ptr<TMURResElemBasic> TMURParRadioStations::CreateSubTotalResElem()
 {
-    if (!GetResElemFactory().RadioStations)
-        return nullptr;
-    TMURStationList stations;
-    CollectParRadioStations(*this, stations);
-    return GetResElemFactory().RadioStations(this, stations);
+    return CreateStationsSubTotal(this, GetResElemFactory().RadioStations);
 }
 
 void CollectParRadioStations(const TMURParRadioStations& par, TMURStationList& stations)
@@ -164,9 +152,7 @@ std::string TMURParRadioQs::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParRadioQs::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioQs::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioQs>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioQs>(this, random);
 }
 
 std::unique_ptr<TQORObject> TMURSubElemRadioDay::CreateCopy() const
@@ -200,9 +186,7 @@ std::string TMURParRadioDays::GetSelectedCaption() const { return Tr("<PLK>Wybra
 
 std::unique_ptr<TMURSubPar> TMURParRadioDays::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioDays::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioDays>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioDays>(this, random);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -263,9 +247,8 @@ std::unique_ptr<TMURSubElem> TMURSubParRadioPlaces::CreateElem(const std::string
 
 std::int32_t TMURSubParRadioPlaces::GetValue(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return 0;
-    return static_cast<const TMURSubElemRadioPlace*>(Elems().GetElem(index))->Value;
+    const TMURSubElemRadioPlace* elem = ElemAt<const TMURSubElemRadioPlace>(*this, index);
+    return elem ? elem->Value : 0;
 }
 
 std::uint8_t TMURSubParRadioPlaces::GetMask() const
@@ -345,9 +328,7 @@ std::string TMURParRadioPlaces::GetSelectedCaption() const
 }
 std::unique_ptr<TMURSubPar> TMURParRadioPlaces::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioPlaces::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioPlaces>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioPlaces>(this, random);
 }
 
 QOR_PAR_OBJECT_IMPL(TMURParRadioSources, TMURParMulti)
@@ -359,9 +340,7 @@ std::string TMURParRadioSources::GetSelectedCaption() const
 }
 std::unique_ptr<TMURSubPar> TMURParRadioSources::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioSources::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioSources>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioSources>(this, random);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -408,9 +387,7 @@ std::string TMURParRadioInds::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParRadioInds::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParRadioInds::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParRadioInds>(Survey(), this);
+    return NewMediaSubPar<TMURSubParRadioInds>(this, random);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -460,9 +437,7 @@ std::unique_ptr<TMURSubPar> TMURSubParInsertsRadio::CreateEmpty() const
 
 TMURSubElemInsertsRadio* TMURSubParInsertsRadio::GetInsert(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<TMURSubElemInsertsRadio*>(Elems().GetElem(index));
+    return ElemAt<TMURSubElemInsertsRadio>(*this, index);
 }
 
 namespace {
@@ -575,9 +550,5 @@ std::unique_ptr<TMURSubPar> TMURParInsertsRadio::CreateSubPar(bool random)
 void TMURParInsertsRadio::ParListChanged()
 {
     TMURParInserts::ParListChanged();
-    if (SubPars().Count() > 0)
-        return;
-    std::unique_ptr<TMURSubPar> sub = CreateSubPar(false);
-    sub->SetName(MakeUniqueSubParName(sub->GetDefaultName()));
-    SubPars().AddNew(std::move(sub));
+    EnsureSubPar(*this);
 }

@@ -229,15 +229,11 @@ class TMURParRadioInds : public TMURParDefMediaInds {
 public:
     using TMURParDefMediaInds::TMURParDefMediaInds;
     static std::string GetFileKey() { return "radioInds"; }
-    static bool RestrictsRecords() { return false; }
-    static bool HasComplexForm() { return false; }
     static bool IsAllowedIn(const TMURParList& list) { return HasRadioStationsPar(list); }
 
     TMUZMedia* Media() const override;
     std::string GetKindName() const override;
     std::string GetSelectedCaption() const override;
-    bool HasSingleSubPar() const override { return true; }
-    bool HasSubParHeadings() const override { return false; }
     std::unique_ptr<TMURSubPar> CreateSubPar(bool random) override;
 };
 

@@ -9,6 +9,7 @@
 #include "framework/lang.h"
 #include "framework/random.h"
 #include "framework/weekdays.h"
+#include "parameters/media_par_helpers.h"
 #include "parameters/par_list.h"
 #include "parameters/radio_pars.h"
 #include "parameters/rw_object_files.h"
@@ -34,9 +35,8 @@ std::unique_ptr<TQORObject> TMURSubElemTVStation::CreateCopy() const
 
 TMUZMediaObject* TMURSubParStations::GetStation(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<TMURSubElemStation*>(Elems().GetElem(index))->Station;
+    const TMURSubElemStation* elem = ElemAt<const TMURSubElemStation>(*this, index);
+    return elem ? elem->Station : nullptr;
 }
 
 std::string TMURSubParStations::GetItemCaptionEx(int index, bool expansion) const
@@ -75,20 +75,10 @@ std::unique_ptr<TMURResElemBasic> TMURSubParStations::CreateElemResElem(int inde
 
 namespace {
 
-// Every station of the class under the module, descendants included, in tree order.
-template <class TStation>
-std::vector<TStation*> AllStations(TMUZModule* root)
+TMUBTVModule* TVRootOf(TMUBSurvey* survey)
 {
-    std::vector<TStation*> stations;
-    if (!root)
-        return stations;
-    std::unique_ptr<TQORObjectList> list;
-    root->CollectByClass(DataClassOf<TStation>(), true, list);
-    if (list)
-        for (int i = 0; i < list->Count(); ++i)
-            if (auto* station = dynamic_cast<TStation*>(list->Item(i)))
-                stations.push_back(station);
-    return stations;
+    TMUBTV* tv = GetSurveyTV(survey);
+    return tv ? tv->TVRoot() : nullptr;
 }
 
 } // namespace
@@ -97,19 +87,13 @@ std::unique_ptr<TMURSubParTVStations> TMURSubParTVStations::CreateRandom(TMUBSur
                                                                          TMURParMulti* owner)
 {
     auto sub = std::make_unique<TMURSubParTVStations>(survey, owner);
-    TMUBTV* tv = GetSurveyTV(survey);
-    for (TMUBTVStation* station : AllStations<TMUBTVStation>(tv ? tv->TVRoot() : nullptr))
-        if (GetDefaultRandGen().RandomInt(2) == 0)
-            sub->Elems().AddNew(std::make_unique<TMURSubElemTVStation>(station));
+    AddRandomStations<TMUBTVStation, TMURSubElemTVStation>(*sub, TVRootOf(survey));
     return sub;
 }
 
 std::unique_ptr<TMURSubElem> TMURSubParTVStations::CreateElem(const std::string& key)
 {
-    TMUBTV* tv = GetSurveyTV(Survey());
-    if (!tv || !tv->TVRoot())
-        return nullptr;
-    if (auto* station = dynamic_cast<TMUBTVStation*>(tv->TVRoot()->FindObject(DataClassOf<TMUBTVStation>(), key)))
+    if (TMUBTVStation* station = FindStation<TMUBTVStation>(TVRootOf(Survey()), key))
         return std::make_unique<TMURSubElemTVStation>(station);
     return nullptr;
 }
@@ -135,18 +119,12 @@ std::string TMURParTVStations::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParTVStations::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParTVStations::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParTVStations>(Survey(), this);
+    return NewMediaSubPar<TMURSubParTVStations>(this, random);
 }
 
 std::unique_ptr<TMURResElemBasic> TMURParTVStations::CreateSubTotalResElem()
 {
-    if (!GetResElemFactory().TVStations)
-        return nullptr;
-    TMURStationList stations;
-    CollectParTVStations(*this, stations);
-    return GetResElemFactory().TVStations(this, stations);
+    return CreateStationsSubTotal(this, GetResElemFactory().TVStations);
 }
 
 void CollectParStations(const TMURParMulti& par, TMURStationList& stations)
@@ -170,11 +148,7 @@ void CollectParTVStations(const TMURParTVStations& par, TMURStationList& station
 
 void CollectParStationGroups(const TMURParMulti& par, std::vector<TMURSubPar*>& groups)
 {
-    for (int s = 0; s < par.SubPars().Count(); ++s) {
-        TMURSubPar* sub = par.SubPars().GetSubPar(s);
-        if (sub->Grouped && sub->Elems().Count() > 1)
-            groups.push_back(sub);
-    }
+    CollectGroupedSubPars(par, groups);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -287,9 +261,8 @@ void TMURSubParTVQs::WriteBody(std::string& out, int indent) const
 
 std::int32_t TMURSubParTVQs::GetQ(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return 0;
-    return static_cast<const TMURSubElemTVQ*>(Elems().GetElem(index))->Q;
+    const TMURSubElemTVQ* elem = ElemAt<const TMURSubElemTVQ>(*this, index);
+    return elem ? elem->Q : 0;
 }
 
 std::string TMURSubParTVQs::GetItemCaptionEx(int index, bool expansion) const
@@ -349,7 +322,7 @@ QOR_PAR_OBJECT_IMPL(TMURParTVQs, TMURParMulti)
 
 bool TMURParTVQs::IsAllowedIn(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParTVStations::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParTVStations::MetaClass());
 }
 
 std::string TMURParTVQs::GetKindName() const { return Tr("<PLK>Kwadranse<ENU>Quarters"); }
@@ -360,9 +333,7 @@ std::string TMURParTVQs::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParTVQs::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParTVQs::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParTVQs>(Survey(), this);
+    return NewMediaSubPar<TMURSubParTVQs>(this, random);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -431,9 +402,8 @@ std::unique_ptr<TMURSubElem> TMURSubParTVDays::CreateElem(const std::string& key
 
 std::int32_t TMURSubParTVDays::GetDay(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return 0;
-    return static_cast<const TMURSubElemTVDay*>(Elems().GetElem(index))->Day;
+    const TMURSubElemTVDay* elem = ElemAt<const TMURSubElemTVDay>(*this, index);
+    return elem ? elem->Day : 0;
 }
 
 TQORDaySet TMURSubParTVDays::GetDayMask() const
@@ -492,9 +462,7 @@ std::string TMURParTVDays::GetSelectedCaption() const { return Tr("<PLK>Wybrane 
 
 std::unique_ptr<TMURSubPar> TMURParTVDays::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParTVDays::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParTVDays>(Survey(), this);
+    return NewMediaSubPar<TMURSubParTVDays>(this, random);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -506,9 +474,8 @@ std::unique_ptr<TQORObject> TMURSubElemTVInd::CreateCopy() const { return std::m
 
 TMUZMediaInd* TMURSubParMediaInds::GetInd(int index) const
 {
-    if (index < 0 || index >= Elems().Count())
-        return nullptr;
-    return static_cast<const TMURSubElemMediaInd*>(Elems().GetElem(index))->Ind;
+    const TMURSubElemMediaInd* elem = ElemAt<const TMURSubElemMediaInd>(*this, index);
+    return elem ? elem->Ind : nullptr;
 }
 
 std::unique_ptr<TMURSubElem> TMURSubParMediaInds::CreateElem(const std::string& key)
@@ -598,7 +565,7 @@ QOR_PAR_OBJECT_IMPL(TMURParTVInds, TMURParDefMediaInds)
 
 bool TMURParTVInds::IsAllowedIn(const TMURParList& list)
 {
-    return list.FindNthOfClass(TMURParTVStations::MetaClass(), false, 0) != nullptr;
+    return ListHoldsParOf(list, TMURParTVStations::MetaClass());
 }
 
 TMUZMedia* TMURParTVInds::Media() const { return GetSurveyTV(Survey()); }
@@ -610,9 +577,7 @@ std::string TMURParTVInds::GetSelectedCaption() const
 
 std::unique_ptr<TMURSubPar> TMURParTVInds::CreateSubPar(bool random)
 {
-    if (random)
-        return TMURSubParTVInds::CreateRandom(Survey(), this);
-    return std::make_unique<TMURSubParTVInds>(Survey(), this);
+    return NewMediaSubPar<TMURSubParTVInds>(this, random);
 }
 
 void RegisterBroadcastParClasses()

@@ -267,15 +267,11 @@ class TMURParTVInds : public TMURParDefMediaInds {
 public:
     using TMURParDefMediaInds::TMURParDefMediaInds;
     static std::string GetFileKey() { return "tvInds"; }
-    static bool RestrictsRecords() { return false; }
-    static bool HasComplexForm() { return false; }
     static bool IsAllowedIn(const TMURParList& list);
 
     TMUZMedia* Media() const override;
     std::string GetKindName() const override;
     std::string GetSelectedCaption() const override;
-    bool HasSingleSubPar() const override { return true; }
-    bool HasSubParHeadings() const override { return false; }
     std::unique_ptr<TMURSubPar> CreateSubPar(bool random) override;
 };
 
