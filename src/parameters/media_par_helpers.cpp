@@ -6,6 +6,26 @@
 #include "deflang/def_scanner.h"
 #include "framework/weekdays.h"
 
+void ReadElemBlock(TMUVScanner& scanner, const std::function<bool()>& readKey)
+{
+    for (;;) {
+        if (MUZAtEndOfText(scanner)) {
+            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, scanner.Token()->StartPos());
+            return;
+        }
+        if (scanner.Token()->IsA(TMUVTokenDefEnd)) {
+            scanner.NextToken();
+            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
+            return;
+        }
+        const TQORTextPos keyPos = scanner.Token()->StartPos();
+        if (!readKey()) {
+            scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
+            scanner.SkipStatement(true);
+        }
+    }
+}
+
 void EnsureSubPar(TMURParMulti& par)
 {
     if (par.SubPars().Count() > 0)
@@ -27,6 +47,14 @@ void CollectGroupedSubPars(const TMURParMulti& par, std::vector<TMURSubPar*>& gr
         if (sub->Grouped && sub->Elems().Count() > 1)
             groups.push_back(sub);
     }
+}
+
+std::unique_ptr<TMURResElemBasic> CreateValueBitResElem(const TMURResElemFactory::TMaskFn& fn, TMURPar* owner,
+                                                        int value, int maxValue)
+{
+    if (!fn || value < 1 || value > maxValue)
+        return nullptr;
+    return fn(owner, static_cast<std::uint8_t>(1u << (value - 1)));
 }
 
 std::unique_ptr<TMURResElemBasic> CreateStationsSubTotal(TMURParMulti* par,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ TElem* ElemAt(const TMURSubPar& sub, int index)
     return static_cast<TElem*>(sub.Elems().GetElem(index));
 }
 
+// The statements of an element block up to "end", each handed to readKey (false: unknown,
+// reported and skipped), then "end" and ";".
+void ReadElemBlock(TMUVScanner& scanner, const std::function<bool()>& readKey);
+
 // Adds a sub-parameter named after its default name when the parameter has none.
 void EnsureSubPar(TMURParMulti& par);
 
@@ -46,6 +51,24 @@ bool ListHoldsParOf(const TMURParList& list, const TMURParClass& cls);
 
 // The grouped sub-parameters holding more than one element.
 void CollectGroupedSubPars(const TMURParMulti& par, std::vector<TMURSubPar*>& groups);
+
+// Bit v - 1 for each value v within 1..maxValue of the elements 0 .. count - 1.
+template <class FValue>
+std::uint8_t ValueBitMask(int count, int maxValue, FValue valueAt)
+{
+    std::uint8_t mask = 0;
+    for (int i = 0; i < count; ++i) {
+        const int v = valueAt(i);
+        if (v >= 1 && v <= maxValue)
+            mask = static_cast<std::uint8_t>(mask | (1u << (v - 1)));
+    }
+    return mask;
+}
+
+// The item of one value 1..maxValue: the mask call with the value's bit; null without the
+// call or for a value outside.
+std::unique_ptr<TMURResElemBasic> CreateValueBitResElem(const TMURResElemFactory::TMaskFn& fn, TMURPar* owner,
+                                                        int value, int maxValue);
 
 // ---------------------------------------------------------------------------------------
 // Stations

@@ -18,6 +18,18 @@ namespace {
 
 const char* const SubTotalCaption = "<PLK>Podsumowanie<ENU>Sub-total";
 
+// With the sub-total item standing first: whether the index is that item; otherwise the
+// index is moved onto the parameter's own items.
+bool IsSubTotalItem(bool subTotal, std::int32_t& index)
+{
+    if (!subTotal)
+        return false;
+    if (index == 0)
+        return true;
+    --index;
+    return false;
+}
+
 // "def" stands here followed by the word: both are consumed. Otherwise nothing is.
 bool DefOfWordStandsHere(TMUVScanner& scanner, const char* word)
 {
@@ -32,29 +44,6 @@ bool DefOfWordStandsHere(TMUVScanner& scanner, const char* word)
     scanner.RestartAt(pos);
     scanner.NextToken();
     return false;
-}
-
-// The statements of an element block up to "end", each handed to readKey (false: unknown,
-// reported and skipped), then "end" and ";".
-template <class FKey>
-void ReadElemBlock(TMUVScanner& scanner, FKey&& readKey)
-{
-    for (;;) {
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, scanner.Token()->StartPos());
-            return;
-        }
-        if (scanner.Token()->IsA(TMUVTokenDefEnd)) {
-            scanner.NextToken();
-            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
-            return;
-        }
-        const TQORTextPos keyPos = scanner.Token()->StartPos();
-        if (!readKey()) {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
-            scanner.SkipStatement(true);
-        }
-    }
 }
 
 } // namespace
@@ -87,42 +76,30 @@ int TMURParDefMedia::GetCount() const { return TMURParMulti::GetCount() + (SubTo
 std::unique_ptr<TMURResElemBasic> TMURParDefMedia::CreateResElem(TMURItemPos pos, bool listed,
                                                                  bool expansion, bool groupHeads)
 {
-    if (SubTotal) {
-        if (pos.X == 0)
-            return CreateSubTotalResElem();
-        --pos.X;
-    }
+    if (IsSubTotalItem(SubTotal, pos.X))
+        return CreateSubTotalResElem();
     return TMURParMulti::CreateResElem(pos, listed, expansion, groupHeads);
 }
 
 std::unique_ptr<TMURResElemBasic> TMURParDefMedia::CreateResElemAt(int index)
 {
-    if (SubTotal) {
-        if (index == 0)
-            return CreateSubTotalResElem();
-        --index;
-    }
+    if (IsSubTotalItem(SubTotal, index))
+        return CreateSubTotalResElem();
     return TMURParMulti::CreateResElemAt(index);
 }
 
 std::string TMURParDefMedia::GetItemLabel(TMURItemPos pos, bool listed, bool codes,
                                           bool labelOption, bool expansion, bool groupHeads) const
 {
-    if (SubTotal) {
-        if (pos.X == 0)
-            return Tr(SubTotalCaption);
-        --pos.X;
-    }
+    if (IsSubTotalItem(SubTotal, pos.X))
+        return Tr(SubTotalCaption);
     return TMURParMulti::GetItemLabel(pos, listed, codes, labelOption, expansion, groupHeads);
 }
 
 std::string TMURParDefMedia::GetItemLabelAt(int index) const
 {
-    if (SubTotal) {
-        if (index == 0)
-            return Tr(SubTotalCaption);
-        --index;
-    }
+    if (IsSubTotalItem(SubTotal, index))
+        return Tr(SubTotalCaption);
     return TMURParMulti::GetItemLabelAt(index);
 }
 

@@ -38,20 +38,26 @@ bool DefOfWordStandsHere(TMUVScanner& scanner, const char* word)
     return scanner.SkipDefStart(word);
 }
 
-// Reads a block's statements with MUZReadBlockStatements. An exception other than the
-// message list's fatal stop ends the block: answers false, and the object read is to be
-// discarded.
-template <class FDef, class FKey>
-bool ReadBlockKeepingOn(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
+// Runs the read of a block. An exception other than the message list's fatal stop ends the
+// block: answers false, and the object read is to be discarded.
+template <class FRead>
+bool ReadKeepingOn(FRead&& read)
 {
     try {
-        MUZReadBlockStatements(scanner, readDef, readKey);
+        read();
     } catch (const EMsgList_FatalError&) {
         throw;
     } catch (const EQORException&) {
         return false;
     }
     return true;
+}
+
+// Reads a block's statements with MUZReadBlockStatements, as ReadKeepingOn.
+template <class FDef, class FKey>
+bool ReadBlockKeepingOn(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
+{
+    return ReadKeepingOn([&] { MUZReadBlockStatements(scanner, readDef, readKey); });
 }
 
 // The name made unique: "x (n)" becomes "x (n+1)", anything else gets " (1)".
@@ -196,15 +202,7 @@ void TMURPriceList::ReadDef(TMUVScanner& scanner, TMUBSurvey* survey)
                 return;
             }
             auto price = std::make_unique<TMURPrice>();
-            bool ok = true;
-            try {
-                price->ReadDef(scanner);
-            } catch (const EMsgList_FatalError&) {
-                throw;
-            } catch (const EQORException&) {
-                ok = false;
-            }
-            if (ok)
+            if (ReadKeepingOn([&] { price->ReadDef(scanner); }))
                 AddNew(std::move(price));
         },
         [&] {
@@ -282,15 +280,7 @@ void TMURPrices::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
                 return;
             }
             auto list = std::make_unique<TMURPriceList>();
-            bool ok = true;
-            try {
-                list->ReadDef(scanner, survey);
-            } catch (const EMsgList_FatalError&) {
-                throw;
-            } catch (const EQORException&) {
-                ok = false;
-            }
-            if (ok && list->Title)
+            if (ReadKeepingOn([&] { list->ReadDef(scanner, survey); }) && list->Title)
                 Lists_->AddNew(std::move(list));
         },
         [&] { return ReadKey(scanner); });

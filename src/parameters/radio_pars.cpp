@@ -253,13 +253,7 @@ std::int32_t TMURSubParRadioPlaces::GetValue(int index) const
 
 std::uint8_t TMURSubParRadioPlaces::GetMask() const
 {
-    std::uint8_t mask = 0;
-    for (int i = 0; i < Elems().Count(); ++i) {
-        const int v = GetValue(i);
-        if (v >= 1 && v <= 4)
-            mask = static_cast<std::uint8_t>(mask | (1u << (v - 1)));
-    }
-    return mask;
+    return ValueBitMask(Elems().Count(), 4, [this](int i) { return GetValue(i); });
 }
 
 std::string TMURSubParRadioPlaces::GetItemCaptionEx(int index, bool expansion) const
@@ -292,10 +286,7 @@ std::unique_ptr<TMURResElemBasic> TMURSubParRadioPlaces::CreateElemResElem(int i
 {
     (void)expansion;
     const auto& fn = IsSources() ? GetResElemFactory().RadioSources : GetResElemFactory().RadioPlaces;
-    const int v = GetValue(index);
-    if (!fn || v < 1 || v > 4)
-        return nullptr;
-    return fn(Owner, static_cast<std::uint8_t>(1u << (v - 1)));
+    return CreateValueBitResElem(fn, Owner, GetValue(index), 4);
 }
 
 std::unique_ptr<TMURSubParRadioSources> TMURSubParRadioSources::CreateRandom(TMUBSurvey* survey,
@@ -473,17 +464,7 @@ bool TMURSubParInsertsRadio::ReadKey(TMUVScanner& scanner)
         return false;
     auto elem = std::make_unique<TMURSubElemInsertsRadio>(0, TMUZQuarterSet(), 0, nullptr);
     try {
-        for (;;) {
-            if (MUZAtEndOfText(scanner)) {
-                scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, scanner.Token()->StartPos());
-                break;
-            }
-            if (scanner.Token()->IsA(TMUVTokenDefEnd)) {
-                scanner.NextToken();
-                scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
-                break;
-            }
-            const TQORTextPos keyPos = scanner.Token()->StartPos();
+        ReadElemBlock(scanner, [&] {
             std::string word;
             std::int32_t n = 0;
             TQORDaySet days = 0;
@@ -501,10 +482,10 @@ bool TMURSubParInsertsRadio::ReadKey(TMUVScanner& scanner)
             } else if (scanner.ReadInteger("noi", n)) {
                 elem->SetCount(n);
             } else {
-                scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
-                scanner.SkipStatement(true);
+                return false;
             }
-        }
+            return true;
+        });
     } catch (const EQORException&) {
         return false;
     }

@@ -408,13 +408,7 @@ std::int32_t TMURSubParTVDays::GetDay(int index) const
 
 TQORDaySet TMURSubParTVDays::GetDayMask() const
 {
-    TQORDaySet mask = 0;
-    for (int i = 0; i < Elems().Count(); ++i) {
-        const int day = GetDay(i);
-        if (day >= 1 && day <= QORDayCount)
-            mask |= TQORDaySet(1u << (day - 1));
-    }
-    return mask;
+    return ValueBitMask(Elems().Count(), QORDayCount, [this](int i) { return GetDay(i); });
 }
 
 std::string TMURSubParTVDays::GetItemCaptionEx(int index, bool expansion) const
@@ -449,10 +443,7 @@ std::unique_ptr<TMURResElemBasic> TMURSubParTVDays::CreateGroupResElem()
 std::unique_ptr<TMURResElemBasic> TMURSubParTVDays::CreateElemResElem(int index, bool expansion)
 {
     (void)expansion;
-    const int day = GetDay(index);
-    if (day < 1 || day > QORDayCount || !DaysFn())
-        return nullptr;
-    return DaysFn()(Owner, static_cast<std::uint8_t>(1u << (day - 1)));
+    return CreateValueBitResElem(DaysFn(), Owner, GetDay(index), QORDayCount);
 }
 
 QOR_PAR_OBJECT_IMPL(TMURParTVDays, TMURParMulti)
