@@ -27,16 +27,6 @@
 
 namespace {
 
-using TStep = TMURScriptedWizSteps::TStep;
-
-TMURWiz* FindWizard(TMURSurvey& survey, const TMURWizClass& cls)
-{
-    for (int i = 0; i < survey.WizList()->Count(); ++i)
-        if (&survey.WizList()->GetItem(i)->WizClass() == &cls)
-            return survey.WizList()->GetItem(i);
-    return nullptr;
-}
-
 // The class names of the parameters, all or only those with a step, without the "TMURPar"
 // prefix.
 std::string ParNames(const TMURParList& list, bool stepsOnly)
@@ -50,56 +40,16 @@ std::string ParNames(const TMURParList& list, bool stepsOnly)
 
 std::string Placements(const TMURRepElemTable& t)
 {
-    const auto names = [](const TMURParList& list) {
-        std::string s;
-        for (int i = 0; i < list.Count(); ++i)
-            s += (i ? ", " : "") + list.GetPar(i)->ClassType().Name.substr(7);
-        return s;
-    };
-    return "layers: " + names(t.LayerParams()) + "; cols: " + names(t.ColParams()) + "; rows: " + names(t.RowParams());
+    return PlacedPars(t, [](const TMURPar& par) { return par.ClassType().Name.substr(7); });
 }
 
-std::string Dump(const TMURRepElemTable& t)
-{
-    std::string s;
-    for (int r = 0; r < t.GetRowCount(); ++r) {
-        for (int c = 0; c < t.GetColCount(); ++c)
-            s += t.StoredCell(c, r).Text + (t.StoredResult(c, r) ? "=" + std::to_string(t.StoredCell(c, r).Value) : "") + " | ";
-        s += "\n";
-    }
-    return s;
-}
-
-double CellValue(const TMURRepElemTable& t, const std::string& rowLabel, const std::string& colLabel)
-{
-    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
-        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
-            if (t.StoredResult(c, r) && t.StoredCell(t.FirstDataCol() - 1, r).Text == rowLabel &&
-                t.StoredCell(c, t.FirstDataRow() - 1).Text == colLabel)
-                return t.StoredCell(c, r).Value;
-    ADD_FAILURE() << "no cell " << rowLabel << " / " << colLabel << "\n" << Dump(t);
-    return std::nan("");
-}
-
-class WizBroadcastDemo : public TWizSurveyTest {
+class WizBroadcastDemo : public TWizDemoTest {
 protected:
-    void SetUp() override
-    {
-        TWizSurveyTest::SetUp();
-        const std::string file = Folder.File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(300, 200));
-        Survey = OpenSurvey(file, Messages);
-        ASSERT_TRUE(Survey->AfterOpen());
-        Report = std::make_unique<TMURRep>(Survey.get());
-    }
-
     // Builds the wizard's analysis; a plan body is read into its insertions parameter first
     // (the insertions have no step).
     TMURRepElemTable& Build(const TMURWizClass& cls, std::vector<TStep> steps, const std::string& plan = {})
     {
-        TMURWiz* wiz = FindWizard(*Survey, cls);
-        if (!wiz)
-            throw std::runtime_error("no wizard " + cls.Name);
+        TMURWiz* wiz = &Wizard(cls);
         if (!plan.empty()) {
             TMURPar* inserts = wiz->ParList().FindNthOfClass(TMURParInsertsRadio::MetaClass(), true, 0);
             if (!inserts)
@@ -110,21 +60,12 @@ protected:
             inserts->ReadBody(*scanner, Survey.get());
             EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
         }
-        wiz->DataBasedOn = Survey->DataBasedOnList().Item(0);
-        wiz->Weight = Survey->WeightList()->FindByID("wpop");
-        TMURScriptedWizSteps runner(std::move(steps));
-        const int result = runner.RunWizardSteps(*wiz, false);
-        EXPECT_EQ(runner.Messages.Count(), 0) << DumpMsgs(runner.Messages);
-        TMURRepElemAnalysis* a = NewAnalysisFromWizard(*Report, *wiz, result, ++Number);
+        TMURRepElemAnalysis* a = TWizDemoTest::Build(*wiz, std::move(steps));
         auto* table = a && a->ChildCount() > 0 ? dynamic_cast<TMURRepElemTable*>(a->GetChild(0)) : nullptr;
         if (!table)
             throw std::runtime_error("no table");
         return *table;
     }
-
-    std::unique_ptr<TMURSurvey> Survey;
-    std::unique_ptr<TMURRep> Report;
-    int Number = 0;
 };
 
 struct TCatalogueCase {
@@ -264,9 +205,9 @@ TEST_F(WizBroadcastDemo, AnalysesOnTheDemoSurvey)
             for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
                 if (t.StoredResult(col, r)) {
                     ++cells;
-                    EXPECT_TRUE(IsDefinedValue(t.StoredCell(col, r).Value)) << col << ", " << r << "\n" << Dump(t);
+                    EXPECT_TRUE(IsDefinedValue(t.StoredCell(col, r).Value)) << col << ", " << r << "\n" << DumpTable(t);
                 }
-        EXPECT_GT(cells, 0) << Dump(t);
+        EXPECT_GT(cells, 0) << DumpTable(t);
     }
 }
 

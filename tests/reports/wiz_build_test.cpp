@@ -28,58 +28,7 @@
 
 namespace {
 
-using TStep = TMURScriptedWizSteps::TStep;
-
-class WizBuild : public TWizSurveyTest {
-protected:
-    void SetUp() override
-    {
-        TWizSurveyTest::SetUp();
-        const std::string file = Folder.File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(300, 200));
-        Survey = OpenSurvey(file, Messages);
-        ASSERT_TRUE(Survey->AfterOpen());
-        Report = std::make_unique<TMURRep>(Survey.get());
-    }
-
-    TMURWiz& Wizard(const TMURWizClass& cls)
-    {
-        for (int i = 0; i < Survey->WizList()->Count(); ++i)
-            if (&Survey->WizList()->GetItem(i)->WizClass() == &cls) {
-                TMURWiz& wiz = *Survey->WizList()->GetItem(i);
-                wiz.DataBasedOn = Survey->DataBasedOnList().Item(0);
-                wiz.Weight = Survey->WeightList()->FindByID("wpop");
-                return wiz;
-            }
-        throw std::runtime_error("no wizard " + cls.Name);
-    }
-
-    TMURRepElemAnalysis* Build(const TMURWizClass& cls, std::vector<TStep> steps, int* outcome = nullptr)
-    {
-        TMURScriptedWizSteps runner(std::move(steps));
-        TMURWiz& wiz = Wizard(cls);
-        const int result = runner.RunWizardSteps(wiz, false);
-        EXPECT_EQ(runner.Messages.Count(), 0) << DumpMsgs(runner.Messages);
-        if (outcome)
-            *outcome = result;
-        return NewAnalysisFromWizard(*Report, wiz, result, ++Number);
-    }
-
-    static std::string Dump(const TMURRepElemTable& t)
-    {
-        std::string s;
-        for (int r = 0; r < t.GetRowCount(); ++r) {
-            for (int c = 0; c < t.GetColCount(); ++c)
-                s += t.StoredCell(c, r).Text + (t.StoredResult(c, r) ? "=" + std::to_string(t.StoredCell(c, r).Value) : "") + " | ";
-            s += "\n";
-        }
-        return s;
-    }
-
-    std::unique_ptr<TMURSurvey> Survey;
-    std::unique_ptr<TMURRep> Report;
-    int Number = 0;
-};
+class WizBuild : public TWizDemoTest {};
 
 const std::string Wave1 = "def subpar list = w1; end;";
 
@@ -147,13 +96,7 @@ struct TDemoColumns {
 // "layers: A, B; cols: C; rows: D" with the placed parameters' captions.
 std::string Placements(const TMURRepElemTable& t)
 {
-    const auto names = [](const TMURParList& list) {
-        std::string s;
-        for (int i = 0; i < list.Count(); ++i)
-            s += (i ? ", " : "") + list.GetPar(i)->GetLongCaption();
-        return s;
-    };
-    return "layers: " + names(t.LayerParams()) + "; cols: " + names(t.ColParams()) + "; rows: " + names(t.RowParams());
+    return PlacedPars(t, [](const TMURPar& par) { return par.GetLongCaption(); });
 }
 
 // What a cell of a line pair shows, computed directly: the weighted count, the column or row

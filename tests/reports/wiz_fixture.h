@@ -1,17 +1,26 @@
 #pragma once
 // Fixtures of the wizard tests: small surveys with the modules, waves and grid question asked
-// for, and a test base that installs the wizard classes and list factory of the reports library
-// and restores the factory found before.
+// for, a test base that installs the wizard classes and list factory of the reports library
+// and restores the factory found before, and one that runs wizards with scripted steps on the
+// demo survey and reads the tables they make.
 #include "rep_fixture.h"
 
+#include "demo_survey/demo_survey.h"
 #include "parameters/wizards.h"
+#include "reports/rep_analysis.h"
 #include "reports/rep_register.h"
+#include "reports/rep_table.h"
+#include "reports/wiz_steps.h"
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,3 +130,99 @@ protected:
     ScopedLanguage English{"enu"};
 };
 
+
+// ---------------------------------------------------------------------------------------
+// Wizards run on the demo survey
+
+// The survey's wizard of the class, or none.
+inline TMURWiz* FindWizard(TMURSurvey& survey, const TMURWizClass& cls)
+{
+    for (int i = 0; i < survey.WizList()->Count(); ++i)
+        if (&survey.WizList()->GetItem(i)->WizClass() == &cls)
+            return survey.WizList()->GetItem(i);
+    return nullptr;
+}
+
+// The table's cells row by row ("text=value" for a result cell), for failure messages.
+inline std::string DumpTable(const TMURRepElemTable& t)
+{
+    std::string s;
+    for (int r = 0; r < t.GetRowCount(); ++r) {
+        for (int c = 0; c < t.GetColCount(); ++c)
+            s += t.StoredCell(c, r).Text + (t.StoredResult(c, r) ? "=" + std::to_string(t.StoredCell(c, r).Value) : "") + " | ";
+        s += "\n";
+    }
+    return s;
+}
+
+// The value of the cell under the column label in the row of the row label (in the layer
+// shown).
+inline double CellValue(const TMURRepElemTable& t, const std::string& rowLabel, const std::string& colLabel)
+{
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+            if (t.StoredResult(c, r) && t.StoredCell(t.FirstDataCol() - 1, r).Text == rowLabel &&
+                t.StoredCell(c, t.FirstDataRow() - 1).Text == colLabel)
+                return t.StoredCell(c, r).Value;
+    ADD_FAILURE() << "no cell " << rowLabel << " / " << colLabel << "\n" << DumpTable(t);
+    return std::nan("");
+}
+
+// "layers: A, B; cols: C; rows: D" with the placed parameters named by name.
+inline std::string PlacedPars(const TMURRepElemTable& t, const std::function<std::string(const TMURPar&)>& name)
+{
+    const auto names = [&name](const TMURParList& list) {
+        std::string s;
+        for (int i = 0; i < list.Count(); ++i)
+            s += (i ? ", " : "") + name(*list.GetPar(i));
+        return s;
+    };
+    return "layers: " + names(t.LayerParams()) + "; cols: " + names(t.ColParams()) + "; rows: " + names(t.RowParams());
+}
+
+// The demo survey opened for each test with a report for the analyses the wizards make.
+class TWizDemoTest : public TWizSurveyTest {
+protected:
+    using TStep = TMURScriptedWizSteps::TStep;
+
+    void SetUp() override
+    {
+        TWizSurveyTest::SetUp();
+        const std::string file = Folder.File("demo.wsv");
+        WriteSurveyFile(file, DemoSurveyData(300, 200));
+        Survey = OpenSurvey(file, Messages);
+        ASSERT_TRUE(Survey->AfterOpen());
+        Report = std::make_unique<TMURRep>(Survey.get());
+    }
+
+    // The survey's wizard of the class, on the first data base with the "wpop" weight.
+    TMURWiz& Wizard(const TMURWizClass& cls)
+    {
+        TMURWiz* wiz = FindWizard(*Survey, cls);
+        if (!wiz)
+            throw std::runtime_error("no wizard " + cls.Name);
+        wiz->DataBasedOn = Survey->DataBasedOnList().Item(0);
+        wiz->Weight = Survey->WeightList()->FindByID("wpop");
+        return *wiz;
+    }
+
+    // Runs the wizard with the scripted steps, which must give no messages, and makes its
+    // analysis in the report; outcome: the run's result.
+    TMURRepElemAnalysis* Build(TMURWiz& wiz, std::vector<TStep> steps, int* outcome = nullptr)
+    {
+        TMURScriptedWizSteps runner(std::move(steps));
+        const int result = runner.RunWizardSteps(wiz, false);
+        EXPECT_EQ(runner.Messages.Count(), 0) << DumpMsgs(runner.Messages);
+        if (outcome)
+            *outcome = result;
+        return NewAnalysisFromWizard(*Report, wiz, result, ++Number);
+    }
+    TMURRepElemAnalysis* Build(const TMURWizClass& cls, std::vector<TStep> steps, int* outcome = nullptr)
+    {
+        return Build(Wizard(cls), std::move(steps), outcome);
+    }
+
+    std::unique_ptr<TMURSurvey> Survey;
+    std::unique_ptr<TMURRep> Report;
+    int Number = 0;
+};

@@ -30,16 +30,6 @@
 
 namespace {
 
-using TStep = TMURScriptedWizSteps::TStep;
-
-TMURWiz* FindWizard(TMURSurvey& survey, const TMURWizClass& cls)
-{
-    for (int i = 0; i < survey.WizList()->Count(); ++i)
-        if (&survey.WizList()->GetItem(i)->WizClass() == &cls)
-            return survey.WizList()->GetItem(i);
-    return nullptr;
-}
-
 std::string ParNames(const TMURParList& list, bool stepsOnly)
 {
     std::string s;
@@ -77,44 +67,10 @@ std::string IndIDs(const TMURParList& list)
 // "layers: A, B; cols: C; rows: D" with the placed parameters' class names.
 std::string Placements(const TMURRepElemTable& t)
 {
-    const auto names = [](const TMURParList& list) {
-        std::string s;
-        for (int i = 0; i < list.Count(); ++i)
-            s += (i ? ", " : "") + list.GetPar(i)->ClassType().Name;
-        return s;
-    };
-    return "layers: " + names(t.LayerParams()) + "; cols: " + names(t.ColParams()) + "; rows: " + names(t.RowParams());
+    return PlacedPars(t, [](const TMURPar& par) { return par.ClassType().Name; });
 }
 
-class WizPressDemo : public TWizSurveyTest {
-protected:
-    void SetUp() override
-    {
-        TWizSurveyTest::SetUp();
-        const std::string file = Folder.File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(300, 200));
-        Survey = OpenSurvey(file, Messages);
-        ASSERT_TRUE(Survey->AfterOpen());
-        Report = std::make_unique<TMURRep>(Survey.get());
-    }
-
-    TMURRepElemAnalysis* Build(const TMURWizClass& cls, std::vector<TStep> steps)
-    {
-        TMURWiz* wiz = FindWizard(*Survey, cls);
-        if (!wiz)
-            throw std::runtime_error("no wizard " + cls.Name);
-        wiz->DataBasedOn = Survey->DataBasedOnList().Item(0);
-        wiz->Weight = Survey->WeightList()->FindByID("wpop");
-        TMURScriptedWizSteps runner(std::move(steps));
-        const int result = runner.RunWizardSteps(*wiz, false);
-        EXPECT_EQ(runner.Messages.Count(), 0) << DumpMsgs(runner.Messages);
-        return NewAnalysisFromWizard(*Report, *wiz, result, ++Number);
-    }
-
-    std::unique_ptr<TMURSurvey> Survey;
-    std::unique_ptr<TMURRep> Report;
-    int Number = 0;
-};
+class WizPressDemo : public TWizDemoTest {};
 
 // One row per wizard: parameter classes in creation order, those with a step, the statistics,
 // margins.
@@ -198,17 +154,6 @@ TMURRepElemTable& TableAt(TMURRepElemAnalysis* analysis, int index)
     return *table;
 }
 
-std::string Dump(const TMURRepElemTable& t)
-{
-    std::string s;
-    for (int r = 0; r < t.GetRowCount(); ++r) {
-        for (int c = 0; c < t.GetColCount(); ++c)
-            s += t.StoredCell(c, r).Text + (t.StoredResult(c, r) ? "=" + std::to_string(t.StoredCell(c, r).Value) : "") + " | ";
-        s += "\n";
-    }
-    return s;
-}
-
 } // namespace
 
 // The demo survey's decoded columns: weights, waves, sex, age and the spontaneous awareness
@@ -263,19 +208,6 @@ struct TPressColumns {
     std::vector<int> Wave;
 };
 
-// The value of the cell under the column label in the row of the row label (in the layer
-// shown).
-double CellValue(const TMURRepElemTable& t, const std::string& rowLabel, const std::string& colLabel)
-{
-    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
-        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
-            if (t.StoredResult(c, r) && t.StoredCell(t.FirstDataCol() - 1, r).Text == rowLabel &&
-                t.StoredCell(c, t.FirstDataRow() - 1).Text == colLabel)
-                return t.StoredCell(c, r).Value;
-    ADD_FAILURE() << "no cell " << rowLabel << " / " << colLabel << "\n" << Dump(t);
-    return std::nan("");
-}
-
 // Every result cell holds a defined value.
 void ExpectAllDefined(const TMURRepElemTable& t)
 {
@@ -283,7 +215,7 @@ void ExpectAllDefined(const TMURRepElemTable& t)
         for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
             if (t.StoredResult(c, r)) {
                 EXPECT_TRUE(IsDefinedValue(t.StoredCell(c, r).Value) && std::isfinite(t.StoredCell(c, r).Value))
-                    << c << ", " << r << "\n" << Dump(t);
+                    << c << ", " << r << "\n" << DumpTable(t);
             }
 }
 
