@@ -66,6 +66,34 @@ protected:
         sub->Days = days;
         return static_cast<TMURSubParPressTitles&>(*par.SubPars().AddNew(std::move(sub)));
     }
+
+    // Reads "def subpar <block> end;" into a new parameter of the class and checks its
+    // messages (a substring expected, none if empty) and that its body, written and read
+    // again, writes the same; out: the body written.
+    template <class TPar>
+    std::unique_ptr<TPar> ReadBlock(const char* block, const char* expected, std::string& out)
+    {
+        TQORMsgList messages(100, 100);
+        auto scanner = ScanText(std::string("def subpar ") + block + " end; end;", messages);
+        auto par = std::make_unique<TPar>(Survey);
+        par->ReadBody(*scanner, Survey);
+        const std::string dump = DumpMsgs(messages);
+        if (*expected)
+            EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+        else
+            EXPECT_EQ(dump, "");
+        par->WriteBody(out, 0);
+        TQORMsgList again(100, 100);
+        auto rescanner = ScanText(out + "end;", again);
+        TPar back(Survey);
+        back.ReadBody(*rescanner, Survey);
+        EXPECT_EQ(DumpMsgs(again), "");
+        std::string rewritten;
+        back.WriteBody(rewritten, 0);
+        EXPECT_EQ(rewritten, out);
+        return par;
+    }
+
     ScopedLanguage Language{"ENU"};
     ScopedPairsFactory Factory;
 };
@@ -235,33 +263,16 @@ TEST_F(PressParsTest, IndicatorBlocks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TQORMsgList messages(100, 100);
-        auto scanner = ScanText(std::string("def subpar ") + c.Block + " end; end;", messages);
-        TMURParPressInds par(Survey);
-        par.ReadBody(*scanner, Survey);
-        ASSERT_EQ(par.SubPars().Count(), 1);
-        const auto& sub = static_cast<const TMURSubParPressInds&>(*par.SubPars().GetSubPar(0));
+        // Written back and read again, the elements are equal.
+        std::string out;
+        auto par = ReadBlock<TMURParPressInds>(c.Block, c.Messages, out);
+        ASSERT_EQ(par->SubPars().Count(), 1);
+        const auto& sub = static_cast<const TMURSubParPressInds&>(*par->SubPars().GetSubPar(0));
         std::string elems;
         for (int i = 0; i < sub.Elems().Count(); ++i)
             elems += sub.GetInd(i)->GetKey() + "[" +
                      (sub.GetInd(i)->Codes ? CodeListToUSAString(*sub.GetInd(i)->Codes) : "") + "]";
         EXPECT_EQ(elems, c.Elems);
-        const std::string dump = DumpMsgs(messages);
-        if (*c.Messages)
-            EXPECT_NE(dump.find(c.Messages), std::string::npos) << dump;
-        else
-            EXPECT_EQ(dump, "");
-        // Written back and read again, the elements are equal.
-        std::string out;
-        par.WriteBody(out, 0);
-        TQORMsgList again(100, 100);
-        auto rescanner = ScanText(out + "end;", again);
-        TMURParPressInds back(Survey);
-        back.ReadBody(*rescanner, Survey);
-        EXPECT_EQ(DumpMsgs(again), "");
-        std::string rewritten;
-        back.WriteBody(rewritten, 0);
-        EXPECT_EQ(rewritten, out);
     }
     TMURSubParPressInds sub(Survey, nullptr);
     auto fd = std::make_unique<TMURSubElemPressInd>(Ind("fd"));
@@ -350,33 +361,16 @@ TEST_F(PressParsTest, PlanBlocks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TQORMsgList messages(100, 100);
-        auto scanner = ScanText(std::string("def subpar ") + c.Block + " end; end;", messages);
-        TMURParInsertsPress par(Survey);
-        par.ReadBody(*scanner, Survey);
-        ASSERT_EQ(par.SubPars().Count(), 1);
-        const auto& sub = static_cast<const TMURSubParInsertsPress&>(*par.SubPars().GetSubPar(0));
+        std::string out;
+        auto par = ReadBlock<TMURParInsertsPress>(c.Block, c.Messages, out);
+        ASSERT_EQ(par->SubPars().Count(), 1);
+        const auto& sub = static_cast<const TMURSubParInsertsPress&>(*par->SubPars().GetSubPar(0));
         std::string plan;
         for (int i = 0; i < sub.Elems().Count(); ++i)
             plan += sub.GetInsert(i)->GetTitle()->GetID() + " " +
                     std::string(QORDayKeywords[sub.GetInsert(i)->Day]) + " " +
                     std::to_string(sub.GetInsert(i)->GetCount());
         EXPECT_EQ(plan, c.Plan);
-        const std::string dump = DumpMsgs(messages);
-        if (*c.Messages)
-            EXPECT_NE(dump.find(c.Messages), std::string::npos) << dump;
-        else
-            EXPECT_EQ(dump, "");
-        std::string out;
-        par.WriteBody(out, 0);
-        TQORMsgList again(100, 100);
-        auto rescanner = ScanText(out + "end;", again);
-        TMURParInsertsPress back(Survey);
-        back.ReadBody(*rescanner, Survey);
-        EXPECT_EQ(DumpMsgs(again), "");
-        std::string rewritten;
-        back.WriteBody(rewritten, 0);
-        EXPECT_EQ(rewritten, out);
         EXPECT_EQ(out.find("day =") != std::string::npos, sub.Elems().Count() > 0 && sub.GetInsert(0)->GetTitle()->Days != 0) << out;
     }
     TMURSubElemInsertsPress elem(0, 0, Title("a"));
