@@ -1,4 +1,5 @@
 #include "datakit/data_objects.h"
+#include "kit_fixture.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
@@ -107,27 +108,6 @@ std::string DumpTree(const TMUZDataObject &obj)
             s += "{" + DumpTree(*module) + "}";
     }
     return s;
-}
-
-// Reads a "data" section body into the survey's tree; a fatal stop ends reading.
-struct TReadResult {
-    TQORMsgList Msgs;
-    std::unique_ptr<TMUZData> Data;
-    bool Stopped = false;
-};
-
-std::unique_ptr<TReadResult> ReadDataText(TFactorySurvey &survey, const std::string &text)
-{
-    auto result = std::make_unique<TReadResult>();
-    result->Data = std::make_unique<TMUZData>(&survey);
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result->Msgs);
-    scanner->NextToken();
-    try {
-        result->Data->ReadData(*scanner, MakeTextPos(1, 1, 1));
-    } catch (const EMsgList_FatalError &) {
-        result->Stopped = true;
-    }
-    return result;
 }
 
 // A tree view that records what it is told.

@@ -10,6 +10,7 @@
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
+#include "kit_fixture.h"
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
 #include "support/text_mutator.h"
@@ -23,26 +24,9 @@
 namespace {
 
 // A survey of the kit that reads every section, the media ones included.
-class TFuzzSurvey : public TMUBSurvey {
+class TFuzzSurvey : public TKitMediaSurvey {
 public:
-    explicit TFuzzSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
-
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
-    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetRadio(ReadRadioModule(*this, scanner, pos));
-    }
-    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetTV(ReadTVModule(*this, scanner, pos));
-    }
+    using TKitMediaSurvey::TKitMediaSurvey;
 };
 
 constexpr std::chrono::seconds InputLimit{5};

@@ -8,6 +8,7 @@
 #include "deflang/messages.h"
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "support/read_text.h"
 
 #include <gtest/gtest.h>
 
@@ -317,13 +318,9 @@ struct TReadResult {
 
 void ReadBlock(TMUZMediaIndList& list, const std::string& text, TReadResult& result)
 {
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result.Msgs);
-    scanner->NextToken();
-    try {
-        ReadMediaIndicators(nullptr, list, *scanner, MakeTextPos(1, 1, 1));
-    } catch (const EMsgList_FatalError&) {
-        result.Stopped = true;
-    }
+    result.Stopped = ReadText(text, result.Msgs, [&](TMUVScanner& scanner) {
+        ReadMediaIndicators(nullptr, list, scanner, MakeTextPos(1, 1, 1));
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The press section: regions and groups, press modules and titles with their checks, the
 // press's "indicators" block, shared columns, and the questions the indicators generate.
 #include "datakit/media/press.h"
+#include "kit_fixture.h"
 #include "datakit/media/press_inds.h"
 #include "datakit/question_tree.h"
 #include "datakit/questions.h"
@@ -95,15 +96,11 @@ std::unique_ptr<TPressRead> ReadPress(const std::string& body,
         setUp(*site);
     result->Site = site.get();
     result->Press = std::make_unique<TMUZPress>(nullptr, std::move(site));
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(body, &result->Msgs);
-    scanner->NextToken();
-    try {
-        result->Press->Read(*scanner, MakeTextPos(1, 1, 1));
-        result->Press->CheckIndicatorColumns(*scanner);
+    result->Stopped = ReadText(body, result->Msgs, [&](TMUVScanner& scanner) {
+        result->Press->Read(scanner, MakeTextPos(1, 1, 1));
+        result->Press->CheckIndicatorColumns(scanner);
         result->Press->InitIndicatorQuestions();
-    } catch (const EMsgList_FatalError&) {
-        result->Stopped = true;
-    }
+    });
     return result;
 }
 
@@ -113,34 +110,31 @@ TMUZPressTitle* FindTitle(const TMUZPress& press, const std::string& id)
         press.PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
 }
 
-std::string RegionIDs(const TMUZRegionList* list)
+// The keys of the list's items joined by spaces, or the word for no list.
+template <class TList, class TKey>
+std::string Keys(const TList* list, const char* none, TKey key)
 {
     if (!list)
-        return "all";
-    std::vector<std::string> ids;
+        return none;
+    std::vector<std::string> keys;
     for (int i = 0; i < list->Count(); ++i)
-        ids.push_back(list->GetItem(i)->ID);
-    return Join(ids);
+        keys.push_back(key(*list->GetItem(i)));
+    return Join(keys);
+}
+
+std::string RegionIDs(const TMUZRegionList* list)
+{
+    return Keys(list, "all", [](const auto& item) { return item.ID; });
 }
 
 std::string GroupIDs(const TMUZGroupList* list)
 {
-    if (!list)
-        return "all";
-    std::vector<std::string> ids;
-    for (int i = 0; i < list->Count(); ++i)
-        ids.push_back(list->GetItem(i)->ID);
-    return Join(ids);
+    return Keys(list, "all", [](const auto& item) { return item.ID; });
 }
 
 std::string ColumnNames(const TMUBRecsetColList* cols)
 {
-    if (!cols)
-        return "none";
-    std::vector<std::string> names;
-    for (int i = 0; i < cols->Count(); ++i)
-        names.push_back(cols->GetItem(i)->Name());
-    return Join(names);
+    return Keys(cols, "none", [](const auto& item) { return item.Name(); });
 }
 
 // The generated tree below a module: modules as name{...}, questions as
@@ -791,18 +785,7 @@ TEST(PressQuestions, NothingIsGeneratedUnderAnUnknownHook)
 
 namespace {
 
-class TExampleSurvey : public TMUBSurvey {
-public:
-    explicit TExampleSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
-};
+using TExampleSurvey = TKitSurvey;
 
 std::string QuestionDump(const TMUZQuestion* q)
 {

@@ -1,4 +1,5 @@
 #include "datakit/questions.h"
+#include "kit_fixture.h"
 
 #include "datakit/environ.h"
 #include "datakit/question_tree.h"
@@ -36,34 +37,13 @@ private:
     TMUBRecsetList Recsets_;
 };
 
-struct TReadResult {
-    TQORMsgList Msgs;
-    std::unique_ptr<TMUZData> Data;
-    bool Stopped = false;
-};
-
-// Reads the body of a "data" section.
-std::unique_ptr<TReadResult> ReadDataText(TQuestionSurvey& survey, const std::string& text)
-{
-    auto result = std::make_unique<TReadResult>();
-    result->Data = std::make_unique<TMUZData>(&survey);
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result->Msgs);
-    scanner->NextToken();
-    try {
-        result->Data->ReadData(*scanner, MakeTextPos(1, 1, 1));
-    } catch (const EMsgList_FatalError&) {
-        result->Stopped = true;
-    }
-    return result;
-}
-
 // Reads one question, given by the body of its block, as the only object of a data section.
-std::unique_ptr<TReadResult> ReadQuestionText(TQuestionSurvey& survey, const std::string& body)
+std::unique_ptr<TDataRead> ReadQuestionText(TQuestionSurvey& survey, const std::string& body)
 {
     return ReadDataText(survey, "def question " + body + " end; end;");
 }
 
-TMUZQuestion* FirstQuestion(const TReadResult& r)
+TMUZQuestion* FirstQuestion(const TDataRead& r)
 {
     const TMUZDataObjectList* children = r.Data->Root().Children();
     return children && children->Count() > 0 ? children->GetItem(0)->AsQuestion() : nullptr;

@@ -1,4 +1,5 @@
 #include "datakit/media/radio.h"
+#include "kit_fixture.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
@@ -51,15 +52,12 @@ struct TRadioFixture {
     void Read(const std::string& text)
     {
         Radio = std::make_unique<TMUZRadio>(&Survey, &DataRoot);
-        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &Msgs);
-        scanner->NextToken();
-        EXPECT_TRUE(scanner->SkipDefStart("radio"));
-        try {
-            Radio->Read(*scanner, MakeTextPos(1, 5, 4));
-        } catch (const EMsgList_FatalError&) {
-            Stopped = true;
+        Stopped = ReadText(text, Msgs, [&](TMUVScanner& scanner) {
+            EXPECT_TRUE(scanner.SkipDefStart("radio"));
+            Radio->Read(scanner, MakeTextPos(1, 5, 4));
+        });
+        if (Stopped)
             return;
-        }
         Radio->AddGeneratedQuestions();
     }
 
@@ -114,26 +112,9 @@ std::string IndicatorIDs(const TMUZMediaIndList& list)
 }
 
 // A survey of the kit whose radio and television hooks read their sections.
-class TMediaSurvey : public TMUBSurvey {
+class TMediaSurvey : public TKitMediaSurvey {
 public:
-    explicit TMediaSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
-
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
-    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetRadio(ReadRadioModule(*this, scanner, pos));
-    }
-    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetTV(ReadTVModule(*this, scanner, pos));
-    }
+    using TKitMediaSurvey::TKitMediaSurvey;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "support/read_text.h"
 #include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
@@ -116,13 +117,9 @@ std::unique_ptr<TReadQuestion> ReadQuestion(TDataSurvey& survey, const std::stri
 {
     auto result = std::make_unique<TReadQuestion>();
     result->Question = std::make_unique<TMUZQuestion>(&survey, nullptr);
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result->Msgs);
-    scanner->NextToken();
-    try {
-        result->Question->ReadBody(*scanner, MakeTextPos(1, 1, 1), nullptr);
-    } catch (const EMsgList_FatalError&) {
-        result->Stopped = true;
-    }
+    result->Stopped = ReadText(text, result->Msgs, [&](TMUVScanner& scanner) {
+        result->Question->ReadBody(scanner, MakeTextPos(1, 1, 1), nullptr);
+    });
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "datakit/survey.h"
+#include "kit_fixture.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ_def.h"
@@ -19,18 +20,10 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A survey of the kit with the kit's own weight and wave lists.
-class TTestSurvey : public TMUBSurvey {
+class TTestSurvey : public TKitSurvey {
 public:
-    explicit TTestSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
+    using TKitSurvey::TKitSurvey;
 
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
     void OpenDataFile() override { OpenDataFileCalls++; }
 
     int OpenDataFileCalls = 0;

@@ -8,6 +8,7 @@
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "support/read_text.h"
 #include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,10 @@ struct TTVFixture {
     explicit TTVFixture(const std::string& text)
     {
         TV = std::make_unique<TMUBTV>(&Survey);
-        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &Msgs);
-        scanner->NextToken();
-        EXPECT_TRUE(scanner->SkipDefStart("tv"));
-        try {
-            TV->Read(*scanner, MakeTextPos(1, 5, 4));
-        } catch (const EMsgList_FatalError&) {
-            Stopped = true;
-        }
+        Stopped = ReadText(text, Msgs, [&](TMUVScanner& scanner) {
+            EXPECT_TRUE(scanner.SkipDefStart("tv"));
+            TV->Read(scanner, MakeTextPos(1, 5, 4));
+        });
     }
 
     std::string Messages() const { return DumpMsgs(Msgs); }

@@ -8,6 +8,7 @@
 
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "support/read_text.h"
 #include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
@@ -92,13 +93,8 @@ struct TReadResult {
 std::unique_ptr<TReadResult> ReadWavesText(TMUZWaveList& list, const std::string& text)
 {
     auto result = std::make_unique<TReadResult>();
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result->Msgs);
-    scanner->NextToken();
-    try {
-        list.ReadSection(*scanner, MakeTextPos(1, 1, 1), nullptr);
-    } catch (const EMsgList_FatalError&) {
-        result->Stopped = true;
-    }
+    result->Stopped = ReadText(text, result->Msgs,
+                               [&](TMUVScanner& scanner) { list.ReadSection(scanner, MakeTextPos(1, 1, 1), nullptr); });
     return result;
 }
 

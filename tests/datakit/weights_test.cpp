@@ -9,6 +9,7 @@
 
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "support/read_text.h"
 #include "support/stub_survey.h"
 
 #include <gtest/gtest.h>
@@ -130,13 +131,8 @@ std::unique_ptr<TReadResult> ReadWeightsText(TMUZWeightList& list, const TMUBRec
                                              const std::string& text)
 {
     auto result = std::make_unique<TReadResult>();
-    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &result->Msgs);
-    scanner->NextToken();
-    try {
-        list.ReadSection(*scanner, MakeTextPos(1, 1, 1), &recsets);
-    } catch (const EMsgList_FatalError&) {
-        result->Stopped = true;
-    }
+    result->Stopped = ReadText(text, result->Msgs,
+                               [&](TMUVScanner& scanner) { list.ReadSection(scanner, MakeTextPos(1, 1, 1), &recsets); });
     return result;
 }
 

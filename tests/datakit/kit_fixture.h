@@ -1,0 +1,60 @@
+#pragma once
+// Fixtures of the data-kit tests: surveys of the kit with its own weight and wave lists (and
+// with the radio and television sections read), and a "data" section read from text.
+#include "datakit/media/radio.h"
+#include "datakit/media/tv.h"
+#include "datakit/question_tree.h"
+#include "datakit/survey.h"
+#include "datakit/waves.h"
+#include "datakit/weights.h"
+#include "support/read_text.h"
+
+#include <memory>
+#include <string>
+
+// A survey of the kit with the kit's own weight and wave lists.
+class TKitSurvey : public TMUBSurvey {
+public:
+    explicit TKitSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
+
+    std::unique_ptr<TMUZWeightList> CreateWeightList() override
+    {
+        return std::make_unique<TMUZWeightList>(this);
+    }
+    std::unique_ptr<TMUZWaveList> CreateWaveList() override
+    {
+        return std::make_unique<TMUZWaveList>(this, true, nullptr);
+    }
+};
+
+// A survey of the kit whose radio and television hooks read their sections.
+class TKitMediaSurvey : public TKitSurvey {
+public:
+    using TKitSurvey::TKitSurvey;
+
+    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
+    {
+        SetRadio(ReadRadioModule(*this, scanner, pos));
+    }
+    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
+    {
+        SetTV(ReadTVModule(*this, scanner, pos));
+    }
+};
+
+// A "data" section read into a survey's tree; a fatal message stops reading.
+struct TDataRead {
+    TQORMsgList Msgs;
+    std::unique_ptr<TMUZData> Data;
+    bool Stopped = false;
+};
+
+// Reads the body of a "data" section (the text after "def data").
+inline std::unique_ptr<TDataRead> ReadDataText(TMUBSurveyBase& survey, const std::string& text)
+{
+    auto result = std::make_unique<TDataRead>();
+    result->Data = std::make_unique<TMUZData>(&survey);
+    result->Stopped = ReadText(text, result->Msgs,
+                               [&](TMUVScanner& scanner) { result->Data->ReadData(scanner, MakeTextPos(1, 1, 1)); });
+    return result;
+}
