@@ -539,43 +539,33 @@ TEST(RadioIndicators, Catalogue)
 {
     ScopedLanguage app("enu");
     struct TCase {
-        const char* ID;
-        const char* Class;
-        bool ByResp, Est, PctCalcs, Means, Counts, Days, Places, Qs, Sources;
+        TIndRow Ind;
+        bool Counts, Days, Places, Qs, Sources;
     };
     const TCase cases[] = {
-        {"spo", "TMUZRadioInd_SPO", true, true, true, false, false, false, false, false, false},
-        {"awa", "TMUZRadioInd_AWA", true, true, true, false, false, false, false, false, false},
-        {"week", "TMUZRadioInd_WEE", true, true, true, false, false, false, false, false, false},
-        {"day", "TMUZRadioInd_DAY", true, true, true, false, false, true, false, false, false},
-        {"qs", "TMUZRadioInd_ByQs", true, true, true, false, false, true, true, true, true},
-        {"share", "TMUZRadioInd_Share", false, false, true, false, true, true, true, true, true},
-        {"meanTime", "TMUZRadioInd_MeanTime", false, false, false, true, true, true, true, true,
-         true},
-        {"avgQ", "TMUZRadioInd_AvgQ", false, true, true, false, false, true, true, true, true},
-        {"noi", "TMUZRadioIndNOI", false, false, false, false, false, false, false, false, false},
+        {{"spo", "TMUZRadioInd_SPO", true, true, true, false}, false, false, false, false, false},
+        {{"awa", "TMUZRadioInd_AWA", true, true, true, false}, false, false, false, false, false},
+        {{"week", "TMUZRadioInd_WEE", true, true, true, false}, false, false, false, false, false},
+        {{"day", "TMUZRadioInd_DAY", true, true, true, false}, false, true, false, false, false},
+        {{"qs", "TMUZRadioInd_ByQs", true, true, true, false}, false, true, true, true, true},
+        {{"share", "TMUZRadioInd_Share", false, false, true, false}, true, true, true, true, true},
+        {{"meanTime", "TMUZRadioInd_MeanTime", false, false, false, true}, true, true, true, true, true},
+        {{"avgQ", "TMUZRadioInd_AvgQ", false, true, true, false}, false, true, true, true, true},
+        {{"noi", "TMUZRadioIndNOI", false, false, false, false}, false, false, false, false, false},
     };
     TMUZRadioIndList list(nullptr);
     ASSERT_EQ(list.Count(), 9);
     for (int i = 0; i < list.Count(); ++i) {
         const TCase& c = cases[i];
-        SCOPED_TRACE(c.ID);
+        SCOPED_TRACE(c.Ind.ID);
         TMUZRadioInd* ind = list.GetItem(i);
-        EXPECT_EQ(ind->GetID(), c.ID);
-        EXPECT_EQ(ind->GetClass().Name, c.Class);
-        EXPECT_EQ(ind->ByResp(), c.ByResp);
-        EXPECT_EQ(ind->Est(), c.Est);
-        EXPECT_EQ(ind->PctCalcs(), c.PctCalcs);
-        EXPECT_EQ(ind->ShowsPctSign(), c.PctCalcs);
-        EXPECT_EQ(ind->Means(), c.Means);
+        ExpectCatalogueInd(*ind, c.Ind);
         EXPECT_EQ(ind->Counts(), c.Counts);
         EXPECT_EQ(ind->Days(), c.Days);
         EXPECT_EQ(ind->Places(), c.Places);
         EXPECT_EQ(ind->Qs(), c.Qs);
         EXPECT_EQ(ind->Sources(), c.Sources);
-        EXPECT_TRUE(ind->IsContinuous());
-        EXPECT_FALSE(ind->HasParams());
-        const bool noi = std::string(c.ID) == "noi";
+        const bool noi = std::string(c.Ind.ID) == "noi";
         EXPECT_EQ(ind->DisplayFormat(3), noi ? "%1.0f" : "%1.3f");
         EXPECT_EQ(ind->Groups(), noi ? "Media-plan" : "Main");
         EXPECT_EQ(ind->GetContexts(), noi ? "general,radio.media.plan" : "general");
@@ -583,12 +573,6 @@ TEST(RadioIndicators, Catalogue)
         EXPECT_EQ(ind->DependsOnInd(TMUZRadioIndNOI::StaticClass(), 2, 2), noi);
         EXPECT_FALSE(ind->DependsOnInd(TMUZRadioInd_SPO::StaticClass(), 2, 2));
         EXPECT_FALSE(ind->DependsOnInd(TMUZRadioIndInserts::StaticClass(), 1, 1));
-        // A copy keeps the kind.
-        std::unique_ptr<TQORObject> copy = ind->CreateCopy();
-        auto* copied = dynamic_cast<TMUZRadioInd*>(copy.get());
-        ASSERT_NE(copied, nullptr);
-        EXPECT_EQ(&copied->GetClass(), &ind->GetClass());
-        EXPECT_EQ(copied->GetID(), c.ID);
     }
     EXPECT_EQ(list.FindByClass(TMUZRadioInd::StaticClass()), nullptr);
     EXPECT_EQ(list.FindByClass(TMUZRadioIndInserts::StaticClass()), nullptr);

@@ -1,4 +1,5 @@
 #include "datakit/media/tv.h"
+#include "kit_fixture.h"
 
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
@@ -215,12 +216,7 @@ TEST(TVSection, EndOfTextIsFatal)
 TEST(TVIndicators, Catalogue)
 {
     ScopedLanguage app("enu");
-    struct TCase {
-        const char* ID;
-        const char* Class;
-        bool ByResp, Est, PctCalcs, Means;
-    };
-    const TCase cases[] = {
+    const TIndRow cases[] = {
         {"amr", "TMUBTVIndAMR", false, true, true, false},
         {"atv", "TMUBTVIndATV", false, true, false, true},
         {"shr", "TMUBTVIndSHR", false, true, true, false},
@@ -229,26 +225,14 @@ TEST(TVIndicators, Catalogue)
     TMUBTVIndList list(nullptr);
     ASSERT_EQ(list.Count(), 4);
     for (int i = 0; i < list.Count(); ++i) {
-        const TCase& c = cases[i];
+        const TIndRow& c = cases[i];
         SCOPED_TRACE(c.ID);
         TMUBTVInd* ind = list.GetItem(i);
-        EXPECT_EQ(ind->GetID(), c.ID);
-        EXPECT_EQ(ind->GetClass().Name, c.Class);
-        EXPECT_EQ(ind->ByResp(), c.ByResp);
-        EXPECT_EQ(ind->Est(), c.Est);
-        EXPECT_EQ(ind->PctCalcs(), c.PctCalcs);
-        EXPECT_EQ(ind->ShowsPctSign(), c.PctCalcs);
-        EXPECT_EQ(ind->Means(), c.Means);
+        ExpectCatalogueInd(*ind, c);
         EXPECT_EQ(ind->Groups(), "Main");
         EXPECT_EQ(ind->DisplayFormat(2), "%1.2f");
         EXPECT_EQ(ind->GetContexts(), "general");
-        EXPECT_FALSE(ind->HasParams());
-        EXPECT_TRUE(ind->IsContinuous());
         EXPECT_FALSE(ind->DependsOnInd(ind->GetClass(), 1, 1));
-        std::unique_ptr<TQORObject> copy = ind->CreateCopy();
-        auto* copied = dynamic_cast<TMUBTVInd*>(copy.get());
-        ASSERT_NE(copied, nullptr);
-        EXPECT_EQ(&copied->GetClass(), &ind->GetClass());
     }
     EXPECT_EQ(list.FindByClass(TMUBTVInd::StaticClass()), nullptr);
     EXPECT_EQ(list.FindByClass(TMUBTVIndSHR::StaticClass()), list.GetItem(2));
