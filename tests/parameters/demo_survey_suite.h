@@ -8,30 +8,12 @@
 #include <string>
 
 template <int Wave1, int Wave2>
-class TDemoSurveySuite : public ::testing::Test {
+class TDemoSurveySuite : public TSuiteSurveyTest<TDemoSurveySuite<Wave1, Wave2>> {
 protected:
+    using TBase = TSuiteSurveyTest<TDemoSurveySuite<Wave1, Wave2>>;
+
     void SetUp() override
     {
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(Wave1, Wave2));
-        Survey = OpenSurvey(file, *Messages).release();
-        ASSERT_NE(Survey, nullptr);
+        ASSERT_TRUE(TBase::OpenOnce("demo.wsv", [] { return DemoSurveyData(Wave1, Wave2); }));
     }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
-    }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };

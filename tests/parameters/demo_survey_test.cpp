@@ -10,6 +10,7 @@
 #include "datakit/weights.h"
 #include "framework/files.h"
 #include "parameters/app_survey.h"
+#include "demo_survey_suite.h"
 #include "survey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -36,30 +37,9 @@ std::string MessagesText(const TQORMsgList& messages)
     return text;
 }
 
-// The demo survey written and opened once for all tests of the suite (by the first test
-// that runs, as the temporary folder is named after it).
-class DemoSurvey : public ::testing::Test {
+// The demo survey written and opened once for all tests of the suite.
+class DemoSurvey : public TDemoSurveySuite<Wave1, Wave2> {
 protected:
-    void SetUp() override
-    {
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(Wave1, Wave2));
-        Survey = OpenSurvey(file, *Messages).release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
-    }
-
     static TMURRecset* Resp() { return Survey->GetRecset(0); }
 
     static TMUZQuestion* Question(const std::string& id)
@@ -88,10 +68,6 @@ protected:
         loaded.ReleaseAll();
         return static_cast<int>(std::count(matches.begin(), matches.end(), 1));
     }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };
 
 // Calls visit for every question below the object, depth first.

@@ -23,32 +23,14 @@ TSurveyFileData AuditSurveyData()
     return data;
 }
 
-class PressAuditTest : public ::testing::Test {
+class PressAuditTest : public TSuiteSurveyTest<PressAuditTest> {
 protected:
-    // The survey is written and opened once per suite, in the first test (the temporary
-    // folder is named after it).
     void SetUp() override
     {
-        if (!Survey) {
-            Folder = new TTempFolder;
-            Messages = new TQORMsgList(100, 100);
-            const std::string file = Folder->File("audit.wsv");
-            WriteSurveyFile(file, AuditSurveyData());
-            Survey = OpenSurvey(file, *Messages).release();
-        }
+        ASSERT_TRUE(OpenOnce("audit.wsv", AuditSurveyData));
         ASSERT_NE(GetSurveyPress(Survey), nullptr) << DumpMsgs(*Messages);
         ASSERT_NE(GetSurveyPress(Survey)->PressRegions(), nullptr) << DumpMsgs(*Messages);
     }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
-    }
-
     static TMUZPressTitle* Title(const std::string& id)
     {
         return dynamic_cast<TMUZPressTitle*>(
@@ -81,10 +63,6 @@ protected:
         zkdp->ReadBody(*scanner, Survey);
         return zkdp;
     }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };
 
 } // namespace

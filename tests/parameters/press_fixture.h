@@ -63,31 +63,12 @@ inline TSurveyFileData PressSurveyData()
 }
 
 // The press survey, written and opened once per suite.
-class PressSurveyTest : public ::testing::Test {
+class PressSurveyTest : public TSuiteSurveyTest<PressSurveyTest> {
 protected:
     void SetUp() override
     {
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("press.wsv");
-        WriteSurveyFile(file, PressSurveyData());
-        try {
-            Survey = OpenSurvey(file, *Messages).release();
-        } catch (const std::exception& e) {
-            FAIL() << e.what() << "\n" << DumpMsgs(*Messages);
-        }
+        ASSERT_TRUE(OpenOnce("press.wsv", PressSurveyData));
         ASSERT_NE(GetSurveyPress(Survey), nullptr) << DumpMsgs(*Messages);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
     }
 
     static TMUZPress& Press() { return *GetSurveyPress(Survey); }
@@ -100,8 +81,4 @@ protected:
     {
         return dynamic_cast<TMUZPressInd*>(Press().PressIndList().FindByID(id));
     }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Survey files for the tests, written with the survey-file writer into a temporary folder.
 #include "parameters/app_survey.h"
+#include "support/msg_dump.h"
 #include "surveywriter/survey_file_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <unistd.h>
 #include <map>
@@ -104,3 +106,43 @@ inline std::unique_ptr<TMURSurvey> OpenSurvey(const std::string& fileName, TQORM
     survey->Open(fileName, messages);
     return survey;
 }
+
+// A survey written and opened once for a test suite (by the suite's first test, as the
+// temporary folder is named after it) and freed after the suite. Suite: the fixture class, so
+// that each fixture keeps a survey of its own.
+template <class Suite>
+class TSuiteSurveyTest : public ::testing::Test {
+protected:
+    // Unless the suite has its survey, writes the data that makeData gives to the file of that
+    // name in the suite's folder and opens it; a failure to open is reported with the messages.
+    // Answers whether the suite has its survey.
+    template <class MakeData>
+    static bool OpenOnce(const std::string& name, const MakeData& makeData)
+    {
+        if (Survey)
+            return true;
+        Folder = new TTempFolder;
+        Messages = new TQORMsgList(100, 100);
+        const std::string file = Folder->File(name);
+        WriteSurveyFile(file, makeData());
+        try {
+            Survey = OpenSurvey(file, *Messages).release();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << DumpMsgs(*Messages);
+        }
+        return Survey != nullptr;
+    }
+    static void TearDownTestSuite()
+    {
+        delete Survey;
+        delete Messages;
+        delete Folder;
+        Survey = nullptr;
+        Messages = nullptr;
+        Folder = nullptr;
+    }
+
+    static inline TTempFolder* Folder = nullptr;
+    static inline TQORMsgList* Messages = nullptr;
+    static inline TMURSurvey* Survey = nullptr;
+};

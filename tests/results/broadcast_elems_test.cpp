@@ -20,28 +20,13 @@ std::unique_ptr<TMUVScanner> ScanText(const std::string& text, TQORMsgList& mess
     return scanner;
 }
 
-class BroadcastElemsTest : public ::testing::Test {
+class BroadcastElemsTest : public TSuiteSurveyTest<BroadcastElemsTest> {
 protected:
     void SetUp() override
     {
         RegisterResultElements();
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("broadcast.wsv");
-        WriteSurveyFile(file, BroadcastSurveyData());
-        Survey = OpenSurvey(file, *Messages).release();
+        ASSERT_TRUE(OpenOnce("broadcast.wsv", BroadcastSurveyData));
         ASSERT_NE(GetSurveyRadio(Survey), nullptr) << DumpMsgs(*Messages);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
     }
     // The elements of the blocks, read with the messages they gave.
     std::unique_ptr<TMURResElemList> Read(const std::string& blocks, std::string& messages)
@@ -54,9 +39,6 @@ protected:
         return elems;
     }
 
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
     ScopedLanguage Language{"ENU"};
 };
 

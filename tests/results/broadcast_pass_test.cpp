@@ -36,24 +36,12 @@ public:
     std::unique_ptr<TMUZWaveList> Waves;
 };
 
-class BroadcastPassTest : public ::testing::Test {
+class BroadcastPassTest : public TSuiteSurveyTest<BroadcastPassTest> {
 protected:
     void SetUp() override
     {
         RegisterResultElements();
-        if (Survey) {
-            MakeParts();
-            return;
-        }
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("broadcast.wsv");
-        WriteSurveyFile(file, BroadcastSurveyData());
-        try {
-            Survey = OpenSurvey(file, *Messages).release();
-        } catch (const std::exception& e) {
-            FAIL() << e.what() << "\n" << DumpMsgs(*Messages);
-        }
+        ASSERT_TRUE(OpenOnce("broadcast.wsv", BroadcastSurveyData));
         ASSERT_NE(GetSurveyRadio(Survey), nullptr) << DumpMsgs(*Messages);
         ASSERT_NE(GetSurveyTV(Survey), nullptr) << DumpMsgs(*Messages);
         MakeParts();
@@ -62,15 +50,6 @@ protected:
     {
         BasedOn = std::make_unique<TMURDataBasedOn>(Survey->RecsetList()[0]);
         RadioDaysPar = std::make_unique<TMURParRadioDays>(Survey);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
     }
 
     template <class T>
@@ -173,9 +152,6 @@ protected:
         return cell;
     }
 
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
     ScopedLanguage Language{"ENU"};
     TPlainPar Plain{nullptr};
     std::unique_ptr<TMURParRadioDays> RadioDaysPar;

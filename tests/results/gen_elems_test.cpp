@@ -15,6 +15,7 @@
 #include "deflang/def_scanner.h"
 #include "framework/codepage.h"
 #include "parameters/analysis_recsets.h"
+#include "parameters/demo_survey_suite.h"
 #include "parameters/survey_fixture.h"
 #include "parameters/target_group.h"
 #include "support/lang_fixture.h"
@@ -54,28 +55,12 @@ public:
 };
 QOR_PAR_OBJECT_IMPL(TMaskPar, TMURPar)
 
-class GenElems : public ::testing::Test {
+class GenElems : public TDemoSurveySuite<Wave1, Wave2> {
 protected:
     void SetUp() override
     {
         RegisterResultElements();
-        if (Survey)
-            return;
-        Folder = new TTempFolder;
-        Messages = new TQORMsgList(100, 100);
-        const std::string file = Folder->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(Wave1, Wave2));
-        Survey = OpenSurvey(file, *Messages).release();
-        ASSERT_NE(Survey, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete Survey;
-        delete Messages;
-        delete Folder;
-        Survey = nullptr;
-        Messages = nullptr;
-        Folder = nullptr;
+        TDemoSurveySuite::SetUp();
     }
 
     static TMUZQuestion* Question(const std::string& id) { return Survey->Data()->FindQuestion(id, false); }
@@ -120,10 +105,6 @@ protected:
         missing = elem.GetMissingFlags().at(static_cast<std::size_t>(recsetIndex));
         elem.SetRes(nullptr);
     }
-
-    static inline TTempFolder* Folder = nullptr;
-    static inline TQORMsgList* Messages = nullptr;
-    static inline TMURSurvey* Survey = nullptr;
 };
 
 bool IsMissing(double v) { return v == MUZMissingValue; }
