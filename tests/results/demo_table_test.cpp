@@ -182,12 +182,7 @@ TEST(DemoTable, AgeBySexByRegionAndEducationEqualsADirectPass)
             LayOutCrossTable(survey.get(), weight, &basedOn, {age, sex}, {stats, cols}, {});
         // The sums worked out beforehand in one pass, as the table pane does.
         TMURResManager manager(survey.get(), &basedOn);
-        std::vector<TMURRes*> cells;
-        for (auto& c : table.Cells)
-            cells.push_back(c.get());
-        manager.PrepareCells(cells);
-        for (auto& c : table.Cells)
-            c->Compute(&manager);
+        ComputeCells(table, manager, true);
         EXPECT_EQ(manager.LayerBuildCount(), 1);
         const double nw = layerW - missingW;
         for (int a = 0; a < 5; ++a)

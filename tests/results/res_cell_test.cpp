@@ -370,29 +370,10 @@ TEST_F(ResCellTest, SumsWorkedOutBeforehandGiveTheSameCells)
     TCrossTable plain = layOut();
     TCrossTable prepared = layOut();
     TMURResManager plainManager(Survey.get(), BasedOn.get());
-    for (auto& cell : plain.Cells)
-        cell->Compute(&plainManager);
+    ComputeCells(plain, plainManager, false);
     TMURResManager manager(Survey.get(), BasedOn.get());
-    std::vector<TMURRes*> cells;
-    for (auto& cell : prepared.Cells)
-        cells.push_back(cell.get());
-    manager.PrepareCells(cells);
-    for (auto& cell : prepared.Cells)
-        cell->Compute(&manager);
-    for (std::size_t k = 0; k < plain.Cells.size(); ++k) {
-        const TMURRes& a = *plain.Cells[k];
-        const TMURRes& b = *prepared.Cells[k];
-        SCOPED_TRACE(k);
-        EXPECT_EQ(a.Value, b.Value);
-        EXPECT_EQ(a.N, b.N);
-        EXPECT_EQ(a.NW, b.NW);
-        EXPECT_EQ(a.RowBaseW, b.RowBaseW);
-        EXPECT_EQ(a.ColBaseW, b.ColBaseW);
-        EXPECT_EQ(a.LayerBaseW, b.LayerBaseW);
-        EXPECT_EQ(a.CellW, b.CellW);
-        EXPECT_EQ(a.Partial, b.Partial);
-        EXPECT_EQ(a.NotComputable, b.NotComputable);
-    }
+    ComputeCells(prepared, manager, true);
+    ExpectSameCells(plain, prepared);
 }
 
 } // namespace

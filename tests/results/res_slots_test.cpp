@@ -166,33 +166,10 @@ TEST_F(ResSlots, SumsOverSlotsEqualSumsOverBitsets)
             TCrossTable once = LayOutCrossTable(Survey, weight, &basedOn, c.Rows, c.Cols, c.Layers);
             TCrossTable apart = LayOutCrossTable(Survey, weight, &basedOn, c.Rows, c.Cols, c.Layers);
             TMURResManager prepared(Survey, &basedOn);
-            std::vector<TMURRes*> cells;
-            for (auto& cell : once.Cells)
-                cells.push_back(cell.get());
-            prepared.PrepareCells(cells);
-            for (auto& cell : once.Cells)
-                cell->Compute(&prepared);
+            ComputeCells(once, prepared, true);
             TMURResManager plain(Survey, &basedOn);
-            for (auto& cell : apart.Cells)
-                cell->Compute(&plain);
-            for (std::size_t k = 0; k < once.Cells.size(); ++k) {
-                const TMURRes& a = *once.Cells[k];
-                const TMURRes& b = *apart.Cells[k];
-                SCOPED_TRACE(k);
-                EXPECT_EQ(a.Value, b.Value);
-                EXPECT_EQ(a.N, b.N);
-                EXPECT_EQ(a.NW, b.NW);
-                EXPECT_EQ(a.CellN, b.CellN);
-                EXPECT_EQ(a.CellW, b.CellW);
-                EXPECT_EQ(a.RowBaseN, b.RowBaseN);
-                EXPECT_EQ(a.RowBaseW, b.RowBaseW);
-                EXPECT_EQ(a.ColBaseN, b.ColBaseN);
-                EXPECT_EQ(a.ColBaseW, b.ColBaseW);
-                EXPECT_EQ(a.LayerBaseN, b.LayerBaseN);
-                EXPECT_EQ(a.LayerBaseW, b.LayerBaseW);
-                EXPECT_EQ(a.Partial, b.Partial);
-                EXPECT_EQ(a.NotComputable, b.NotComputable);
-            }
+            ComputeCells(apart, plain, false);
+            ExpectSameCells(once, apart);
         }
     }
 }

@@ -2,10 +2,14 @@
 // The cells of a cross table, laid out as the table element does: the row lines are the
 // combinations of the nested row dimensions (outer first), the column lines those of the
 // column dimensions; each cell gets references to its row elements (outer to inner), its
-// column elements and the layer elements, then substitutes its statistic. Header-only; for
-// test targets that link the result library.
+// column elements and the layer elements, then substitutes its statistic. Also: computing
+// the cells with their sums worked out together beforehand, and comparing two computations.
+// Header-only; for test targets that link the result library.
 #include "results/res_cell.h"
 #include "results/res_elems.h"
+#include "results/res_manager.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -56,4 +60,42 @@ inline TCrossTable LayOutCrossTable(TMUBSurvey* survey, TMUZWeight* weight,
             table.Cells.push_back(std::move(cell));
         }
     return table;
+}
+
+// Computes the table's cells with the manager; prepared: the manager first works out the sums
+// of all the cells together, as the table pane does.
+inline void ComputeCells(TCrossTable& table, TMURResManager& manager, bool prepared)
+{
+    if (prepared) {
+        std::vector<TMURRes*> cells;
+        for (auto& cell : table.Cells)
+            cells.push_back(cell.get());
+        manager.PrepareCells(cells);
+    }
+    for (auto& cell : table.Cells)
+        cell->Compute(&manager);
+}
+
+// Checks that two computations of the same table agree in every figure of every cell.
+inline void ExpectSameCells(const TCrossTable& one, const TCrossTable& other)
+{
+    ASSERT_EQ(one.Cells.size(), other.Cells.size());
+    for (std::size_t k = 0; k < one.Cells.size(); ++k) {
+        const TMURRes& a = *one.Cells[k];
+        const TMURRes& b = *other.Cells[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(a.Value, b.Value);
+        EXPECT_EQ(a.N, b.N);
+        EXPECT_EQ(a.NW, b.NW);
+        EXPECT_EQ(a.CellN, b.CellN);
+        EXPECT_EQ(a.CellW, b.CellW);
+        EXPECT_EQ(a.RowBaseN, b.RowBaseN);
+        EXPECT_EQ(a.RowBaseW, b.RowBaseW);
+        EXPECT_EQ(a.ColBaseN, b.ColBaseN);
+        EXPECT_EQ(a.ColBaseW, b.ColBaseW);
+        EXPECT_EQ(a.LayerBaseN, b.LayerBaseN);
+        EXPECT_EQ(a.LayerBaseW, b.LayerBaseW);
+        EXPECT_EQ(a.Partial, b.Partial);
+        EXPECT_EQ(a.NotComputable, b.NotComputable);
+    }
 }
