@@ -1,5 +1,6 @@
 #include "deflang/grammar.h"
 #include "deflang/grammar_values.h"
+#include "grammar_fixture.h"
 
 #include "framework/lang.h"
 #include "framework/properties.h"
@@ -125,24 +126,7 @@ class TGTParser : public TMUVParser {
 public:
     TGTParser() : TMUVParser(true)
     {
-        auto* head = Root->AddDef(std::make_unique<TMUVDefComplex>(
-            "head", dfMandatory | dfUnique | dfOrdered, "GT"));
-        head->AddDef(std::make_unique<TMUVDefSimpleIdentifier>("id", dfMandatory | dfUnique));
-        head->AddDef(std::make_unique<TMUVDefSimpleStringShort>("name",
-                                                                dfMandatory | dfUnique | dfNotBlank));
-        head->AddDef(std::make_unique<TMUVDefSimpleStringLong>("info", dfUnique | dfNotEmpty));
-        head->AddDef(std::make_unique<TMUVDefSimpleBoolean>("hidden", dfUnique));
-        head->AddDef(std::make_unique<TMUVDefSimpleInteger>("count", dfUnique));
-        head->AddDef(std::make_unique<TMUVDefSimpleEnum>(
-            "mode", dfUnique, std::vector<std::string>{"off", "base", "values"}, "hrc"));
-        head->AddDef(std::make_unique<TMUVDefSimpleEnum>(
-            "colours", dfUnique | dfList | dfUniqueElems,
-            std::vector<std::string>{"red", "green", "blue"}, "col"));
-        head->AddDef(std::make_unique<TMUVDefSimpleIdentifier>(
-            "words", dfUnique | dfList | dfEmptyList | dfUniqueElems));
-        head->AddDef(std::make_unique<TMUVDefSimpleStringLong>("notes", dfList));
-        head->AddDef(std::make_unique<TMUVDefSimpleDate>("date", dfUnique));
-        head->AddDef(std::make_unique<TMUVDefSimpleIdentifier>("legacy", dfUnique | dfIgnore));
+        AddHeadDef(*Root, "GT");
 
         Entry = Root->AddDef(std::make_unique<TMUVDefComplex>("entry", dfNested, "GT"));
         Entry->ClassSuffix = "Item";
