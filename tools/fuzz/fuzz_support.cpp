@@ -12,13 +12,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string_view>
+#include <unistd.h>
 
 void Fail(const std::string& text)
 {
     std::fprintf(stderr, "fault: %s\n", text.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+namespace {
+
+// The scratch folder, removed at exit.
+std::filesystem::path ScratchFolder;
+
+void RemoveScratchFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(ScratchFolder, ec);
+}
+
+} // namespace
+
+std::string MakeScratchFile(const std::string& folderPrefix, const std::string& name)
+{
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    ScratchFolder = base / (folderPrefix + std::to_string(::getpid()));
+    std::filesystem::create_directories(ScratchFolder);
+    std::atexit(RemoveScratchFolder);
+    return (ScratchFolder / name).string();
+}
+
+void WriteScratchFile(const std::string& fileName, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
+        Fail("cannot write " + fileName);
 }
 
 std::unique_ptr<TQORStream> TMemorySurvey::OpenStream(const std::string&)

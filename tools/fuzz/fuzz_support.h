@@ -12,6 +12,13 @@
 // Prints "fault: " and the text to stderr and aborts.
 [[noreturn]] void Fail(const std::string& text);
 
+// Makes a folder of this process named folderPrefix and the process id (in memory when the
+// system has one), removed at exit, and answers the name of the file of that name in it.
+std::string MakeScratchFile(const std::string& folderPrefix, const std::string& name);
+
+// Writes the bytes to the file; fails when it cannot.
+void WriteScratchFile(const std::string& fileName, const std::uint8_t* data, std::size_t size);
+
 // A survey that reads its file from bytes held in memory instead of opening the file.
 class TMemorySurvey : public TMURSurvey {
 public:
