@@ -72,14 +72,9 @@ TOutcome Classify(const std::function<void()>& read)
     }
 }
 
-TDynByteArr Bytes(const TMUBRecsetHeader& h)
-{
-    TQORMemoryStream s;
-    h.WriteToStream(s);
-    return s.Bytes();
-}
-
-TDynByteArr Bytes(const TMUZFileHeader& h)
+// The header as written (a record set's or a column file's).
+template <class THeader>
+TDynByteArr Bytes(const THeader& h)
 {
     TQORMemoryStream s;
     h.WriteToStream(s);
@@ -95,6 +90,20 @@ std::unique_ptr<TQORMemoryStream> Placed(const TDynByteArr& header, std::int64_t
     auto s = std::make_unique<TQORMemoryStream>(bytes);
     s->SetPosition(at);
     return s;
+}
+
+// The good header with the case's edit, written, with the case's damage, cut to the case's
+// stream size and placed at the start of a stream of that size.
+template <class THeader, class TCase>
+std::unique_ptr<TQORMemoryStream> DamagedHeader(const THeader& good, const TCase& c)
+{
+    THeader h = good;
+    c.edit(h);
+    TDynByteArr bytes = Bytes(h);
+    c.damage(bytes);
+    if (c.streamSize < static_cast<std::int64_t>(bytes.size()))
+        bytes.resize(static_cast<std::size_t>(c.streamSize));
+    return Placed(bytes, 0, c.streamSize);
 }
 
 TEST(RecsetHeader, RoundTripsEveryFieldAndRemembersItsStart)
@@ -194,13 +203,7 @@ TEST(RecsetHeader, RejectsForeignDamagedAndImpossibleHeaders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMUBRecsetHeader h = good;
-        c.edit(h);
-        TDynByteArr bytes = Bytes(h);
-        c.damage(bytes);
-        if (c.streamSize < static_cast<std::int64_t>(bytes.size()))
-            bytes.resize(static_cast<std::size_t>(c.streamSize));
-        const auto placed = Placed(bytes, 0, c.streamSize);
+        const auto placed = DamagedHeader(good, c);
         TQORMemoryStream& s = *placed;
         TMUBRecsetHeader target;
         target.Name = "before";
@@ -302,13 +305,7 @@ TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMUZFileHeader h = good;
-        c.edit(h);
-        TDynByteArr bytes = Bytes(h);
-        c.damage(bytes);
-        if (c.streamSize < static_cast<std::int64_t>(bytes.size()))
-            bytes.resize(static_cast<std::size_t>(c.streamSize));
-        const auto placed = Placed(bytes, 0, c.streamSize);
+        const auto placed = DamagedHeader(good, c);
         TQORMemoryStream& s = *placed;
         TMUZFileHeader target;
         target.ColCount = 99;
