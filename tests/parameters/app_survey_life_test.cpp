@@ -27,6 +27,7 @@
 #include "press_fixture.h"
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
+#include "rw_value_object.h"
 #include "survey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,30 +53,12 @@ public:
 QOR_PAR_OBJECT_IMPL(TModeTwoPar, TMURPar)
 
 // A global definition standing for the price list: one number.
-class TTestGlobal : public TMURRWObject {
+class TTestGlobal : public TRWValueObject<TTestGlobal> {
     QOR_RW_OBJECT(TTestGlobal)
 public:
-    using TMURRWObject::TMURRWObject;
+    using TRWValueObject::TRWValueObject;
     static std::string GetFileKey() { return "testGlobal"; }
     std::string GetKindName() const override { return GetFileKey(); }
-    void ReadBody(TMUVScanner& scanner, TMUBSurvey*) override { ReadKeysToEnd(scanner); }
-    bool ReadKey(TMUVScanner& scanner) override
-    {
-        return TMURRWObject::ReadKey(scanner) || scanner.ReadInteger("value", Value);
-    }
-    void WriteBody(std::string& out, int indent) const override
-    {
-        TMURRWObject::WriteBody(out, indent);
-        WriteDefInteger(out, indent, "value", "", Value);
-    }
-    std::int32_t Value = 0;
-
-protected:
-    void CopyFrom(const TMURRWObject& source) override
-    {
-        TMURRWObject::CopyFrom(source);
-        Value = static_cast<const TTestGlobal&>(source).Value;
-    }
 };
 QOR_RW_OBJECT_IMPL(TTestGlobal, TMURRWObject)
 

@@ -1,6 +1,7 @@
 // Read/write objects, definitions files and the class registry.
 #include "parameters/rw_object_files.h"
 #include "parameters/rw_objects.h"
+#include "rw_value_object.h"
 
 #include "datakit/survey.h"
 #include "datakit/survey_info.h"
@@ -25,32 +26,12 @@ namespace {
 // Three small classes: a value, a list read from nested blocks, and a template that is not
 // survey-specific and answers its own class functions.
 
-class TTestValue : public TMURRWObject {
+class TTestValue : public TRWValueObject<TTestValue> {
     QOR_RW_OBJECT(TTestValue)
 public:
-    using TMURRWObject::TMURRWObject;
+    using TRWValueObject::TRWValueObject;
     static std::string GetFileKey() { return "testValue"; }
     std::string GetKindName() const override { return "Values"; }
-    void ReadBody(TMUVScanner& scanner, TMUBSurvey*) override { ReadKeysToEnd(scanner); }
-    bool ReadKey(TMUVScanner& scanner) override
-    {
-        if (TMURRWObject::ReadKey(scanner))
-            return true;
-        return scanner.ReadInteger("value", Value);
-    }
-    void WriteBody(std::string& out, int indent) const override
-    {
-        TMURRWObject::WriteBody(out, indent);
-        WriteDefInteger(out, indent, "value", "", Value);
-    }
-    std::int32_t Value = 0;
-
-protected:
-    void CopyFrom(const TMURRWObject& source) override
-    {
-        TMURRWObject::CopyFrom(source);
-        Value = static_cast<const TTestValue&>(source).Value;
-    }
 };
 QOR_RW_OBJECT_IMPL(TTestValue, TMURRWObject)
 
