@@ -75,12 +75,32 @@ std::vector<double> DirectDistribution(const std::vector<std::pair<int, double>>
     return dist;
 }
 
+using TPlan = std::vector<std::tuple<const char*, int, int>>;
+
+// The record's exact distribution of contacts under the plan (title, day, insertions), with
+// probs[u][r] the record's probability of a contact with the plan's insertion unit u;
+// expected: the record's mean number of contacts.
+std::vector<double> RecordDistribution(const TPlan& plan, const std::vector<std::vector<double>>& probs,
+                                       std::size_t r, double& expected)
+{
+    std::vector<std::pair<int, double>> own;
+    expected = 0;
+    for (std::size_t u = 0; u < plan.size(); ++u) {
+        const int count = std::get<2>(plan[u]);
+        if (count > 0 && probs[u][r] > 0) {
+            own.emplace_back(count, probs[u][r]);
+            expected += count * probs[u][r];
+        }
+    }
+    return DirectDistribution(own);
+}
+
 } // namespace
 
 TEST_F(PressDemoTest, PlanOverThreeTitlesByRegionEqualsTheDirectDistribution)
 {
     // The plan: (title, weekday, insertions); Friday of kur has none.
-    const std::vector<std::tuple<const char*, int, int>> plan = {
+    const TPlan plan = {
         {"gaz", 0, 2}, {"gaz", 5, 1}, {"kur", 2, 3}, {"kur", 4, 0}, {"tyg", 0, 1}};
 
     // The engine: probabilities read from the reading-day questions into the caches, one
@@ -143,16 +163,8 @@ TEST_F(PressDemoTest, PlanOverThreeTitlesByRegionEqualsTheDirectDistribution)
             for (std::size_t r = 0; r < region.size(); ++r) {
                 if (region[r] != reg)
                     continue;
-                std::vector<std::pair<int, double>> own;
                 double expected = 0;
-                for (std::size_t u = 0; u < plan.size(); ++u) {
-                    const int count = std::get<2>(plan[u]);
-                    if (count > 0 && probs[u][r] > 0) {
-                        own.emplace_back(count, probs[u][r]);
-                        expected += count * probs[u][r];
-                    }
-                }
-                const std::vector<double> dist = DirectDistribution(own);
+                const std::vector<double> dist = RecordDistribution(plan, probs, r, expected);
                 auto atLeast = [&](int m) {
                     double s = 0;
                     for (std::size_t i = static_cast<std::size_t>(m); i < dist.size(); ++i)
@@ -303,7 +315,7 @@ TEST_F(PressDemoTest, WeekdayReadingCountsOnlyTheChosenWeekdays)
 
 TEST_F(PressDemoTest, PlanCellsByRegionThroughTheManagerEqualTheDirectDistribution)
 {
-    const std::vector<std::tuple<const char*, int, int>> plan = {
+    const TPlan plan = {
         {"gaz", 0, 2}, {"gaz", 5, 1}, {"kur", 2, 3}, {"kur", 4, 0}, {"tyg", 0, 1}};
     TMURSubParInsertsPress insertions(Survey, nullptr);
     for (const auto& [id, day, count] : plan)
@@ -368,16 +380,8 @@ TEST_F(PressDemoTest, PlanCellsByRegionThroughTheManagerEqualTheDirectDistributi
             for (std::size_t r = 0; r < region.size(); ++r) {
                 if (region[r] != reg)
                     continue;
-                std::vector<std::pair<int, double>> own;
                 double expected = 0;
-                for (std::size_t u = 0; u < plan.size(); ++u) {
-                    const int count = std::get<2>(plan[u]);
-                    if (count > 0 && probs[u][r] > 0) {
-                        own.emplace_back(count, probs[u][r]);
-                        expected += count * probs[u][r];
-                    }
-                }
-                const std::vector<double> dist = DirectDistribution(own);
+                const std::vector<double> dist = RecordDistribution(plan, probs, r, expected);
                 nw += w[r];
                 if (kind.Exactly > 0)
                     value += w[r] * (static_cast<std::size_t>(kind.Exactly) < dist.size() ? dist[static_cast<std::size_t>(kind.Exactly)] : 0.0);
