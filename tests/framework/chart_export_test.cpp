@@ -1,5 +1,6 @@
 #include "framework/chart_export.h"
 #include "framework/workbook_reader.h"
+#include "support/scratch_folder.h"
 #include "support/zip_parts.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,9 @@ template <class S> S& Add(TQORChart& c, const std::string& title, std::vector<do
     return ref;
 }
 
-class ChartExportTest : public ::testing::Test {
+class ChartExportTest : public TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "qor-chartexp-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (Dir_ / name).string(); }
+    ChartExportTest() : TScratchFolderTest("qor-chartexp") {}
 
     // Each chart on a chart sheet of its own, saved; the chart parts are numbered in order.
     void Save(const std::vector<const TQORChart*>& charts)
@@ -60,8 +50,6 @@ protected:
         pugi::xpath_node n = d.select_node(xpath);
         return n ? n.node().attribute("val").value() : "<none>";
     }
-
-    fs::path Dir_;
 };
 
 TEST_F(ChartExportTest, ValuesGoToAHiddenDataSheetWithNullPointsBlank)

@@ -3,6 +3,7 @@
 #include "framework/prompt.h"
 #include "framework/settings.h"
 #include "support/lang_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,16 @@ namespace {
 const std::string Root = "Software\\QOR Software\\QOR Data Analyzer\\";
 const std::string ReportFilter = "Report files (*.wrp)|*.wrp|All files (*.*)|*.*";
 
-class FileDialogsTest : public ::testing::Test {
+class FileDialogsTest : public TScratchFolderTest {
 protected:
+    FileDialogsTest() : TScratchFolderTest("qor-dialogs") {}
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "qor-dialogs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
+        ASSERT_NO_FATAL_FAILURE(TScratchFolderTest::SetUp());
         SetLastDialogDir(Dir_.string());
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (Dir_ / name).string(); }
 
     ScopedLanguage Language_{"enu"};
-    fs::path Dir_;
     TQORScriptedFileDialog Dialogs_;
     TQORScopedFileDialogService DialogsInstalled_{Dialogs_};
     TQORScriptedPrompt Prompt_;

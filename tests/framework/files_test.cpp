@@ -1,5 +1,6 @@
 #include "framework/files.h"
 #include "support/lang_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fresh folder below the system's temporary folder, removed with its contents afterwards.
-class FilesTest : public ::testing::Test {
+class FilesTest : public TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "qor-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
-    }
+    FilesTest() : TScratchFolderTest("qor-files") {}
     void TearDown() override
     {
         TQORSafeFileWriter::SetBeforeRenameHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
+        TScratchFolderTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return (Dir_ / name).string(); }
     void Put(const std::string& name, const std::string& data) const
     {
         std::ofstream(Path(name), std::ios::binary) << data;
@@ -44,17 +38,6 @@ protected:
         return s.str();
     }
     bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(Path(name))); }
-    // Names in the folder, to see that no temporary file was left behind.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path Dir_;
 };
 
 TEST(IOErrorTexts, KeysAndTextsOfKnownAndUnknownCodes)

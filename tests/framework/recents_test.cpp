@@ -3,6 +3,7 @@
 #include "framework/prompt.h"
 #include "framework/settings.h"
 #include "support/lang_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,9 @@ namespace {
 const std::string Root = "Software\\QOR Software\\QOR Data Analyzer\\";
 
 // A temporary folder with numbered files that exist, removed afterwards.
-class RecentsTest : public ::testing::Test {
+class RecentsTest : public TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "qor-recents-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
-    }
+    RecentsTest() : TScratchFolderTest("qor-recents") {}
 
     // The full path of file n, created on disk unless asked not to.
     std::string File(int n, bool create = true)
@@ -58,7 +49,6 @@ protected:
     }
 
     ScopedLanguage Language_{"enu"};
-    fs::path Dir_;
 };
 
 TEST_F(RecentsTest, ReopenedFileMovesToFrontAndLongListsKeepTheMostRecent)

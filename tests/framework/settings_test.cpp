@@ -1,6 +1,7 @@
 #include "framework/settings.h"
 #include "framework/files.h"
 #include "support/lang_fixture.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,19 @@ private:
 };
 
 // The user's store pointed at a fresh temporary folder.
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public TScratchFolderTest {
 protected:
+    SettingsFileTest() : TScratchFolderTest("qor-settings") {}
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "qor-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
+        ASSERT_NO_FATAL_FAILURE(TScratchFolderTest::SetUp());
         Env_.emplace("QOR_SETTINGS_DIR", Dir_.c_str());
     }
     void TearDown() override
     {
         TQORSafeFileWriter::SetBeforeRenameHook(nullptr);
         Env_.reset();
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
+        TScratchFolderTest::TearDown();
     }
     std::string FileName() const { return (Dir_ / "settings.ini").string(); }
     std::string FileText() const
@@ -72,16 +71,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
-    fs::path Dir_;
     std::optional<ScopedEnv> Env_;
 };
 

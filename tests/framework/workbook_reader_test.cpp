@@ -4,6 +4,7 @@
 #include "support/biff8_writer.h"
 #include "support/lang_fixture.h"
 #include "support/zip_parts.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,20 +55,9 @@ std::string Strings(const std::string& items)
            "</sst>";
 }
 
-class WorkbookReaderTest : public ::testing::Test {
+class WorkbookReaderTest : public TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "qor-wbreader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (Dir_ / name).string(); }
+    WorkbookReaderTest() : TScratchFolderTest("qor-wbreader") {}
     std::string Bytes(const std::string& name) const
     {
         std::ifstream in(Path(name), std::ios::binary);
@@ -108,8 +98,6 @@ protected:
             .Add("xl/chartsheets/sheet1.xml", "<chartsheet/>");
         return z;
     }
-
-    fs::path Dir_;
 };
 
 TEST_F(WorkbookReaderTest, XlsxSheetsInWorkbookOrderWithTheirCells)

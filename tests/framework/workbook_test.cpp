@@ -3,6 +3,7 @@
 #include "framework/kernel.h"
 #include "framework/workbook_reader.h"
 #include "support/lang_fixture.h"
+#include "support/scratch_folder.h"
 #include "support/zip_parts.h"
 
 #include <gtest/gtest.h>
@@ -349,28 +350,13 @@ TEST(QORExcelFit, ColumnWidthFollowsTheLongestText)
 
 // ---- Saving ----
 
-class WorkbookFileTest : public ::testing::Test {
+class WorkbookFileTest : public TScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "qor-workbook-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir_ = tmpl;
-    }
+    WorkbookFileTest() : TScratchFolderTest("qor-workbook") {}
     void TearDown() override
     {
         TQORSafeFileWriter::SetBeforeRenameHook(nullptr);
-        std::error_code ec;
-        fs::remove_all(Dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (Dir_ / name).string(); }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Dir_))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        TScratchFolderTest::TearDown();
     }
     static pugi::xml_document Xml(const std::string& file, const std::string& part)
     {
@@ -407,8 +393,6 @@ protected:
         x.SetBorder(x.GetRange(table, 1, 3, 3, 4), xlEdgeBottom, xlContinuous, xlThin, clBlack);
         x.SetInteriorColor(x.GetRange(table, 2, 4, 2, 3), clWindow);
     }
-
-    fs::path Dir_;
 };
 
 TEST_F(WorkbookFileTest, ReportWorkbookReadsBackWithTheReader)
