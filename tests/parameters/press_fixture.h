@@ -9,6 +9,7 @@
 #include "support/msg_dump.h"
 #include "survey_fixture.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -80,5 +81,15 @@ protected:
     static TMUZPressInd* Ind(const std::string& id)
     {
         return dynamic_cast<TMUZPressInd*>(Press().PressIndList().FindByID(id));
+    }
+    // Adds to the titles parameter a subparameter of the titles with the weekdays.
+    static TMURSubParPressTitles& AddTitles(TMURParPressTitles& par, std::initializer_list<const char*> ids,
+                                            TQORDaySet days)
+    {
+        auto sub = std::make_unique<TMURSubParPressTitles>(Survey, &par);
+        for (const char* id : ids)
+            sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title(id)));
+        sub->Days = days;
+        return static_cast<TMURSubParPressTitles&>(*par.SubPars().AddNew(std::move(sub)));
     }
 };

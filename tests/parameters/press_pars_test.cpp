@@ -57,16 +57,6 @@ constexpr TQORDaySet Mon = 1, Tue = 2, Wed = 4, Fri = 16, Sun = 64;
 
 class PressParsTest : public PressSurveyTest {
 protected:
-    TMURSubParPressTitles& AddTitles(TMURParPressTitles& par, std::initializer_list<const char*> ids,
-                                     TQORDaySet days)
-    {
-        auto sub = std::make_unique<TMURSubParPressTitles>(Survey, &par);
-        for (const char* id : ids)
-            sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title(id)));
-        sub->Days = days;
-        return static_cast<TMURSubParPressTitles&>(*par.SubPars().AddNew(std::move(sub)));
-    }
-
     // Reads "def subpar <block> end;" into a new parameter of the class and checks its
     // messages (a substring expected, none if empty) and that its body, written and read
     // again, writes the same; out: the body written.

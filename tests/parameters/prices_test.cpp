@@ -70,16 +70,6 @@ protected:
     }
     TMURPrices* Prices = nullptr;
 
-    TMURSubParPressTitles& AddTitles(TMURParPressTitles& par, std::initializer_list<const char*> ids,
-                                     TQORDaySet days)
-    {
-        auto sub = std::make_unique<TMURSubParPressTitles>(Survey, &par);
-        for (const char* id : ids)
-            sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title(id)));
-        sub->Days = days;
-        return static_cast<TMURSubParPressTitles&>(*par.SubPars().AddNew(std::move(sub)));
-    }
-
     ScopedLanguage Language{"ENU"};
 };
 

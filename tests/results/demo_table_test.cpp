@@ -35,16 +35,7 @@ struct TDemoElems {
     std::vector<std::unique_ptr<TMURPar>> Pars;
     std::vector<std::unique_ptr<TMURResElem>> Elems;
 
-    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic)
-    {
-        auto* elem = dynamic_cast<TMURResElem*>(basic.get());
-        EXPECT_NE(elem, nullptr);
-        if (elem) {
-            basic.release();
-            Elems.emplace_back(elem);
-        }
-        return elem;
-    }
+    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
     // One element per listed response of the question.
     TCrossDim Question(TMUBSurvey* survey, const std::string& id)
     {

@@ -12,6 +12,7 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
+#include "support/cross_table.h"
 #include "parameters/survey_fixture.h"
 #include "support/lang_fixture.h"
 
@@ -88,15 +89,7 @@ protected:
         Stats->ExcludeSysMis = true;
     }
 
-    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic)
-    {
-        auto* e = dynamic_cast<TMURResElem*>(basic.get());
-        if (!e)
-            return nullptr;
-        basic.release();
-        Elems.emplace_back(e);
-        return e;
-    }
+    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
     std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols)
     {
         auto cell = std::make_unique<TMURRes>(Survey.get(), Weight, BasedOn.get());

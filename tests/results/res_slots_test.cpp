@@ -33,16 +33,7 @@ protected:
         TDemoSurveySuite::SetUp();
     }
 
-    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic)
-    {
-        auto* elem = dynamic_cast<TMURResElem*>(basic.get());
-        EXPECT_NE(elem, nullptr);
-        if (elem) {
-            basic.release();
-            Elems.emplace_back(elem);
-        }
-        return elem;
-    }
+    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
     TCrossDim Question(const std::string& id, bool listed = true)
     {
         auto par = std::make_unique<TMURParDefQuestions>(Survey);

@@ -16,6 +16,20 @@
 
 using TCrossDim = std::vector<TMURResElem*>;
 
+// Keeps the element in the list, as it must be a full result element, and answers it (none,
+// with a failure, when it is not).
+inline TMURResElem* KeepElem(std::vector<std::unique_ptr<TMURResElem>>& elems,
+                             std::unique_ptr<TMURResElemBasic> basic)
+{
+    auto* elem = dynamic_cast<TMURResElem*>(basic.get());
+    EXPECT_NE(elem, nullptr);
+    if (elem) {
+        basic.release();
+        elems.emplace_back(elem);
+    }
+    return elem;
+}
+
 struct TCrossTable {
     std::vector<std::vector<TMURResElem*>> RowLines;
     std::vector<std::vector<TMURResElem*>> ColLines;
