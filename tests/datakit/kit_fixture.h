@@ -2,48 +2,14 @@
 // Fixtures of the data-kit tests: surveys of the kit with its own weight and wave lists (and
 // with the radio and television sections read), a "data" section read from text, and the
 // answers every indicator of a media catalogue gives.
-#include "datakit/media/radio.h"
-#include "datakit/media/tv.h"
 #include "datakit/question_tree.h"
-#include "datakit/survey.h"
-#include "datakit/waves.h"
-#include "datakit/weights.h"
+#include "support/kit_survey.h"
 #include "support/read_text.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-// A survey of the kit with the kit's own weight and wave lists.
-class TKitSurvey : public TMUBSurvey {
-public:
-    explicit TKitSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
-
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
-};
-
-// A survey of the kit whose radio and television hooks read their sections.
-class TKitMediaSurvey : public TKitSurvey {
-public:
-    using TKitSurvey::TKitSurvey;
-
-    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetRadio(ReadRadioModule(*this, scanner, pos));
-    }
-    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetTV(ReadTVModule(*this, scanner, pos));
-    }
-};
 
 // A "data" section read into a survey's tree; a fatal message stops reading.
 struct TDataRead {

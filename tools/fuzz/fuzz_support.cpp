@@ -8,6 +8,7 @@
 #include "datakit/weights.h"
 #include "deflang/def_scanner.h"
 #include "framework/codepage.h"
+#include "support/kit_survey.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,27 +109,7 @@ void CheckPanelJoins(TMURSurvey& survey)
 }
 
 // A survey of the kit that reads every section, the media ones included.
-class TDefinitionSurvey : public TMUBSurvey {
-public:
-    explicit TDefinitionSurvey(std::string fileName) : TMUBSurvey(std::move(fileName)) {}
-
-    std::unique_ptr<TMUZWeightList> CreateWeightList() override
-    {
-        return std::make_unique<TMUZWeightList>(this);
-    }
-    std::unique_ptr<TMUZWaveList> CreateWaveList() override
-    {
-        return std::make_unique<TMUZWaveList>(this, true, nullptr);
-    }
-    void ReadRadioSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetRadio(ReadRadioModule(*this, scanner, pos));
-    }
-    void ReadTVSection(TMUVScanner& scanner, const TQORTextPos& pos) override
-    {
-        SetTV(ReadTVModule(*this, scanner, pos));
-    }
-};
+using TDefinitionSurvey = TKitMediaSurvey;
 
 } // namespace
 
