@@ -4,6 +4,7 @@
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "framework/files.h"
+#include "support/msg_dump.h"
 #include "survey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,6 @@
 namespace {
 
 constexpr double M = MUZColMissingValue;
-
-std::string MessagesText(const TQORMsgList& messages)
-{
-    std::string text;
-    for (int i = 0; i < messages.Count(); ++i) {
-        const TQORMsg* msg = messages.GetMsg(i);
-        text += msg->GetCodeText() + " " + std::to_string(msg->GetPos().Line) + ": " +
-                msg->GetText() + "\n";
-    }
-    return text;
-}
 
 int ErrorCount(const TQORMsgList& messages)
 {
@@ -39,7 +29,7 @@ protected:
         const std::string file = Folder.File("s.wsv");
         WriteSurveyFile(file, data);
         auto survey = OpenSurvey(file, Messages);
-        EXPECT_EQ(ErrorCount(Messages), 0) << MessagesText(Messages);
+        EXPECT_EQ(ErrorCount(Messages), 0) << MsgLines(Messages);
         return survey;
     }
 
@@ -251,7 +241,7 @@ TEST_P(AppSurveyVersions, OpenTakesTheFieldsOfTheVersion)
     survey->Consume = c.Consume;
     TQORMsgList messages(100, 100);
     survey->Open(file, messages);
-    EXPECT_EQ(ErrorCount(messages), 0) << MessagesText(messages);
+    EXPECT_EQ(ErrorCount(messages), 0) << MsgLines(messages);
     EXPECT_EQ(survey->ExtendedFeatures, c.Extended);
     EXPECT_EQ(survey->DataProcessed, c.DateFromHeader ? data.Date : fileDate);
     EXPECT_EQ(survey->PicturePos, c.Picture > 0 ? layout.PictureLengthPos + 4 : -1);

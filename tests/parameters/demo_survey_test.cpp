@@ -11,6 +11,7 @@
 #include "framework/files.h"
 #include "parameters/app_survey.h"
 #include "demo_survey_suite.h"
+#include "support/msg_dump.h"
 #include "survey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,6 @@ namespace {
 // A smaller demo survey than make-demo-survey writes, so that the tests stay quick.
 constexpr int Wave1 = 700;
 constexpr int Wave2 = 500;
-
-std::string MessagesText(const TQORMsgList& messages)
-{
-    std::string text;
-    for (int i = 0; i < messages.Count(); ++i) {
-        const TQORMsg* msg = messages.GetMsg(i);
-        text += msg->GetCodeText() + " " + std::to_string(msg->GetPos().Line) + ": " +
-                msg->GetText() + "\n";
-    }
-    return text;
-}
 
 // The demo survey written and opened once for all tests of the suite.
 class DemoSurvey : public TDemoSurveySuite<Wave1, Wave2> {
@@ -125,7 +115,7 @@ std::vector<const T*> MediaObjects(const TMUZDataObject& root)
 TEST_F(DemoSurvey, OpensWithoutAnyMessage)
 {
     ASSERT_NE(Survey, nullptr);
-    EXPECT_EQ(Messages->Count(), 0) << MessagesText(*Messages);
+    EXPECT_EQ(Messages->Count(), 0) << MsgLines(*Messages);
 }
 
 TEST_F(DemoSurvey, HoldsTheRespondentsOfBothWavesAndEveryColumnHasData)

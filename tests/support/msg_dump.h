@@ -48,3 +48,14 @@ inline std::string FirstTwoWords(const TQORMsg& m)
     const std::string text = m.GetText();
     return text.substr(0, text.find(' ', text.find(' ') + 1));
 }
+
+// The messages one a line, as "code line: text".
+inline std::string MsgLines(const TQORMsgList& list)
+{
+    std::string text;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TQORMsg* msg = list.GetMsg(i);
+        text += msg->GetCodeText() + " " + std::to_string(msg->GetPos().Line) + ": " + msg->GetText() + "\n";
+    }
+    return text;
+}
