@@ -66,21 +66,6 @@ inline std::string SmallDefinition(bool withPanel)
     return text;
 }
 
-using TColumns = std::map<std::string, std::vector<double>>;
-
-// A record set whose blocks hold the given columns.
-inline TRecsetData MakeRecset(const std::string& name, const std::vector<TColumns>& blocks)
-{
-    TRecsetData recset;
-    recset.Name = name;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        const std::int32_t records =
-            blocks[k].empty() ? 0 : static_cast<std::int32_t>(blocks[k].begin()->second.size());
-        recset.Blocks.push_back(MakeRecsetBlock("w" + std::to_string(k + 1), records, blocks[k]));
-    }
-    return recset;
-}
-
 // The small survey: respondents 1..5 (3 in wave 1, 2 in wave 2), "sex" absent from wave 2's
 // block; with the panel, 2 + 1 + 2 + 0 + 1 panel records per respondent.
 inline TSurveyFileData SmallSurveyData(bool withPanel)

@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TColumns = std::map<std::string, std::vector<double>>;
-
 std::string SmallDefinition(bool withPanel)
 {
     std::string text =
@@ -56,17 +54,6 @@ std::string SmallDefinition(bool withPanel)
     return text;
 }
 
-TRecsetData MakeRecset(const std::string& name, const std::vector<TColumns>& blocks)
-{
-    TRecsetData recset;
-    recset.Name = name;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        const auto records =
-            blocks[k].empty() ? 0 : static_cast<std::int32_t>(blocks[k].begin()->second.size());
-        recset.Blocks.push_back(MakeRecsetBlock("w" + std::to_string(k + 1), records, blocks[k]));
-    }
-    return recset;
-}
 
 TSurveyFileData SmallSurvey(bool withPanel, std::uint8_t version)
 {

@@ -149,3 +149,15 @@ TRecsetBlockData MakeRecsetBlock(const std::string& name, std::int32_t recordCou
     }
     return block;
 }
+
+TRecsetData MakeRecset(const std::string& name, const std::vector<TColumns>& blocks)
+{
+    TRecsetData recset;
+    recset.Name = name;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const std::int32_t records =
+            blocks[k].empty() ? 0 : static_cast<std::int32_t>(blocks[k].begin()->second.size());
+        recset.Blocks.push_back(MakeRecsetBlock("w" + std::to_string(k + 1), records, blocks[k]));
+    }
+    return recset;
+}

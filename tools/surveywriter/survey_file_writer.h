@@ -69,3 +69,9 @@ TDynByteArr EncodeColumnAuto(std::span<const double> values);
 // hold recordCount values.
 TRecsetBlockData MakeRecsetBlock(const std::string& name, std::int32_t recordCount,
                                  const std::map<std::string, std::vector<double>>& columns);
+
+// Columns by name, each holding one value per record.
+using TColumns = std::map<std::string, std::vector<double>>;
+
+// A record set whose blocks "w1", "w2", ... hold the given columns (MakeRecsetBlock each).
+TRecsetData MakeRecset(const std::string& name, const std::vector<TColumns>& blocks);
