@@ -659,8 +659,7 @@ void TMURRes::StartCompute(TMURResManager* manager)
 
 void TMURRes::Compute(TMURResManager* manager)
 {
-    MediaFree_ = -1;
-    MediaFree_ = IsMediaFree() ? 1 : 0;
+    MediaFree_ = IsMediaFree() ? 1 : 0; // unset outside a computation: found afresh here
     struct TMediaGuard {
         std::int8_t& Free;
         ~TMediaGuard() { Free = -1; }
