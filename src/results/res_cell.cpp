@@ -11,6 +11,7 @@
 #include "datakit/questions.h"
 #include "datakit/responses.h"
 #include "parameters/stats_par.h"
+#include "parameters/user_def.h"
 #include "results/gen_elems.h"
 #include "results/media_hooks.h"
 #include "results/opt_elems.h"
@@ -105,6 +106,11 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
     if (!response)
         return false;
     using TUse = IMURResponseRole::TSummaryUse;
+    // The responses of a user-defined question are target groups: they carry no values.
+    if (dynamic_cast<const TMURUserDefQuestion*>(response->Question)) {
+        use = TUse::NotDefined;
+        return true;
+    }
     if (response->IsGridElem()) {
         const int axes = response->Question ? response->Question->Axes().Count() : 0;
         const bool last =
@@ -175,6 +181,10 @@ struct TMURWorkState {
     std::vector<const TMURBits*> Cell;
     std::vector<const TMURBits*> CellMissing;
     std::vector<const TMURBits*> CellFactors;
+    // The row and column base records the manager keeps for the run; null while the manager
+    // collects sums or when it already knew the base's sums.
+    const TMURBits* RowKept = nullptr;
+    const TMURBits* ColKept = nullptr;
     std::vector<std::unique_ptr<TMURBits>> Owned;
     bool Cacheable = true;
     bool HasBaseCopy = false;
@@ -201,6 +211,8 @@ struct TMURWorkState {
         Cell.clear();
         CellMissing.clear();
         CellFactors.clear();
+        RowKept = nullptr;
+        ColKept = nullptr;
         Owned.clear();
         Cacheable = true;
         HasBaseCopy = false;
@@ -878,8 +890,18 @@ void TMURRes::RecordPass(TMURWorkState& work)
         work.CellFactors = work.Buffers[0];
         for (const TMURBits* f : work.Buffers[1])
             AddUnique(work.CellFactors, f);
-        work.Cell = {rowKept, colKept};
-        work.CellMissing.clear();
+        work.RowKept = rowKept;
+        work.ColKept = colKept;
+        if (rowKept && colKept) {
+            work.Cell = {rowKept, colKept};
+            work.CellMissing.clear();
+        } else {
+            // No kept records (the sums are being collected, or were known already): the
+            // cell is its factors outside the missing records, made real when a pass needs
+            // its records.
+            work.Cell = work.CellFactors;
+            work.CellMissing = work.Missing;
+        }
     } else {
         for (const TMURBits* f : work.Buffers[0])
             AddUnique(work.Cell, f);
@@ -979,8 +1001,8 @@ void TMURRes::Dispatch(TMURWorkState& work)
     if (!Is(Stat, TMUZStatSummary::Class())) {
         const std::vector<const TMURBits*> layer{&manager.LayerFlags()};
         const TMURSums cell =
-            work.Cacheable ? manager.SumCell(work.CellFactors, work.Missing, work.Cell[0],
-                                             work.Cell[1])
+            work.Cacheable ? manager.SumCell(work.CellFactors, work.Missing, work.RowKept,
+                                             work.ColKept)
                            : manager.Sum(work.Cell, work.CellMissing, false);
         CellW = cell.W;
         CellN = cell.N;

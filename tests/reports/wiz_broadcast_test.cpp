@@ -6,6 +6,7 @@
 #include "datakit/undefined_values.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/analysis_recsets.h"
+#include "parameters/question_par.h"
 #include "parameters/radio_pars.h"
 #include "parameters/stats_par.h"
 #include "parameters/tv_pars.h"
@@ -208,6 +209,47 @@ TEST_F(WizBroadcastDemo, AnalysesOnTheDemoSurvey)
                     EXPECT_TRUE(IsDefinedValue(t.StoredCell(col, r).Value)) << col << ", " << r << "\n" << DumpTable(t);
                 }
         EXPECT_GT(cells, 0) << DumpTable(t);
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
+    }
+}
+
+// Media tables calculated the way a window calculates them give each cell the figures it has
+// when computed by itself: margin lines carry no station element, so their cells keep their
+// sums and still need their records for the media passes.
+TEST_F(WizBroadcastDemo, MediaTablesCalculateAsTheirCellsOneByOne)
+{
+    struct TCase {
+        const char* Name;
+        const TMURWizClass* Class;
+        std::vector<TStep> Steps;
+        bool RegionInRows; // region nested inside the stations in the rows
+        bool WithoutLayer; // the waves taken off the layers
+    } cases[] = {
+        {"tv shr amr by station and region", &TMURWizTVAudience::MetaClass(),
+         {{Wave1}, {}, {Channels}, {List("shr, amr")}}, true, false},
+        {"tv reach without a layer", &TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {Channels}, {List("rch")}}, false, true},
+        {"tv stations in columns", &TMURWizTVStructureRow::MetaClass(),
+         {{Wave1}, {}, {Channels}, {"list = sex;"}, {List("rch")}}, false, false},
+        {"radio share by station and region", &TMURWizRadioAudience::MetaClass(),
+         {{Wave1}, {}, {Radios}, {List("week, share")}}, true, false},
+        {"radio week without a layer", &TMURWizRadioAudience::MetaClass(), {{Wave1}, {}, {Radios}, {List("week")}}, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepElemTable& t = Build(*c.Class, c.Steps);
+        if (c.RegionInRows) {
+            auto region = std::make_unique<TMURParDefQuestions>(Survey.get());
+            region->Questions.push_back(Survey->Data()->FindQuestion("region", false));
+            t.AddRowParam(t.GetAnalysis()->ParList().AddPar(std::move(region)), false);
+        }
+        if (c.WithoutLayer) {
+            TMURPar* waves = t.GetAnalysis()->ParList().FindNthOfClass(TMURParWaves::MetaClass(), true, 0);
+            ASSERT_GE(t.LayerParams().IndexOf(waves), 0);
+            t.LayerParams().Delete(t.LayerParams().IndexOf(waves));
+        }
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
     }
 }
 

@@ -6,11 +6,16 @@
 #include "rep_fixture.h"
 
 #include "demo_survey/demo_survey.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/stats_par.h"
 #include "parameters/wizards.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
 #include "reports/wiz_steps.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
 #include "support/example_survey.h"
 #include "support/lang_fixture.h"
 #include "support/msg_dump.h"
@@ -166,6 +171,51 @@ inline double CellValue(const TMURRepElemTable& t, const std::string& rowLabel, 
                 return t.StoredCell(c, r).Value;
     ADD_FAILURE() << "no cell " << rowLabel << " / " << colLabel << "\n" << DumpTable(t);
     return std::nan("");
+}
+
+// Calculates the table as a window does (every cell's sums collected first, then the cells
+// computed with one manager) with the statistics parameter's margins as given, and checks
+// every cell against the same cell computed by itself with a manager of its own.
+inline void ExpectCalculationEqualsCellsOneByOne(TMURRepElemTable& t, bool rowMargins, bool colMargins)
+{
+    SCOPED_TRACE(std::string("margins ") + (rowMargins ? "rows " : "") + (colMargins ? "cols" : ""));
+    TMURParStats* stats = t.GetStatsPar();
+    ASSERT_NE(stats, nullptr);
+    stats->RowMargins = rowMargins;
+    stats->ColMargins = colMargins;
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    struct TFigures {
+        double Value, N, NW;
+        bool NotDefined, NotComputable, NotApplicable, Partial;
+        bool operator==(const TFigures& o) const
+        {
+            const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+            return same(Value, o.Value) && same(N, o.N) && same(NW, o.NW) && NotDefined == o.NotDefined &&
+                   NotComputable == o.NotComputable && NotApplicable == o.NotApplicable && Partial == o.Partial;
+        }
+    };
+    const auto figures = [](const TMURRes& r) {
+        return TFigures{r.Value, r.N, r.NW, r.NotDefined, r.NotComputable, r.NotApplicable, r.Partial};
+    };
+    TMURDataBasedOn* basedOn = t.GetAnalysis()->ParList().DataBasedOn;
+    int cells = 0;
+    for (int col = 1; col < t.GetColCount(); ++col)
+        for (int row = 1; row < t.GetRowCount(); ++row) {
+            TMURRes* res = t.StoredResult(col, row);
+            if (!res)
+                continue;
+            ++cells;
+            const TFigures together = figures(*res);
+            TMURResManager own(t.Survey(), basedOn);
+            res->Compute(&own);
+            const TFigures alone = figures(*res);
+            EXPECT_TRUE(together == alone)
+                << "cell " << col << ", " << row << ": " << together.Value << " (N " << together.N << ", NW "
+                << together.NW << ") against " << alone.Value << " (N " << alone.N << ", NW " << alone.NW << ")\n"
+                << DumpTable(t);
+        }
+    EXPECT_GT(cells, 0);
 }
 
 // "layers: A, B; cols: C; rows: D" with the placed parameters named by name.

@@ -11,6 +11,7 @@
 #include "framework/prompt.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/press_pars.h"
+#include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "parameters/waves_par.h"
 #include "reports/rep_analysis.h"
@@ -271,6 +272,8 @@ TEST_F(WizPressDemo, AnalysesOnTheDemoSurvey)
         EXPECT_EQ(Placements(t), c.Placements);
         ExpectAllDefined(t);
         EXPECT_NEAR(CellValue(t, c.Row, c.Col), c.Expected, 1e-9);
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
     }
 }
 
@@ -296,10 +299,28 @@ TEST_F(WizPressDemo, MediaPlanTablesWithTheSubTotal)
         TMURRepElemTable& t = TableAt(a, k);
         EXPECT_EQ(t.Title(), titles[k]);
         EXPECT_EQ(Placements(t), placements[k]);
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
     }
     const TMURPar* par = a->ParList().FindNthOfClass(TMURParPressTitles::MetaClass(), false, 0);
     ASSERT_NE(par, nullptr);
     EXPECT_TRUE(par->SubTotal);
+}
+
+// Readership and mean indicators by title and region, calculated the way a window calculates
+// them: the margin lines carry no title element, and their cells still get their records.
+TEST_F(WizPressDemo, ReadershipByTitleAndRegionCalculatesAsItsCellsOneByOne)
+{
+    for (const std::string& inds :
+         {std::string("def subpar def ind id = rr; parameters = every; end; end;"), Ind("ar"), Ind("grp"), Ind("reach")}) {
+        SCOPED_TRACE(inds);
+        TMURRepElemTable& t = TableAt(Build(TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {Titles3}, {inds}}), 0);
+        auto region = std::make_unique<TMURParDefQuestions>(Survey.get());
+        region->Questions.push_back(Survey->Data()->FindQuestion("region", false));
+        t.AddRowParam(t.GetAnalysis()->ParList().AddPar(std::move(region)), false);
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
+    }
 }
 
 // The wizard list of a small survey with a press module, one wave and no cost or reach

@@ -490,5 +490,20 @@ TEST_F(PressDemoTest, ReadershipAndMeanCellsByRegionThroughTheManagerEqualTheCol
                 EXPECT_NEAR(cell.Value, value / base, 1e-9 * value / base);
             }
         }
+
+        // Calculated as a table is (the sums collected first, then every cell with one
+        // manager), each cell keeps the figures it has alone.
+        std::vector<double> alone;
+        std::vector<TMURRes*> all;
+        for (auto& cell : table.Cells) {
+            alone.push_back(cell->Value);
+            all.push_back(cell.get());
+        }
+        TMURResManager together(Survey, &basedOn);
+        together.PrepareCells(all);
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            all[k]->Compute(&together);
+            EXPECT_EQ(all[k]->Value, alone[k]) << "cell " << k;
+        }
     }
 }
