@@ -140,12 +140,15 @@ std::int64_t TMURGroup::Compute(const TMUZWaveList* waves, const TMUZWeight* wei
 {
     const std::int32_t recCount = std::max(recset.GetRecCount(), 0);
     AllocMasks(recCount);
-    const double* weights = nullptr;
+    // The vector is held here: the expression's evaluation may compute other groups (those
+    // of a user-defined question) with another weight, which replaces the list's cached one.
+    TMUZWeightVector held;
     if (TMUZWeightList* list = Survey() ? Survey()->WeightList() : nullptr; list && weight) {
         list->SelectWeight(weight, &recset);
         if (list->Weights() && list->WeightsCount() == recCount)
-            weights = list->Weights()->data();
+            held = list->Weights();
     }
+    const double* weights = held ? held->data() : nullptr;
 
     // The record range of each chosen wave in the record set, clamped to its records.
     std::vector<TMUBCaseRange> ranges;

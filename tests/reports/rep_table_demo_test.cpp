@@ -349,3 +349,36 @@ TEST_F(RepTableDemo, SortKeysSurviveAnotherLayerSelection)
 }
 
 } // namespace
+
+// The responses of a user-defined question carry no values: a mean over them is not defined
+// on every response line, whatever the column.
+TEST_F(RepTableDemo, MeansOverAUserDefinedQuestionAreNotDefined)
+{
+    TQORMsgList msgs;
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(
+        "def userDef name = \"Mine\"; def subpar expr = sex = female; end; "
+        "def subpar expr = educ = higher; end; end; end;",
+        &msgs);
+    scanner->NextToken();
+    auto& mine = F.Add(std::make_unique<TMURParDefQuestions>(&F.Survey));
+    mine.ReadBody(*scanner, &F.Survey);
+    ASSERT_EQ(msgs.Count(), 0);
+    ASSERT_EQ(mine.Questions.size(), 1u);
+    auto& region = Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatMeanCol::Class()});
+    stats.SigMeans = false;
+    F.Table->AddRowParam(&mine, false);
+    F.Table->AddColParam(&region, false);
+    F.Table->AddColParam(&stats, false);
+    F.Table->BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(*F.Table), TMURTableCalcResult::Calculated);
+    int cells = 0;
+    for (int col = F.Table->FirstDataCol(); col < F.Table->GetColCount(); ++col)
+        for (int row = F.Table->FirstDataRow(); row < F.Table->GetRowCount(); ++row)
+            if (TMURRes* res = F.Table->StoredResult(col, row)) {
+                ++cells;
+                EXPECT_TRUE(res->NotDefined) << col << ", " << row;
+                EXPECT_EQ(F.Table->StoredCell(col, row).Text, "!DEF") << col << ", " << row;
+            }
+    EXPECT_EQ(cells, 2 * 5);
+}
