@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <streambuf>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -140,6 +141,54 @@ std::string RandomSuffix()
     for (int i = 0; i < 8; ++i)
         s += chars[gen() % (sizeof(chars) - 1)];
     return s;
+}
+
+// Creates a new temporary file prefix + random + ".tmp" and locks it for as long as it is
+// open, so that another save of the same target can tell it from one that a killed save
+// left behind. Answers -1 with errno set when no name could be had.
+int CreateLockedTemp(const std::string& prefix, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + RandomSuffix() + ".tmp";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // A cleaner may have taken the file for stale between the open and the lock: the
+        // name then no longer leads to this file, and another name is tried.
+        struct stat byFd {}, byName {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(name.c_str(), &byName) == 0 &&
+            byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes the temporary files of the target's saves ("." + name + ".<8 characters>.tmp")
+// that no running save holds locked: those that a killed save left behind.
+void RemoveStaleTemps(const std::string& dir, const std::string& base)
+{
+    const std::string head = "." + base + ".";
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != head.size() + 8 + 4 || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string path = it->path().string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 void SyncFolder(const std::string& dir)
@@ -481,20 +530,16 @@ TQORSafeFileWriter::TQORSafeFileWriter(const std::string& fileName, bool backup)
     // The temporary name stays within the length limit of a name even for a long target.
     std::string base = target.filename().string().substr(0, 200);
     std::string prefix = (dir.empty() ? std::string() : dir + "/") + "." + base + ".";
-    for (int attempt = 0; attempt < 100 && Fd_ < 0; ++attempt) {
-        std::string name = prefix + RandomSuffix() + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            Fd_ = fd;
-            TempName_ = name;
-        } else if (errno == ENOENT) {
+    RemoveStaleTemps(dir, base);
+    std::string name;
+    int fd = CreateLockedTemp(prefix, name);
+    if (fd < 0) {
+        if (errno == ENOENT)
             throw EInOutError(3, fileName); // the folder does not exist
-        } else if (errno != EEXIST) {
-            throw EInOutError::FromErrno(errno, fileName, true);
-        }
+        throw EInOutError::FromErrno(errno, fileName, true);
     }
-    if (Fd_ < 0)
-        throw EInOutError::FromErrno(EEXIST, fileName, true);
+    Fd_ = fd;
+    TempName_ = name;
     if (exists && S_ISREG(st.st_mode))
         ::fchmod(Fd_, st.st_mode & 07777); // the new file keeps the old one's permissions
     Buf_ = std::make_unique<TFdBuf>(Fd_);
@@ -546,10 +591,8 @@ void TQORSafeFileWriter::Commit()
             fail(EIO);
         if (::fsync(Fd_) != 0)
             fail(errno);
-        int fd = Fd_;
-        Fd_ = -1;
-        if (::close(fd) != 0)
-            fail(errno);
+        // The file stays open, and so locked, until it has its final name: another save
+        // must not take it for one a killed save left.
         TBeforeRenameHook hook;
         {
             std::lock_guard<std::mutex> lock(HookMutex);
@@ -557,24 +600,55 @@ void TQORSafeFileWriter::Commit()
         }
         if (hook)
             hook(TempName_);
-        if (Backup_) {
-            // A hard link keeps the old contents under the backup name while the target
-            // stays in place until the rename; a copy where links are not possible.
-            std::string backupName;
-            if (PrepareBackup(FileName_, backupName) &&
-                ::link(FileName_.c_str(), backupName.c_str()) != 0)
-                CopyToBackup(FileName_, backupName);
-        }
+        if (Backup_)
+            ReplaceBackup();
         if (::rename(TempName_.c_str(), FileName_.c_str()) != 0)
+            fail(errno);
+        int fd = Fd_;
+        Fd_ = -1;
+        TempName_.clear();
+        if (::close(fd) != 0)
             fail(errno);
     } catch (...) {
         Discard();
         throw;
     }
-    TempName_.clear();
     Committed_ = true;
     std::string dir = fs::path(FileName_).parent_path().string();
     SyncFolder(dir.empty() ? "." : dir);
+}
+
+void TQORSafeFileWriter::ReplaceBackup() noexcept
+{
+    // The old contents get the backup name in one rename, over the older backup: at every
+    // moment one whole backup exists. They come from a hard link to the target (which stays
+    // in place until the new file is renamed over it), or a copy where links are not possible,
+    // made under a locked temporary name of the target's own saves.
+    struct stat st {};
+    const std::string backupName = GetBackupFileName(FileName_);
+    if (::stat(FileName_.c_str(), &st) != 0) {
+        // A new file: a backup of an earlier file of that name would be taken for its own.
+        ::unlink(backupName.c_str());
+        return;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size == 0)
+        return;
+    const std::string prefix = TempName_.substr(0, TempName_.size() - 8 - 4);
+    std::string name;
+    int fd = CreateLockedTemp(prefix, name);
+    if (fd < 0)
+        return;
+    bool made = ::unlink(name.c_str()) == 0 && ::link(FileName_.c_str(), name.c_str()) == 0;
+    if (!made) {
+        std::error_code ec;
+        made = fs::copy_file(FileName_, name, fs::copy_options::overwrite_existing, ec) && !ec;
+    }
+    if (made && ::rename(name.c_str(), backupName.c_str()) == 0) {
+        ::close(fd);
+        return;
+    }
+    ::unlink(name.c_str());
+    ::close(fd);
 }
 
 void TQORSafeFileWriter::SetBeforeRenameHook(TBeforeRenameHook hook)

@@ -103,8 +103,11 @@ void BackupFile(const std::string& fileName, bool copy);
 // Writes a file so that a failure never leaves it half-written: the data goes to a temporary
 // file in the same folder, which is flushed to disk and then renamed over the target. With
 // backup set, the old contents are kept under the backup name first (as BackupFile does; the
-// target stays in place until the rename). A failure raises EInOutError, removes the temporary
+// target stays in place until the rename; the older backup is replaced in one rename, so one
+// whole backup exists at every moment). A failure raises EInOutError, removes the temporary
 // file and leaves the old file whole. A symbolic link as target is followed, so the link stays.
+// The temporary file (".<name>.<8 characters>.tmp") stays locked while it is written; a new
+// save of the target removes those that no running save holds, left by a killed save.
 class TQORSafeFileWriter {
 public:
     explicit TQORSafeFileWriter(const std::string& fileName, bool backup = false);
@@ -131,6 +134,7 @@ public:
 private:
     class TFdBuf;
     void Discard() noexcept;
+    void ReplaceBackup() noexcept;
 
     std::string FileName_;
     std::string TempName_;

@@ -11,7 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -440,3 +447,89 @@ TEST_F(FilesTest, SafeWriteThroughSymbolicLinkKeepsTheLink)
 }
 
 } // namespace
+
+namespace {
+
+// The contents of the k-th save in the kill test: about 2 MB that tell whether they are whole.
+std::string KillTestContents(int k)
+{
+    const std::string head = "save " + std::to_string(k) + "\n";
+    return head + std::string(2'000'000, static_cast<char>('a' + k % 26)) + "\nend " + std::to_string(k) + "\n";
+}
+
+// Whether the text is one save's whole contents.
+bool IsWholeSave(const std::string& text)
+{
+    int k = -1;
+    return std::sscanf(text.c_str(), "save %d\n", &k) == 1 && k >= 0 && text == KillTestContents(k);
+}
+
+} // namespace
+
+// A save killed at any moment leaves the target whole (old or new) and a whole backup once a
+// save completed; the next save removes what the killed ones left behind.
+TEST_F(FilesTest, SavesKilledAtRandomMomentsLoseNothing)
+{
+    const std::string target = Path("r.wrp");
+    WriteFileAtomic(target, KillTestContents(0));
+    std::mt19937 random(20261215);
+    int completed = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            try {
+                for (int k = 1;; ++k) {
+                    WriteFileAtomic(target, KillTestContents(k), true);
+                    const char done = 1;
+                    if (::write(fds[1], &done, 1) != 1)
+                        ::_exit(3);
+                }
+            } catch (...) {
+                ::_exit(2);
+            }
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 400)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            completed += static_cast<int>(n);
+        ::close(fds[0]);
+
+        EXPECT_TRUE(IsWholeSave(Get("r.wrp"))) << "target of " << Get("r.wrp").size() << " bytes";
+        if (completed > 0) {
+            ASSERT_TRUE(Exists("r.~wrp")) << completed << " saves completed";
+            EXPECT_TRUE(IsWholeSave(Get("r.~wrp"))) << "backup of " << Get("r.~wrp").size() << " bytes";
+        }
+    }
+    EXPECT_GT(completed, 0);
+    std::printf("%d saves completed between the kills\n", completed);
+    WriteFileAtomic(target, KillTestContents(1), true);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"r.wrp", "r.~wrp"}));
+}
+
+// A save does not take the temporary file of another save of the same target, still running,
+// for one that a killed save left.
+TEST_F(FilesTest, ASaveLeavesTheTemporaryFileOfARunningSave)
+{
+    Put("r.wrp", "old");
+    Put(".r.wrp.abcdefgh.tmp", "left by a killed save");
+    Put(".r.wrp.notours.tmp.x", "another name");
+    TQORSafeFileWriter running(Path("r.wrp"), true);
+    running.Write("first");
+    EXPECT_FALSE(Exists(".r.wrp.abcdefgh.tmp"));
+    WriteFileAtomic(Path("r.wrp"), "second", true);
+    EXPECT_TRUE(fs::exists(running.TempFileName()));
+    running.Commit();
+    EXPECT_EQ(Get("r.wrp"), "first");
+    EXPECT_EQ(Get("r.~wrp"), "second");
+    EXPECT_EQ(Names(), (std::vector<std::string>{".r.wrp.notours.tmp.x", "r.wrp", "r.~wrp"}));
+}
