@@ -1,6 +1,7 @@
 // Contact frequencies of a plan over three titles of the demo survey, per region, against an
 // independent computation from the decoded probability columns; readership and means; both
-// through the caches and passes directly and through result cells with one manager.
+// through the caches and passes directly and through result cells with one manager; the
+// readers of an indicator item read with its parameters.
 #include "results/press_dist.h"
 #include "results/press_hooks.h"
 #include "results/press_pass.h"
@@ -10,6 +11,7 @@
 #include "parameters/analysis_recsets.h"
 #include "results/cell_elems.h"
 #include "support/cross_table.h"
+#include "support/msg_dump.h"
 
 #include "datakit/media/press.h"
 #include "parameters/group_demo_fixture.h"
@@ -504,6 +506,110 @@ TEST_F(PressDemoTest, ReadershipAndMeanCellsByRegionThroughTheManagerEqualTheCol
         for (std::size_t k = 0; k < all.size(); ++k) {
             all[k]->Compute(&together);
             EXPECT_EQ(all[k]->Value, alone[k]) << "cell " << k;
+        }
+    }
+}
+
+TEST_F(PressDemoTest, IndicatorParametersReadFromTheDefinitionSelectTheirReadersByRegion)
+{
+    // Rows: three titles; columns: each region, then all of them; layer: the indicator item of a
+    // press-indicators parameter read from its definition, and one statistic.
+    const char* ids[] = {"gaz", "kur", "tyg"};
+    std::vector<std::unique_ptr<TMURResElem>> owned;
+    TCrossDim rows, cols;
+    for (const char* id : ids) {
+        auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, nullptr);
+        titles->Titles.push_back({Title(id), 0});
+        rows.push_back(titles.get());
+        owned.push_back(std::move(titles));
+    }
+    TSelectPar select(nullptr);
+    TPlainPar plain(nullptr);
+    for (int reg = 1; reg <= 5; ++reg) {
+        owned.push_back(std::make_unique<TRangeElem>(Survey, &select, "region", reg, reg));
+        cols.push_back(owned.back().get());
+    }
+    owned.push_back(std::make_unique<TRangeElem>(Survey, &select, "region", 1, 5));
+    cols.push_back(owned.back().get());
+    TMURDataBasedOn basedOn(Resp());
+    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
+    ASSERT_NE(weight, nullptr);
+    const std::vector<double> region = Column("region");
+    const std::vector<double> w = Weights();
+    double total = 0; // an estimate is the readers' share of the whole sample's weight
+    for (double x : w)
+        total += x;
+
+    struct TCase {
+        const char* Name;
+        const char* Block; // the sub-parameter's body; its first item is the one computed
+        // Per title the columns (prefix and title ID) of which a reader has the code 1 in one.
+        std::vector<std::string> Columns;
+    };
+    const TCase cases[] = {
+        {"weekdays, the item alone", "def ind id = rdw; parameters = mon, sat; end;", {"rdw_mon_", "rdw_sat_"}},
+        {"weekdays, the item first", "def ind id = rdw; parameters = mon, sat; end; def ind id = ar; end;",
+         {"rdw_mon_", "rdw_sat_"}},
+        {"one weekday", "def ind id = rdw; parameters = mon; end;", {"rdw_mon_"}},
+        // Reading frequency takes no parameters: they are skipped, and its readers are those
+        // of every issue.
+        {"an indicator without parameters", "def ind id = rr; parameters = every, most; end;", {"rr_"}},
+    };
+    struct TStat {
+        const char* Name;
+        const TMUZStatClass& Kind;
+    };
+    const TStat stats[] = {{"CntW", TMUZStatCntW::Class()}, {"Est", TMUZStatEst::Class()},
+                           {"media indicator", TMUZStatMediaIndCol::Class()}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQORMsgList messages(100, 100);
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(
+            std::string("def subpar ") + c.Block + " end; end;", &messages);
+        scanner->NextToken();
+        TMURParPressInds par(Survey);
+        par.ReadBody(*scanner, Survey);
+        ASSERT_EQ(DumpMsgs(messages), "");
+        ASSERT_EQ(par.SubPars().Count(), 1);
+        std::unique_ptr<TMURResElemBasic> item =
+            static_cast<TMURSubParPressInds&>(*par.SubPars().GetSubPar(0)).CreateElemResElem(0, true);
+        auto* indElem = dynamic_cast<TMURResPressInd*>(item.get());
+        ASSERT_NE(indElem, nullptr);
+
+        for (const TStat& s : stats) {
+            TStatElem stat(Survey, &plain, s.Kind, false);
+            TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {rows}, {cols}, {indElem, &stat});
+            TMURResManager manager(Survey, &basedOn);
+            for (auto& cell : table.Cells)
+                cell->Compute(&manager);
+            for (std::size_t t = 0; t < std::size(ids); ++t) {
+                // A title that does not appear on a response's weekday has no column for it.
+                std::vector<std::vector<double>> columns;
+                for (const std::string& prefix : c.Columns)
+                    if (Resp()->FindColumn(prefix + ids[t]))
+                        columns.push_back(Column(prefix + ids[t]));
+                ASSERT_FALSE(columns.empty());
+                for (int reg = 1; reg <= 6; ++reg) {
+                    SCOPED_TRACE(std::string(s.Name) + " " + ids[t] + " region " + std::to_string(reg));
+                    double readers = 0, base = 0;
+                    for (std::size_t r = 0; r < region.size(); ++r) {
+                        if (reg <= 5 && region[r] != reg)
+                            continue;
+                        base += w[r];
+                        bool reads = false;
+                        for (const std::vector<double>& column : columns)
+                            reads = reads || column[r] == 1;
+                        readers += reads ? w[r] : 0;
+                    }
+                    const double expected = &s.Kind == &TMUZStatCntW::Class() ? readers
+                                            : &s.Kind == &TMUZStatEst::Class() ? readers / total * weight->Population
+                                                                               : readers / base;
+                    const TMURRes& cell = table.At(t, static_cast<std::size_t>(reg - 1));
+                    ASSERT_TRUE(cell.HasValue());
+                    EXPECT_GT(readers, 0);
+                    EXPECT_NEAR(cell.Value, expected, 1e-9 * expected);
+                }
+            }
         }
     }
 }
