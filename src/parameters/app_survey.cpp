@@ -152,6 +152,7 @@ void TMURSurvey::OpenFile(const std::string& fileName, TQORMsgList& messages)
     ExtendedFeatures = FileHeader_.ExtendedFeatures();
     if (FileHeader_.HasDate)
         DataProcessed = FileHeader_.Date;
+    DataSignature = DataProcessed;
     RecsetSectionOffset = FileHeader_.RecsetOffset;
 
     std::string text = ReadSurveyDefinitionText(*Stream_, FileHeader_.DefinitionOffset);

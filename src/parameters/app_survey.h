@@ -126,7 +126,9 @@ public:
     // Whether the file's version supports the extended features (version 6 on).
     bool ExtendedFeatures = false;
     // The signature of the survey's data that report files store and compare: a report
-    // saved against another value is recalculated when opened.
+    // saved against another value is recalculated when opened. Open sets it to the
+    // data-processed date, the one value of the file that changes whenever its data are
+    // processed anew (the header's date, else the file's modification time).
     double DataSignature = 0;
     // The header as read by the last Open.
     const TMURSurveyFileHeader& FileHeader() const { return FileHeader_; }

@@ -12,6 +12,8 @@
 #include "framework/lang.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -518,7 +520,7 @@ namespace {
 
 // The recursive-descent reader of one expression. Each factor that yields nothing (an
 // unknown question, a leaf without values, a token that starts no factor) is left out of its
-// list. "not" and "(" count as one level of nesting each; past MUVMaxBlockDepth the reader
+// list. "not" and "(" count as one level of nesting each; past MURExprMaxDepth the reader
 // reports once and unwinds.
 class TExprReader {
 public:
@@ -597,7 +599,7 @@ std::unique_ptr<TMURGroupObject> TExprReader::ReadAnd(int depth)
 std::unique_ptr<TMURGroupObject> TExprReader::ReadFactor(int depth)
 {
     const bool opensLevel = At(TMUVTokenNegation) || At(TMUVTokenExprLPar);
-    if (opensLevel && depth >= MUVMaxBlockDepth) {
+    if (opensLevel && depth >= MURExprMaxDepth) {
         Scanner_.AddMsgAt(TMURMsgError_ExprNestedTooDeep, Scanner_.Token()->StartPos());
         TooDeep_ = true;
         return nullptr;
@@ -753,11 +755,95 @@ bool TMURGroupExpr::ReadExprStatement(TMUVScanner& scanner)
 
 // ---- editing -------------------------------------------------------------------------
 
-void TMURGroupExpr::AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
-                           TMURGroupObject* anchor, TMURGroupNode* node)
+namespace {
+
+// The nesting the written text of the expression has, as its reader counts it: the most "not"
+// and "(" around one place of the text. The root is written without brackets, a node with
+// more than one child in brackets, a negation with its operand after "not".
+int WrittenDepth(const TMURGroupNode* root)
+{
+    int deepest = 0;
+    // Each node with the levels opened before its content (its own bracket included); without
+    // recursion, so that a tree of any depth is measured.
+    std::vector<std::pair<const TMURGroupNode*, int>> pending;
+    if (root)
+        pending.emplace_back(root, 0);
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        const int inside = depth + (node->Operator->IsPrefix() && node->Count() > 0 ? 1 : 0);
+        deepest = std::max(deepest, inside);
+        for (int i = 0; i < node->Count(); ++i)
+            if (const TMURGroupNode* child = node->NodeAt(i))
+                pending.emplace_back(child, inside + (child->Count() > 1 ? 1 : 0));
+    }
+    return deepest;
+}
+
+} // namespace
+
+bool TMURGroupExpr::CheckDepth(TQORMsgList* messages) const
+{
+    if (WrittenDepth(Root_.get()) <= MURExprMaxDepth)
+        return true;
+    if (messages)
+        messages->AddMsg(TMURMsgError_ExprNestedTooDeep.Create(TQORTextPos{}));
+    return false;
+}
+
+bool TMURGroupExpr::FindCounterpart(const TMURGroupExpr& other, const TMURGroupObject* object,
+                                    TMURGroupObject*& counterpart) const
+{
+    counterpart = nullptr;
+    if (!object || !other.Root_)
+        return false;
+    // The child indices from the object up to the other's root.
+    std::vector<int> path;
+    for (const TMURGroupObject* at = object; at != other.Root_.get();) {
+        const TMURGroupNode* parent = other.FindParentNode(at);
+        if (!parent)
+            return false;
+        path.push_back(parent->Children.IndexOf(at));
+        at = parent;
+    }
+    TMURGroupObject* found = Root_.get();
+    for (auto index = path.rbegin(); index != path.rend(); ++index) {
+        auto* node = dynamic_cast<TMURGroupNode*>(found);
+        if (!node || *index < 0 || *index >= node->Count())
+            return false;
+        found = node->Children.Item(*index);
+    }
+    counterpart = found;
+    return true;
+}
+
+bool TMURGroupExpr::AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
+                           TMURGroupObject* anchor, TMURGroupNode* node,
+                           TQORMsgList* messages)
 {
     if (!leaf || !op)
-        return;
+        return false;
+    // A root made for the leaf nests it one level at most. Otherwise the edit is tried on a
+    // copy first; a node given from outside this expression leaves this one as it is.
+    const bool nodeHere = !node || node == Root_.get() || FindParentNode(node);
+    if (Root_ && nodeHere) {
+        TMURGroupExpr trial(*this);
+        TMURGroupObject* anchorCopy = nullptr;
+        TMURGroupObject* nodeCopy = nullptr;
+        trial.FindCounterpart(*this, anchor, anchorCopy);
+        trial.FindCounterpart(*this, node, nodeCopy);
+        trial.AddVarUnchecked(CopyObject(*leaf), op, anchorCopy,
+                              static_cast<TMURGroupNode*>(nodeCopy));
+        if (!trial.CheckDepth(messages))
+            return false;
+    }
+    AddVarUnchecked(std::move(leaf), op, anchor, node);
+    return true;
+}
+
+void TMURGroupExpr::AddVarUnchecked(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
+                                    TMURGroupObject* anchor, TMURGroupNode* node)
+{
     if (!Root_) {
         Root_ = std::make_unique<TMURGroupNode>(nullptr, op, Survey);
         Root_->Children.Add(std::move(leaf));
@@ -831,10 +917,25 @@ void TMURGroupExpr::DeleteObject(TMURGroupObject* object, bool normalize)
         Normalize(parent);
 }
 
-void TMURGroupExpr::Negate(TMURGroupObject* object)
+bool TMURGroupExpr::Negate(TMURGroupObject* object, TQORMsgList* messages)
 {
     if (!object || !object->AllowNegation() || !Root_)
-        return;
+        return false;
+    if (object != Root_.get() && !FindParentNode(object))
+        return false;
+    // Tried on a copy first: the simplification after it may take a double negation away.
+    TMURGroupExpr trial(*this);
+    TMURGroupObject* objectCopy = nullptr;
+    trial.FindCounterpart(*this, object, objectCopy);
+    trial.NegateUnchecked(objectCopy);
+    if (!trial.CheckDepth(messages))
+        return false;
+    NegateUnchecked(object);
+    return true;
+}
+
+void TMURGroupExpr::NegateUnchecked(TMURGroupObject* object)
+{
     if (object == Root_.get()) {
         auto negation = std::make_unique<TMURGroupNode>(nullptr, OpNot(), Survey);
         negation->Children.Add(std::move(Root_));

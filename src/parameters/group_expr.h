@@ -43,7 +43,12 @@ class TMURGroupVar;
 class TMUZQuestion;
 class TMUZResponse;
 
-// An expression nested deeper than MUVMaxBlockDepth ("not" and brackets); it is refused.
+// The deepest nesting of an expression that its reader accepts: the most "not" and "(" that
+// its text puts around one place. The editing operations keep every expression within it, so
+// that what the editor builds reads back.
+inline constexpr int MURExprMaxDepth = MUVMaxBlockDepth;
+
+// An expression nested deeper than MURExprMaxDepth ("not" and brackets); it is refused.
 QOR_MSG_CLASS(TMURMsgError_ExprNestedTooDeep, TQORMsg::Class, TQORMsgKind_Error,
               "<PLK>Wyrażenie zagnieżdżone zbyt głęboko.<ENU>Expression nested too deeply.");
 
@@ -286,7 +291,7 @@ public:
 
     // Reads "all" (all cases) or an expression up to the token after it; the old root goes
     // first. Questions and responses that the survey lacks are reported and left out; the
-    // tree is normalised. An expression nested deeper than MUVMaxBlockDepth is reported,
+    // tree is normalised. An expression nested deeper than MURExprMaxDepth is reported,
     // skipped up to the ";" and leaves all cases: then false.
     bool ReadExpr(TMUVScanner& scanner, TMUBSurvey* survey);
     // The "expr" statement of a target group: false when the key "expr" is not next. After
@@ -302,13 +307,19 @@ public:
 
     // Adds the leaf under an operator: to the given node, else to the anchor's node, else to
     // the root; a node with another operator is split (see the .cpp). Does not normalise.
-    void AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
-                TMURGroupObject* anchor = nullptr, TMURGroupNode* node = nullptr);
+    // False when nothing was added: without a leaf or an operator, or when the expression
+    // would be nested deeper than MURExprMaxDepth; then the expression stays as it was, the
+    // leaf is freed and TMURMsgError_ExprNestedTooDeep goes to the messages (when given).
+    bool AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
+                TMURGroupObject* anchor = nullptr, TMURGroupNode* node = nullptr,
+                TQORMsgList* messages = nullptr);
     // Removes a value, leaf or node (nothing for null or what cannot be deleted); a leaf
     // left without values goes too. With normalize the parent node is normalised.
     void DeleteObject(TMURGroupObject* object, bool normalize);
-    // Wraps a leaf or node in a negation, then normalises from the root.
-    void Negate(TMURGroupObject* object);
+    // Wraps a leaf or node in a negation, then normalises from the root. False when nothing
+    // was negated: for null, what cannot be negated or is not in the expression, or when the
+    // expression would be nested deeper than MURExprMaxDepth (reported as AddVar does).
+    bool Negate(TMURGroupObject* object, TQORMsgList* messages = nullptr);
     // Simplifies the tree from the node into the shape described above.
     void Normalize(TMURGroupNode* node);
     // The node whose children hold the object (depth first from the root); null for the
@@ -331,6 +342,17 @@ public:
     TMUBSurvey* Survey;
 
 private:
+    // The edits themselves, without the depth check.
+    void AddVarUnchecked(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
+                         TMURGroupObject* anchor, TMURGroupNode* node);
+    void NegateUnchecked(TMURGroupObject* object);
+    // The object of this expression at the place the object has in the other expression (a
+    // copy of this one); false when the object is not a node or leaf of the other.
+    bool FindCounterpart(const TMURGroupExpr& other, const TMURGroupObject* object,
+                         TMURGroupObject*& counterpart) const;
+    // False, with TMURMsgError_ExprNestedTooDeep in the messages, when the expression is
+    // nested deeper than MURExprMaxDepth.
+    bool CheckDepth(TQORMsgList* messages) const;
     // Returns the node to continue with (see the .cpp).
     TMURGroupNode* NormalizeStep(TMURGroupNode* node);
     // Runs the steps from the node until they end or reach stop; whether stop was reached.

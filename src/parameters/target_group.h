@@ -46,13 +46,17 @@ public:
 
     // The expression operations (see TMURGroupExpr).
     bool ReadExpr(TMUVScanner& scanner, TMUBSurvey* survey) { return Expr_.ReadExpr(scanner, survey); }
-    void AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
-                TMURGroupObject* anchor = nullptr, TMURGroupNode* node = nullptr)
+    bool AddVar(std::unique_ptr<TMURGroupVar> leaf, const TMUZExprOperator* op,
+                TMURGroupObject* anchor = nullptr, TMURGroupNode* node = nullptr,
+                TQORMsgList* messages = nullptr)
     {
-        Expr_.AddVar(std::move(leaf), op, anchor, node);
+        return Expr_.AddVar(std::move(leaf), op, anchor, node, messages);
     }
     void DeleteObject(TMURGroupObject* object, bool normalize) { Expr_.DeleteObject(object, normalize); }
-    void Negate(TMURGroupObject* object) { Expr_.Negate(object); }
+    bool Negate(TMURGroupObject* object, TQORMsgList* messages = nullptr)
+    {
+        return Expr_.Negate(object, messages);
+    }
     void Normalize(TMURGroupNode* node) { Expr_.Normalize(node); }
     TMURGroupNode* FindParentNode(const TMURGroupObject* object) const { return Expr_.FindParentNode(object); }
     void EvaluateNode(const TMURGroupNode& node, TDynByteArr& membership, TDynByteArr& missing,

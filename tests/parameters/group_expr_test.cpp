@@ -486,6 +486,72 @@ TEST_F(GroupExprDemo, EditSequencesKeepTheSimplifiedShape)
     }
 }
 
+// The editor builds no expression deeper than the reader reads: a chain of brackets, each
+// leaf added with the other operator next to the last one, nested to the limit by brackets
+// alone or by brackets and a last "not", reads back equal; every edit one level further is
+// refused and leaves the expression as it was.
+TEST_F(GroupExprDemo, EditsNestNoDeeperThanTheReaderReads)
+{
+    struct TCase {
+        const char* Name;
+        int Brackets;     // levels of brackets built by adding leaves
+        bool NegateLast;  // the last leaf negated: one level more
+    };
+    const std::vector<TCase> cases = {
+        {"brackets", MURExprMaxDepth, false},
+        {"brackets and not", MURExprMaxDepth - 1, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURGroupExpr expr(Survey);
+        ASSERT_TRUE(expr.AddVar(Leaf("sex", "male"), OpAnd()));
+        TMURGroupObject* last = expr.Root()->Children.Item(0);
+        // The first addition turns the root's operator; each one after it opens a level.
+        for (int i = 0; i <= c.Brackets; ++i) {
+            const TMUZExprOperator* op = i % 2 == 0 ? OpOr() : OpAnd();
+            TQORMsgList messages(100, 100);
+            ASSERT_TRUE(expr.AddVar(i % 2 == 0 ? Leaf("educ", "higher") : Leaf("sex", "female"), op,
+                                    last, nullptr, &messages))
+                << i;
+            EXPECT_EQ(messages.Count(), 0);
+            TMURGroupNode* holder = expr.FindParentNode(last);
+            ASSERT_NE(holder, nullptr);
+            last = holder->Children.Item(holder->Count() - 1);
+        }
+        TMURGroupNode* innermost = expr.FindParentNode(last);
+        if (c.NegateLast) {
+            TQORMsgList messages(100, 100);
+            EXPECT_TRUE(expr.Negate(last, &messages));
+            EXPECT_EQ(messages.Count(), 0);
+        }
+        EXPECT_EQ(ShapeFault(expr.Root(), true), "");
+
+        // At the limit the text reads back into the same tree.
+        std::string written;
+        expr.WriteExprStatement(written, 0);
+        TQORMsgList again(100, 100);
+        auto scanner = Scan(written, again);
+        TMURGroupExpr back(Survey);
+        EXPECT_TRUE(back.ReadExprStatement(*scanner));
+        EXPECT_EQ(MsgNames(again), "");
+        EXPECT_EQ(Dump(back.Root()), Dump(expr.Root()));
+
+        // One level further: a leaf next to the last with the other operator than its node's,
+        // or a negation of the innermost bracketed node.
+        TQORMsgList messages(100, 100);
+        const TMUZExprOperator* other = innermost->Operator == OpAnd() ? OpOr() : OpAnd();
+        EXPECT_FALSE(expr.AddVar(Leaf("region", "north"), other,
+                                 innermost->Children.Item(innermost->Count() - 1), nullptr,
+                                 &messages));
+        EXPECT_FALSE(expr.Negate(innermost, &messages));
+        EXPECT_EQ(MsgNames(messages), "ExprNestedTooDeep ExprNestedTooDeep");
+        std::string unchanged;
+        expr.WriteExprStatement(unchanged, 0);
+        EXPECT_EQ(unchanged, written);
+        EXPECT_EQ(ShapeFault(expr.Root(), true), "");
+    }
+}
+
 TEST_F(GroupExprDemo, FindParentNodeSearchesTheTree)
 {
     auto expr = ReadClean("sex = male and (educ = higher or not region = north)");

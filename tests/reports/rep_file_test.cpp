@@ -67,15 +67,15 @@ protected:
     static TMURSurvey& Survey() { return DemoReportSurvey(); }
 
     // Two analyses, each with a table holding a chart; a Polish title and notes.
-    static std::unique_ptr<TMURRep> DemoReport()
+    static std::unique_ptr<TMURRep> DemoReport(TMURSurvey& survey = Survey())
     {
-        auto report = std::make_unique<TMURRep>(&Survey());
+        auto report = std::make_unique<TMURRep>(&survey);
         report->Title = "Raport \"żółty\" – wiosna";
         report->SelectedIndex = 3;
         report->TocSplitter = 120;
         for (int i = 1; i <= 2; ++i) {
-            TFileWizard wizard(Survey());
-            auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), &Survey());
+            TFileWizard wizard(survey);
+            auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), &survey);
             analysis->BuildFromWizard(wizard);
             analysis->Number = i;
             analysis->Notes = "Notatka\r\nw dwóch liniach";
@@ -95,10 +95,11 @@ protected:
         return out;
     }
 
-    // Reads the bytes into a new report; the messages go to the list.
-    static std::unique_ptr<TMURRep> Load(const std::string& bytes, TQORMsgList& messages)
+    // Reads the bytes into a new report over the survey; the messages go to the list.
+    static std::unique_ptr<TMURRep> Load(const std::string& bytes, TQORMsgList& messages,
+                                         TMURSurvey& survey = Survey())
     {
-        auto report = std::make_unique<TMURRep>(&Survey());
+        auto report = std::make_unique<TMURRep>(&survey);
         report->LoadFromStream(bytes, messages);
         return report;
     }
@@ -212,6 +213,58 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
             ASSERT_GT(messages->Count(), 0);
             EXPECT_EQ(messages->GetMsg(messages->Count() - 1)->GetClass().Kind, &TQORMsgKind_FatalError);
         }
+    }
+}
+
+// A report carries the signature of the data it was saved over: reopened over the survey
+// written again with another processed date, every analysis is recalculated and the box is
+// shown once; reopened over the same data, nothing is.
+TEST_F(RepFile, DataProcessedAgainMakesEveryAnalysisRecalculate)
+{
+    TTempFolder folder;
+    TSurveyFileData data = DemoSurveyData(60, 40);
+    const TDateTime processed = data.Date;
+    auto openWritten = [&](const std::string& name, TDateTime date) {
+        data.Date = date;
+        WriteSurveyFile(folder.File(name), data);
+        TQORMsgList messages(100, 100);
+        auto survey = OpenSurvey(folder.File(name), messages);
+        EXPECT_EQ(messages.Count(), 0);
+        return survey;
+    };
+    std::string saved;
+    {
+        auto survey = openWritten("saved.wsv", processed);
+        saved = Save(*DemoReport(*survey));
+    }
+    struct TCase {
+        const char* Name;
+        TDateTime Date;
+        bool Recalc;
+    };
+    const std::vector<TCase> cases = {
+        {"the same data", processed, false},
+        {"processed a day later", processed + 1, true},
+        {"processed an hour earlier", processed - 1.0 / 24, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto survey = openWritten(std::string(c.Name) + ".wsv", c.Date);
+        auto messages = MURCreateReportMsgList();
+        auto report = Load(saved, *messages, *survey);
+        EXPECT_EQ(messages->Count(), 0);
+        EXPECT_EQ(report->DataSignatureChanged, c.Recalc);
+        ASSERT_EQ(report->Root().ChildCount(), 2);
+        for (int i = 0; i < report->Root().ChildCount(); ++i)
+            EXPECT_EQ(static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(i))->NeedsRecalc,
+                      c.Recalc);
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        if (c.Recalc)
+            prompt.Answer(QORIdOK, "should be recalculated");
+        EXPECT_EQ(report->WarnIfRecalcNeeded(), c.Recalc);
+        EXPECT_EQ(report->WarnIfRecalcNeeded(), c.Recalc);
+        EXPECT_EQ(prompt.Shown().size(), c.Recalc ? 1u : 0u);
     }
 }
 
