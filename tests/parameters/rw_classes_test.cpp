@@ -1,7 +1,10 @@
-// The registered definition classes on the demo survey: the element blocks of the media
-// parameters, read when one of them lacks its "end" before the next "def".
+// Every registered definition class on the demo survey: fresh and randomly filled, written
+// to a definitions file, read back and written again gives the same text; and the element
+// blocks of the media parameters, read when one of them lacks its "end" before the next
+// "def".
 #include "demo_survey_suite.h"
 #include "deflang/code_lists.h"
+#include "framework/random.h"
 #include "parameters/params.h"
 #include "parameters/press_pars.h"
 #include "parameters/radio_pars.h"
@@ -23,10 +26,62 @@ protected:
         RegisterRWObjectClasses();
     }
 
+    // A definitions file holding the object alone, as written.
+    static std::string WriteAlone(const TMURRWObject& object)
+    {
+        TMURRWObjectFile file(Survey, MURRWObjectFileKind_Parameters);
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(
+            std::unique_ptr<TMURRWObject>(static_cast<TMURRWObject*>(object.CreateCopy().release()))));
+        return file.SaveToBytes();
+    }
+
     ScopedLanguage Language{"ENU"};
 };
 
+// The definition's text in the file, for the failure messages.
+std::string DefinitionOf(const std::string& bytes)
+{
+    const std::size_t def = bytes.find("def ");
+    return def == std::string::npos ? bytes : bytes.substr(def);
+}
+
 } // namespace
+
+TEST_F(RWClasses, EveryClassFreshAndRandomWritesReadsAndWritesTheSameText)
+{
+    const auto& classes = GetRWObjectClasses();
+    ASSERT_FALSE(classes.empty());
+    for (const TMURRWObjectClassRec& rec : classes) {
+        for (int seed = -1; seed < 4; ++seed) {
+            const std::string key = rec.Class->GetFileKey();
+            std::unique_ptr<TMURRWObject> object = rec.Class->Create(Survey);
+            ASSERT_NE(object, nullptr) << key;
+            // Seed -1 is the fresh object; the others fill a parameter at random.
+            if (seed >= 0) {
+                auto* par = dynamic_cast<TMURPar*>(object.get());
+                if (!par)
+                    break;
+                GetDefaultRandGen().SetSeed(seed * 7919 + 1);
+                par->FillRandom();
+            }
+            SCOPED_TRACE(key + (seed < 0 ? std::string(" fresh") : " seed " + std::to_string(seed)));
+            const std::string first = WriteAlone(*object);
+
+            TMURRWObjectFile back(Survey, MURRWObjectFileKind_Parameters);
+            TQORMemoryStream stream(first);
+            back.LoadFromStream(stream);
+            EXPECT_EQ(back.LoadMessages().Count(), 0) << DumpMsgs(back.LoadMessages());
+            ASSERT_EQ(back.Elems().Count(), 1);
+            const TMURRWObjectFileElem* elem = back.Elems()[0];
+            EXPECT_EQ(elem->Class, rec.Class);
+            // Read as an object, not kept as raw text, and without an error.
+            EXPECT_NE(elem->Object(), nullptr) << DumpMsgs(elem->Messages()) << DefinitionOf(first);
+            EXPECT_EQ(elem->Messages().CountOfKinds(TQORMsgKinds{&TQORMsgKind_Error}), 0)
+                << DumpMsgs(elem->Messages());
+            EXPECT_EQ(back.SaveToBytes(), first);
+        }
+    }
+}
 
 TEST_F(RWClasses, AnElementBlockWithoutItsEndBeforeTheNextDefCostsOneMessage)
 {
