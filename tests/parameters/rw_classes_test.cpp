@@ -52,7 +52,7 @@ TEST_F(RWClasses, EveryClassFreshAndRandomWritesReadsAndWritesTheSameText)
     const auto& classes = GetRWObjectClasses();
     ASSERT_FALSE(classes.empty());
     for (const TMURRWObjectClassRec& rec : classes) {
-        for (int seed = -1; seed < 4; ++seed) {
+        for (int seed = -1; seed < 8; ++seed) {
             const std::string key = rec.Class->GetFileKey();
             std::unique_ptr<TMURRWObject> object = rec.Class->Create(Survey);
             ASSERT_NE(object, nullptr) << key;
