@@ -58,13 +58,13 @@ bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
 // "def", and the nested block is skipped whole, through the ";" after its "end".
 void MUZSkipNestedBlock(TMUVScanner& scanner);
 
-// The one reader of the statements of a block, up to and including its "end;"; every block
-// of the definition language is read through it. A nested "def" goes to readDef, which must
-// read or skip the whole nested block; every other statement to readKey, which answers
-// false, having read nothing, for a key it does not take: "Unknown key." at the key and the
-// statement is skipped (SkipStatement stops before a "def", which the next turn then hands to
-// readDef). So every turn moves on, also over a block that lacks its "end" before the next
-// "def". The end of the text is reported as fatal and ends the reading.
+// The shared reader of the statements of a block, up to and including its "end;". A nested
+// "def" goes to readDef, which must read or skip the whole nested block; every other
+// statement to readKey, which answers false, having read nothing, for a key it does not
+// take: "Unknown key." at the key and the statement is skipped (SkipStatement stops before a
+// "def", which the next turn then hands to readDef). So every turn moves on, also over a
+// block that lacks its "end" before the next "def". The end of the text is reported as fatal
+// and ends the reading.
 template <class FDef, class FKey>
 void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
 {
