@@ -77,6 +77,11 @@ void MUZSkipForeignBlock(TMUVScanner& scanner, const TQORMsgClass& msgClass)
     scanner.SkipDefinition(defPos);
 }
 
+void MUZSkipNestedBlock(TMUVScanner& scanner)
+{
+    MUZSkipForeignBlock(scanner, TMUVMsgError_UnknownKey);
+}
+
 void MUZSkipUnexpectedBlock(TMUVScanner& scanner)
 {
     const TQORTextPos defPos = scanner.Token()->StartPos();

@@ -54,10 +54,17 @@ bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj,
                              const TQORLangManager* lang);
 bool MUZReadObjectIDAndTexts(TMUVScanner& scanner, TMUZSimpleDataObject& obj);
 
-// Reads the statements of a block up to and including its "end;". A nested "def" goes to
-// readDef; every other statement to readKey, which answers false, having read nothing, for
-// a key it does not take: "Unknown key." at the key and the statement is skipped. The end
-// of the text is reported as fatal and ends the reading.
+// "def" stands inside a block whose statements hold no nested blocks: "Unknown key." at
+// "def", and the nested block is skipped whole, through the ";" after its "end".
+void MUZSkipNestedBlock(TMUVScanner& scanner);
+
+// The shared reader of the statements of a block, up to and including its "end;". A nested
+// "def" goes to readDef, which must read or skip the whole nested block; every other
+// statement to readKey, which answers false, having read nothing, for a key it does not
+// take: "Unknown key." at the key and the statement is skipped (SkipStatement stops before a
+// "def", which the next turn then hands to readDef). So every turn moves on, also over a
+// block that lacks its "end" before the next "def". The end of the text is reported as fatal
+// and ends the reading.
 template <class FDef, class FKey>
 void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
 {
@@ -80,6 +87,15 @@ void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey
             }
         }
     }
+}
+
+// The statements of a block that holds no nested blocks (an element of a parameter, a
+// read/write object read key by key): as MUZReadBlockStatements, a nested "def" skipped by
+// MUZSkipNestedBlock.
+template <class FKey>
+void MUZReadBlockKeys(TMUVScanner& scanner, FKey&& readKey)
+{
+    MUZReadBlockStatements(scanner, [&] { MUZSkipNestedBlock(scanner); }, readKey);
 }
 
 // As above, then atLeave, the checks that close the block (a missing identifier or name, the

@@ -131,18 +131,16 @@ void TMURParDefBase::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
         [&] {
             if (ReadKey(scanner))
                 return true;
-            if (scanner.ReadKeyAssign("list")) {
-                do {
-                    std::string id;
-                    if (!scanner.ParseIdentifier(id))
-                        return true;
+            std::unique_ptr<TMUVTextList> ids;
+            if (scanner.ReadIdentifierList("list", ids)) {
+                for (int i = 0; ids && i < ids->Count(); ++i) {
+                    const TMUVTextElem& id = *ids->GetItem(i);
                     std::uint8_t kind = 0;
-                    if (FindBaseOptKey(id, kind))
+                    if (FindBaseOptKey(id.Text(), kind))
                         Options.push_back({kind, 1});
                     else
-                        scanner.AddMsgFmtAt(TMURErrorUnknownBaseOpt, scanner.Token()->StartPos(), {id});
-                } while (scanner.SkipToken(TMUVTokenListSep));
-                scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true);
+                        scanner.AddMsgFmtAt(TMURErrorUnknownBaseOpt, id.Token()->StartPos(), {id.Text()});
+                }
                 return true;
             }
             std::unique_ptr<TMUVIntegerList> shows;

@@ -6,26 +6,6 @@
 #include "deflang/def_scanner.h"
 #include "framework/weekdays.h"
 
-void ReadElemBlock(TMUVScanner& scanner, const std::function<bool()>& readKey)
-{
-    for (;;) {
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, scanner.Token()->StartPos());
-            return;
-        }
-        if (scanner.Token()->IsA(TMUVTokenDefEnd)) {
-            scanner.NextToken();
-            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
-            return;
-        }
-        const TQORTextPos keyPos = scanner.Token()->StartPos();
-        if (!readKey()) {
-            scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
-            scanner.SkipStatement(true);
-        }
-    }
-}
-
 void EnsureSubPar(TMURParMulti& par)
 {
     if (par.SubPars().Count() > 0)

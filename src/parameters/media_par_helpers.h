@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +37,6 @@ TElem* ElemAt(const TMURSubPar& sub, int index)
         return nullptr;
     return static_cast<TElem*>(sub.Elems().GetElem(index));
 }
-
-// The statements of an element block up to "end", each handed to readKey (false: unknown,
-// reported and skipped), then "end" and ";".
-void ReadElemBlock(TMUVScanner& scanner, const std::function<bool()>& readKey);
 
 // Adds a sub-parameter named after its default name when the parameter has none.
 void EnsureSubPar(TMURParMulti& par);

@@ -429,7 +429,7 @@ void TMURSubElemPressInd::WriteDef(std::string& out, int indent) const
 
 void TMURSubElemPressInd::ReadDef(TMUVScanner& scanner, TMUBSurvey* survey)
 {
-    ReadElemBlock(scanner, [&] {
+    MUZReadBlockKeys(scanner, [&] {
         std::string id;
         if (MUZKeyStandsHere(scanner, "id")) {
             if (!scanner.ReadIdentifier("id", id))
@@ -753,7 +753,7 @@ bool TMURSubParInsertsPress::ReadKey(TMUVScanner& scanner)
         return false;
     auto elem = std::make_unique<TMURSubElemInsertsPress>(0, 0, nullptr);
     try {
-        ReadElemBlock(scanner, [&] {
+        MUZReadBlockKeys(scanner, [&] {
             TMUZPressTitle* title = elem->GetTitle();
             if (ReadTitleDayKey(scanner, Survey(), title, elem->Day)) {
                 elem->Object = title;

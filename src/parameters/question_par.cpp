@@ -413,15 +413,10 @@ void TMURParDefQuestions::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
         [&] {
             if (ReadKey(scanner))
                 return true;
-            if (scanner.ReadKeyAssign("list")) {
-                do {
-                    const TQORTextPos pos = scanner.Token()->StartPos();
-                    std::string id;
-                    if (!scanner.ParseIdentifier(id))
-                        return true;
-                    AppendQuestion(scanner, id, pos);
-                } while (scanner.SkipToken(TMUVTokenListSep));
-                scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true);
+            std::unique_ptr<TMUVTextList> ids;
+            if (scanner.ReadIdentifierList("list", ids)) {
+                for (int i = 0; ids && i < ids->Count(); ++i)
+                    AppendQuestion(scanner, ids->GetItem(i)->Text(), ids->GetItem(i)->Token()->StartPos());
                 return true;
             }
             if (scanner.ReadKeyAssign("question")) {

@@ -464,7 +464,7 @@ bool TMURSubParInsertsRadio::ReadKey(TMUVScanner& scanner)
         return false;
     auto elem = std::make_unique<TMURSubElemInsertsRadio>(0, TMUZQuarterSet(), 0, nullptr);
     try {
-        ReadElemBlock(scanner, [&] {
+        MUZReadBlockKeys(scanner, [&] {
             std::string word;
             std::int32_t n = 0;
             TQORDaySet days = 0;

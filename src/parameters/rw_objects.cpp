@@ -1,5 +1,6 @@
 #include "parameters/rw_objects.h"
 
+#include "datakit/read_helpers.h"
 #include "deflang/def_scanner.h"
 #include "deflang/writer.h"
 #include "framework/kernel.h"
@@ -116,25 +117,7 @@ bool TMURRWObject::ReadKey(TMUVScanner& scanner)
 
 void TMURRWObject::ReadKeysToEnd(TMUVScanner& scanner)
 {
-    while (!scanner.Token()->IsA(TMUVTokenDefEnd)) {
-        if (scanner.Token()->IsA(TQORTokenEOF::Class)) {
-            scanner.AddMsg(TQORMsg_FatalError_UnexpectedEOF);
-            return;
-        }
-        if (ReadKey(scanner))
-            continue;
-        const TQORTextPos pos = scanner.Token()->StartPos();
-        scanner.AddMsgAt(TMUVMsgError_UnknownKey, pos);
-        if (scanner.SkipToken(TMUVTokenDefStart)) {
-            if (scanner.Token()->IsA(TQORTokenIdentifier::Class))
-                scanner.NextToken(); // the block's name
-            scanner.SkipDefinition(pos);
-        } else {
-            scanner.SkipStatement(false);
-        }
-    }
-    scanner.NextToken(); // "end"
-    scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
+    MUZReadBlockKeys(scanner, [&] { return ReadKey(scanner); });
 }
 
 void TMURRWObject::BeforeWriteToFile() {}

@@ -145,8 +145,9 @@ public:
 protected:
     // Copies the fields of the source, which is of the object's own class.
     virtual void CopyFrom(const TMURRWObject& source);
-    // The common body loop: ReadKey statement by statement until "end"; anything else is an
-    // unknown key and skipped (a nested block to its "end;"). Then "end" and ";" are consumed.
+    // The common body loop (MUZReadBlockKeys): ReadKey statement by statement until "end";
+    // anything else is an unknown key and skipped, a nested block whole through its "end;".
+    // Then "end" and ";" are consumed.
     void ReadKeysToEnd(TMUVScanner& scanner);
 
 private:

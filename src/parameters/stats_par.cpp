@@ -109,19 +109,22 @@ void TMURParStats::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
                 readByte("showPctSign", ShowPctSign) || readByte("showCodesForMeans", ShowCodesForMeans))
                 return true;
             if (scanner.ReadKeyAssign("list")) {
+                // "list = ;" is the empty list, which the writer gives a parameter without
+                // statistics.
+                if (scanner.SkipToken(TMUVTokenInstrSep))
+                    return true;
+                std::unique_ptr<TMUVTextList> ids;
+                if (!scanner.ParseIdentifierList(ids) || !ids)
+                    return true;
                 TMUZStatList* catalogue = Catalogue();
-                do {
-                    std::string id;
-                    if (!scanner.ParseIdentifier(id))
-                        return true;
-                    const TQORTextPos pos = scanner.PrevToken()->StartPos();
-                    TMUZStat* kind = catalogue ? catalogue->FindByID(id) : nullptr;
+                for (int i = 0; i < ids->Count(); ++i) {
+                    const TMUVTextElem& id = *ids->GetItem(i);
+                    TMUZStat* kind = catalogue ? catalogue->FindByID(id.Text()) : nullptr;
                     if (kind)
                         Stats.AddRef(kind);
                     else
-                        scanner.AddMsgFmtAt(TMUBRepInfo_StatisticNotFound, pos, {id});
-                } while (scanner.SkipToken(TMUVTokenListSep));
-                scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true);
+                        scanner.AddMsgFmtAt(TMUBRepInfo_StatisticNotFound, id.Token()->StartPos(), {id.Text()});
+                }
                 return true;
             }
             TDynByteArr bytes;

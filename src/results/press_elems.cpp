@@ -36,17 +36,7 @@ void ReadTitleBlock(TMUVScanner& scanner, TMUBSurvey* survey, TMURPressTitleDays
     bool haveDays = false;
     TQORDaySet days = 0;
     std::string missingID;
-    for (;;) {
-        if (MUZAtEndOfText(scanner)) {
-            scanner.AddMsgAt(TQORMsg_FatalError_UnexpectedEOF, scanner.Token()->StartPos());
-            return;
-        }
-        if (scanner.Token()->IsA(TMUVTokenDefEnd)) {
-            scanner.NextToken();
-            scanner.ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
-            break;
-        }
-        const TQORTextPos keyPos = scanner.Token()->StartPos();
+    MUZReadBlockKeys(scanner, [&] {
         std::string id;
         if (MUZKeyStandsHere(scanner, "id")) {
             if (scanner.ReadIdentifier("id", id)) {
@@ -56,16 +46,15 @@ void ReadTitleBlock(TMUVScanner& scanner, TMUBSurvey* survey, TMURPressTitleDays
                                     : nullptr;
                 missingID = entry.Title ? std::string() : id;
             }
-            continue;
+            return true;
         }
         if (MUZKeyStandsHere(scanner, "days")) {
             if (scanner.ReadDaySet("days", days))
                 haveDays = true;
-            continue;
+            return true;
         }
-        scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
-        scanner.SkipStatement(false);
-    }
+        return false;
+    });
     if (!entry.Title) {
         // An entry without a title would be dereferenced by every computation.
         scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {missingID});

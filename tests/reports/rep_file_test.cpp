@@ -4,10 +4,12 @@
 
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
+#include "deflang/code_lists.h"
 #include "framework/codepage.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
 #include "parameters/base_par.h"
+#include "parameters/press_pars.h"
 #include "parameters/stats_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
@@ -305,6 +307,44 @@ TEST_F(RepFile, UnknownKeysBlocksAndParameterClassesLeaveTheRestRead)
         EXPECT_EQ(second->ParList().Count(), 4);
         EXPECT_EQ(report->TocSplitter, 120);
     }
+}
+
+TEST_F(RepFile, AnElementBlockWithoutItsEndCostsOneMessageAndTheRestIsRead)
+{
+    // The first indicator block lacks its "end" before the next "def": that block is
+    // reported and skipped, the indicator reads on to the "end" that follows.
+    const std::string text = Replace(Save(*DemoReport()), "    def varList",
+                                     "    def pressInds\r\n"
+                                     "      def subpar\r\n"
+                                     "        def ind\r\n"
+                                     "          id = fd;\r\n"
+                                     "        def ind\r\n"
+                                     "          id = reach;\r\n"
+                                     "        end;\r\n"
+                                     "          parameters = 1:3;\r\n"
+                                     "        end;\r\n"
+                                     "      end;\r\n"
+                                     "    end;\r\n"
+                                     "    def varList");
+    auto messages = MURCreateReportMsgList();
+    auto report = Load(text, *messages);
+    ASSERT_EQ(messages->Count(), 1);
+    EXPECT_TRUE(messages->GetMsg(0)->IsA(TMUVMsgError_UnknownKey));
+    ASSERT_EQ(report->Root().ChildCount(), 2);
+    auto* first = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(0));
+    auto* second = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(1));
+    ASSERT_EQ(first->ParList().Count(), 5);
+    auto* inds = dynamic_cast<TMURParPressInds*>(first->ParList().GetPar(0));
+    ASSERT_NE(inds, nullptr);
+    ASSERT_EQ(inds->SubPars().Count(), 1);
+    ASSERT_EQ(inds->SubPars().GetSubPar(0)->Elems().Count(), 1);
+    const auto* fd = static_cast<const TMURSubElemPressInd*>(inds->SubPars().GetSubPar(0)->Elems().GetElem(0));
+    EXPECT_EQ(fd->GetKey(), "fd");
+    ASSERT_NE(fd->Codes, nullptr);
+    EXPECT_EQ(CodeListToUSAString(*fd->Codes), "1 : 3");
+    EXPECT_EQ(first->ChildCount(), 1);
+    EXPECT_EQ(second->ParList().Count(), 4);
+    EXPECT_EQ(second->ChildCount(), 1);
 }
 
 TEST_F(RepFile, TheErrorLimitEndsReading)

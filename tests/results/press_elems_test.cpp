@@ -188,6 +188,10 @@ TEST_F(PressElemsTest, TitleBlocks)
         {"unknown key in a title block", "def title id = a; colour = red; end;", "a{}", "UnknownKey"},
         {"missing semicolon", "def title id = a; end def title id = b; end;", "a{} b{mon,wed,fri}",
          "InstrSepExpected"},
+        // The nested block is reported and skipped; the first title block reads on to the
+        // "end" after it.
+        {"title block without its end before the next def",
+         "def title id = c; def title id = b; end; days = mon, sun; end;", "c{mon}", "UnknownKey"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
