@@ -172,7 +172,7 @@ TEST_F(DialogTest, AltMSwitchesToTheComplexForm)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClick(&dialog, Qt::Key_M, Qt::AltModifier);
         // A mnemonic clicks its button after a short animation.
-        QTest::qWaitFor([&] { return dialog.Par().GetComplexMode() == 1; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Par().GetComplexMode() == 1; }, 2000));
         EXPECT_EQ(&dialog.Pane()->PaneClassType(), &TOtherTabsPane::PaneClass());
         EXPECT_EQ(dialog.Par().GetComplexMode(), 1);
         EXPECT_EQ(dialog.SimpleComplexButton->text(), "S&imple");
