@@ -287,3 +287,30 @@ TEST_F(DialogTest, AClassWithoutABuiltPaneShowsTheErrorBox)
 }
 
 } // namespace
+
+namespace {
+
+// A layout changed in one dialog and closed with OK is there in the next; a survey with
+// another identifier starts from a cleared one.
+TEST_F(DialogTest, TheLayoutOfOneDialogIsRestoredInTheNext)
+{
+    Register("TTestTabsPane", "");
+    WhenShown([](TMURParDialogForm& dialog) {
+        static_cast<TTestTabsPane*>(dialog.Pane())->AvailableTree->topLevelItem(1)->setExpanded(true);
+        dialog.accept();
+    });
+    ASSERT_EQ(ExecuteObjectDialog(*Par, "", true, true, nullptr), MURResultOK);
+    for (const char* id : {"small", "other"}) {
+        SCOPED_TRACE(id);
+        Survey->Info()->ID = id;
+        bool expanded = false;
+        WhenShown([&](TMURParDialogForm& dialog) {
+            expanded = static_cast<TTestTabsPane*>(dialog.Pane())->AvailableTree->topLevelItem(1)->isExpanded();
+            dialog.reject();
+        });
+        ASSERT_EQ(ExecuteObjectDialog(*Par, "", true, true, nullptr), MURResultCancel);
+        EXPECT_EQ(expanded, *id == 's');
+    }
+}
+
+} // namespace
