@@ -3,6 +3,7 @@
 #include "framework/app.h"
 #include "framework/cmdline.h"
 #include "framework/prompt.h"
+#include "panes/pane_class.h"
 #include "parameters/app_survey.h"
 #include "parameters/rw_object_files.h"
 #include "reports/rep_register.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     RegisterAppSurveyClasses();
     RegisterRWObjectClasses();
     RegisterReports();
+    RegisterPaneClasses();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());

@@ -148,7 +148,7 @@ void TMURSurvey::OpenFile(const std::string& fileName, TQORMsgList& messages)
         DataProcessed = fileDate;
     Stream_ = OpenStream(fileName);
 
-    FileHeader_ = ReadSurveyFileHeader(*Stream_, [this](TQORStream& s) { LoadPicture(s); });
+    FileHeader_ = ReadSurveyFileHeader(*Stream_, [this](TQORStream& s, std::int32_t length) { LoadPicture(s, length); });
     ExtendedFeatures = FileHeader_.ExtendedFeatures();
     if (FileHeader_.HasDate)
         DataProcessed = FileHeader_.Date;
@@ -165,9 +165,10 @@ void TMURSurvey::OpenFile(const std::string& fileName, TQORMsgList& messages)
         throw EQORException(SMURSurvey_LoadError);
 }
 
-bool TMURSurvey::LoadPicture(TQORStream& stream)
+bool TMURSurvey::LoadPicture(TQORStream& stream, std::int32_t length)
 {
     (void)stream;
+    (void)length;
     return false;
 }
 

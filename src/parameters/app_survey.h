@@ -45,10 +45,10 @@ public:
     // The same with the caller's message list, which keeps the messages afterwards.
     void Open(const std::string& fileName, TQORMsgList& messages);
 
-    // Reads the survey picture at the stream's position; the reader goes on behind the
-    // picture whatever this consumed. Nothing here (the window survey loads the image);
-    // answers whether a picture was loaded.
-    virtual bool LoadPicture(TQORStream& stream);
+    // Reads the survey picture of length bytes (checked to lie within the stream) at the
+    // stream's position; the reader goes on behind the picture whatever this consumed.
+    // Nothing here (the window survey loads the image); answers whether a picture was loaded.
+    virtual bool LoadPicture(TQORStream& stream, std::int32_t length);
 
     std::unique_ptr<TMUZWaveList> CreateWaveList() override;
     std::unique_ptr<TMUZWeightList> CreateWeightList() override;

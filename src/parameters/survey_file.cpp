@@ -52,7 +52,7 @@ constexpr std::int64_t MaxInflateRatio = 1032;
 } // namespace
 
 TMURSurveyFileHeader ReadSurveyFileHeader(TQORStream& stream,
-                                          const std::function<void(TQORStream&)>& loadPicture)
+                                          const std::function<void(TQORStream&, std::int32_t)>& loadPicture)
 {
     TMURSurveyFileHeader header;
     stream.SetPosition(0);
@@ -80,7 +80,7 @@ TMURSurveyFileHeader ReadSurveyFileHeader(TQORStream& stream,
             header.PicturePos = stream.GetPosition();
             header.PictureLength = length;
             if (loadPicture)
-                loadPicture(stream);
+                loadPicture(stream, length);
             stream.SetPosition(header.PicturePos + length);
         }
     }

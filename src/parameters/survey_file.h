@@ -66,13 +66,13 @@ struct TMURSurveyFileHeader {
 };
 
 // Reads the header from the start of the stream. When the file holds a picture,
-// loadPicture (when given) is called with the stream at the picture's first byte; whatever it
+// loadPicture (when given) is called with the stream at the picture's first byte and its length; whatever it
 // consumes, reading goes on right behind the picture's bytes. Raises ESIGErr for a wrong
 // signature or banner, EVERErr for a version above 8, EMURSurveyFileError for the internal
 // flag, a picture that runs past the end of the file, or a definition or record-set offset
 // outside the file, and EStreamReadError when the file ends inside the header.
 TMURSurveyFileHeader ReadSurveyFileHeader(TQORStream& stream,
-                                          const std::function<void(TQORStream&)>& loadPicture);
+                                          const std::function<void(TQORStream&, std::int32_t)>& loadPicture);
 
 // Reads the definition section at offset and answers its text as UTF-8. Raises ESIGErr or
 // EVERErr for its signature, EMURSurveyFileError for a compressed size that is negative or

@@ -35,6 +35,8 @@ public:
     bool ReadKey(TMUVScanner& scanner) override;
     std::unique_ptr<TMURSubPar> CreateSubPar(bool random) override;
     bool CanSaveLoad() const override { return false; }
+    // The user names a definition in its dialog.
+    bool HasEditableName() const override { return true; }
     void WriteBody(std::string& out, int indent) const override;
 
     // A new question (the caller's) under the root of the survey's question tree, one response

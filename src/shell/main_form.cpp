@@ -4,7 +4,7 @@
 #include "framework/dialogs.h"
 #include "framework/recents.h"
 #include "framework/lang.h"
-#include "parameters/app_survey.h"
+#include "panes/win_survey.h"
 
 #include <QAction>
 
@@ -54,7 +54,7 @@ void TMURAppForm::OpenParamFiles()
 bool TMURAppForm::LoadProject(const std::string& fileName)
 {
     CheckOpenAbort();
-    Survey_ = TMUBSurvey::Create<TMURSurvey>(fileName);
+    Survey_ = TMUBSurvey::Create<TMURWinSurvey>(fileName);
     try {
         Survey_->Open(fileName);
         CheckOpenAbort();

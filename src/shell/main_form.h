@@ -21,7 +21,7 @@ public:
     // The window tab bar starts hidden.
     bool ShowChildListToolbarByDefault() const override { return false; }
 
-    // Opens the survey file: the survey object is made, kept and opened; anything raised frees
+    // Opens the survey file: the window survey is made, kept and opened; anything raised frees
     // it again and passes on.
     bool LoadProject(const std::string& fileName) override;
     // The survey's own settings, then its set-up after the open; on closing, its settings.

@@ -199,7 +199,7 @@ TEST_F(AppSurveyTest, AMissingFileCannotBeOpened)
 // A survey whose picture reader takes a given number of bytes and notes where it started.
 class TPictureSurvey : public TMURSurvey {
 public:
-    bool LoadPicture(TQORStream& stream) override
+    bool LoadPicture(TQORStream& stream, std::int32_t) override
     {
         PicturePos = stream.GetPosition();
         TDynByteArr sink(Consume);

@@ -36,7 +36,7 @@ TEST_P(SurveyFileHeader, ReadsEveryFieldOfItsVersionAndTheDefinition)
 
     TQORMemoryStream stream(image.Bytes);
     int calls = 0;
-    const TMURSurveyFileHeader header = ReadSurveyFileHeader(stream, [&](TQORStream& s) {
+    const TMURSurveyFileHeader header = ReadSurveyFileHeader(stream, [&](TQORStream& s, std::int32_t) {
         ++calls;
         if (c.Consumed > 0) {
             TDynByteArr sink(static_cast<std::size_t>(c.Consumed));

@@ -343,6 +343,14 @@ void TQORTreeViewLayout::Clear()
     ExpandedObjects_.clear();
 }
 
+void TQORTreeViewLayout::ForgetObjects()
+{
+    SelectedObject_ = nullptr;
+    TopObject_ = nullptr;
+    for (TQORObject*& object : ExpandedObjects_)
+        object = nullptr;
+}
+
 void TQORTreeViewLayout::StoreFrom(const QTreeWidget* tree)
 {
     Clear();

@@ -113,6 +113,9 @@ public:
     void StoreFrom(const QTreeWidget* tree);
     void RestoreTo(QTreeWidget* tree) const;
     void Clear();
+    // Drops the attached objects and keeps the indexes, for when those objects are freed:
+    // a later restore goes by index alone and never matches a freed object's address.
+    void ForgetObjects();
 
     int SelectedIndex() const { return SelectedIndex_; }
     const std::vector<int>& ExpandedIndexes() const { return ExpandedIndexes_; }
