@@ -79,21 +79,26 @@ TMURTableCalcResult MURCalculateTable(TMURRepElemTable& table)
         StartProgress(SMURTable_Computing, 0, static_cast<int>(cells.size()));
         TProgressGuard progress;
         auto manager = std::make_unique<TMURResManager>(table.Survey(), basedOn);
-        {
+        // An Esc between the blocks of a long pass asks the same question as one between
+        // cells; the answer Yes stops the pass with EEscKeyPressed.
+        manager->EscQuestion = SMURTable_CancelCalc;
+        try {
             std::vector<TMURRes*> all;
             all.reserve(cells.size());
             for (const auto& entry : cells)
                 all.push_back(entry.second);
             manager->PrepareCells(all);
-        }
-        int done = 0;
-        for (const auto& [at, res] : cells) {
-            if (PeekEscKey() && AskYesNo(SMURTable_CancelCalc) == QORIdYes) {
-                cancelled = true;
-                break;
+            int done = 0;
+            for (const auto& [at, res] : cells) {
+                if (PeekEscKey() && AskYesNo(SMURTable_CancelCalc) == QORIdYes) {
+                    cancelled = true;
+                    break;
+                }
+                res->Compute(manager.get());
+                SetProgressPos(++done);
             }
-            res->Compute(manager.get());
-            SetProgressPos(++done);
+        } catch (const EEscKeyPressed&) {
+            cancelled = true;
         }
         if (cancelled) {
             MURMarkUncomputedCells(table);

@@ -6,6 +6,7 @@
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "datakit/undefined_values.h"
+#include "results/res_blocks.h"
 
 #include <algorithm>
 #include <bit>
@@ -298,20 +299,52 @@ TMURContactSums TMURPressContactPass::Compute(const std::uint8_t* flags, const d
     return sums;
 }
 
-TMURContactSums TMURPressContactPass::ComputeBits(const std::uint64_t* words, std::size_t wordCount,
-                                                  const double* weights)
+TMURPressContactPass::TMURPressContactPass(const TMURPressContactPass& other)
+    : Kind_(other.Kind_), Limit_(other.Limit_), InCodes_(other.InCodes_), Units_(other.Units_)
 {
-    TMURContactSums sums;
-    double afNum = 0;
-    double afDen = 0;
-    for (std::size_t k = 0; k < wordCount; ++k) {
-        std::uint64_t word = words[k];
-        while (word) {
-            const int r = static_cast<int>(k * 64 + static_cast<std::size_t>(std::countr_zero(word)));
-            AddRecord(r, weights ? weights[r] : 1.0, sums, afNum, afDen);
-            word &= word - 1;
+}
+
+TMURContactSums TMURPressContactPass::ComputeBits(const std::uint64_t* words, std::size_t wordCount,
+                                                  const double* weights,
+                                                  const std::function<void()>& stop)
+{
+    struct TPart {
+        TMURContactSums Sums;
+        double AfNum = 0;
+        double AfDen = 0;
+    };
+    auto sumWords = [&](TMURPressContactPass& pass, std::size_t k0, std::size_t k1, TPart& part) {
+        for (std::size_t k = k0; k < k1; ++k) {
+            std::uint64_t word = words[k];
+            while (word) {
+                const int r = static_cast<int>(k * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+                pass.AddRecord(r, weights ? weights[r] : 1.0, part.Sums, part.AfNum, part.AfDen);
+                word &= word - 1;
+            }
         }
-    }
-    Finish(sums, afNum, afDen);
-    return sums;
+    };
+    TPart total;
+    const std::size_t blocks = (wordCount + MURBlockWords - 1) / MURBlockWords;
+    if (blocks <= 1)
+        sumWords(*this, 0, wordCount, total);
+    else
+        MURSumBlocks(
+            wordCount * 64, total,
+            [&](std::size_t block, TPart& part) {
+                TMURPressContactPass pass(*this);
+                const std::size_t k0 = block * MURBlockWords;
+                sumWords(pass, k0, std::min(wordCount, k0 + MURBlockWords), part);
+            },
+            [](TPart& sum, const TPart& part) {
+                sum.Sums.Value += part.Sums.Value;
+                sum.Sums.N += part.Sums.N;
+                sum.Sums.NW += part.Sums.NW;
+                sum.Sums.RemovedN += part.Sums.RemovedN;
+                sum.Sums.RemovedW += part.Sums.RemovedW;
+                sum.AfNum += part.AfNum;
+                sum.AfDen += part.AfDen;
+            },
+            stop);
+    Finish(total.Sums, total.AfNum, total.AfDen);
+    return total.Sums;
 }

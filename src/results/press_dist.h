@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,9 @@ class TMURPressContactPass {
 public:
     // The limit is held within 0..100; codes (fd) may be null.
     TMURPressContactPass(TMURContactKind kind, int limit, const TMUVCodeList* codes);
+    // A copy with its own scratch distributions.
+    TMURPressContactPass(const TMURPressContactPass& other);
+    TMURPressContactPass& operator=(const TMURPressContactPass&) = delete;
 
     std::vector<TMURPressUnit>& Units() { return Units_; }
 
@@ -116,9 +120,11 @@ public:
 
     // The cell's sums over the selected records (flags non-zero) with their weights.
     TMURContactSums Compute(const std::uint8_t* flags, const double* weights, int recordCount);
-    // The same over the records whose bits are set (64 records a word, record order).
+    // The same over the records whose bits are set (64 records a word), in the fixed blocks
+    // of a pass (results/res_blocks.h), each on its own copy of the pass; stop runs between
+    // blocks.
     TMURContactSums ComputeBits(const std::uint64_t* words, std::size_t wordCount,
-                                const double* weights);
+                                const double* weights, const std::function<void()>& stop = {});
 
     int Limit() const { return Limit_; }
 

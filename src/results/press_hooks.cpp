@@ -401,7 +401,8 @@ bool TMURPressHooks::ComputePressContactDistribution(TMURRes& cell, TMURCellReco
         cell.NotComputable = true;
         return true;
     }
-    const TMURContactSums sums = pass.ComputeBits(flags.Words(), flags.WordCount(), cell.Manager->Weights());
+    const TMURContactSums sums = pass.ComputeBits(flags.Words(), flags.WordCount(),
+                                                       cell.Manager->Weights(), cell.Manager->StopCheck());
     records.RemovedN() = sums.RemovedN;
     records.RemovedW() = sums.RemovedW;
     cell.Value = sums.Value;

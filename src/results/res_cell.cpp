@@ -15,6 +15,7 @@
 #include "results/gen_elems.h"
 #include "results/media_hooks.h"
 #include "results/opt_elems.h"
+#include "results/res_blocks.h"
 #include "results/res_manager.h"
 
 #include <algorithm>
@@ -947,14 +948,26 @@ void TMURRes::PartialCheck(const TMURWorkState& work)
 void TMURRes::TakeEstimateBase(TMURWorkState& work)
 {
     const double* w = work.Manager->Weights();
-    N = 0;
-    NW = 0;
     const TMURBits& base = work.BaseCopy;
-    for (std::size_t k = 0; k < base.WordCount(); ++k)
-        ForEachBit(base.Words()[k], k, [&](std::size_t i) {
-            N += 1;
-            NW += w[i];
-        });
+    std::pair<double, double> sums{0.0, 0.0};
+    MURSumBlocks(
+        base.Count(), sums,
+        [&](std::size_t block, std::pair<double, double>& part) {
+            const std::size_t k0 = block * MURBlockWords;
+            const std::size_t k1 = std::min(base.WordCount(), k0 + MURBlockWords);
+            for (std::size_t k = k0; k < k1; ++k)
+                ForEachBit(base.Words()[k], k, [&](std::size_t i) {
+                    part.first += 1;
+                    part.second += w[i];
+                });
+        },
+        [](std::pair<double, double>& total, const std::pair<double, double>& part) {
+            total.first += part.first;
+            total.second += part.second;
+        },
+        work.Manager->StopCheck());
+    N = sums.first;
+    NW = sums.second;
     PartialCheck(work);
     N -= work.RemovedN;
     NW -= work.RemovedW;
@@ -1128,25 +1141,48 @@ void TMURRes::SummaryPass(TMURWorkState& work)
     double& baseN = rows ? RowBaseN : ColBaseN;
     double& baseW = rows ? RowBaseW : ColBaseW;
     Partial = Partial || (rows ? work.RowHadMissing : work.ColHadMissing);
-    double sumX = 0, sumX2 = 0, sumOther = 0;
-    for (std::size_t k = 0; k < own.WordCount(); ++k)
-        ForEachBit(own.Words()[k], k, [&](std::size_t i) {
-            const double x = values[i];
-            if (x != MUZMissingValue) {
-                sumX += x * w[i];
-                sumX2 += x * x * w[i];
-            } else {
-                Partial = true;
-                baseN -= 1;
-                baseW -= w[i];
-            }
-        });
-    for (std::size_t k = 0; k < other.WordCount(); ++k)
-        ForEachBit(other.Words()[k], k, [&](std::size_t i) {
-            const double x = values[i];
-            if (x != MUZMissingValue)
-                sumOther += x * w[i];
-        });
+    // The sums of the values over the own base, and the weights of its records without a
+    // value, which leave the base; the sum of the values over the other base.
+    struct TValueSums {
+        double X = 0, X2 = 0, Other = 0, LeftN = 0, LeftW = 0;
+    } sums;
+    MURSumBlocks(
+        own.Count(), sums,
+        [&](std::size_t block, TValueSums& part) {
+            const std::size_t k0 = block * MURBlockWords;
+            const std::size_t k1 = std::min(own.WordCount(), k0 + MURBlockWords);
+            for (std::size_t k = k0; k < k1; ++k)
+                ForEachBit(own.Words()[k], k, [&](std::size_t i) {
+                    const double x = values[i];
+                    if (x != MUZMissingValue) {
+                        part.X += x * w[i];
+                        part.X2 += x * x * w[i];
+                    } else {
+                        part.LeftN += 1;
+                        part.LeftW += w[i];
+                    }
+                });
+            for (std::size_t k = k0; k < k1; ++k)
+                ForEachBit(other.Words()[k], k, [&](std::size_t i) {
+                    const double x = values[i];
+                    if (x != MUZMissingValue)
+                        part.Other += x * w[i];
+                });
+        },
+        [](TValueSums& total, const TValueSums& part) {
+            total.X += part.X;
+            total.X2 += part.X2;
+            total.Other += part.Other;
+            total.LeftN += part.LeftN;
+            total.LeftW += part.LeftW;
+        },
+        manager.StopCheck());
+    const double sumX = sums.X, sumX2 = sums.X2, sumOther = sums.Other;
+    if (sums.LeftN > 0) {
+        Partial = true;
+        baseN -= sums.LeftN;
+        baseW -= sums.LeftW;
+    }
     const bool mean = Is(Stat, rows ? TMUZStatMeanRow::Class() : TMUZStatMeanCol::Class());
     if ((mean && baseW < BaseLimit) || (!mean && baseW < VarianceLimit)) {
         NotComputable = true;

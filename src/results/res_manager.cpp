@@ -7,6 +7,8 @@
 #include "framework/statistics.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/params.h"
+#include "framework/services.h"
+#include "results/res_blocks.h"
 #include "results/res_cell.h"
 #include "results/gen_elems.h"
 #include "results/res_elems.h"
@@ -40,6 +42,11 @@ TMURResManager::TMURResManager(TMUBSurvey* survey, TMURDataBasedOn* dataBasedOn)
 }
 
 TMURResManager::~TMURResManager() = default;
+
+std::function<void()> TMURResManager::StopCheck() const
+{
+    return [this] { CheckEscAbort(EscQuestion); };
+}
 
 void TMURResManager::ClearSums()
 {
@@ -120,13 +127,28 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     if (!Weights_ || Weights_->size() != n)
         Weights_ = std::make_shared<const TDynDoubleArr>(n, 1.0);
     const double* w = Weights_->data();
-    double layerW = 0;
-    std::int32_t layerN = 0;
-    for (std::size_t k = 0; k < LayerFlags_.WordCount(); ++k)
-        ForEachBit(LayerFlags_.Words()[k], k, [&](std::size_t i) {
-            ++layerN;
-            layerW += w[i];
-        });
+    struct TLayerSums {
+        std::int32_t N = 0;
+        double W = 0;
+    } sums;
+    MURSumBlocks(
+        n, sums,
+        [&](std::size_t block, TLayerSums& part) {
+            const std::size_t k0 = block * MURBlockWords;
+            const std::size_t k1 = std::min(LayerFlags_.WordCount(), k0 + MURBlockWords);
+            for (std::size_t k = k0; k < k1; ++k)
+                ForEachBit(LayerFlags_.Words()[k], k, [&](std::size_t i) {
+                    ++part.N;
+                    part.W += w[i];
+                });
+        },
+        [](TLayerSums& total, const TLayerSums& part) {
+            total.N += part.N;
+            total.W += part.W;
+        },
+        StopCheck());
+    const std::int32_t layerN = sums.N;
+    const double layerW = sums.W;
     LayerN[static_cast<std::size_t>(r)] = layerN;
     LayerW[static_cast<std::size_t>(r)] = layerW;
     LayerHasMissing_ = MissingFlags_.Any();
@@ -291,6 +313,14 @@ void SumWords(const std::vector<const TMURBits*>& factors, const TMURBits* missi
     s.MissW = mw;
 }
 
+void AddSums(TMURSums& total, const TMURSums& part)
+{
+    total.N += part.N;
+    total.W += part.W;
+    total.MissN += part.MissN;
+    total.MissW += part.MissW;
+}
+
 void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
               TMURBits* kept, const double* w, TMURSums& s, std::size_t k0, std::size_t k1)
 {
@@ -356,7 +386,15 @@ void TMURResManager::SumCore(const std::vector<const TMURBits*>& factors, const 
     if (factors.empty() || !Weights_)
         return;
     const std::vector<const TMURBits*> used = UsedFactors(factors);
-    SumRange(used, missing, kept, Weights_->data(), s, 0, used.front()->WordCount());
+    const std::size_t words = used.front()->WordCount();
+    const double* w = Weights_->data();
+    MURSumBlocks(
+        used.front()->Count(), s,
+        [&](std::size_t block, TMURSums& part) {
+            const std::size_t k0 = block * MURBlockWords;
+            SumRange(used, missing, kept, w, part, k0, std::min(words, k0 + MURBlockWords));
+        },
+        AddSums, StopCheck());
 }
 
 bool TMURResManager::Defer(std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
@@ -381,16 +419,33 @@ void TMURResManager::SumPending()
     if (!Pending_.empty() && Weights_) {
         // Sums over slot sets in one pass, the way a cross tabulation is added up.
         const std::vector<TPending*> rest = SumPendingSlots();
-        // The others over their bitsets in blocks of 256 words: 16,384 records, whose weights
-        // (128 KiB) and bitset words (2 KiB a bitset) stay in the cache while every sum takes
-        // its records of the block.
-        constexpr std::size_t Block = 256;
+        // The others over their bitsets, each block in parts of 256 words: 16,384 records,
+        // whose weights (128 KiB) and bitset words (2 KiB a bitset) stay in the cache while
+        // every sum takes its records of the part.
+        constexpr std::size_t Part = 256;
         const std::size_t words = LayerFlags_.WordCount();
         const double* w = Weights_->data();
-        for (std::size_t k0 = 0; k0 < words && !rest.empty(); k0 += Block) {
-            const std::size_t k1 = std::min(words, k0 + Block);
-            for (TPending* p : rest)
-                SumRange(p->Factors, p->Missing, nullptr, w, p->Sums, k0, k1);
+        if (!rest.empty()) {
+            std::vector<TMURSums> totals(rest.size());
+            MURSumBlocks(
+                LayerFlags_.Count(), totals,
+                [&](std::size_t block, std::vector<TMURSums>& part) {
+                    part.assign(rest.size(), TMURSums());
+                    const std::size_t end = std::min(words, (block + 1) * MURBlockWords);
+                    for (std::size_t k0 = block * MURBlockWords; k0 < end; k0 += Part) {
+                        const std::size_t k1 = std::min(end, k0 + Part);
+                        for (std::size_t j = 0; j < rest.size(); ++j)
+                            SumRange(rest[j]->Factors, rest[j]->Missing, nullptr, w, part[j],
+                                     k0, k1);
+                    }
+                },
+                [](std::vector<TMURSums>& total, const std::vector<TMURSums>& part) {
+                    for (std::size_t j = 0; j < part.size(); ++j)
+                        AddSums(total[j], part[j]);
+                },
+                StopCheck());
+            for (std::size_t j = 0; j < rest.size(); ++j)
+                rest[j]->Sums = totals[j];
         }
         for (TPending& p : Pending_)
             Sums_.emplace(std::move(p.Key), p.Sums);
@@ -407,12 +462,23 @@ void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
             break;
         try {
             cell->Compute(this);
+        } catch (const EEscKeyPressed&) {
+            Collecting_ = false;
+            Pending_.clear();
+            PendingIndex_.clear();
+            throw;
         } catch (...) {
             // The cell's own computation raises it again.
         }
     }
     Collecting_ = false;
-    SumPending();
+    try {
+        SumPending();
+    } catch (...) {
+        Pending_.clear();
+        PendingIndex_.clear();
+        throw;
+    }
 }
 
 TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,

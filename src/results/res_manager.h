@@ -8,6 +8,7 @@
 #include "results/res_slot_sums.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,13 @@ public:
     std::vector<double> LayerW;
     bool LayerDirty = true;
     bool RadioDays = false;
+
+    // The question asked when the user presses Esc between the blocks of a long pass over the
+    // records: the answer Yes, or the key itself when there is no question, stops the
+    // computation with EEscKeyPressed.
+    std::string EscQuestion;
+    // What a pass runs between its blocks, on the calling thread: the Esc check above.
+    std::function<void()> StopCheck() const;
 
     TMUBSurvey* Survey() const { return Survey_; }
     // How often the layer base was built.

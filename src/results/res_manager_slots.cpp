@@ -210,7 +210,7 @@ std::vector<TMURResManager::TPending*> TMURResManager::SumPendingSlots()
         std::vector<const std::uint8_t*> columns;
         for (const auto& slots : Slots_)
             columns.push_back(slots->Slot.data());
-        const std::vector<bool> done = AddSlotSums(columns, n, Weights_->data(), sums);
+        const std::vector<bool> done = AddSlotSums(columns, n, Weights_->data(), sums, StopCheck());
         for (std::size_t k = 0; k < done.size(); ++k)
             if (!done[k])
                 rest.push_back(added[k]);

@@ -1,5 +1,7 @@
 #include "results/res_slot_sums.h"
 
+#include "results/res_blocks.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -192,7 +194,6 @@ struct TFamily {
     std::vector<std::vector<std::uint16_t>> ClassOf;  // per column, per class, a slot of it
     std::size_t Keys = 1;
     std::vector<std::vector<std::uint32_t>> Maps;  // per group, key -> accumulator
-    std::vector<std::int64_t> Count;               // per key
 };
 
 // Adds the weights to A accumulators (the spare ones after them are left out) kept in
@@ -259,7 +260,8 @@ constexpr std::size_t MaxKeys = std::size_t(1) << 16;
 } // namespace
 
 std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, std::size_t n,
-                              const double* w, const std::vector<TMURSlotSum>& sums)
+                              const double* w, const std::vector<TMURSlotSum>& sums,
+                              const std::function<void()>& stop)
 {
     std::vector<bool> done(sums.size(), false);
     std::vector<TGroup> groups;
@@ -395,85 +397,121 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
             }
             f.Maps.push_back(std::move(map));
         }
-        f.Count.assign(f.Keys, 0);
     }
 
-    // Blocks of records whose keys stay in the cache while every group of the family takes
-    // them; each group adds its records' weights in record order.
-    constexpr std::size_t Block = 4096;
-    std::vector<std::uint32_t> keys(Block);
-    std::vector<std::vector<double>> sumW(groups.size());
-    for (const TFamily& f : families)
-        for (std::size_t gi : f.Groups)
-            sumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
-    for (TFamily& f : families) {
-        if (f.Groups.empty())
-            continue;
-        std::vector<const std::uint32_t*> maps(f.Groups.size());
-        std::vector<double*> accs(f.Groups.size());
-        std::vector<const std::uint8_t*> slots;
-        for (int column : f.Columns)
-            slots.push_back(columns[static_cast<std::size_t>(column)]);
-        for (std::size_t i0 = 0; i0 < n; i0 += Block) {
-            const std::size_t i1 = std::min(n, i0 + Block);
-            std::uint32_t* key = keys.data();
-            switch (slots.size()) {
-            case 0: std::fill(key, key + (i1 - i0), 0u); break;
-            case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-            case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-            case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-            default:
-                KeysOf<4>(slots.data(), f.Lut.data(), i0, i1 - i0, key);
-                for (std::size_t c = 4; c < slots.size(); ++c) {
-                    const std::uint8_t* s = slots[c] + i0;
-                    const std::uint32_t* lut = f.Lut[c].data();
-                    for (std::size_t i = 0; i < i1 - i0; ++i)
-                        key[i] += lut[s[i]];
+    // Each block of records on its own (its accumulators and key counts start at zero), in
+    // parts whose keys stay in the cache while every group of the family takes them; each
+    // group adds its records' weights in record order. The blocks' sums are added in block
+    // order afterwards.
+    struct TBlockSums {
+        std::vector<std::vector<double>> SumW;       // per group
+        std::vector<std::vector<std::int64_t>> Count; // per family, per key
+    };
+    auto sumBlock = [&](std::size_t block, TBlockSums& out) {
+        constexpr std::size_t Part = 4096;
+        std::vector<std::uint32_t> keys(Part);
+        out.SumW.assign(groups.size(), {});
+        out.Count.assign(families.size(), {});
+        for (std::size_t fi = 0; fi < families.size(); ++fi) {
+            const TFamily& f = families[fi];
+            if (f.Groups.empty())
+                continue;
+            for (std::size_t gi : f.Groups)
+                out.SumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
+            out.Count[fi].assign(f.Keys, 0);
+            std::vector<const std::uint32_t*> maps(f.Groups.size());
+            std::vector<double*> accs(f.Groups.size());
+            std::vector<const std::uint8_t*> slots;
+            for (int column : f.Columns)
+                slots.push_back(columns[static_cast<std::size_t>(column)]);
+            const std::size_t end = std::min(n, (block + 1) * MURBlockRecords);
+            for (std::size_t i0 = block * MURBlockRecords; i0 < end; i0 += Part) {
+                const std::size_t i1 = std::min(end, i0 + Part);
+                std::uint32_t* key = keys.data();
+                switch (slots.size()) {
+                case 0: std::fill(key, key + (i1 - i0), 0u); break;
+                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+                default:
+                    KeysOf<4>(slots.data(), f.Lut.data(), i0, i1 - i0, key);
+                    for (std::size_t c = 4; c < slots.size(); ++c) {
+                        const std::uint8_t* s = slots[c] + i0;
+                        const std::uint32_t* lut = f.Lut[c].data();
+                        for (std::size_t i = 0; i < i1 - i0; ++i)
+                            key[i] += lut[s[i]];
+                    }
+                    break;
                 }
-                break;
-            }
-            std::int64_t* count = f.Count.data();
-            for (std::size_t i = 0; i < i1 - i0; ++i)
-                ++count[key[i]];
-            const double* wb = w + i0;
-            // Groups of few accumulators keep them in registers; the others take each
-            // record in turn.
-            std::size_t many = 0;
-            for (std::size_t m = 0; m < f.Groups.size(); ++m) {
-                const std::uint32_t* map = f.Maps[m].data();
-                double* acc = sumW[f.Groups[m]].data();
-                if (groups[f.Groups[m]].SumSets.size() == 1)
-                    AddInRegisters<2>(map, key, wb, i1 - i0, acc);
-                else if (groups[f.Groups[m]].SumSets.size() == 2)
-                    AddInRegisters<4>(map, key, wb, i1 - i0, acc);
-                else {
-                    maps[many] = map;
-                    accs[many++] = acc;
+                std::int64_t* count = out.Count[fi].data();
+                for (std::size_t i = 0; i < i1 - i0; ++i)
+                    ++count[key[i]];
+                const double* wb = w + i0;
+                // Groups of few accumulators keep them in registers; the others take each
+                // record in turn.
+                std::size_t many = 0;
+                for (std::size_t m = 0; m < f.Groups.size(); ++m) {
+                    const std::uint32_t* map = f.Maps[m].data();
+                    double* acc = out.SumW[f.Groups[m]].data();
+                    if (groups[f.Groups[m]].SumSets.size() == 1)
+                        AddInRegisters<2>(map, key, wb, i1 - i0, acc);
+                    else if (groups[f.Groups[m]].SumSets.size() == 2)
+                        AddInRegisters<4>(map, key, wb, i1 - i0, acc);
+                    else {
+                        maps[many] = map;
+                        accs[many++] = acc;
+                    }
                 }
-            }
-            for (std::size_t m0 = 0; m0 < many; m0 += 6) {
-                switch (std::min<std::size_t>(many - m0, 6)) {
-                case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                case 4: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                case 5: AddInMemory<5>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                default: AddInMemory<6>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                for (std::size_t m0 = 0; m0 < many; m0 += 6) {
+                    switch (std::min<std::size_t>(many - m0, 6)) {
+                    case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    case 4: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    case 5: AddInMemory<5>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    default: AddInMemory<6>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                    }
                 }
             }
         }
+    };
+    TBlockSums total;
+    total.SumW.resize(groups.size());
+    total.Count.resize(families.size());
+    for (std::size_t fi = 0; fi < families.size(); ++fi) {
+        if (families[fi].Groups.empty())
+            continue;
+        for (std::size_t gi : families[fi].Groups)
+            total.SumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
+        total.Count[fi].assign(families[fi].Keys, 0);
+    }
+    MURSumBlocks(
+        n, total, sumBlock,
+        [](TBlockSums& sum, const TBlockSums& part) {
+            for (std::size_t gi = 0; gi < part.SumW.size(); ++gi)
+                for (std::size_t a = 0; a < part.SumW[gi].size(); ++a)
+                    sum.SumW[gi][a] += part.SumW[gi][a];
+            for (std::size_t fi = 0; fi < part.Count.size(); ++fi)
+                for (std::size_t k = 0; k < part.Count[fi].size(); ++k)
+                    sum.Count[fi][k] += part.Count[fi][k];
+        },
+        stop);
+
+    for (std::size_t fi = 0; fi < families.size(); ++fi) {
+        const TFamily& f = families[fi];
         // The counts of each accumulator from the counts of its keys (whole numbers, exact).
         for (std::size_t m = 0; m < f.Groups.size(); ++m) {
             const std::size_t gi = f.Groups[m];
-            std::vector<std::int64_t> sumN(sumW[gi].size(), 0);
+            const std::vector<double>& sumW = total.SumW[gi];
+            std::vector<std::int64_t> sumN(sumW.size(), 0);
             for (std::size_t key = 0; key < f.Keys; ++key)
-                sumN[f.Maps[m][key]] += f.Count[key];
+                sumN[f.Maps[m][key]] += total.Count[fi][key];
             for (std::size_t a = 0; a < groups[gi].Outs.size(); ++a) {
                 TMURSums s;
                 s.N = static_cast<double>(sumN[a * 2]);
-                s.W = sumW[gi][a * 2];
+                s.W = sumW[a * 2];
                 s.MissN = static_cast<double>(sumN[a * 2 + 1]);
-                s.MissW = sumW[gi][a * 2 + 1];
+                s.MissW = sumW[a * 2 + 1];
                 for (TMURSums* out : groups[gi].Outs[a])
                     *out = s;
             }

@@ -15,6 +15,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,9 @@ struct TMURSlotSum {
     TMURSums* Out = nullptr; // receives the sums
 };
 
-// Adds up the sums over the n records (columns: the slot array of each column, weights w);
-// answers which were added (sums over too many combinations of slots are not).
+// Adds up the sums over the n records (columns: the slot array of each column, weights w) in
+// the fixed blocks of a pass (results/res_blocks.h), stop running between them; answers which
+// were added (sums over too many combinations of slots are not).
 std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, std::size_t n,
-                              const double* w, const std::vector<TMURSlotSum>& sums);
+                              const double* w, const std::vector<TMURSlotSum>& sums,
+                              const std::function<void()>& stop = {});

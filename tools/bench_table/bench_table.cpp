@@ -3,12 +3,14 @@
 // over the response and statistic elements that the question and statistics parameters create,
 // rows q1 nested with q2 (40 lines) by columns q3, q4 and q5 (20 lines) with the weighted
 // count, column percent and index as the outer column dimension (2,400 cells), missing
-// values excluded. Beside it, a plain reference: the six columns read through the same
-// record-set reader, one loop over the records accumulating the weighted cells and bases,
-// and the statistics by their formulas. Both start from a freshly opened survey; each time
-// is the best of five rounds, the two taking turns. Every cell must equal the reference
-// (counts exactly, the rest within 1e-9 relative); a difference ends the run with exit
-// code 1.
+// values excluded. The engine runs with one thread and with all (QOR_THREADS or the machine's
+// cores). Beside it, a plain reference: the six columns read through the same record-set
+// reader, one loop over the records accumulating the weighted cells and bases in the engine's
+// blocks of 65,536 records (each block in record order, the blocks added in block order), and
+// the statistics by their formulas. Each run starts from a freshly opened survey; each time
+// is the best of five rounds, the three taking turns. The cells of one thread and of all
+// threads must be the same bits, and equal the reference (counts exactly, the rest within
+// 1e-9 relative); a difference ends the run with exit code 1.
 // Usage: bench_table [small large]
 #include "bench_survey/bench_survey.h"
 #include "datakit/stat_kinds.h"
@@ -22,6 +24,7 @@
 #include "parameters/params.h"
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
+#include "results/res_blocks.h"
 #include "results/res_cell.h"
 #include "results/res_elems.h"
 #include "results/res_manager.h"
@@ -32,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -150,26 +154,50 @@ std::vector<double> Reference(TMURSurvey& survey)
         blk.ColQ1.assign(static_cast<std::size_t>(8 * codes), 0.0);
     }
     double layerW = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double wi = w[i];
-        if (wi == MUZMissingValue)
-            wi = 0;
-        layerW += wi;
-        const double v1 = q[0][i], v2 = q[1][i];
-        const bool m12 = !IsDefinedValue(v1) || !IsDefinedValue(v2);
-        for (int b = 0; b < 3; ++b) {
-            auto& blk = blocks[static_cast<std::size_t>(b)];
-            const double vc = q[static_cast<std::size_t>(b + 2)][i];
-            if (m12 || !IsDefinedValue(vc)) {
-                blk.MissingW += wi;
-                continue;
+    // Each block of records into sums of its own, added to the totals in block order.
+    std::array<TBlock, 3> part = blocks;
+    for (std::size_t i0 = 0; i0 < n; i0 += MURBlockRecords) {
+        const std::size_t i1 = std::min(n, i0 + MURBlockRecords);
+        double partLayerW = 0;
+        for (auto& blk : part) {
+            std::fill(blk.Cell.begin(), blk.Cell.end(), 0.0);
+            std::fill(blk.RowQ2.begin(), blk.RowQ2.end(), 0.0);
+            std::fill(blk.ColQ1.begin(), blk.ColQ1.end(), 0.0);
+            blk.MissingW = 0;
+        }
+        for (std::size_t i = i0; i < i1; ++i) {
+            double wi = w[i];
+            if (wi == MUZMissingValue)
+                wi = 0;
+            partLayerW += wi;
+            const double v1 = q[0][i], v2 = q[1][i];
+            const bool m12 = !IsDefinedValue(v1) || !IsDefinedValue(v2);
+            for (int b = 0; b < 3; ++b) {
+                auto& blk = part[static_cast<std::size_t>(b)];
+                const double vc = q[static_cast<std::size_t>(b + 2)][i];
+                if (m12 || !IsDefinedValue(vc)) {
+                    blk.MissingW += wi;
+                    continue;
+                }
+                const auto r1 = static_cast<std::size_t>(v1) - 1;
+                const auto r2 = static_cast<std::size_t>(v2) - 1;
+                const auto c = static_cast<std::size_t>(vc) - 1;
+                const auto codes = static_cast<std::size_t>(BenchCodes[b + 2]);
+                blk.Cell[(r1 * 5 + r2) * codes + c] += wi;
+                blk.RowQ2[r2] += wi;
+                blk.ColQ1[r1 * codes + c] += wi;
             }
-            const auto r1 = static_cast<std::size_t>(v1) - 1, r2 = static_cast<std::size_t>(v2) - 1;
-            const auto c = static_cast<std::size_t>(vc) - 1;
-            const auto codes = static_cast<std::size_t>(BenchCodes[b + 2]);
-            blk.Cell[(r1 * 5 + r2) * codes + c] += wi;
-            blk.RowQ2[r2] += wi;
-            blk.ColQ1[r1 * codes + c] += wi;
+        }
+        layerW += partLayerW;
+        for (std::size_t b = 0; b < 3; ++b) {
+            auto add = [](std::vector<double>& total, const std::vector<double>& sums) {
+                for (std::size_t k = 0; k < sums.size(); ++k)
+                    total[k] += sums[k];
+            };
+            add(blocks[b].Cell, part[b].Cell);
+            add(blocks[b].RowQ2, part[b].RowQ2);
+            add(blocks[b].ColQ1, part[b].ColQ1);
+            blocks[b].MissingW += part[b].MissingW;
         }
     }
     std::vector<double> values;
@@ -201,57 +229,69 @@ std::vector<double> Reference(TMURSurvey& survey)
 }
 
 struct TRun {
-    double EngineMs = 1e300;
+    double OneMs = 1e300;  // the engine with one thread
+    double AllMs = 1e300;  // the engine with all threads
     double ReferenceMs = 1e300;
     bool Equal = true;
 };
 
-TRun Measure(int records, const std::string& folder)
+// The engine's cells and time with the number of threads.
+std::vector<double> Engine(const std::string& file, int threads, double& bestMs)
+{
+    MURSetThreadCount(threads);
+    auto survey = Open(file);
+    TMUZWeight* weight = survey->WeightList()->FindByID("wt");
+    TMURDataBasedOn basedOn(survey->RecsetList()[0]);
+    auto table = BuildTable(survey.get(), weight, &basedOn);
+    const auto start = TClock::now();
+    {
+        TMURResManager manager(survey.get(), &basedOn);
+        std::vector<TMURRes*> cells;
+        for (auto& cell : table->Cells)
+            cells.push_back(cell.get());
+        manager.PrepareCells(cells);
+        for (auto& cell : table->Cells)
+            cell->Compute(&manager);
+    }
+    bestMs = std::min(bestMs,
+                      std::chrono::duration<double, std::milli>(TClock::now() - start).count());
+    MURSetThreadCount(0);
+    std::vector<double> values;
+    for (auto& cell : table->Cells)
+        values.push_back(cell->Value);
+    return values;
+}
+
+TRun Measure(int records, int threads, const std::string& folder)
 {
     const std::string file = folder + "/bench_" + std::to_string(records) + ".wsv";
     WriteBenchSurvey(file, records);
     TRun run;
-    std::vector<double> engine, reference;
+    std::vector<double> one, all, reference;
     for (int round = 0; round < 5; ++round) {
-        {
-            auto survey = Open(file);
-            TMUZWeight* weight = survey->WeightList()->FindByID("wt");
-            TMURDataBasedOn basedOn(survey->RecsetList()[0]);
-            auto table = BuildTable(survey.get(), weight, &basedOn);
-            const auto start = TClock::now();
-            {
-                TMURResManager manager(survey.get(), &basedOn);
-                std::vector<TMURRes*> cells;
-                for (auto& cell : table->Cells)
-                    cells.push_back(cell.get());
-                manager.PrepareCells(cells);
-                for (auto& cell : table->Cells)
-                    cell->Compute(&manager);
-            }
-            run.EngineMs = std::min(
-                run.EngineMs,
-                std::chrono::duration<double, std::milli>(TClock::now() - start).count());
-            engine.clear();
-            for (auto& cell : table->Cells)
-                engine.push_back(cell->Value);
-        }
-        {
-            auto survey = Open(file);
-            const auto start = TClock::now();
-            reference = Reference(*survey);
-            run.ReferenceMs = std::min(
-                run.ReferenceMs,
-                std::chrono::duration<double, std::milli>(TClock::now() - start).count());
-        }
+        one = Engine(file, 1, run.OneMs);
+        all = Engine(file, threads, run.AllMs);
+        auto survey = Open(file);
+        const auto start = TClock::now();
+        reference = Reference(*survey);
+        run.ReferenceMs = std::min(
+            run.ReferenceMs,
+            std::chrono::duration<double, std::milli>(TClock::now() - start).count());
     }
-    if (engine.size() != reference.size()) {
-        std::printf("bench_table: %zu cells against %zu in the reference\n", engine.size(),
-                    reference.size());
+    if (one.size() != reference.size() || all.size() != reference.size()) {
+        std::printf("bench_table: %zu and %zu cells against %zu in the reference\n", one.size(),
+                    all.size(), reference.size());
         run.Equal = false;
     }
-    for (std::size_t k = 0; run.Equal && k < engine.size(); ++k) {
+    for (std::size_t k = 0; run.Equal && k < one.size(); ++k) {
+        if (std::memcmp(&one[k], &all[k], sizeof(double)) != 0) {
+            std::printf("bench_table: cell %zu is %.17g with one thread, %.17g with %d\n", k,
+                        one[k], all[k], threads);
+            run.Equal = false;
+            break;
+        }
         const int kind = static_cast<int>((k / 20) % 3);
-        const double e = engine[k], r = reference[k];
+        const double e = one[k], r = reference[k];
         const bool same = kind == 0 || !IsDefinedValue(r)
                               ? e == r
                               : std::fabs(e - r) <= 1e-9 * std::max(std::fabs(r), 1e-300);
@@ -261,8 +301,10 @@ TRun Measure(int records, const std::string& folder)
         }
     }
     std::filesystem::remove(file);
-    std::printf("%d respondents: engine %.1f ms, reference %.1f ms, ratio %.2f\n", records,
-                run.EngineMs, run.ReferenceMs, run.EngineMs / run.ReferenceMs);
+    std::printf("%d respondents: engine %.1f ms with 1 thread, %.1f ms with %d, reference %.1f "
+                "ms, ratio %.2f\n",
+                records, run.OneMs, run.AllMs, threads, run.ReferenceMs,
+                run.OneMs / run.ReferenceMs);
     std::fflush(stdout);
     return run;
 }
@@ -273,16 +315,18 @@ int main(int argc, char** argv)
 {
     const int small = argc > 2 ? std::atoi(argv[1]) : 100000;
     const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const int threads = MURThreadCount();
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("bench_table_" + std::to_string(::getpid())))
             .string();
     std::filesystem::create_directories(folder);
-    const TRun a = Measure(small, folder);
-    const TRun b = Measure(large, folder);
+    const TRun a = Measure(small, threads, folder);
+    const TRun b = Measure(large, threads, folder);
     std::filesystem::remove_all(folder);
     const bool equal = a.Equal && b.Equal;
-    std::printf("bench_table: ratio %.2f at %d, growth %.1f, cells %s\n",
-                b.EngineMs / b.ReferenceMs, large, b.EngineMs / a.EngineMs,
-                equal ? "equal" : "differ");
+    std::printf("bench_table: ratio %.2f at %d, ratio %.2f at %d, speedup %.2f on %d threads, "
+                "cells %s\n",
+                b.OneMs / b.ReferenceMs, large, a.OneMs / a.ReferenceMs, small, b.OneMs / b.AllMs,
+                threads, equal ? "equal" : "differ");
     return equal ? 0 : 1;
 }

@@ -1,0 +1,84 @@
+#include "results/res_blocks.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::atomic<int> ThreadsSet{0};
+
+int ThreadsOfEnvironment()
+{
+    if (const char* text = std::getenv("QOR_THREADS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value > 0)
+            return static_cast<int>(std::min(value, 1024L));
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// One arena per thread count, made on first use and kept: making one per pass would cost
+// more than a small pass.
+tbb::task_arena& ArenaOf(int threads)
+{
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<tbb::task_arena>> arenas;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& arena = arenas[threads];
+    if (!arena)
+        arena = std::make_unique<tbb::task_arena>(threads);
+    return *arena;
+}
+
+} // namespace
+
+int MURThreadCount()
+{
+    const int set = ThreadsSet.load();
+    if (set > 0)
+        return set;
+    static const int machine = ThreadsOfEnvironment();
+    return machine;
+}
+
+void MURSetThreadCount(int threads) { ThreadsSet.store(std::max(threads, 0)); }
+
+void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& body,
+                  const std::function<void()>& stop)
+{
+    const auto threads = static_cast<std::size_t>(MURThreadCount());
+    if (threads <= 1 || blocks <= 1) {
+        for (std::size_t block = 0; block < blocks; ++block) {
+            if (stop && block > 0)
+                stop();
+            body(block);
+        }
+        return;
+    }
+    tbb::task_arena& arena = ArenaOf(static_cast<int>(threads));
+    for (std::size_t first = 0; first < blocks; first += threads) {
+        if (stop && first > 0)
+            stop();
+        const std::size_t last = std::min(blocks, first + threads);
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(first, last, 1),
+                              [&](const tbb::blocked_range<std::size_t>& range) {
+                                  for (std::size_t block = range.begin(); block < range.end();
+                                       ++block)
+                                      body(block);
+                              },
+                              tbb::simple_partitioner());
+        });
+    }
+}

@@ -1,0 +1,217 @@
+// Passes over the records in fixed blocks: every block runs once whatever the number of
+// threads, a stop between blocks ends a pass within one block per thread, and a table computed
+// with 1, 2, 3 and 8 threads gives the same bits in every figure of every cell, at record
+// counts around the block size.
+#include "results/res_blocks.h"
+#include "results/res_cell.h"
+#include "results/res_manager.h"
+
+#include "datakit/stat_kinds.h"
+#include "datakit/undefined_values.h"
+#include "datakit/weights.h"
+#include "framework/services.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/survey_fixture.h"
+#include "results/cell_elems.h"
+#include "support/cross_table.h"
+#include "support/lang_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Sets the number of threads for a scope.
+class TThreads {
+public:
+    explicit TThreads(int threads) { MURSetThreadCount(threads); }
+    ~TThreads() { MURSetThreadCount(0); }
+    TThreads(const TThreads&) = delete;
+    TThreads& operator=(const TThreads&) = delete;
+};
+
+// Asks to stop from the n-th question on.
+class TStopFrom : public IQORAbortCheck {
+public:
+    explicit TStopFrom(int from) : From(from) {}
+    bool AbortRequested() override { return ++Calls >= From; }
+    int From;
+    int Calls = 0;
+};
+
+TEST(ResBlocks, EveryBlockRunsOnceAndAStopEndsThePassWithinABlockPerThread)
+{
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        for (std::size_t blocks : {0u, 1u, 7u, 40u}) {
+            std::vector<std::atomic<int>> runs(blocks);
+            MURForBlocks(blocks, [&](std::size_t block) { ++runs[block]; });
+            for (std::size_t b = 0; b < blocks; ++b)
+                EXPECT_EQ(runs[b].load(), 1) << "block " << b << " of " << blocks;
+        }
+        // The stop raises from the second question on: the first round (one block per
+        // thread) runs, the pass ends before the next.
+        TStopFrom stop(2);
+        const TQORScopedAbortCheck installed(stop);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(MURForBlocks(40, [&](std::size_t) { ++ran; }, [] { CheckEscKey(); }),
+                     EEscKeyPressed);
+        EXPECT_GE(ran.load(), 1);
+        EXPECT_LE(ran.load(), 2 * threads);
+    }
+}
+
+constexpr double M = MUZMissingValue;
+
+std::string BlocksDefinition()
+{
+    return "def environ languages = plk, enu; end;\r\n"
+           "def survey namespace = tests; id = blocks; name = \"Blocks\"; wizards = general; end;\r\n"
+           "def recordset id = resp; name = \"Respondents\";\r\n"
+           "  def files colSpec = \"r.col\"; dataFile = \"r.dat\"; end; end;\r\n"
+           "def weights noWeight = 1; population = 1000;\r\n"
+           "  def weight id = wt; name = \"Weight\"; column = weight; population = 1000; end;\r\n"
+           "end;\r\n"
+           "def waves\r\n"
+           "  def wave id = w1; name = \"W1\"; dateStart = 2024/1/1; dateEnd = 2024/6/30; end;\r\n"
+           "  def wave id = w2; name = \"W2\"; dateStart = 2024/7/1; dateEnd = 2024/12/31; end;\r\n"
+           "end;\r\n"
+           "def data\r\n"
+           "  def question id = sex; name = \"Sex\";\r\n"
+           "    def responseList column = sex;\r\n"
+           "      def response id = m; name = \"M\"; code = 1; end;\r\n"
+           "      def response id = f; name = \"F\"; code = 2; end;\r\n"
+           "    end;\r\n"
+           "  end;\r\n"
+           "end;\r\n";
+}
+
+// n respondents in two waves (the first holding the odd one): sex, region 1..4 (3% missing),
+// hours 0..24 (5% missing) and a weight spread over three orders of magnitude (some 0), from a
+// fixed generator.
+TSurveyFileData BlocksSurveyData(std::size_t n)
+{
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    auto next = [&](std::uint64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % range;
+    };
+    TColumns waves[2];
+    for (std::size_t i = 0; i < n; ++i) {
+        TColumns& c = waves[i < (n + 1) / 2 ? 0 : 1];
+        c["sex"].push_back(static_cast<double>(1 + next(2)));
+        c["reg"].push_back(next(100) < 3 ? M : static_cast<double>(1 + next(4)));
+        c["hours"].push_back(next(100) < 5 ? M : static_cast<double>(next(25)));
+        const std::uint64_t w = next(1000);
+        c["weight"].push_back(w < 10 ? 0.0 : 0.01 + static_cast<double>(w) * w / 977.0);
+    }
+    TSurveyFileData data;
+    data.DefinitionText = BlocksDefinition();
+    data.Date = 45000.5;
+    std::vector<TColumns> blocks{waves[0]};
+    if (!waves[1].empty())
+        blocks.push_back(waves[1]);
+    data.Recsets.push_back(MakeRecset("resp", blocks));
+    return data;
+}
+
+class ResBlocksTable : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void SetUp() override
+    {
+        const std::string file = Folder.File("blocks.wsv");
+        WriteSurveyFile(file, BlocksSurveyData(GetParam()));
+        Survey = OpenSurvey(file, Messages);
+        ASSERT_EQ(Survey->RecsetList().Count(), 1);
+        ASSERT_EQ(Survey->RecsetList()[0]->GetRecCount(), static_cast<int>(GetParam()));
+        Weight = Survey->WeightList()->FindByID("wt");
+        ASSERT_NE(Weight, nullptr);
+        BasedOn = std::make_unique<TMURDataBasedOn>(Survey->RecsetList()[0]);
+        Male = Range("sex", 1, 1);
+        Female = Range("sex", 2, 2);
+        North = Range("reg", 1, 1);
+        South = Range("reg", 2, 3);
+        Hours = Range("hours", 0, 24);
+        Hours->Use = IMURResponseRole::TSummaryUse::Usable;
+        Long = Range("hours", 12, 24);
+        Long->Use = IMURResponseRole::TSummaryUse::Usable;
+    }
+    TRangeElem* Range(const char* column, double lo, double hi)
+    {
+        Elems.push_back(std::make_unique<TRangeElem>(Survey.get(), &Select, column, lo, hi));
+        return static_cast<TRangeElem*>(Elems.back().get());
+    }
+    TMURResElem* StatElem(const TMUZStatClass& kind, bool exclude)
+    {
+        Elems.push_back(std::make_unique<TStatElem>(Survey.get(), &Plain, kind, exclude));
+        return Elems.back().get();
+    }
+    // Every general kind with and without missing values, over nested rows; then a table of
+    // another layer.
+    TCrossTable LayOut()
+    {
+        std::vector<TMURResElem*> kinds;
+        for (bool exclude : {true, false})
+            for (const TMUZStatClass* kind :
+                 {&TMUZStatCntW::Class(), &TMUZStatCntA::Class(), &TMUZStatPctCol::Class(),
+                  &TMUZStatPctRow::Class(), &TMUZStatPctLayer::Class(), &TMUZStatIndex::Class(),
+                  &TMUZStatEst::Class(), &TMUZStatMeanCol::Class(), &TMUZStatVarianceCol::Class(),
+                  &TMUZStatMeanRow::Class()})
+                kinds.push_back(StatElem(*kind, exclude));
+        TCrossTable table = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(),
+                                             {{Male, Female}, {North, Hours}},
+                                             {kinds, {South, Long}}, {});
+        TCrossTable layer = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(), {{Male, Hours}},
+                                             {kinds, {South}}, {North});
+        for (auto& cell : layer.Cells)
+            table.Cells.push_back(std::move(cell));
+        return table;
+    }
+
+    TTempFolder Folder;
+    TQORMsgList Messages{100, 100};
+    std::unique_ptr<TMURSurvey> Survey;
+    ScopedLanguage English{"enu"};
+    TMUZWeight* Weight = nullptr;
+    std::unique_ptr<TMURDataBasedOn> BasedOn;
+    TSelectPar Select{nullptr};
+    TPlainPar Plain{nullptr};
+    std::vector<std::unique_ptr<TMURResElem>> Elems;
+    TRangeElem* Male = nullptr;
+    TRangeElem* Female = nullptr;
+    TRangeElem* North = nullptr;
+    TRangeElem* South = nullptr;
+    TRangeElem* Hours = nullptr;
+    TRangeElem* Long = nullptr;
+};
+
+TEST_P(ResBlocksTable, CellsAreTheSameBitsForEveryNumberOfThreads)
+{
+    auto compute = [&](int threads, bool prepared) {
+        const TThreads scope(threads);
+        TCrossTable table = LayOut();
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        ComputeCells(table, manager, prepared);
+        return table;
+    };
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "cell by cell");
+        const TCrossTable one = compute(1, prepared);
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const TCrossTable many = compute(threads, prepared);
+            ExpectSameCells(one, many);
+            for (std::size_t k = 0; k < one.Cells.size(); ++k)
+                EXPECT_EQ(one.Cells[k]->Variance, many.Cells[k]->Variance) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordCounts, ResBlocksTable,
+                         ::testing::Values(1, 65535, 65536, 65537, 200000));
+
+} // namespace
