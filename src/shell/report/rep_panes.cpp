@@ -68,6 +68,7 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 
 void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
+    ++Calculations;
     if (rebuild)
         Table().BuildGrid(true);
     // Under the calculation lock the table is only marked uncalculated.

@@ -61,6 +61,8 @@ public:
     void UpdateControls() override;
 
     QTableWidget* Grid;
+    // How often the pane calculated its table.
+    int Calculations = 0;
 
 private:
     void FillGrid();
