@@ -1,0 +1,111 @@
+#include "shell/report/rep_panes.h"
+
+#include "reports/rep_analysis.h"
+#include "reports/rep_chart.h"
+#include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
+#include "shell/report/rep_window.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+} // namespace
+
+TMURRepPane_Frame::TMURRepPane_Frame(QWidget* parent, TMURRepElem& element)
+    : QWidget(parent), Element_(element)
+{
+    Element_.Pane = this;
+}
+
+TMURRepPane_Frame::~TMURRepPane_Frame()
+{
+    if (Element_.Pane == this)
+        Element_.Pane = nullptr;
+}
+
+TMURRepWindow_Form* TMURRepPane_Frame::GetRepWindow() const
+{
+    return MURRepWindowOf(Element_.GetReport());
+}
+
+TMURRepPanePlain_Frame::TMURRepPanePlain_Frame(QWidget* parent, TMURRepElem& element)
+    : TMURRepPane_Frame(parent, element)
+{
+    auto* layout = new QVBoxLayout(this);
+    Caption_Label = new QLabel(this);
+    Caption_Label->setObjectName("Caption_Label");
+    Caption_Label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Caption_Label);
+    RefreshPane();
+}
+
+void TMURRepPanePlain_Frame::UpdateControls() { RefreshPane(); }
+
+void TMURRepPanePlain_Frame::RefreshPane() { Caption_Label->setText(Q(Element().GetCaption())); }
+
+TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table)
+    : TMURRepPane_Frame(parent, table)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Grid = new QTableWidget(this);
+    Grid->setObjectName("Grid");
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->horizontalHeader()->hide();
+    Grid->verticalHeader()->hide();
+    layout->addWidget(Grid);
+    FillGrid();
+}
+
+TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
+{
+    return static_cast<TMURRepElemTable&>(Element());
+}
+
+void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
+{
+    ++Calculations;
+    if (rebuild)
+        Table().BuildGrid(true);
+    // Under the calculation lock the table is only marked uncalculated.
+    if (MURCalculateTable(Table()) == TMURTableCalcResult::Skipped)
+        Table().Calculated = false;
+    RefreshGrid();
+}
+
+void TMURRepPaneTable_Frame::RefreshGrid()
+{
+    FillGrid();
+    if (TMURRepWindow_Form* window = GetRepWindow())
+        window->SetModified(true);
+}
+
+void TMURRepPaneTable_Frame::RefreshPane() { FillGrid(); }
+
+void TMURRepPaneTable_Frame::UpdateControls() { FillGrid(); }
+
+void TMURRepPaneTable_Frame::FillGrid()
+{
+    const TMURRepElemTable& table = Table();
+    const int cols = table.GetVisibleColCount();
+    const int rows = table.GetVisibleRowCount();
+    Grid->clear();
+    Grid->setColumnCount(cols);
+    Grid->setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            Grid->setItem(r, c, new QTableWidgetItem(Q(table.GetCellText(c, r))));
+}
+
+TMURRepPane_Frame* MURCreateElementPane(QWidget* parent, TMURRepElem& element)
+{
+    if (auto* table = dynamic_cast<TMURRepElemTable*>(&element))
+        return new TMURRepPaneTable_Frame(parent, *table);
+    if (dynamic_cast<TMURRepElemAnalysis*>(&element) || dynamic_cast<TMURRepElemChart*>(&element))
+        return new TMURRepPanePlain_Frame(parent, element);
+    return nullptr;
+}
