@@ -1,6 +1,10 @@
 #include "shell/mur_app.h"
 
+#include "shell/main_form.h"
+#include "framework/gui/child_mdi_list.h"
+
 #include "framework/cmdline.h"
+#include "framework/dialogs.h"
 #include "framework/kernel.h"
 #include "framework/prompt.h"
 #include "framework/shell.h"
@@ -8,6 +12,7 @@
 #include "support/lang_fixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -154,6 +159,59 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         EXPECT_EQ(prompt.Remaining(), 0u);
         FreeApp();
         EXPECT_EQ(FindTopLevel("TMURAppForm"), nullptr);
+    }
+}
+
+// The title as the window system shows it: Qt appends the application's display name, when one
+// was set, to every title that does not already end with it.
+QString ShownTitle(const QWidget& window)
+{
+    const QString title = window.windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (display == QCoreApplication::applicationName() || title.endsWith(display))
+        return title;
+    return title.isEmpty() ? display : title + QString::fromUtf8(" \u2014 ") + display;
+}
+
+TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
+{
+    ScopedLanguage restore("enu");
+    const fs::path demo = Root_ / "demo.wsv";
+    WriteSurveyFile(demo.string(), DemoSurveyData(30, 30));
+    const struct {
+        const char* Switch;
+        const char* Survey;
+        const char* Dialog;
+    } cases[] = {
+        {"-lang:enu", "Demo survey 2024", "Window list"},
+        {"-lang:plk", "Badanie demonstracyjne 2024", "Lista okien"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Switch);
+        SetCommandLineArgs(std::vector<std::string>{c.Switch});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        prompt.Answer(QORIdNo, ".wsv");
+        QString empty, withSurvey, dialog;
+        QTimer::singleShot(0, [&] {
+            auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+            ASSERT_NE(main, nullptr);
+            empty = ShownTitle(*main);
+            main->OpenProject(demo.string());
+            withSurvey = ShownTitle(*main);
+            auto list = CreateForm<TQORChildMDIListForm>(main, 0);
+            dialog = ShownTitle(*list);
+            list.reset();
+            main->close();
+        });
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        const std::string product = "QOR Data Analyzer " + GetApp()->GetInfo(QORInfo_FullVersion);
+        EXPECT_EQ(empty.toStdString(), product);
+        EXPECT_EQ(withSurvey.toStdString(), product + " - " + c.Survey);
+        EXPECT_EQ(dialog.toStdString(), c.Dialog);
+        for (const QString& title : {empty, withSurvey})
+            EXPECT_EQ(title.count("QOR Data Analyzer"), 1) << title.toStdString();
+        FreeApp();
     }
 }
 
