@@ -11,6 +11,7 @@
 #include "demo_survey/demo_survey.h"
 #include "support/lang_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -150,6 +151,14 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
             title = main->windowTitle();
             if (auto* menu = main->findChild<QMenu*>("HelpMenu"))
                 help = menu->title();
+            // No separator of any menu carries a text: a styled menu would draw it.
+            for (QMenu* menu : main->findChildren<QMenu*>()) {
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator()) {
+                        EXPECT_TRUE(action->text().isEmpty()) << menu->objectName().toStdString();
+                    }
+                }
+            }
             main->close();
         });
         EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
