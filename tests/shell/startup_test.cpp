@@ -224,6 +224,41 @@ TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
     }
 }
 
+// The open dialog asks for an existing file: a mistyped name is refused by the dialog and the
+// open survey stays open.
+TEST_F(StartupTest, AMistypedNameInTheOpenDialogLeavesTheSurveyOpen)
+{
+    ScopedLanguage restore("enu");
+    const fs::path demo = Root_ / "demo.wsv";
+    WriteSurveyFile(demo.string(), DemoSurveyData(30, 30));
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "File " + (Root_ / "dmeo.wsv").string() + " not found.");
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService dialogsInstalled(dialogs);
+    dialogs.Choose(TQORFileDialogRequest::Open, {(Root_ / "dmeo").string()}).Cancel(TQORFileDialogRequest::Open);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+        ASSERT_NE(main, nullptr);
+        main->OpenProject(demo.string());
+        try {
+            main->OpenProjectDialog();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        title = main->windowTitle();
+        main->close();
+    });
+    EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+    ASSERT_FALSE(dialogs.Shown().empty());
+    EXPECT_TRUE(dialogs.Shown().front().Options & QORDlgFileMustExist);
+    EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(dialogs.Remaining(), 0u);
+}
+
 // The association written on Yes names the product, shows its icon and starts this program.
 TEST_F(StartupTest, TheAssociationNamesTheProductAndCarriesItsIcon)
 {
