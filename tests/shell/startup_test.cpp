@@ -140,7 +140,8 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         SetCommandLineArgs(std::vector<std::string>{c.Switch});
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv"); // the association is offered, and declined
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv"); // the association is offered once, and declined
 
         QString title, help;
         bool visible = false;
@@ -200,7 +201,8 @@ TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
         SetCommandLineArgs(std::vector<std::string>{c.Switch});
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv");
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv");
         QString empty, withSurvey, dialog;
         QTimer::singleShot(0, [&] {
             auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
@@ -257,6 +259,30 @@ TEST_F(StartupTest, AMistypedNameInTheOpenDialogLeavesTheSurveyOpen)
     EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_EQ(dialogs.Remaining(), 0u);
+}
+
+// No to the association question is kept in the settings: the next start asks nothing.
+TEST_F(StartupTest, TheAssociationDeclinedOnceIsNotOfferedAgain)
+{
+    ScopedLanguage restore("enu");
+    SetCommandLineArgs(std::vector<std::string>{});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TQORScriptedPrompt prompt; // without answers a question fails the test
+        TQORScopedPrompt installed(prompt);
+        if (start == 1)
+            prompt.Answer(QORIdNo, ".wsv");
+        QTimer::singleShot(0, [] {
+            if (QWidget* main = FindTopLevel("TMURAppForm"))
+                main->close();
+        });
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        EXPECT_EQ(prompt.Shown().size(), start == 1 ? 1u : 0u);
+        FreeApp();
+    }
+    EXPECT_FALSE(fs::exists(Root_ / "data" / "applications" / "qor-wsv.desktop"));
+    EXPECT_EQ(GetFileTypeCommand(".wsv"), "");
 }
 
 // The association written on Yes names the product, shows its icon and starts this program.
@@ -344,7 +370,9 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         SetCommandLineArgs(std::vector<std::string>{c.File.string()});
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv");
+        const bool firstStart = &c == &cases[0];
+        if (firstStart)
+            prompt.Answer(QORIdNo, ".wsv");
         if (!c.Opens)
             prompt.Answer(QORIdOK, "Project open error.\n\n");
         QString title;
@@ -366,8 +394,8 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         if (c.Opens) {
             EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
         } else {
-            ASSERT_EQ(prompt.Shown().size(), 2u);
-            const std::string& text = prompt.Shown()[1].Text;
+            ASSERT_EQ(prompt.Shown().size(), firstStart ? 2u : 1u);
+            const std::string& text = prompt.Shown().back().Text;
             EXPECT_GT(text.size(), std::string("Project open error.\n\n").size() + 3) << text;
             EXPECT_FALSE(title.contains(" - ")) << title.toStdString();
         }
