@@ -48,6 +48,8 @@ const char* const MsgNoSheet =
     "<PLK>Skoroszyt \"%s\" nie ma arkusza numer %s.<ENU>Workbook \"%s\" has no sheet number %s.";
 const char* const MsgNotANumber =
     "<PLK>Komórka %s arkusza \"%s\" nie zawiera liczby: \"%s\".<ENU>Cell %s of sheet \"%s\" holds no number: \"%s\".";
+const char* const MsgNumberOutOfRange =
+    "<PLK>Liczba %s w komórce %s arkusza \"%s\" jest poza zakresem.<ENU>The number %s in cell %s of sheet \"%s\" is out of range.";
 
 constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxCols = 16384;
@@ -765,8 +767,11 @@ std::int32_t TQORWorkbookReader::GetInteger(int sheet, int col, int row) const
         break;
     }
     }
-    if (!std::isfinite(number) || number >= 2147483647.5 || number < -2147483648.5)
+    if (!std::isfinite(number))
         return fail(GeneralNumberText(number));
+    if (number >= 2147483647.5 || number < -2147483648.5)
+        throw EQORException(MsgNumberOutOfRange,
+                            {GeneralNumberText(number), TQORExcel::CellName(col, row), SheetName(sheet)});
     return static_cast<std::int32_t>(Round(number));
 }
 

@@ -194,6 +194,40 @@ TEST_F(WorkbookReaderTest, XlsWorkbooksFromTheBiff8Writer)
     }
 }
 
+// A number beyond the integers is said to be out of range; a text that is no number holds
+// none.
+TEST_F(WorkbookReaderTest, IntegerReadsBeyondTheRangeSaySo)
+{
+    ScopedLanguage lang("enu");
+    TBiff8Writer w;
+    w.AddSheet("Nakłady");
+    w.SetNumber(1, 1, 123456789012);
+    w.SetNumber(2, 1, -2147483649.0);
+    w.SetText(3, 1, "123456789012");
+    w.SetText(4, 1, "dużo");
+    w.SetNumber(5, 1, 2147483647);
+    w.Save(Path("big.xls"));
+    TQORWorkbookReader r(Path("big.xls"));
+    EXPECT_EQ(r.GetInteger(1, 5, 1), 2147483647);
+    const struct {
+        int Col;
+        const char* Expected;
+    } cases[] = {
+        {1, "The number 123456789012 in cell A1 of sheet \"Nakłady\" is out of range."},
+        {2, "The number -2147483649 in cell B1 of sheet \"Nakłady\" is out of range."},
+        {3, "The number 123456789012 in cell C1 of sheet \"Nakłady\" is out of range."},
+        {4, "Cell D1 of sheet \"Nakłady\" holds no number: \"dużo\"."},
+    };
+    for (const auto& c : cases) {
+        try {
+            r.GetInteger(1, c.Col, 1);
+            ADD_FAILURE() << c.Col << ": read as an integer";
+        } catch (const EQORException& e) {
+            EXPECT_EQ(e.Message(), c.Expected);
+        }
+    }
+}
+
 TEST_F(WorkbookReaderTest, DamagedInputRaisesAClearError)
 {
     ScopedLanguage lang("enu");
