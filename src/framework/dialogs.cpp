@@ -5,6 +5,7 @@
 #include "framework/prompt.h"
 #include "framework/delphi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +35,12 @@ bool Exists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(fs::path(path), ec);
+}
+
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(fs::path(path), ec);
 }
 
 TDynStringArr SplitOn(const std::string& text, char separator)
@@ -120,6 +127,21 @@ bool ShowFileDialog(TQORFileDialogRequest::TKind kind, const std::string& title,
                                       {chosen})) != QORIdYes) {
             request.InitialFileName = chosen;
             continue;
+        }
+        // An open dialog for existing files takes no name of a missing one: the user is told
+        // and chooses again, so that a mistyped name never reaches the caller.
+        if (kind == TQORFileDialogRequest::Open && (request.Options & QORDlgFileMustExist)) {
+            const TDynStringArr chosenFiles = multi ? result.Files : TDynStringArr{chosen};
+            const auto missing = std::find_if(chosenFiles.begin(), chosenFiles.end(),
+                                              [](const std::string& f) { return !IsExistingFile(f); });
+            if (missing != chosenFiles.end()) {
+                ShowErrorBox(FillPlaceholders(Tr("<PLK>Nie znaleziono pliku %s.\\nSprawdź nazwę pliku i spróbuj "
+                                                 "ponownie.<ENU>File %s not found.\\nCheck the file name and try "
+                                                 "again."),
+                                              {*missing}));
+                request.InitialFileName = *missing;
+                continue;
+            }
         }
         if (multi) {
             if (files)

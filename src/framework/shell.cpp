@@ -484,7 +484,8 @@ std::string GetFileTypeCommand(const std::string& ext)
 
 int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
                               const std::string& programPath, const std::string& description,
-                              const std::function<std::string()>& makeIcon)
+                              const std::function<std::string()>& makeIcon,
+                              std::vector<std::string>* declined)
 {
     int registered = 0;
     bool iconMade = false;
@@ -494,8 +495,11 @@ int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
             continue;
         if (!Confirm("<PLK>Pliki %s nie są skojarzone z żadnym programem.\\nCzy skojarzyć je z tym programem?"
                      "<ENU>Files %s are not associated with any program.\\nWould you like to open them with this program?",
-                     {ext}))
+                     {ext})) {
+            if (declined)
+                declined->push_back(ext);
             continue;
+        }
         if (!iconMade && makeIcon) {
             iconMade = true;
             icon = makeIcon();

@@ -31,10 +31,12 @@ std::string GetFileTypeCommand(const std::string& ext);
 // and registers it on Yes ("QOR" + extension as programmatic identifier). Returns how many
 // were registered.
 // The entry is named by the description (the program's file name when empty); makeIcon, when
-// given, runs once on the first Yes and returns the icon for the entries (empty: none).
+// given, runs once on the first Yes and returns the icon for the entries (empty: none). The
+// extensions the user answered No to are added to declined when it is given.
 int OfferFileTypeRegistration(const std::vector<std::string>& extensions,
                               const std::string& programPath, const std::string& description = "",
-                              const std::function<std::string()>& makeIcon = {});
+                              const std::function<std::string()>& makeIcon = {},
+                              std::vector<std::string>* declined = nullptr);
 
 // Opens a web address (http, https), a mail address (mailto) or, after the user agreed, a
 // local document (an absolute path of an existing, non-executable regular file). Anything else

@@ -752,7 +752,19 @@ void TQORExcel::SetColumnWidth(TQORWorksheet* sheet, int col, double width)
         sheet->ColumnWidths_[col] = std::clamp(width, 0.0, 255.0);
 }
 
-void TQORExcel::FitColumns(TQORWorksheet* sheet, int col, int count)
+double TQORExcel::EstimateCellWidth(const TQORWorksheet* sheet, int col, int row) const
+{
+    const TQORWorksheet::TCell* cell = sheet ? sheet->FindCell(col, row) : nullptr;
+    if (!cell || std::holds_alternative<std::monostate>(cell->Value))
+        return 0;
+    const TQORCellFormat& f = Formats_[cell->FormatId];
+    const std::string shown = std::holds_alternative<double>(cell->Value)
+                                  ? DisplayedNumber(std::get<double>(cell->Value), f)
+                                  : std::get<std::string>(cell->Value);
+    return EstimateWidth(shown, f);
+}
+
+void TQORExcel::FitColumns(TQORWorksheet* sheet, int col, int count, int firstRow, int lastRow)
 {
     if (!sheet || count < 1 || col < 1 || col > QORExcelMaxCols)
         return;
@@ -761,7 +773,8 @@ void TQORExcel::FitColumns(TQORWorksheet* sheet, int col, int count)
     for (const auto& [key, cell] : sheet->Cells_) {
         int c = key.second;
         int r = key.first;
-        if (c < col || c > last || std::holds_alternative<std::monostate>(cell.Value))
+        if (c < col || c > last || r < firstRow || r > lastRow ||
+            std::holds_alternative<std::monostate>(cell.Value))
             continue;
         // A merge across columns does not widen any one of them.
         bool spans = std::any_of(sheet->Merges_.begin(), sheet->Merges_.end(), [&](const TQORCellRect& m) {
@@ -769,11 +782,7 @@ void TQORExcel::FitColumns(TQORWorksheet* sheet, int col, int count)
         });
         if (spans)
             continue;
-        const TQORCellFormat& f = Formats_[cell.FormatId];
-        std::string shown = std::holds_alternative<double>(cell.Value)
-                                ? DisplayedNumber(std::get<double>(cell.Value), f)
-                                : std::get<std::string>(cell.Value);
-        widths[c] = std::max(widths[c], EstimateWidth(shown, f));
+        widths[c] = std::max(widths[c], EstimateCellWidth(sheet, c, r));
     }
     for (const auto& [c, w] : widths)
         SetColumnWidth(sheet, c, w);

@@ -293,9 +293,14 @@ public:
     void MergeRange(const TQOROptRange& range);
 
     // Column widths in characters of the default font; FitColumns estimates each column's
-    // width from its longest displayed text (a column without values keeps its width).
+    // width from its longest displayed text in the rows given (a column without values there
+    // keeps its width). Texts of cells merged across columns are not counted.
     void SetColumnWidth(TQORWorksheet* sheet, int col, double width);
-    void FitColumns(TQORWorksheet* sheet, int col, int count = 1);
+    void FitColumns(TQORWorksheet* sheet, int col, int count = 1, int firstRow = 1,
+                    int lastRow = QORExcelMaxRows);
+    // The width in characters that the cell's displayed text needs, by the estimate that
+    // FitColumns uses; 0 for an empty cell.
+    double EstimateCellWidth(const TQORWorksheet* sheet, int col, int row) const;
 
     // A workbook-wide name for one cell; an existing name (in any letter case) is replaced.
     // A name the spreadsheet refuses (blanks, a leading digit, a cell address such as "A2")

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -48,6 +50,12 @@ const char* const MsgNoSheet =
     "<PLK>Skoroszyt \"%s\" nie ma arkusza numer %s.<ENU>Workbook \"%s\" has no sheet number %s.";
 const char* const MsgNotANumber =
     "<PLK>Komórka %s arkusza \"%s\" nie zawiera liczby: \"%s\".<ENU>Cell %s of sheet \"%s\" holds no number: \"%s\".";
+const char* const MsgNumberOutOfRange =
+    "<PLK>Liczba %s w komórce %s arkusza \"%s\" jest poza zakresem.<ENU>The number %s in cell %s of sheet \"%s\" is out of range.";
+const char* const MsgXlsFormulas =
+    "<PLK>Arkusz \"%s\" skoroszytu \"%s\" zawiera formuły, których wyników nie można odczytać (komórka %s). "
+    "Zapisz skoroszyt jako .xlsx i otwórz ten plik.<ENU>Sheet \"%s\" of workbook \"%s\" holds formulas whose "
+    "results cannot be read (cell %s). Save the workbook as .xlsx and open that file.";
 
 constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxCols = 16384;
@@ -514,6 +522,143 @@ void PutText(std::string& out, const std::string& text)
     out += text;
 }
 
+std::uint32_t Get16(const std::string& d, std::size_t at)
+{
+    return static_cast<unsigned char>(d[at]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8);
+}
+
+std::uint32_t Get32(const std::string& d, std::size_t at) { return Get16(d, at) | (Get16(d, at + 2) << 16); }
+
+// The workbook stream of an .xls compound document, or empty when it cannot be found. Every
+// offset and chain is checked: a damaged file gives an empty stream, never a read outside it.
+std::string XlsWorkbookStream(const std::string& file)
+{
+    static const char Signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (file.size() < 512 || file.compare(0, 8, Signature, 8) != 0)
+        return {};
+    const std::uint32_t shift = Get16(file, 0x1E), miniShift = Get16(file, 0x20);
+    if (shift < 7 || shift > 16 || miniShift < 2 || miniShift >= shift)
+        return {};
+    const std::size_t sectorSize = std::size_t{1} << shift, miniSize = std::size_t{1} << miniShift;
+    const std::size_t sectors = file.size() / sectorSize; // those that may follow the header
+    auto sectorAt = [&](std::uint32_t s) -> std::size_t {
+        return s + 1 < sectors ? (std::size_t{s} + 1) * sectorSize : 0;
+    };
+    // The FAT, from the sectors that the header and the DIFAT chain list.
+    std::vector<std::uint32_t> fatSectors;
+    for (std::size_t i = 0; i < 109; ++i)
+        if (std::uint32_t s = Get32(file, 0x4C + 4 * i); s < 0xFFFFFFFA)
+            fatSectors.push_back(s);
+    for (std::uint32_t s = Get32(file, 0x44), n = 0; s < 0xFFFFFFFA && n < sectors; ++n) {
+        const std::size_t at = sectorAt(s);
+        if (!at)
+            return {};
+        for (std::size_t i = 0; i + 1 < sectorSize / 4; ++i)
+            if (std::uint32_t f = Get32(file, at + 4 * i); f < 0xFFFFFFFA)
+                fatSectors.push_back(f);
+        s = Get32(file, at + sectorSize - 4);
+    }
+    std::vector<std::uint32_t> fat;
+    for (std::uint32_t s : fatSectors) {
+        const std::size_t at = sectorAt(s);
+        if (!at || fat.size() > sectors)
+            return {};
+        for (std::size_t i = 0; i < sectorSize / 4; ++i)
+            fat.push_back(Get32(file, at + 4 * i));
+    }
+    // A chain of sectors in a table, each unit of the given size read by readUnit.
+    auto chain = [](const std::vector<std::uint32_t>& table, std::uint32_t start, std::size_t limit, auto&& readUnit) {
+        std::string out;
+        for (std::uint32_t s = start, n = 0; s < 0xFFFFFFFA; ++n) {
+            if (s >= table.size() || n > table.size() || out.size() >= limit || !readUnit(s, out))
+                return std::string();
+            s = table[s];
+        }
+        return out;
+    };
+    auto readSector = [&](std::uint32_t s, std::string& out) {
+        const std::size_t at = sectorAt(s);
+        if (!at)
+            return false;
+        out.append(file, at, sectorSize);
+        return true;
+    };
+    const std::string dir = chain(fat, Get32(file, 0x30), file.size(), readSector);
+    if (dir.size() < 128)
+        return {};
+    std::uint32_t start = 0, size = 0;
+    bool found = false;
+    for (std::size_t e = 0; e + 128 <= dir.size() && !found; e += 128) {
+        const std::uint32_t nameBytes = std::min<std::uint32_t>(Get16(dir, e + 0x40), 64);
+        std::string name;
+        for (std::size_t i = 0; i + 1 < nameBytes; i += 2)
+            if (std::uint32_t ch = Get16(dir, e + i); ch)
+                name += static_cast<char>(ch < 0x80 ? ch : '?');
+        if (dir[e + 0x42] == 2 && (name == "Workbook" || name == "Book")) {
+            start = Get32(dir, e + 0x74);
+            size = Get32(dir, e + 0x78);
+            found = true;
+        }
+    }
+    if (!found || size > file.size())
+        return {};
+    std::string stream;
+    if (size < Get32(file, 0x38)) {
+        // A small stream lives in the mini stream, kept in the root entry's sectors.
+        const std::string mini = chain(fat, Get32(dir, 0x74), file.size(), readSector);
+        std::vector<std::uint32_t> miniFat;
+        const std::string miniFatBytes = chain(fat, Get32(file, 0x3C), file.size(), readSector);
+        for (std::size_t i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+            miniFat.push_back(Get32(miniFatBytes, i));
+        stream = chain(miniFat, start, size, [&](std::uint32_t s, std::string& out) {
+            if ((std::size_t{s} + 1) * miniSize > mini.size())
+                return false;
+            out.append(mini, std::size_t{s} * miniSize, miniSize);
+            return true;
+        });
+    } else {
+        stream = chain(fat, start, size, readSector);
+    }
+    if (stream.size() < size)
+        return {};
+    stream.resize(size);
+    return stream;
+}
+
+// The first formula cell (0-based row and column) of each worksheet of an .xls workbook
+// stream, in the order of the sheets' records; (-1, -1) for a sheet without one.
+std::vector<std::pair<long, long>> XlsFirstFormulaCells(const std::string& stream)
+{
+    std::vector<std::pair<long, long>> first;
+    std::vector<std::uint32_t> offsets;
+    for (std::size_t p = 0; p + 4 <= stream.size();) {
+        const std::uint32_t type = Get16(stream, p), len = Get16(stream, p + 2);
+        if (p + 4 + len > stream.size())
+            break;
+        if (type == 0x0085 && len >= 4)
+            offsets.push_back(Get32(stream, p + 4));
+        if (type == 0x000A)
+            break; // the end of the workbook globals
+        p += 4 + len;
+    }
+    for (std::uint32_t offset : offsets) {
+        std::pair<long, long> cell{-1, -1};
+        for (std::size_t p = offset; p + 4 <= stream.size();) {
+            const std::uint32_t type = Get16(stream, p), len = Get16(stream, p + 2);
+            if (p + 4 + len > stream.size() || type == 0x000A)
+                break;
+            if (type == 0x0006 && len >= 4) {
+                const std::pair<long, long> at{Get16(stream, p + 4), Get16(stream, p + 6)};
+                if (cell.first < 0 || at < cell)
+                    cell = at;
+            }
+            p += 4 + len;
+        }
+        first.push_back(cell);
+    }
+    return first;
+}
+
 // Runs in the child: reads the workbook with FreeXL into the message.
 std::string XlsMessage(const std::string& fileName)
 {
@@ -577,6 +722,21 @@ std::string XlsMessage(const std::string& fileName)
                 PutText(out, value.Text);
             }
     }
+    // FreeXL reads formula cells as empty: each sheet with formulas is marked with its first
+    // formula cell, so that it is refused instead.
+    std::string file;
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::vector<std::pair<long, long>> formulas = XlsFirstFormulaCells(XlsWorkbookStream(file));
+    for (std::size_t i = 0; i < formulas.size() && i < count; ++i)
+        if (formulas[i].first >= 0) {
+            out += 'F';
+            PutU32(out, static_cast<std::uint32_t>(i));
+            PutU32(out, static_cast<std::uint32_t>(formulas[i].first) + 1);
+            PutU32(out, static_cast<std::uint32_t>(formulas[i].second) + 1);
+        }
     out += 'Z';
     return out;
 }
@@ -704,6 +864,11 @@ void TQORWorkbookReader::ReadXls()
             if (!in.Text(sheet.Name))
                 throw cut();
             Sheets_.push_back(std::move(sheet));
+        } else if (tag == 'F') {
+            std::uint32_t index = 0, row = 0, col = 0;
+            if (!in.U32(index) || !in.U32(row) || !in.U32(col) || index >= Sheets_.size())
+                throw cut();
+            Sheets_[index].FormulaCell = {static_cast<int>(row), static_cast<int>(col)};
         } else if (tag == 'C' && !Sheets_.empty()) {
             std::uint32_t row = 0, col = 0;
             char kind = 0;
@@ -730,14 +895,23 @@ const std::string& TQORWorkbookReader::SheetName(int sheet) const
     return SheetAt(sheet).Name;
 }
 
+const TQORWorkbookReader::TSheet& TQORWorkbookReader::ReadableSheet(int sheet) const
+{
+    const TSheet& s = SheetAt(sheet);
+    if (s.FormulaCell.first > 0)
+        throw EQORException(MsgXlsFormulas,
+                            {s.Name, FileName_, TQORExcel::CellName(s.FormulaCell.second, s.FormulaCell.first)});
+    return s;
+}
+
 const std::map<std::pair<int, int>, TQORCellValue>& TQORWorkbookReader::Cells(int sheet) const
 {
-    return SheetAt(sheet).Cells;
+    return ReadableSheet(sheet).Cells;
 }
 
 const TQORCellValue& TQORWorkbookReader::GetCell(int sheet, int col, int row) const
 {
-    const auto& cells = SheetAt(sheet).Cells;
+    const auto& cells = ReadableSheet(sheet).Cells;
     auto it = cells.find({row, col});
     return it == cells.end() ? EmptyValue : it->second;
 }
@@ -765,8 +939,11 @@ std::int32_t TQORWorkbookReader::GetInteger(int sheet, int col, int row) const
         break;
     }
     }
-    if (!std::isfinite(number) || number >= 2147483647.5 || number < -2147483648.5)
+    if (!std::isfinite(number))
         return fail(GeneralNumberText(number));
+    if (number >= 2147483647.5 || number < -2147483648.5)
+        throw EQORException(MsgNumberOutOfRange,
+                            {GeneralNumberText(number), TQORExcel::CellName(col, row), SheetName(sheet)});
     return static_cast<std::int32_t>(Round(number));
 }
 

@@ -52,14 +52,23 @@ public:
     std::string GetText(int sheet, int col, int row) const;
 
     // Every non-empty cell of a sheet, by (row, column).
+    // The cells of an .xls sheet that holds formulas are not read: the reading of .xls files
+    // gives no formula results, and GetCell, GetInteger, GetText and Cells of such a sheet
+    // raise EQORException naming its first formula cell.
     const std::map<std::pair<int, int>, TQORCellValue>& Cells(int sheet) const;
 
 private:
     struct TSheet {
         std::string Name;
         std::map<std::pair<int, int>, TQORCellValue> Cells;
+        // The first formula cell (row, column) of an .xls sheet, whose results the .xls reading
+        // does not give; (0, 0) when there is none.
+        std::pair<int, int> FormulaCell{0, 0};
     };
     const TSheet& SheetAt(int sheet) const;
+    // The sheet whose cells are read: an .xls sheet with formulas raises EQORException naming
+    // its first formula cell, so that no formula reads as an empty cell.
+    const TSheet& ReadableSheet(int sheet) const;
     void ReadXlsx();
     void ReadXls();
 

@@ -220,14 +220,15 @@ public:
 
 // ---------------------------------------------------------------------------------------
 
-TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMargins& m)
+TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMargins& m, int textBottom)
 {
     TMURPageRect rect;
     rect.Left = m.Left;
     rect.Right = pageWidth - m.Right;
+    const int pageBottom = pageHeight - m.Bottom;
     if (pageWidth > pageHeight) {
-        rect.Top = m.Top;
-        rect.Bottom = pageHeight - m.Bottom;
+        rect.Top = std::max(m.Top, textBottom);
+        rect.Bottom = std::max(pageBottom, rect.Top);
         return rect;
     }
     const long long width = std::max(rect.Right - rect.Left, 0);
@@ -235,6 +236,10 @@ TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMa
     const int height = static_cast<int>(std::min<long long>(width * width / usable, pageHeight));
     rect.Top = (pageHeight - height) / 2;
     rect.Bottom = rect.Top + height;
+    if (rect.Top < textBottom) {
+        rect.Top = textBottom;
+        rect.Bottom = std::max(std::min(textBottom + height, pageBottom), rect.Top);
+    }
     return rect;
 }
 
@@ -716,8 +721,9 @@ bool TMURRepElemChart::PrintPage(TMURRepPrinter& printer)
     if (!comments.empty())
         PrintTextBlock(printer, Tr(SMURRepChart_Comments), comments);
     IMURPrintEngine& engine = printer.Engine();
+    // The picture goes below the page's texts, never over them.
     const TMURPageRect rect =
-        MURChartPictureRect(engine.PageWidth(), engine.PageHeight(), engine.Margins());
+        MURChartPictureRect(engine.PageWidth(), engine.PageHeight(), engine.Margins(), printer.Y);
     std::unique_ptr<TQORChart> chart = BuildPrintChart();
     engine.DrawChart(*chart, rect);
     return false;

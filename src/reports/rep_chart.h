@@ -145,8 +145,11 @@ private:
 
 // The rectangle the chart is drawn into on a page: landscape pages give the area inside the
 // margins; portrait pages the width between the margins, a height of width x width / the
-// height between the margins, centred vertically on the page.
-TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMargins& margins);
+// height between the margins, centred vertically on the page. Either starts no higher than
+// textBottom, the bottom of the texts printed above it, and ends no lower than the bottom
+// margin (a portrait picture moved down keeps its height where the page has room for it).
+TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMargins& margins,
+                                 int textBottom = 0);
 
 extern const char* const SMURRepChart_Kind;
 extern const char* const SMURRepChart_Comments;

@@ -459,6 +459,11 @@ void TMURRepElemTable::ExportToExcel(TQORExcel& workbook, TQORWorksheet* tocShee
                 workbook.SetNumberFormat(range(c, r, c, r), format);
             }
 
+    // Columns as wide as the table's texts in their formats, the marks included. The caption
+    // above the table and the comments and notes below it run over the empty cells beside
+    // them, and labels merged across columns over their span: none of them widens a column.
+    workbook.FitColumns(ws, 1, colLimit, 1 + SheetRowOffset, rowLimit + SheetRowOffset);
+
     const TQOROptRange firstData = range(fdc, fdr, fdc, fdr);
     workbook.Select(firstData);
     if (firstData)

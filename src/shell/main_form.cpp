@@ -86,8 +86,10 @@ bool TMURAppForm::CanCloseProject() { return !Survey_ || Survey_->CloseQuery(); 
 void TMURAppForm::OpenProjectDialog()
 {
     std::string fileName;
+    // Only an existing file is taken: opening closes the open survey first, so a mistyped name
+    // would leave the user without any.
     if (ShowOpenFileDialog(Tr("<PLK>Otwórz badanie<ENU>Open survey"), Tr(SurveyFilter), "wsv", "", &fileName, nullptr,
-                           nullptr))
+                           nullptr, QORDlgFileMustExist))
         OpenProject(fileName);
 }
 

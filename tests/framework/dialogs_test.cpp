@@ -148,6 +148,8 @@ TEST_F(FileDialogsTest, LastFolderFollowsTheChosenFileAndIsKeptInTheSettings)
 TEST_F(FileDialogsTest, OpenDialogResultsAndOptions)
 {
     // Multiple selection fills the file list; the file name result stays as it was.
+    std::ofstream(Path("a.wrp")) << "a";
+    std::ofstream(Path("b.wrp")) << "b";
     Dialogs_.Choose(TQORFileDialogRequest::Open, {Path("a.wrp"), Path("b.wrp")}, 2);
     TDynStringArr files{"stale"};
     std::string name = "unchanged";
@@ -175,6 +177,53 @@ TEST_F(FileDialogsTest, OpenDialogResultsAndOptions)
     EXPECT_THROW(ShowOpenFileDialog("Open", ReportFilter, "", "", &name, nullptr, nullptr), EQORUnexpectedPrompt);
     Dialogs_.Choose(TQORFileDialogRequest::Save, {Path("x")});
     EXPECT_THROW(ShowOpenFileDialog("Open", ReportFilter, "", "", &name, nullptr, nullptr), EQORUnexpectedPrompt);
+}
+
+// An open dialog for existing files refuses a missing one, also one that becomes missing only
+// when the default extension is added, and shows itself again with that name.
+TEST_F(FileDialogsTest, AnOpenDialogForExistingFilesTakesNoMissingName)
+{
+    std::ofstream(Path("survey.wsv")) << "s";
+    std::ofstream(Path("notes")) << "n";
+    struct TCase {
+        TDynStringArr Typed;
+        TQORDialogOptions Options;
+        std::string Missing; // empty: taken at once
+    };
+    const TCase cases[] = {
+        {{Path("survey")}, 0, ""},
+        {{Path("survey.wsv")}, 0, ""},
+        {{Path("suvrey")}, 0, Path("suvrey.wsv")},
+        {{Path("notes")}, 0, Path("notes.wsv")},
+        {{Path("survey.wsv"), Path("gone.wsv")}, QORDlgAllowMultiSelect, Path("gone.wsv")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed.back());
+        Dialogs_.Choose(TQORFileDialogRequest::Open, c.Typed);
+        if (!c.Missing.empty()) {
+            Dialogs_.Cancel(TQORFileDialogRequest::Open);
+            Prompt_.Answer(QORIdOK, "File " + c.Missing + " not found.");
+        }
+        std::string name = "unchanged";
+        TDynStringArr files;
+        const bool chosen = ShowOpenFileDialog("Open survey", "Surveys|*.wsv", "wsv", "", &name, &files, nullptr,
+                                               QORDlgFileMustExist | c.Options);
+        EXPECT_EQ(chosen, c.Missing.empty());
+        if (!c.Missing.empty()) {
+            EXPECT_EQ(name, "unchanged");
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(Dialogs_.Shown().back().InitialFileName, c.Missing);
+        } else {
+            EXPECT_EQ(name, Path("survey.wsv"));
+        }
+        EXPECT_EQ(Prompt_.Remaining(), 0u);
+        EXPECT_EQ(Dialogs_.Remaining(), 0u);
+    }
+    // Without the option the typed name is handed on as before.
+    Dialogs_.Choose(TQORFileDialogRequest::Open, {Path("suvrey")});
+    std::string name;
+    ASSERT_TRUE(ShowOpenFileDialog("Open", "Surveys|*.wsv", "wsv", "", &name, nullptr, nullptr));
+    EXPECT_EQ(name, Path("suvrey.wsv"));
 }
 
 TEST(FileDialogs, WithoutAServiceEveryDialogIsCancelled)

@@ -128,12 +128,16 @@ TEST_F(ShellTest, StartUpOffersTheAssociationAndWritesOnlyOnYes)
     TQORScopedPrompt installed(prompt);
 
     prompt.Answer(QORIdNo, ".wsv");
-    EXPECT_EQ(OfferFileTypeRegistration({".wsv"}, "/opt/qor/qor-analyzer"), 0);
+    std::vector<std::string> declined;
+    EXPECT_EQ(OfferFileTypeRegistration({".wsv"}, "/opt/qor/qor-analyzer", "", {}, &declined), 0);
+    EXPECT_EQ(declined, std::vector<std::string>{".wsv"});
     EXPECT_FALSE(fs::exists(Entry()));
     EXPECT_FALSE(fs::exists(Package()));
 
     prompt.Answer(QORIdYes, ".wsv");
-    EXPECT_EQ(OfferFileTypeRegistration({".wsv"}, "/opt/qor/qor-analyzer"), 1);
+    declined.clear();
+    EXPECT_EQ(OfferFileTypeRegistration({".wsv"}, "/opt/qor/qor-analyzer", "", {}, &declined), 1);
+    EXPECT_TRUE(declined.empty());
     EXPECT_EQ(GetFileTypeCommand(".wsv"), "\"/opt/qor/qor-analyzer\" %f");
 
     // Registered now: the next start asks nothing (the prompt would fail on a question).

@@ -194,6 +194,73 @@ TEST_F(WorkbookReaderTest, XlsWorkbooksFromTheBiff8Writer)
     }
 }
 
+// A number beyond the integers is said to be out of range; a text that is no number holds
+// none.
+TEST_F(WorkbookReaderTest, IntegerReadsBeyondTheRangeSaySo)
+{
+    ScopedLanguage lang("enu");
+    TBiff8Writer w;
+    w.AddSheet("Nakłady");
+    w.SetNumber(1, 1, 123456789012);
+    w.SetNumber(2, 1, -2147483649.0);
+    w.SetText(3, 1, "123456789012");
+    w.SetText(4, 1, "dużo");
+    w.SetNumber(5, 1, 2147483647);
+    w.Save(Path("big.xls"));
+    TQORWorkbookReader r(Path("big.xls"));
+    EXPECT_EQ(r.GetInteger(1, 5, 1), 2147483647);
+    const struct {
+        int Col;
+        const char* Expected;
+    } cases[] = {
+        {1, "The number 123456789012 in cell A1 of sheet \"Nakłady\" is out of range."},
+        {2, "The number -2147483649 in cell B1 of sheet \"Nakłady\" is out of range."},
+        {3, "The number 123456789012 in cell C1 of sheet \"Nakłady\" is out of range."},
+        {4, "Cell D1 of sheet \"Nakłady\" holds no number: \"dużo\"."},
+    };
+    for (const auto& c : cases) {
+        try {
+            r.GetInteger(1, c.Col, 1);
+            ADD_FAILURE() << c.Col << ": read as an integer";
+        } catch (const EQORException& e) {
+            EXPECT_EQ(e.Message(), c.Expected);
+        }
+    }
+}
+
+// Formula cells of an .xls workbook are read with their last results; a sheet whose results
+// cannot be read is refused with a message naming the first such cell, never read as empty.
+TEST_F(WorkbookReaderTest, XlsFormulaCellsGiveTheirResultsOrTheSheetIsRefused)
+{
+    ScopedLanguage lang("enu");
+    TBiff8Writer w;
+    w.AddSheet("Wydania");
+    w.SetText(1, 1, "nakład");
+    w.SetNumber(2, 1, 12);
+    w.SetFormula(2, 3, 15680507.0);
+    w.SetFormula(3, 3, std::string("razem"));
+    w.SetFormula(4, 3, true);
+    w.SetFormula(5, 3, std::string(""));
+    w.AddSheet("Bez formuł");
+    w.SetNumber(1, 1, 7);
+    w.Save(Path("formulas.xls"));
+    TQORWorkbookReader r(Path("formulas.xls"));
+    EXPECT_EQ(r.SheetName(1), "Wydania");
+    EXPECT_EQ(r.GetInteger(2, 1, 1), 7); // a sheet without formulas reads as ever
+    try {
+        EXPECT_EQ(r.GetCell(1, 2, 3), (TQORCellValue{TKind::Number, 15680507, ""}));
+        EXPECT_EQ(r.GetCell(1, 3, 3), (TQORCellValue{TKind::Text, 0, "razem"}));
+        EXPECT_EQ(r.GetCell(1, 4, 3), (TQORCellValue{TKind::Boolean, 1, ""}));
+        EXPECT_EQ(r.GetText(1, 1, 1), "nakład");
+        EXPECT_EQ(r.GetInteger(1, 2, 1), 12);
+    } catch (const EQORException& e) {
+        // The refusal names the sheet and the first formula cell and says what to do.
+        EXPECT_EQ(e.Message(), "Sheet \"Wydania\" of workbook \"" + Path("formulas.xls") +
+                                   "\" holds formulas whose results cannot be read (cell B3). Save the "
+                                   "workbook as .xlsx and open that file.");
+    }
+}
+
 TEST_F(WorkbookReaderTest, DamagedInputRaisesAClearError)
 {
     ScopedLanguage lang("enu");

@@ -489,12 +489,43 @@ TEST_F(RepChart, PrintsIntoThePictureRectangleInPortraitAndLandscape)
         chart.BeginPrint();
         EXPECT_FALSE(chart.PrintPage(printer));
         ASSERT_EQ(engine.Charts.size(), 1u);
-        EXPECT_EQ(engine.Charts[0].Rect, c.Rect);
+        // The picture starts below the page's texts.
+        EXPECT_EQ(engine.Charts[0].Rect, MURChartPictureRect(c.Width, c.Height, margins, printer.Y));
         std::unique_ptr<TQORChart> drawn = TextToComponent(engine.Charts[0].Text);
         EXPECT_EQ(drawn->Series.size(), Table->RowElems.size());
         EXPECT_EQ(drawn->Color, clWhite); // the default look
         const std::vector<std::string> texts = engine.PageTexts(1);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "a note"), texts.end());
+        Table->Children().Delete(0);
+    }
+}
+
+// On an A4 page of either orientation the picture starts below the last line of the page's
+// texts (title, warning, notes, comments), however many there are.
+TEST_F(RepChart, ThePrintedPictureLiesBelowTheTextsOnA4)
+{
+    const TMURPageMargins margins{60, 60, 60, 60}; // 100 units an inch
+    const struct {
+        const char* Name;
+        int Width, Height;
+    } cases[] = {{"portrait", 827, 1169}, {"landscape", 1169, 827}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingPrintEngine engine(c.Width, c.Height, margins);
+        TMURRepPrinter printer(engine);
+        TMURRepElemChart& chart = AddChart();
+        chart.Notes = "first note\r\nsecond note\r\nthird note";
+        chart.BeginPrint();
+        EXPECT_FALSE(chart.PrintPage(printer));
+        ASSERT_EQ(engine.Charts.size(), 1u);
+        const TMURPageRect& rect = engine.Charts[0].Rect;
+        ASSERT_FALSE(engine.Texts.empty());
+        for (const auto& t : engine.Texts)
+            EXPECT_GE(rect.Top, t.Y + engine.TextHeight(t.Text)) << t.Text;
+        EXPECT_LE(rect.Bottom, c.Height - margins.Bottom);
+        EXPECT_GT(rect.Bottom - rect.Top, c.Height / 3);
+        EXPECT_EQ(rect.Left, margins.Left);
+        EXPECT_EQ(rect.Right, c.Width - margins.Right);
         Table->Children().Delete(0);
     }
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <regex>
+
 namespace {
 
 class RepTableExport : public ::testing::Test {
@@ -210,6 +214,49 @@ TEST_F(RepTableExport, WorksheetEqualsTheVisibleView)
     for (const char* part : {"formatCode=\"0.0%\\ +\"", "<sz val=\"12\"/>", "FFFFFF00", "FF000080"})
         EXPECT_NE(styles.find(part), std::string::npos) << part;
     EXPECT_NE(ReadZipPart(file, "xl/worksheets/sheet1.xml").find("<hyperlink ref=\"A5\""), std::string::npos);
+}
+
+// The column widths of a saved sheet, by 1-based column, read from its <cols> element.
+std::map<int, double> SavedColumnWidths(const std::string& xml)
+{
+    std::map<int, double> widths;
+    const std::regex col(R"re(<col min="(\d+)" max="(\d+)" width="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), col); it != std::sregex_iterator(); ++it)
+        for (int c = std::stoi((*it)[1]); c <= std::stoi((*it)[2]); ++c)
+            widths[c] = std::stod((*it)[3]);
+    return widths;
+}
+
+// Every column of the table sheet is as wide as the widest text of the table in it, so that no
+// number shows as "###" and no label is cut; the caption above and the texts of cells merged
+// across columns spread over their neighbours and widen nothing.
+TEST_F(RepTableExport, TheSheetsColumnsFitTheTablesTexts)
+{
+    TMURRepElemTable& table = *F.Table;
+    TQORExcel workbook;
+    TQORWorksheet* sheet = nullptr;
+    table.ExportToExcel(workbook, nullptr, false, 0, sheet);
+    ASSERT_NE(sheet, nullptr);
+    TTempFolder folder;
+    const std::string file = folder.File("table.xlsx");
+    workbook.SaveAs(file);
+    const std::map<int, double> widths = SavedColumnWidths(ReadZipPart(file, "xl/worksheets/sheet2.xml"));
+
+    const int lastCol = table.GetVisibleColCount() - 1, lastRow = table.GetVisibleRowCount() - 1;
+    for (int c = 1; c <= lastCol; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(widths.count(c));
+        double widest = 0;
+        for (int r = 3; r <= lastRow + 2; ++r) {
+            const bool spans = std::any_of(sheet->Merges().begin(), sheet->Merges().end(),
+                                           [&](const TQORCellRect& m) { return m.Col1 != m.Col2 && m.Contains(c, r); });
+            if (!spans)
+                widest = std::max(widest, workbook.EstimateCellWidth(sheet, c, r));
+        }
+        EXPECT_GT(widest, 0);
+        EXPECT_GE(widths.at(c), widest);
+        EXPECT_LT(widths.at(c), widest + 2); // fitted, not merely wide
+    }
 }
 
 // Statistics in the rows: the number formats run along the rows.

@@ -1,13 +1,19 @@
 #include "shell/mur_app.h"
 
+#include "shell/main_form.h"
+#include "framework/gui/child_mdi_list.h"
+
 #include "framework/cmdline.h"
+#include "framework/dialogs.h"
 #include "framework/kernel.h"
 #include "framework/prompt.h"
 #include "framework/shell.h"
 #include "demo_survey/demo_survey.h"
 #include "support/lang_fixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -134,7 +140,8 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         SetCommandLineArgs(std::vector<std::string>{c.Switch});
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv"); // the association is offered, and declined
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv"); // the association is offered once, and declined
 
         QString title, help;
         bool visible = false;
@@ -145,6 +152,14 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
             title = main->windowTitle();
             if (auto* menu = main->findChild<QMenu*>("HelpMenu"))
                 help = menu->title();
+            // No separator of any menu carries a text: a styled menu would draw it.
+            for (QMenu* menu : main->findChildren<QMenu*>()) {
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator()) {
+                        EXPECT_TRUE(action->text().isEmpty()) << menu->objectName().toStdString();
+                    }
+                }
+            }
             main->close();
         });
         EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
@@ -155,6 +170,119 @@ TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
         FreeApp();
         EXPECT_EQ(FindTopLevel("TMURAppForm"), nullptr);
     }
+}
+
+// The title as the window system shows it: Qt appends the application's display name, when one
+// was set, to every title that does not already end with it.
+QString ShownTitle(const QWidget& window)
+{
+    const QString title = window.windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (display == QCoreApplication::applicationName() || title.endsWith(display))
+        return title;
+    return title.isEmpty() ? display : title + QString::fromUtf8(" \u2014 ") + display;
+}
+
+TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
+{
+    ScopedLanguage restore("enu");
+    const fs::path demo = Root_ / "demo.wsv";
+    WriteSurveyFile(demo.string(), DemoSurveyData(30, 30));
+    const struct {
+        const char* Switch;
+        const char* Survey;
+        const char* Dialog;
+    } cases[] = {
+        {"-lang:enu", "Demo survey 2024", "Window list"},
+        {"-lang:plk", "Badanie demonstracyjne 2024", "Lista okien"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Switch);
+        SetCommandLineArgs(std::vector<std::string>{c.Switch});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv");
+        QString empty, withSurvey, dialog;
+        QTimer::singleShot(0, [&] {
+            auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+            ASSERT_NE(main, nullptr);
+            empty = ShownTitle(*main);
+            main->OpenProject(demo.string());
+            withSurvey = ShownTitle(*main);
+            auto list = CreateForm<TQORChildMDIListForm>(main, 0);
+            dialog = ShownTitle(*list);
+            list.reset();
+            main->close();
+        });
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        const std::string product = "QOR Data Analyzer " + GetApp()->GetInfo(QORInfo_FullVersion);
+        EXPECT_EQ(empty.toStdString(), product);
+        EXPECT_EQ(withSurvey.toStdString(), product + " - " + c.Survey);
+        EXPECT_EQ(dialog.toStdString(), c.Dialog);
+        for (const QString& title : {empty, withSurvey})
+            EXPECT_EQ(title.count("QOR Data Analyzer"), 1) << title.toStdString();
+        FreeApp();
+    }
+}
+
+// The open dialog asks for an existing file: a mistyped name is refused by the dialog and the
+// open survey stays open.
+TEST_F(StartupTest, AMistypedNameInTheOpenDialogLeavesTheSurveyOpen)
+{
+    ScopedLanguage restore("enu");
+    const fs::path demo = Root_ / "demo.wsv";
+    WriteSurveyFile(demo.string(), DemoSurveyData(30, 30));
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "File " + (Root_ / "dmeo.wsv").string() + " not found.");
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService dialogsInstalled(dialogs);
+    dialogs.Choose(TQORFileDialogRequest::Open, {(Root_ / "dmeo").string()}).Cancel(TQORFileDialogRequest::Open);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+        ASSERT_NE(main, nullptr);
+        main->OpenProject(demo.string());
+        try {
+            main->OpenProjectDialog();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        title = main->windowTitle();
+        main->close();
+    });
+    EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+    ASSERT_FALSE(dialogs.Shown().empty());
+    EXPECT_TRUE(dialogs.Shown().front().Options & QORDlgFileMustExist);
+    EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(dialogs.Remaining(), 0u);
+}
+
+// No to the association question is kept in the settings: the next start asks nothing.
+TEST_F(StartupTest, TheAssociationDeclinedOnceIsNotOfferedAgain)
+{
+    ScopedLanguage restore("enu");
+    SetCommandLineArgs(std::vector<std::string>{});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TQORScriptedPrompt prompt; // without answers a question fails the test
+        TQORScopedPrompt installed(prompt);
+        if (start == 1)
+            prompt.Answer(QORIdNo, ".wsv");
+        QTimer::singleShot(0, [] {
+            if (QWidget* main = FindTopLevel("TMURAppForm"))
+                main->close();
+        });
+        EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        EXPECT_EQ(prompt.Shown().size(), start == 1 ? 1u : 0u);
+        FreeApp();
+    }
+    EXPECT_FALSE(fs::exists(Root_ / "data" / "applications" / "qor-wsv.desktop"));
+    EXPECT_EQ(GetFileTypeCommand(".wsv"), "");
 }
 
 // The association written on Yes names the product, shows its icon and starts this program.
@@ -242,7 +370,9 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         SetCommandLineArgs(std::vector<std::string>{c.File.string()});
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv");
+        const bool firstStart = &c == &cases[0];
+        if (firstStart)
+            prompt.Answer(QORIdNo, ".wsv");
         if (!c.Opens)
             prompt.Answer(QORIdOK, "Project open error.\n\n");
         QString title;
@@ -264,8 +394,8 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         if (c.Opens) {
             EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
         } else {
-            ASSERT_EQ(prompt.Shown().size(), 2u);
-            const std::string& text = prompt.Shown()[1].Text;
+            ASSERT_EQ(prompt.Shown().size(), firstStart ? 2u : 1u);
+            const std::string& text = prompt.Shown().back().Text;
             EXPECT_GT(text.size(), std::string("Project open error.\n\n").size() + 3) << text;
             EXPECT_FALSE(title.contains(" - ")) << title.toStdString();
         }

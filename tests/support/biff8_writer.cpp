@@ -142,6 +142,21 @@ void TBiff8Writer::SetBoolean(int col, int row, bool value)
     Sheets_.back().Cells[{row, col}] = value;
 }
 
+void TBiff8Writer::SetFormula(int col, int row, double result)
+{
+    Sheets_.back().Formulas[{row, col}] = result;
+}
+
+void TBiff8Writer::SetFormula(int col, int row, const std::string& utf8Result)
+{
+    Sheets_.back().Formulas[{row, col}] = utf8Result;
+}
+
+void TBiff8Writer::SetFormula(int col, int row, bool result)
+{
+    Sheets_.back().Formulas[{row, col}] = result;
+}
+
 std::string TBiff8Writer::BuildWorkbookStream() const
 {
     // The shared strings, in the order of first use.
@@ -187,10 +202,11 @@ std::string TBiff8Writer::BuildWorkbookStream() const
         const TSheet& sheet = Sheets_[i];
         Record(stream, 0x0809, Bof(0x0010));
         int lastRow = 0, lastCol = 0;
-        for (const auto& [key, v] : sheet.Cells) {
-            lastRow = std::max(lastRow, key.first);
-            lastCol = std::max(lastCol, key.second);
-        }
+        for (const auto* cells : {&sheet.Cells, &sheet.Formulas})
+            for (const auto& [key, v] : *cells) {
+                lastRow = std::max(lastRow, key.first);
+                lastCol = std::max(lastCol, key.second);
+            }
         std::string dim;
         Put32(dim, 0);
         Put32(dim, static_cast<std::uint32_t>(lastRow));
@@ -213,6 +229,35 @@ std::string TBiff8Writer::BuildWorkbookStream() const
                 c += static_cast<char>(std::get<bool>(v) ? 1 : 0);
                 c += '\0';
                 Record(stream, 0x0205, c);
+            }
+        }
+        for (const auto& [key, v] : sheet.Formulas) {
+            std::string f;
+            Put16(f, static_cast<std::uint32_t>(key.first - 1));
+            Put16(f, static_cast<std::uint32_t>(key.second - 1));
+            Put16(f, 15);
+            // The result: a double, or a kind byte and 0xFFFF in the top bytes.
+            std::string result(8, '\0');
+            if (const auto* d = std::get_if<double>(&v)) {
+                result.clear();
+                PutDouble(result, *d);
+            } else {
+                result[0] = std::holds_alternative<bool>(v) ? 1 : 0;
+                if (const auto* b = std::get_if<bool>(&v))
+                    result[2] = *b ? 1 : 0;
+                result[6] = result[7] = '\xFF';
+            }
+            f += result;
+            Put16(f, 0); // flags
+            Put32(f, 0); // chn
+            Put16(f, 3); // the expression: the integer 1
+            f += '\x1E';
+            Put16(f, 1);
+            Record(stream, 0x0006, f);
+            if (const auto* text = std::get_if<std::string>(&v)) {
+                std::string str;
+                PutUnicode(str, *text, false);
+                Record(stream, 0x0207, str);
             }
         }
         Record(stream, 0x000A, "");

@@ -17,6 +17,11 @@ public:
     void SetNumber(int col, int row, double value);
     void SetText(int col, int row, const std::string& utf8Text);
     void SetBoolean(int col, int row, bool value);
+    // A formula cell (a FORMULA record, followed by a STRING record for a text) whose last
+    // computed result is the number, text or Boolean given, as spreadsheet programs save it.
+    void SetFormula(int col, int row, double result);
+    void SetFormula(int col, int row, const std::string& utf8Result);
+    void SetFormula(int col, int row, bool result);
 
     // The bytes of the .xls file.
     std::string Build() const;
@@ -27,6 +32,7 @@ private:
     struct TSheet {
         std::string Name;
         std::map<std::pair<int, int>, TValue> Cells; // (row, column), 1-based
+        std::map<std::pair<int, int>, TValue> Formulas; // their results
     };
     std::string BuildWorkbookStream() const;
 

@@ -2,11 +2,13 @@
 
 #include "framework/cmdline.h"
 #include "framework/files.h"
+#include "framework/gui/app_gui_form.h"
 #include "framework/gui/esc_abort.h"
 #include "framework/gui/file_dialog.h"
 #include "framework/gui/msgbox.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
+#include "framework/settings.h"
 #include "framework/shell.h"
 
 #include <QBuffer>
@@ -18,6 +20,14 @@
 #include <QWidget>
 
 #include <filesystem>
+
+namespace {
+
+// The settings section that keeps, one value per extension, the associations the user
+// declined: 0 means not to offer it again.
+const char* const FileTypesSection = "FileTypes";
+
+} // namespace
 
 bool TQORQtApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -108,13 +118,35 @@ void TQORAppGUI::CheckVersion() { CheckAppVersion(*this); }
 
 void TQORAppGUI::RegisterFileTypes()
 {
-    const TDynStringArr extensions = GetFileExtensions();
+    TDynStringArr extensions = GetFileExtensions();
+    if (extensions.empty())
+        return;
+    // The extensions the user declined on an earlier start are kept in the main form's
+    // settings and not offered again; the preferences can still register them.
+    auto* form = dynamic_cast<TQORAppGUIForm*>(MainForm());
+    IQORSettingsStorePtr store = form && form->UsesSettings() ? form->CreateSettingsStore() : nullptr;
+    const std::string root = store ? form->GetSettingsKey() : std::string();
+    if (store)
+        QORWithSettingsKey(*store, root, FileTypesSection, false, [&] {
+            std::erase_if(extensions, [&](const std::string& ext) { return !store->ReadBool(ext, true); });
+        });
     if (extensions.empty())
         return;
     std::string name = Tr(GetInfo(QORInfo_ProductName));
     for (size_t at; (at = name.find("\r\n")) != std::string::npos;)
         name.replace(at, 2, " ");
-    OfferFileTypeRegistration(extensions, GetProgramPath(), name, [this] { return WriteAppIconFile(); });
+    TDynStringArr declined;
+    OfferFileTypeRegistration(extensions, GetProgramPath(), name, [this] { return WriteAppIconFile(); }, &declined);
+    if (store && !declined.empty()) {
+        try {
+            QORWithSettingsKey(*store, root, FileTypesSection, true, [&] {
+                for (const std::string& ext : declined)
+                    store->WriteBool(ext, false);
+            });
+        } catch (const std::exception&) {
+            // Settings that cannot be written only mean the question comes again.
+        }
+    }
 }
 
 std::string TQORAppGUI::WriteAppIconFile() const

@@ -182,9 +182,7 @@ QAction* AddMenuSeparator(QMenu* parent)
 {
     if (!parent)
         return nullptr;
-    QAction* separator = parent->addSeparator();
-    separator->setText("-");
-    return separator;
+    return parent->addSeparator();
 }
 
 QAction* CreateMenuItem(QMenu* parent, const QString& caption, int tag, QAction* action,

@@ -80,7 +80,7 @@ void PadFormMenus(QWidget* form);
 
 // Appends the action to the menu and returns it.
 QAction* AddActionMenuItem(QMenu* parent, QAction* action);
-// Appends a separator ("-") and returns it.
+// Appends a separator and returns it. It carries no text: a styled menu would draw one.
 QAction* AddMenuSeparator(QMenu* parent);
 // A new item with the caption and tag (the action's data); when an action is given the item
 // triggers it; the click handler runs on every click. Appended to and owned by the parent;

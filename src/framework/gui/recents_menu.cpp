@@ -37,7 +37,6 @@ void BuildRecentsMenu(QMenu* menu, TQORRecents_Handler& handler, int level, TQOR
         auto* action = new QAction(menu);
         if (item.Kind == TQORRecentsMenuItem::Separator) {
             action->setSeparator(true);
-            action->setText("-");
             menu->addAction(action);
             continue;
         }

@@ -181,6 +181,7 @@ TEST(MenuHelpers, ItemsSeparatorsAndTags)
     EXPECT_EQ(AddActionMenuItem(&menu, &target), &target);
     QAction* separator = AddMenuSeparator(&menu);
     EXPECT_TRUE(separator->isSeparator());
+    EXPECT_TRUE(separator->text().isEmpty()); // a styled menu would draw a separator's text
     QAction* item = CreateMenuItem(&menu, "Item", 7, &target, [&] { ++clicked; });
     EXPECT_EQ(menu.actions().size(), 3);
     EXPECT_EQ(item->data().toInt(), 7);

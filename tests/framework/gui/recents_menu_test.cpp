@@ -112,6 +112,7 @@ TEST_F(RecentsMenuTest, EmptyMenuAndRemoveItems)
     QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 4); // entry, separator, remove obsolete, remove all
     EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[1]->text().isEmpty()); // a styled menu would draw a separator's text
     EXPECT_EQ(actions[3]->text(), "Remove all..." + QString(10, ' '));
 
     TQORScriptedPrompt prompt;
