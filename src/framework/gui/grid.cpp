@@ -305,6 +305,16 @@ void TQORGrid::ApplySpans()
             consider(row, col);
 }
 
+void TQORGrid::EndEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 int TQORGrid::TextWidth(const QString& text, int fontStyle) const
 {
     QFont f = font();

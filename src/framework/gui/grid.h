@@ -84,6 +84,8 @@ public:
     // last to the first, its widest text less the widths of the columns it is merged with, + 22,
     // at most maxFixedWidth. Texts are measured in the grid's font in each cell's style.
     void AutoSizeColumns(int maxDataWidth, int maxFixedWidth);
+    // Closes an open cell editor as if Enter were pressed: its text goes to the model.
+    void EndEdit();
     // The width of the text in the font style (0 regular, 1 bold).
     int TextWidth(const QString& text, int fontStyle) const;
 
