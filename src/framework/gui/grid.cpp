@@ -1,0 +1,457 @@
+#include "framework/gui/grid.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A 16 x 16 picture of a triangle pointing up (ascending) or down.
+QPixmap SortTriangle(bool up)
+{
+    QPixmap pic(16, 16);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (up) {
+        path.moveTo(8, 4);
+        path.lineTo(13, 11);
+        path.lineTo(3, 11);
+    } else {
+        path.moveTo(3, 5);
+        path.lineTo(13, 5);
+        path.lineTo(8, 12);
+    }
+    path.closeSubpath();
+    p.fillPath(path, QColor(64, 64, 64));
+    return pic;
+}
+
+// Forwards wheel turns over an overlay to the main view, which the overlays follow.
+class TWheelForward : public QObject {
+public:
+    TWheelForward(QObject* parent, QWidget* target) : QObject(parent), Target_(target) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(Target_, event);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Target_;
+};
+
+} // namespace
+
+// ---- TQORGridDelegate ----
+
+TQORGridDelegate::TQORGridDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), SortUp_(SortTriangle(true)), SortDown_(SortTriangle(false))
+{
+    SetFont(QFont());
+    SetBorderColors(QColor(0xC0, 0xC0, 0xC0), QColor(0, 0, 0));
+}
+
+void TQORGridDelegate::SetFont(const QFont& font)
+{
+    Fonts_[0] = font;
+    Fonts_[1] = font;
+    Fonts_[0].setBold(false);
+    Fonts_[1].setBold(true);
+    TwoBlanks_ = QFontMetrics(Fonts_[0]).horizontalAdvance(QStringLiteral("  "));
+}
+
+void TQORGridDelegate::SetBorderColors(const QColor& minor, const QColor& major)
+{
+    MinorPen_ = QPen(minor, 1);
+    MajorPen_ = QPen(major, 1);
+}
+
+int TQORGridDelegate::MarkRight(int right, const QString& mark) const
+{
+    const int reference = right - TwoBlanks_ / 2;
+    return mark == QStringLiteral("-") ? reference - 1 : reference + 1;
+}
+
+void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    const QRect r = option.rect;
+    const QPalette& pal = option.palette;
+    const bool current = option.state & QStyle::State_HasFocus;
+    const bool selected = option.state & QStyle::State_Selected;
+    int style = index.data(QORGridFontStyleRole).toInt() == 1 ? 1 : 0;
+    QColor back;
+    QColor fore;
+    if (current) {
+        back = pal.color(QPalette::Dark);
+        fore = pal.color(QPalette::HighlightedText);
+        style = 1;
+    } else if (selected) {
+        back = pal.color(QPalette::Highlight);
+        fore = pal.color(QPalette::HighlightedText);
+    } else {
+        back = index.data(Qt::BackgroundRole).value<QColor>();
+        fore = index.data(Qt::ForegroundRole).value<QColor>();
+    }
+    if (!back.isValid())
+        back = pal.color(QPalette::Base);
+    if (!fore.isValid())
+        fore = pal.color(QPalette::Text);
+    painter->save();
+    painter->fillRect(r, back);
+
+    int left = r.left() + 2;
+    if (const int sort = index.data(QORGridSortRole).toInt()) {
+        const QPixmap& pic = SortPicture(sort > 0);
+        painter->drawPixmap(r.left() + 1, r.top() + (r.height() - pic.height()) / 2, pic);
+        left = r.left() + 1 + pic.width();
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->setFont(Fonts_[static_cast<std::size_t>(style)]);
+    painter->setPen(fore);
+    if (!text.isEmpty()) {
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        const Qt::Alignment horizontal =
+            align & Qt::AlignHorizontal_Mask ? Qt::Alignment(align & Qt::AlignHorizontal_Mask)
+                                             : Qt::Alignment(Qt::AlignLeft);
+        const QRect textRect(left, r.top(), std::max(0, r.right() - 2 - left + 1), r.height());
+        painter->drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    }
+    const QString mark = index.data(QORGridMarkRole).toString();
+    if (!mark.isEmpty()) {
+        const QFontMetrics fm(Fonts_[static_cast<std::size_t>(style)]);
+        const int width = fm.horizontalAdvance(mark);
+        const int right = MarkRight(r.right(), mark);
+        painter->drawText(QRect(right - width + 1, r.top(), width, r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, mark);
+    }
+    const int rightBorder = index.data(QORGridRightBorderRole).toInt();
+    if (rightBorder == 1 || rightBorder == 2) {
+        painter->setPen(rightBorder == 1 ? MinorPen_ : MajorPen_);
+        painter->drawLine(r.topRight(), r.bottomRight());
+    }
+    const int bottomBorder = index.data(QORGridBottomBorderRole).toInt();
+    if (bottomBorder == 1 || bottomBorder == 2) {
+        painter->setPen(bottomBorder == 1 ? MinorPen_ : MajorPen_);
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    painter->restore();
+}
+
+// ---- TQORGrid ----
+
+TQORGrid::TQORGrid(QWidget* parent) : QTableView(parent), Delegate_(new TQORGridDelegate(this))
+{
+    setItemDelegate(Delegate_);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(ContiguousSelection);
+    setGridStyle(Qt::SolidLine);
+    Left_ = NewOverlay();
+    Top_ = NewOverlay();
+    Corner_ = NewOverlay();
+    horizontalHeader()->setDefaultSectionSize(64);
+    // The overlays take the main view's widths, heights and scroll positions.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                for (QTableView* v : {Corner_, Top_, Left_})
+                    v->setColumnWidth(logical, size);
+                PlaceOverlays();
+            });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int size) {
+                for (QTableView* v : {Corner_, Top_, Left_})
+                    v->setRowHeight(logical, size);
+                PlaceOverlays();
+            });
+    auto follow = [](QScrollBar* leader, QScrollBar* follower) {
+        connect(leader, &QScrollBar::valueChanged, follower, &QScrollBar::setValue);
+        connect(follower, &QScrollBar::rangeChanged, leader,
+                [leader, follower](int, int) { follower->setValue(leader->value()); });
+    };
+    follow(horizontalScrollBar(), Top_->horizontalScrollBar());
+    follow(verticalScrollBar(), Left_->verticalScrollBar());
+    FontChanged();
+}
+
+TQORGrid::~TQORGrid() = default;
+
+QTableView* TQORGrid::NewOverlay()
+{
+    auto* view = new QTableView(this);
+    view->setItemDelegate(Delegate_);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setFrameShape(QFrame::NoFrame);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollMode(ScrollPerPixel);
+    view->setVerticalScrollMode(ScrollPerPixel);
+    view->setSelectionMode(ContiguousSelection);
+    // The current cell moves in the main view; the overlays only follow its scrolling.
+    view->setAutoScroll(false);
+    view->setEditTriggers(NoEditTriggers);
+    view->horizontalHeader()->setDefaultSectionSize(64);
+    view->viewport()->installEventFilter(new TWheelForward(view, viewport()));
+    view->hide();
+    return view;
+}
+
+void TQORGrid::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    for (QTableView* v : {Corner_, Top_, Left_}) {
+        v->setModel(model);
+        v->setSelectionModel(selectionModel());
+    }
+    SetFrozen(FrozenRows_, FrozenCols_);
+}
+
+void TQORGrid::setSelectionModel(QItemSelectionModel* selectionModel)
+{
+    QTableView::setSelectionModel(selectionModel);
+    for (QTableView* v : {Corner_, Top_, Left_})
+        if (v->model() == model())
+            v->setSelectionModel(selectionModel);
+}
+
+void TQORGrid::SetFrozen(int rows, int cols)
+{
+    FrozenRows_ = std::max(rows, 0);
+    FrozenCols_ = std::max(cols, 0);
+    PlaceOverlays();
+}
+
+void TQORGrid::SetBorderColors(const QColor& minor, const QColor& major)
+{
+    Delegate_->SetBorderColors(minor, major);
+    viewport()->update();
+    for (QTableView* v : {Corner_, Top_, Left_})
+        v->viewport()->update();
+}
+
+int TQORGrid::RowHeight() const { return std::max(16, QFontMetrics(font()).height() + 4); }
+
+void TQORGrid::ResetRowHeights()
+{
+    const int height = RowHeight();
+    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+        v->verticalHeader()->setDefaultSectionSize(height);
+    if (!model())
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        if (rowHeight(row) != height)
+            setRowHeight(row, height);
+}
+
+void TQORGrid::ApplySpans()
+{
+    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+        v->clearSpans();
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    const int rows = m->rowCount();
+    const int cols = m->columnCount();
+    // Cells of the frozen area already inside a range: the frozen rows over all columns, then
+    // the frozen columns over the remaining rows.
+    const int frozenRows = std::min(FrozenRows_, rows);
+    const int frozenCols = std::min(FrozenCols_, cols);
+    std::vector<char> taken(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
+    auto at = [cols](int row, int col) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+               static_cast<std::size_t>(col);
+    };
+    auto consider = [&](int row, int col) {
+        if (taken[at(row, col)])
+            return;
+        const QSize span = m->index(row, col).data(QORGridSpanRole).toSize();
+        const int w = std::min(std::max(span.width(), 1), cols - col);
+        const int h = std::min(std::max(span.height(), 1), rows - row);
+        if (w == 1 && h == 1)
+            return;
+        for (int r = row; r < row + h; ++r)
+            for (int c = col; c < col + w; ++c)
+                if (taken[at(r, c)])
+                    return;
+        for (int r = row; r < row + h; ++r)
+            for (int c = col; c < col + w; ++c)
+                taken[at(r, c)] = 1;
+        for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+            v->setSpan(row, col, h, w);
+    };
+    for (int row = 0; row < frozenRows; ++row)
+        for (int col = 0; col < cols; ++col)
+            consider(row, col);
+    for (int row = frozenRows; row < rows; ++row)
+        for (int col = 0; col < frozenCols; ++col)
+            consider(row, col);
+}
+
+void TQORGrid::EndEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+int TQORGrid::TextWidth(const QString& text, int fontStyle) const
+{
+    QFont f = font();
+    f.setBold(fontStyle == 1);
+    return QFontMetrics(f).horizontalAdvance(text);
+}
+
+void TQORGrid::AutoSizeColumns(int maxDataWidth, int maxFixedWidth)
+{
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    const int rows = m->rowCount();
+    const int cols = m->columnCount();
+    const int frozenCols = std::min(FrozenCols_, cols);
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics[2] = {QFontMetrics(font()), QFontMetrics(bold)};
+    auto width = [&](int row, int col) {
+        const QModelIndex index = m->index(row, col);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return -1;
+        return metrics[index.data(QORGridFontStyleRole).toInt() == 1 ? 1 : 0].horizontalAdvance(text);
+    };
+    if (frozenCols < cols) {
+        int widest = 0;
+        for (int col = frozenCols; col < cols; ++col)
+            for (int row = 0; row < rows; ++row) {
+                const int w = width(row, col);
+                if (w > 0)
+                    widest = std::max(widest, w / std::max(columnSpan(row, col), 1));
+            }
+        const int common = std::min(widest + 22, maxDataWidth);
+        for (int col = frozenCols; col < cols; ++col)
+            setColumnWidth(col, common);
+    }
+    for (int col = frozenCols - 1; col >= 0; --col) {
+        int widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            int w = width(row, col);
+            if (w < 0)
+                continue;
+            const int span = columnSpan(row, col);
+            for (int c = col + 1; c < col + span && c < cols; ++c)
+                w -= columnWidth(c);
+            widest = std::max(widest, w);
+        }
+        setColumnWidth(col, std::min(widest + 22, maxFixedWidth));
+    }
+}
+
+int TQORGrid::FrozenWidth() const
+{
+    int width = 0;
+    const int cols = model() ? std::min(FrozenCols_, model()->columnCount()) : 0;
+    for (int col = 0; col < cols; ++col)
+        width += columnWidth(col);
+    return width;
+}
+
+int TQORGrid::FrozenHeight() const
+{
+    int height = 0;
+    const int rows = model() ? std::min(FrozenRows_, model()->rowCount()) : 0;
+    for (int row = 0; row < rows; ++row)
+        height += rowHeight(row);
+    return height;
+}
+
+void TQORGrid::PlaceOverlays()
+{
+    if (!Corner_)
+        return;
+    const QRect vp = viewport()->geometry();
+    const int width = std::min(FrozenWidth(), vp.width());
+    const int height = std::min(FrozenHeight(), vp.height());
+    Top_->setGeometry(vp.x(), vp.y(), vp.width(), height);
+    Left_->setGeometry(vp.x(), vp.y(), width, vp.height());
+    Corner_->setGeometry(vp.x(), vp.y(), width, height);
+    Top_->setVisible(height > 0);
+    Left_->setVisible(width > 0);
+    Corner_->setVisible(width > 0 && height > 0);
+    Top_->raise();
+    Left_->raise();
+    Corner_->raise();
+    Top_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    Left_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TQORGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const bool frozenRow = index.row() < FrozenRows_;
+    const bool frozenCol = index.column() < FrozenCols_;
+    if (frozenRow && frozenCol)
+        return;
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    // A cell under the overlays is brought out from under them.
+    const QRect r = visualRect(index);
+    if (frozenCol)
+        horizontalScrollBar()->setValue(h);
+    else if (r.left() < FrozenWidth())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (FrozenWidth() - r.left()));
+    if (frozenRow)
+        verticalScrollBar()->setValue(v);
+    else if (r.top() < FrozenHeight())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (FrozenHeight() - r.top()));
+}
+
+void TQORGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    PlaceOverlays();
+}
+
+void TQORGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PlaceOverlays();
+}
+
+void TQORGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FontChanged();
+}
+
+void TQORGrid::FontChanged()
+{
+    Delegate_->SetFont(font());
+    for (QTableView* v : {Corner_, Top_, Left_})
+        if (v)
+            v->setFont(font());
+    ResetRowHeights();
+}

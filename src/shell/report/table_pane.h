@@ -1,0 +1,56 @@
+#pragma once
+// The grid of a table element and its calculation, the part of the table pane that a report
+// window embeds. The grid is the shared grid widget over a model that asks the table element
+// for every cell; the header rows and columns of the table are the grid's frozen ones.
+//
+// The calculation computes the table's result cells with one result manager while Esc (the
+// installed Esc check) may stop it; the status bar shows the progress and the question goes
+// through the prompt service. The grid does not repaint while the cells are computed: the
+// views learn the new layout once, at the end.
+#include "reports/rep_table_calc.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class TMURRepElemTable;
+class TMURTableModel;
+class TQORGrid;
+
+class TMURTableGridPane : public QWidget {
+    Q_OBJECT
+public:
+    // Lays the table out when it holds no values read from a report; with values, shows them
+    // at their stored sizes without computing.
+    TMURTableGridPane(QWidget* parent, TMURRepElemTable& table);
+    ~TMURTableGridPane() override;
+
+    TMURRepElemTable& Table() const { return Table_; }
+    TQORGrid& Grid() const { return *Grid_; }
+    TMURTableModel& Model() const { return *Model_; }
+
+    // RebuildGrid with rebuild, Calculate, RebuildGrid without; the busy cursor meanwhile.
+    TMURTableCalcResult Recalculate(bool rebuild);
+    // Brings the grid in step with the table; with rebuild the table shows all its lines and
+    // is laid out anew (its values-loaded flag cleared) first. The current cell stays when it
+    // still holds a result, else the first result cell becomes current.
+    void RebuildGrid(bool rebuild);
+    // Computes the table (or takes its stored values) and shows it.
+    TMURTableCalcResult Calculate();
+    // Column widths from the texts, every row at the row height.
+    void FitCells();
+    // Ends an open cell editor as if Enter were pressed.
+    void EndCellEdit();
+
+    // Called whenever the pane changed what the report saves (the window marks itself modified).
+    std::function<void()> OnModified;
+
+private:
+    void MarkModified();
+    void SelectFirstResult();
+
+    TMURRepElemTable& Table_;
+    TMURTableModel* Model_;
+    TQORGrid* Grid_;
+    bool Refreshing_ = false;
+};
