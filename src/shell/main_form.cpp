@@ -4,9 +4,27 @@
 #include "framework/dialogs.h"
 #include "framework/recents.h"
 #include "framework/lang.h"
+#include "framework/files.h"
+#include "framework/prompt.h"
+#include "framework/delphi.h"
+#include "framework/app.h"
+#include "datakit/datakit_messages.h"
+#include "panes/object_dialogs.h"
+#include "parameters/params.h"
 #include "panes/win_survey.h"
+#include "reports/rep_elems.h"
+#include "reports/rep_file.h"
+#include "shell/analysis/wiz_runner.h"
+#include "shell/report/rep_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
 
 namespace {
 
@@ -17,7 +35,41 @@ const char* const SurveyFilter = "<PLK>Pliki badań (*.wsv)|*.wsv|Wszystkie plik
 TMURAppForm::TMURAppForm()
 {
     setObjectName("TMURAppForm");
-    connect(FileOpenAction, &QAction::triggered, this, [this] { OpenProjectDialog(); });
+    connect(FileOpenAction, &QAction::triggered, this, [this] { FileOpenActionExecute(); });
+    // A new report comes with a new analysis, whose dialog the program does not have yet.
+    FileNewAction->setVisible(false);
+    // The wizard runner and the report windows edit parameters in their object dialogs.
+    SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
+        return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
+    });
+}
+
+void TMURAppForm::CreateWindowMenu()
+{
+    SurveyMenu = new QMenu(this);
+    SurveyMenu->setObjectName("SurveyMenu");
+    SurveyMenu->addAction(ProjectOpenAction);
+    SurveyMenu->addAction(ProjectCloseAction);
+    ReportMenu = new QMenu(this);
+    ReportMenu->setObjectName("ReportMenu");
+    for (QAction* action : {FileOpenAction, FileSaveAction, FileSaveAsAction, FileSaveAllAction})
+        ReportMenu->addAction(action);
+    AddMenuSeparator(ReportMenu);
+    ReportMenu->addAction(FileExportAction);
+    AddMenuSeparator(ReportMenu);
+    ReportMenu->addAction(FilePrintPreviewAction);
+    ReportMenu->addAction(FilePrintAction);
+    AddMenuSeparator(ReportMenu);
+    ReportMenu->addAction(FileCloseAction);
+    ReportMenu->addAction(FileCloseAllAction);
+    QAction* before = HelpMenu() ? HelpMenu()->menuAction() : nullptr;
+    for (QMenu* menu : {SurveyMenu, ReportMenu}) {
+        if (before && menuBar()->actions().contains(before))
+            menuBar()->insertMenu(before, menu);
+        else
+            menuBar()->addMenu(menu);
+    }
+    TQORAppProjectForm::CreateWindowMenu();
 }
 
 TMURAppForm::~TMURAppForm() = default;
@@ -25,6 +77,32 @@ TMURAppForm::~TMURAppForm() = default;
 void TMURAppForm::SetTexts()
 {
     TQORAppProjectForm::SetTexts();
+    struct TText {
+        QAction* Action;
+        const char* Caption;
+        const char* Hint;
+    };
+    const TText texts[] = {
+        {SurveyMenu ? SurveyMenu->menuAction() : nullptr, "<PLK>&Badanie<ENU>&Survey",
+         "<PLK>Funkcje obsługi badania<ENU>Survey handling functions"},
+        {ProjectOpenAction, "<PLK>&Otwórz...<ENU>&Open...", "<PLK>Otwórz badanie<ENU>Open survey"},
+        {ProjectCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij badanie<ENU>Close survey"},
+        {ReportMenu ? ReportMenu->menuAction() : nullptr, "<PLK>&Raport<ENU>&Report",
+         "<PLK>Obsługa raportów<ENU>Report handling"},
+        {FileOpenAction, "<PLK>&Otwórz...<ENU>&Open...",
+         "<PLK>Otwórz zapisany wcześniej raport<ENU>Open a previously saved report"},
+        {FileSaveAction, "<PLK>Zapi&sz<ENU>&Save", "<PLK>Zapisz aktualny raport<ENU>Save the current report"},
+        {FileSaveAsAction, "<PLK>Zapisz j&ako...<ENU>Save &as...",
+         "<PLK>Zapisz aktualny raport pod nową nazwą<ENU>Save the current report under a new name"},
+        {FileSaveAllAction, "<PLK>Zapisz &wszystkie<ENU>Save a&ll", "<PLK>Zapisz wszystkie otwarte raporty<ENU>Save all opened reports"},
+        {FileCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij aktualny raport<ENU>Close the current report"},
+        {FileCloseAllAction, "<PLK>Za&mknij wszystkie<ENU>Clos&e all", "<PLK>Zamknij wszystkie otwarte raporty<ENU>Close all opened reports"},
+    };
+    for (const TText& t : texts)
+        if (t.Action) {
+            t.Action->setText(QString::fromStdString(Tr(t.Caption)));
+            SetActionHint(t.Action, QString::fromStdString(Tr(t.Hint)));
+        }
     if (Survey_ && ProjectState() == QORProject_Open)
         setWindowTitle(windowTitle() + " - " + QString::fromStdString(GetProjectTitle(0)));
 }
@@ -32,10 +110,108 @@ void TMURAppForm::SetTexts()
 void TMURAppForm::SetProjectState(std::uint8_t state)
 {
     TQORAppProjectForm::SetProjectState(state);
+    // Reports are read over the open survey.
+    FileOpenAction->setEnabled(Survey_ && state == QORProject_Open);
     SetTexts();
 }
 
-void TMURAppForm::DoOpenFile(const std::string& fileName) { OpenProject(fileName); }
+void TMURAppForm::DoOpenFile(const std::string& fileName)
+{
+    if (AnsiSameText(ExtractFileExt(fileName), ".wsv")) {
+        OpenProject(fileName);
+        return;
+    }
+    if (!Survey_ || ProjectState() != QORProject_Open)
+        return;
+    bool abort = false;
+    OpenReport(fileName, abort);
+}
+
+void TMURAppForm::FileOpenActionExecute()
+{
+    if (!Survey_)
+        return;
+    TDynStringArr files;
+    if (!ShowOpenFileDialog(Tr("<PLK>Otwórz raport<ENU>Open report"), GetReportFileFilter(), "wrp", "", nullptr,
+                            &files, nullptr, QORDlgPathMustExist | QORDlgFileMustExist | QORDlgAllowMultiSelect))
+        return;
+    for (const std::string& file : files) {
+        bool abort = false;
+        OpenReport(file, abort);
+        if (abort)
+            break;
+    }
+}
+
+TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& abort)
+{
+    namespace fs = std::filesystem;
+    if (!Survey_)
+        return nullptr;
+    SetLastDialogDir(fileName);
+    // One window per file: the names compare as expanded paths, exactly.
+    std::error_code ec;
+    const fs::path wanted = fs::weakly_canonical(fs::absolute(fileName, ec), ec);
+    for (QMdiSubWindow* sub : MDIArea()->subWindowList()) {
+        auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget());
+        if (!window || window->GetFileName().empty())
+            continue;
+        std::error_code ec2;
+        if (fs::weakly_canonical(fs::absolute(window->GetFileName(), ec2), ec2) != wanted)
+            continue;
+        switch (AskYesNoCancel("<PLK>Wybrany plik jest już otwarty.\nPrzejść do jego okna?<ENU>Selected file is "
+                               "already opened.\nSwitch to its window?")) {
+        case QORIdCancel:
+            abort = true;
+            return nullptr;
+        case QORIdYes:
+            MDIArea()->setActiveSubWindow(sub);
+            return window;
+        default:
+            return nullptr;
+        }
+    }
+
+    auto report = std::make_unique<TMURRep>(Survey_.get());
+    TQORMsgList messages(100, 100);
+    try {
+        report->LoadFromFile(fileName, messages);
+    } catch (const EMsgList&) {
+        ShowErrorBox("<PLK>Raport z innego badania, plik nie będący raportem\nlub uszkodzona/błędna definicja "
+                     "raportu.<ENU>A report from another survey, not a report file\nor corrupted/invalid report "
+                     "definition.");
+        return nullptr;
+    } catch (const std::exception& e) {
+        ShowErrorBox(ExceptionMessage(e));
+        return nullptr;
+    }
+    // Elements that the survey does not have are named before the report shows.
+    std::string missing;
+    for (int i = 0; i < messages.Count(); ++i)
+        if (messages.GetMsg(i)->IsOfKind(TQORMsgKinds{&TMUBMsgKind_RepOutInfo}))
+            missing += messages.GetMsg(i)->GetText() + "\n";
+    if (!missing.empty())
+        ShowInfoBox(missing);
+    const bool modified = report->WarnIfRecalcNeeded();
+    TMURRepWindow_Form* window = CreateChildForm<TMURRepWindow_Form>(nullptr, fileName, std::move(report));
+    window->SetModified(modified);
+    return window;
+}
+
+bool TMURAppForm::CloseProjectWindows()
+{
+    const QList<QMdiSubWindow*> subs = MDIArea()->subWindowList();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        auto* window = qobject_cast<TMURRepWindow_Form*>((*it)->widget());
+        if (!window)
+            continue;
+        // The window's own answer: a sub-window closed by Qt is deleted only later.
+        if (!(*it)->close())
+            return false;
+        QApplication::processEvents();
+    }
+    return true;
+}
 
 void TMURAppForm::OpenParamFiles()
 {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QMenu;
+class TMURRepWindow_Form;
 class TMURSurvey;
 
 class TMURAppForm : public TQORAppProjectForm {
@@ -13,7 +15,8 @@ public:
     ~TMURAppForm() override;
 
     void SetTexts() override;
-    // Every file given to the program opens as a survey; the reader refuses what is none.
+    // A ".wsv" file opens as the survey; any other file as a report while a survey is open
+    // and is ignored otherwise.
     void DoOpenFile(const std::string& fileName) override;
     // The files named on the command line; switches ("-lang:", "-test...") are no files.
     void OpenParamFiles() override;
@@ -42,6 +45,22 @@ public:
     void SetProjectState(std::uint8_t state) override;
 
     TMURSurvey* Survey() const { return Survey_.get(); }
+
+    // Opens the report file over the open survey in a new report window and answers it; the
+    // window already showing the file when the user switches to it; none when the file is
+    // not opened (a refusal is shown) or the user answers No. Cancel sets abort.
+    TMURRepWindow_Form* OpenReport(const std::string& fileName, bool& abort);
+    // The open-report dialog: each chosen file in turn until one sets abort.
+    void FileOpenActionExecute();
+    // Closes every report window, the last first; false when the user kept one open.
+    bool CloseProjectWindows() override;
+
+    QMenu* SurveyMenu = nullptr;
+    QMenu* ReportMenu = nullptr;
+
+protected:
+    // The survey and report menus stand before the window menu.
+    void CreateWindowMenu() override;
 
 private:
     std::unique_ptr<TMURSurvey> Survey_;

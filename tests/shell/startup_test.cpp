@@ -2,6 +2,8 @@
 
 #include "shell/main_form.h"
 #include "framework/gui/child_mdi_list.h"
+#include "reports/rep_elems.h"
+#include "shell/report/rep_window.h"
 
 #include "framework/cmdline.h"
 #include "framework/dialogs.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -401,6 +405,84 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         }
         FreeApp();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Reports open over the open survey from the report menu's dialog and from files handed to
+// the program: one window per file, a damaged file refused with the reader's box.
+TEST_F(StartupTest, ReportsOpenInReportWindowsOverTheOpenSurvey)
+{
+    ScopedLanguage restore("enu");
+    const fs::path demo = Root_ / "demo.wsv";
+    WriteSurveyFile(demo.string(), DemoSurveyData(30, 30));
+    const fs::path report = Root_ / "first.wrp";
+    const fs::path damaged = Root_ / "damaged.wrp";
+    std::ofstream(damaged, std::ios::binary) << "def report\r\n  def analysis\r\n";
+    SetCommandLineArgs(std::vector<std::string>{demo.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv")
+        .Answer(QORIdYes, "Selected file is already opened.\nSwitch to its window?")
+        .Answer(QORIdCancel, "Selected file is already opened.\nSwitch to its window?")
+        .Answer(QORIdOK, "");
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService dialogsInstalled(dialogs);
+    dialogs.Choose(TQORFileDialogRequest::Open, {report.string()});
+    std::vector<std::string> seen;
+    QTimer poll;
+    int rounds = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+        if (!main || !main->windowTitle().contains("Demo survey 2024")) {
+            if (++rounds > 300) {
+                poll.stop();
+                if (main)
+                    main->close();
+            }
+            return;
+        }
+        poll.stop();
+        ASSERT_NE(main->SurveyMenu, nullptr);
+        ASSERT_NE(main->ReportMenu, nullptr);
+        auto* openReport = main->findChild<QAction*>("FileOpenAction");
+        ASSERT_NE(openReport, nullptr);
+        EXPECT_TRUE(openReport->isEnabled());
+        EXPECT_TRUE(main->ReportMenu->actions().contains(openReport));
+        {
+            TMURRep empty(main->Survey());
+            empty.Title = "Readers";
+            empty.SaveToFile(report.string());
+        }
+        const auto windows = [main] {
+            int n = 0;
+            for (QMdiSubWindow* sub : main->MDIArea()->subWindowList())
+                n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
+            return n;
+        };
+        openReport->trigger();
+        seen.push_back("dialog: " + std::to_string(windows()));
+        bool abort = false;
+        TMURRepWindow_Form* again = main->OpenReport(report.string(), abort);
+        seen.push_back(std::string("again: ") + (again ? again->Report().Title : "none") + ", " +
+                       std::to_string(windows()) + (abort ? ", abort" : ""));
+        main->OpenReport((Root_ / "." / "first.wrp").string(), abort);
+        seen.push_back(std::string("cancel: ") + std::to_string(windows()) + (abort ? ", abort" : ""));
+        abort = false;
+        TMURRepWindow_Form* bad = main->OpenReport(damaged.string(), abort);
+        seen.push_back(std::string("damaged: ") + (bad ? "window" : "none") + ", " + std::to_string(windows()));
+        main->close();
+    });
+    poll.start(10);
+    EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"dialog: 1", "again: Readers, 1", "cancel: 1, abort",
+                                              "damaged: none, 1"}));
+    EXPECT_EQ(dialogs.Remaining(), 0u);
+    ASSERT_EQ(prompt.Shown().size(), 4u);
+    EXPECT_NE(prompt.Shown()[3].Text.find("corrupted/invalid report definition"), std::string::npos)
+        << prompt.Shown()[3].Text;
 }
 
 } // namespace
