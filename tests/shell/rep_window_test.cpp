@@ -5,6 +5,8 @@
 
 #include "reports/gui/copy_move_dialog.h"
 #include "shell/report/rep_panes.h"
+#include "shell/report/table_model.h"
+#include "shell/report/table_pane.h"
 #include "shell/report/rep_print_walk.h"
 
 #include <QCheckBox>
@@ -149,7 +151,7 @@ TEST_F(RepWindowTest, SelectingShowsThePaneCommentsAndNotes)
     auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table->Pane);
     ASSERT_TRUE(pane);
     EXPECT_TRUE(pane->isVisible());
-    EXPECT_GT(pane->Grid->rowCount(), 1);
+    EXPECT_GT(pane->GridPane->Model().rowCount(), 1);
     EXPECT_FALSE(dynamic_cast<QWidget*>(Child(w->Report(), {0})->Pane)->isVisible());
     EXPECT_EQ(w->InfoComments_Memo->toPlainText(),
               QString::fromStdString(table->GetAllComments(0)).replace("\r\n", "\n"));

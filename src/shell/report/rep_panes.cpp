@@ -5,11 +5,13 @@
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
 #include "shell/report/rep_window.h"
+#include "shell/report/table_pane.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -52,13 +54,13 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Grid = new QTableWidget(this);
-    Grid->setObjectName("Grid");
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->horizontalHeader()->hide();
-    Grid->verticalHeader()->hide();
-    layout->addWidget(Grid);
-    FillGrid();
+    GridPane = new TMURTableGridPane(this, table);
+    GridPane->setObjectName("TableGrid_Pane");
+    GridPane->OnModified = [this] {
+        if (TMURRepWindow_Form* window = GetRepWindow())
+            window->SetModified(true);
+    };
+    layout->addWidget(GridPane);
 }
 
 TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
@@ -69,37 +71,28 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
     ++Calculations;
-    if (rebuild)
-        Table().BuildGrid(true);
     // Under the calculation lock the table is only marked uncalculated.
-    if (MURCalculateTable(Table()) == TMURTableCalcResult::Skipped)
+    if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped)
         Table().Calculated = false;
     RefreshGrid();
 }
 
 void TMURRepPaneTable_Frame::RefreshGrid()
 {
-    FillGrid();
+    GridPane->RebuildGrid(false);
     if (TMURRepWindow_Form* window = GetRepWindow())
         window->SetModified(true);
 }
 
-void TMURRepPaneTable_Frame::RefreshPane() { FillGrid(); }
-
-void TMURRepPaneTable_Frame::UpdateControls() { FillGrid(); }
-
-void TMURRepPaneTable_Frame::FillGrid()
+void TMURRepPaneTable_Frame::RefreshPane()
 {
-    const TMURRepElemTable& table = Table();
-    const int cols = table.GetVisibleColCount();
-    const int rows = table.GetVisibleRowCount();
-    Grid->clear();
-    Grid->setColumnCount(cols);
-    Grid->setRowCount(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem(Q(table.GetCellText(c, r))));
+    // Showing the table again changes nothing the report saves.
+    std::function<void()> modified = std::exchange(GridPane->OnModified, nullptr);
+    GridPane->RebuildGrid(false);
+    GridPane->OnModified = std::move(modified);
 }
+
+void TMURRepPaneTable_Frame::UpdateControls() { RefreshPane(); }
 
 TMURRepPane_Frame* MURCreateElementPane(QWidget* parent, TMURRepElem& element)
 {

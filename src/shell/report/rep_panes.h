@@ -11,7 +11,7 @@
 #include <QWidget>
 
 class QLabel;
-class QTableWidget;
+class TMURTableGridPane;
 class TMURRepElemTable;
 class TMURRepWindow_Form;
 
@@ -60,12 +60,10 @@ public:
     void RefreshPane() override;
     void UpdateControls() override;
 
-    QTableWidget* Grid;
+    TMURTableGridPane* GridPane;
     // How often the pane calculated its table.
     int Calculations = 0;
 
-private:
-    void FillGrid();
 };
 
 // A new pane of the element's kind in the parent (none for the report root).
