@@ -9,6 +9,7 @@
 #include "reports/rep_table_calc.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -315,3 +316,43 @@ TEST_F(RepTableFile, PlacementNullAndZero)
 }
 
 } // namespace
+
+// A number that cannot be read, in a layer selection or in a parameter's body, costs its own
+// message: the selection is dropped, and every later statement, table, chart and analysis of
+// the report is read as saved.
+TEST_F(RepTableFile, ABadNumberCostsOneMessageAndTheRestIsRead)
+{
+    BuildDemo();
+    const std::string saved = Save(*Report);
+    const struct {
+        const char* Name;
+        const char* From;
+        const char* To;
+    } places[] = {
+        {"layer item", "selected = 2;", "selected = %;"},
+        {"layer parameter", "parIndex = 4;", "parIndex = %;"},
+        {"parameter's selected item", "def varList\r\n", "def varList\r\n        selected = %;\r\n"},
+    };
+    for (const auto& place : places)
+        for (const char* value : {"x", "1.5", "99999999999", "-2147483648", ""}) {
+            SCOPED_TRACE(std::string(place.Name) + ": " + value);
+            std::string text = saved;
+            const std::size_t at = text.find(place.From);
+            ASSERT_NE(at, std::string::npos);
+            std::string to = place.To;
+            to.replace(to.find('%'), 1, value);
+            text.replace(at, std::strlen(place.From), to);
+            auto messages = MURCreateReportMsgList();
+            auto back = Load(text, *messages);
+            EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+            ASSERT_EQ(back->Root().ChildCount(), 2);
+            for (int a = 0; a < 2; ++a) {
+                auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(a));
+                EXPECT_FALSE(analysis->NeedsRecalc) << a;
+                ASSERT_EQ(analysis->ChildCount(), 1) << a;
+                EXPECT_TRUE(TableOf(*back, a).ValuesLoaded) << a;
+                EXPECT_EQ(TableOf(*back, a).ChildCount(), TableOf(*Report, a).ChildCount()) << a;
+            }
+            EXPECT_EQ(TableOf(*back, 0).SortParams().ColKeys->Count(), 2);
+        }
+}
