@@ -581,6 +581,29 @@ bool TMUVScanner::ParseIntegerList(std::unique_ptr<TMUVIntegerList>& list)
     }
 }
 
+bool TMUVScanner::ParseIntegerValues(std::vector<std::int32_t>& values, std::size_t limit,
+                                     std::size_t& dropped)
+{
+    values.clear();
+    dropped = 0;
+    auto take = [&] {
+        if (values.size() < limit)
+            values.push_back(PrevToken()->As<TQORTokenInteger>()->Value());
+        else
+            ++dropped;
+    };
+    if (!ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected, true))
+        return false;
+    take();
+    while (SkipToken(TMUVTokenListSep)) {
+        if (!ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected, true))
+            return true;
+        take();
+    }
+    ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true);
+    return true;
+}
+
 bool TMUVScanner::ParseNumber(double& x)
 {
     const bool negative = SkipToken(TMUVTokenMinus);

@@ -9,6 +9,7 @@
 #include "reports/rep_table_calc.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
+#include "support/heap_peak.h"
 #include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
@@ -228,12 +229,13 @@ TEST_F(RepTableFile, TablesThatWereNotComputedOrDoNotFitAreRecalculated)
          [this] {
              BuildDemo();
              std::string text = Save(*Report);
-             // The second table's rows gain a parameter's place: "rowParams = 0;" of the second
-             // analysis names region; placing edu as well gives more rows than were saved.
+             // The second table's columns gain a parameter: "colParams = 1;" of the second
+             // analysis names edu; placing the statistics after it gives more data columns
+             // than were saved.
              const std::size_t second = text.find("def analysis", text.find("def analysis") + 1);
              const std::size_t key = text.find("colParams = 1;", second);
              EXPECT_NE(key, std::string::npos);
-             text.replace(key, 14, "colParams = 1, 0;");
+             text.replace(key, 14, "colParams = 1, 2;");
              return text;
          }},
     };
@@ -355,4 +357,83 @@ TEST_F(RepTableFile, ABadNumberCostsOneMessageAndTheRestIsRead)
             }
             EXPECT_EQ(TableOf(*back, 0).SortParams().ColKeys->Count(), 2);
         }
+}
+
+// Each parameter is placed once, in one dimension: a repeated index costs one message for its
+// statement and places nothing more, however often it is repeated, so that the layout's
+// nesting stays bounded by the analysis's parameters.
+TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
+{
+    TMURRepElemAnalysis& a = AddAnalysis();
+    Question(a, "sex");
+    Question(a, "region");
+    Stats(a);
+    TMURRepElemTable& table = AddTable(a);
+    table.AddRowParam(a.ParList().GetPar(0), false);
+    table.AddColParam(a.ParList().GetPar(1), false);
+    const std::string saved = Save(*Report);
+    std::string many = "1";
+    for (int i = 1; i < 640; ++i)
+        many += ", 1";
+    const struct {
+        const char* Name;
+        std::string Cols;
+        std::string Rows;
+        int ColCount;
+        int RowCount;
+    } cases[] = {
+        {"twice in the columns", "colParams = 1, 1;", "rowParams = 0;", 1, 1},
+        {"640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", 1, 1},
+        {"in the columns and the rows", "colParams = 1, 2;", "rowParams = 0, 1, 0;", 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = saved;
+        text.replace(text.find("colParams = 1;"), 14, c.Cols);
+        text.replace(text.find("rowParams = 0;"), 14, c.Rows);
+        auto messages = MURCreateReportMsgList();
+        auto back = Load(text, *messages);
+        EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+        TMURRepElemTable& read = TableOf(*back, 0);
+        EXPECT_EQ(read.ColParams().Count(), c.ColCount);
+        EXPECT_EQ(read.RowParams().Count(), c.RowCount);
+    }
+}
+
+// Widths, heights and hidden flags are bounded by the grid the table lays out: the values
+// beyond it are counted and dropped with one message, and a long list is read without an
+// object per value (in the sanitizer build, where the heap is counted, a value costs a few
+// bytes of the file's text, not a list element with a copied token).
+TEST_F(RepTableFile, ListsLongerThanTheGridAreCutWithOneMessage)
+{
+    BuildDemo();
+    const std::string saved = Save(*Report);
+    const std::size_t hidden = saved.find("rowHidden = ");
+    ASSERT_NE(hidden, std::string::npos);
+    const std::size_t end = saved.find(';', hidden);
+    const std::string list = saved.substr(hidden, end - hidden);
+    constexpr int Extra = 200000;
+    std::string longer = list;
+    longer.reserve(list.size() + 3 * Extra);
+    for (int i = 0; i < Extra; ++i)
+        longer += ", 1";
+    std::string text = saved;
+    text.replace(hidden, list.size(), longer);
+
+    auto messages = MURCreateReportMsgList();
+    std::unique_ptr<TMURRep> back;
+    const long long peak = HeapPeakOver([&] { back = Load(text, *messages); });
+    EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+    if (messages->Count() > 0)
+        EXPECT_NE(messages->GetMsg(0)->GetText().find("200000"), std::string::npos) << messages->GetMsg(0)->GetText();
+    EXPECT_FALSE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0))->NeedsRecalc);
+    for (int row = 0; row < TableOf(*Report, 0).GetRowCount(); ++row)
+        EXPECT_EQ(TableOf(*back, 0).IsRowHidden(row), TableOf(*Report, 0).IsRowHidden(row)) << row;
+    EXPECT_EQ(Save(*back), saved);
+
+    if (HeapPeakAvailable()) {
+        auto plainMessages = MURCreateReportMsgList();
+        const long long plain = HeapPeakOver([&] { Load(saved, *plainMessages); });
+        EXPECT_LT(peak - plain, 20LL * Extra) << peak << " " << plain;
+    }
 }
