@@ -321,8 +321,16 @@ bool TMUVScanner::ReadBinData(std::string_view key, TDynByteArr& bytes)
 {
     if (!ReadKeyAssign(key))
         return false;
-    if (!ExpectToken(TQORTokenBinData::Class, TMUVMsgError_BinDataExpected, true))
+    if (!SkipToken(TQORTokenBinData::Class)) {
+        // A value that the scanner reported as invalid binary data is not reported again.
+        const TQORTextPos valuePos = PrevToken()->EndPos();
+        const TQORMsgList* list = MsgList();
+        const TQORMsg* last = list && list->Count() > 0 ? list->GetMsg(list->Count() - 1) : nullptr;
+        if (!last || !last->IsA(TQORMsg_Error_InvalidBinData) || CompareTextPos(last->GetPos(), valuePos) < 0)
+            AddMsgAt(TMUVMsgError_BinDataExpected, Token()->StartPos());
+        SkipStatement(true);
         return false;
+    }
     bytes = PrevToken()->As<TQORTokenBinData>()->Data();
     ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
     return true;

@@ -152,17 +152,16 @@ void TMURRep::ReadBody(TMUVScanner& scanner)
             return true;
         }
         if (MUZKeyStandsHere(scanner, "dataSignature")) {
+            // A value that cannot be read counts as different.
             TDynByteArr data;
-            if (scanner.ReadBinData("dataSignature", data)) {
-                bool same = false;
-                if (data.size() == sizeof(double) && Survey_) {
-                    double stored = 0;
-                    std::memcpy(&stored, data.data(), sizeof stored);
-                    same = std::memcmp(&stored, &Survey_->DataSignature, sizeof stored) == 0;
-                }
-                if (!same)
-                    DataSignatureChanged = true;
+            bool same = false;
+            if (scanner.ReadBinData("dataSignature", data) && data.size() == sizeof(double) && Survey_) {
+                double stored = 0;
+                std::memcpy(&stored, data.data(), sizeof stored);
+                same = std::memcmp(&stored, &Survey_->DataSignature, sizeof stored) == 0;
             }
+            if (!same)
+                DataSignatureChanged = true;
             return true;
         }
         if (MURReadRawText(scanner, "title", Title))

@@ -171,6 +171,7 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         const char* Name;
         std::string Text;
         TOutcome Outcome;
+        int Messages = 0;
     };
     const std::vector<TCase> cases = {
         {"no head", good.substr(head.size()), TOutcome::Read},
@@ -183,6 +184,8 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         {"other data", Replace(good, "$000000000000F03F", "$0000000000000040"), TOutcome::Recalc},
         {"data signature of another length", Replace(good, "$000000000000F03F", "$00F03F"),
          TOutcome::Recalc},
+        {"data signature that cannot be read", Replace(good, "$000000000000F03F", "$ABC"),
+         TOutcome::Recalc, 1},
         {"no report block", head + "def analysis\r\nend;\r\n", TOutcome::Fatal},
         {"empty file", "", TOutcome::Fatal},
     };
@@ -192,7 +195,7 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         try {
             auto report = Load(c.Text, *messages);
             ASSERT_TRUE(c.Outcome == TOutcome::Read || c.Outcome == TOutcome::Recalc);
-            EXPECT_EQ(messages->Count(), 0);
+            EXPECT_EQ(messages->Count(), c.Messages);
             EXPECT_EQ(report->Root().ChildCount(), 2);
             const bool recalc = c.Outcome == TOutcome::Recalc;
             EXPECT_EQ(report->DataSignatureChanged, recalc);
