@@ -149,4 +149,3 @@ private:
 TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMargins& margins);
 
 extern const char* const SMURRepChart_Kind;
-extern const char* const SMURRepChart_Comments;
