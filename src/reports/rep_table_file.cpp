@@ -158,6 +158,7 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
     TTableRead read;
 
     auto readPlacement = [&](const char* key, TMURParList& list) {
+        const TQORTextPos keyPos = scanner.Token()->StartPos();
         if (!scanner.ReadKeyAssign(key))
             return;
         if (scanner.Token()->IsA(TQORTokenIdentifier::Class)) {
@@ -167,7 +168,6 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             scanner.SkipStatement(false);
             return;
         }
-        const TQORTextPos keyPos = MUZStartOfLastToken(scanner);
         std::vector<std::int32_t> indexes;
         std::size_t dropped = 0;
         if (!scanner.ParseIntegerValues(indexes, indexes.max_size(), dropped))
