@@ -62,9 +62,11 @@ void MUZSkipNestedBlock(TMUVScanner& scanner);
 // "def" goes to readDef, which must read or skip the whole nested block; every other
 // statement to readKey, which answers false, having read nothing, for a key it does not
 // take: "Unknown key." at the key and the statement is skipped (SkipStatement stops before a
-// "def", which the next turn then hands to readDef). So every turn moves on, also over a
-// block that lacks its "end" before the next "def". The end of the text is reported as fatal
-// and ends the reading.
+// "def", which the next turn then hands to readDef). A reader that moved on and still
+// answers false has taken its statement, typically to report a value it could not read and
+// skip it: that statement is not skipped again, which would take the next one (the block's
+// "end;" with it). So every turn moves on, also over a block that lacks its "end" before the
+// next "def". The end of the text is reported as fatal and ends the reading.
 template <class FDef, class FKey>
 void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey)
 {
@@ -81,7 +83,7 @@ void MUZReadBlockStatements(TMUVScanner& scanner, FDef&& readDef, FKey&& readKey
             return;
         } else {
             const TQORTextPos keyPos = token->StartPos();
-            if (!readKey()) {
+            if (!readKey() && scanner.Token()->StartPos() == keyPos) {
                 scanner.AddMsgAt(TMUVMsgError_UnknownKey, keyPos);
                 scanner.SkipStatement(true);
             }

@@ -321,8 +321,16 @@ bool TMUVScanner::ReadBinData(std::string_view key, TDynByteArr& bytes)
 {
     if (!ReadKeyAssign(key))
         return false;
-    if (!ExpectToken(TQORTokenBinData::Class, TMUVMsgError_BinDataExpected, true))
+    if (!SkipToken(TQORTokenBinData::Class)) {
+        // A value that the scanner reported as invalid binary data is not reported again.
+        const TQORTextPos valuePos = PrevToken()->EndPos();
+        const TQORMsgList* list = MsgList();
+        const TQORMsg* last = list && list->Count() > 0 ? list->GetMsg(list->Count() - 1) : nullptr;
+        if (!last || !last->IsA(TQORMsg_Error_InvalidBinData) || CompareTextPos(last->GetPos(), valuePos) < 0)
+            AddMsgAt(TMUVMsgError_BinDataExpected, Token()->StartPos());
+        SkipStatement(true);
         return false;
+    }
     bytes = PrevToken()->As<TQORTokenBinData>()->Data();
     ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, false);
     return true;
@@ -579,6 +587,29 @@ bool TMUVScanner::ParseIntegerList(std::unique_ptr<TMUVIntegerList>& list)
         list.reset();
         return false;
     }
+}
+
+bool TMUVScanner::ParseIntegerValues(std::vector<std::int32_t>& values, std::size_t limit,
+                                     std::size_t& dropped)
+{
+    values.clear();
+    dropped = 0;
+    auto take = [&] {
+        if (values.size() < limit)
+            values.push_back(PrevToken()->As<TQORTokenInteger>()->Value());
+        else
+            ++dropped;
+    };
+    if (!ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected, true))
+        return false;
+    take();
+    while (SkipToken(TMUVTokenListSep)) {
+        if (!ExpectToken(TQORTokenInteger::Class, TMUVMsgError_IntegerExpected, true))
+            return true;
+        take();
+    }
+    ExpectToken(TMUVTokenInstrSep, TMUVMsgError_InstrSepExpected, true);
+    return true;
 }
 
 bool TMUVScanner::ParseNumber(double& x)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TQORLangManager;
 
@@ -213,6 +214,9 @@ public:
     bool ParseIdentifier(std::string& name);
     bool ParseIdentifierList(std::unique_ptr<TMUVTextList>& list);
     bool ParseIntegerList(std::unique_ptr<TMUVIntegerList>& list);
+    // The same list into plain values, without an element per value: values beyond the
+    // first limit ones are counted in dropped and not kept. False when no integer follows.
+    bool ParseIntegerValues(std::vector<std::int32_t>& values, std::size_t limit, std::size_t& dropped);
     bool ParseStringList(std::unique_ptr<TMUVTextList>& list, bool multiLineAllowed,
                          bool emptyAllowed, const TQORLangManager* languages = nullptr);
     // An optional "-" and an integer or float; NumberExpected (no recovery) and false

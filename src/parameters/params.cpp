@@ -515,7 +515,11 @@ void TMURSubPar::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
     for (;;) {
         if (MUZAtEndOfText(scanner))
             break;
+        const TQORTextPos keyPos = scanner.Token()->StartPos();
         if (ReadKey(scanner))
+            continue;
+        // A key whose value could not be read has been reported and skipped.
+        if (scanner.Token()->StartPos() != keyPos)
             continue;
         if (MUZKeyStandsHere(scanner, "GUID")) {
             TGUID guid;

@@ -17,7 +17,6 @@
 const char* const SMURRepAnalysis_Kind = "<PLK>Analiza<ENU>Analysis";
 const char* const SMURRepAnalysis_Recordset = "<PLK>Zbiór danych<ENU>Recordset";
 const char* const SMURRepAnalysis_DataWeighting = "<PLK>Ważenie danych<ENU>Data weighting";
-const char* const SMURRepAnalysis_Comments = "<PLK>Uwagi<ENU>Comments";
 const char* const SMURRepAnalysis_RecsetReplaced =
     "<PLK>Analiza nie wskazuje znanego zbioru danych; użyto zbioru \"%s\"."
     "<ENU>The analysis names no known record set; the record set \"%s\" is used.";
@@ -243,7 +242,7 @@ void TMURRepElemAnalysis::ExportToText(std::vector<std::string>& lines, bool wit
         lines.push_back(Tr(SMURRep_Notes) + "\r\n" + MURTrimTrailingLineBreaks(Notes) + "\r\n");
     const std::string comments = GetComments(0);
     if (!comments.empty())
-        lines.push_back(Tr(SMURRepAnalysis_Comments) + "\r\n" + MURTrimTrailingLineBreaks(comments) +
+        lines.push_back(Tr(SMURRep_Comments) + "\r\n" + MURTrimTrailingLineBreaks(comments) +
                         "\r\n");
 }
 
@@ -268,7 +267,7 @@ bool TMURRepElemAnalysis::PrintPage(TMURRepPrinter& printer)
     TMURRepElem::PrintPage(printer);
     const std::string comments = GetComments(0);
     if (!comments.empty())
-        PrintTextBlock(printer, Tr(SMURRepAnalysis_Comments), comments);
+        PrintTextBlock(printer, Tr(SMURRep_Comments), comments);
     return false;
 }
 

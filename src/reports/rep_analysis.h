@@ -75,7 +75,6 @@ private:
 extern const char* const SMURRepAnalysis_Kind;
 extern const char* const SMURRepAnalysis_Recordset;
 extern const char* const SMURRepAnalysis_DataWeighting;
-extern const char* const SMURRepAnalysis_Comments;
 // A missing or unknown record-set choice or weight replaced; arguments: the identifier used.
 extern const char* const SMURRepAnalysis_RecsetReplaced;
 extern const char* const SMURRepAnalysis_WeightReplaced;

@@ -23,7 +23,6 @@
 #include <algorithm>
 
 const char* const SMURRepChart_Kind = "<PLK>Wykres<ENU>Chart";
-const char* const SMURRepChart_Comments = "<PLK>Uwagi<ENU>Comments";
 
 // The chart text of a chart block cannot be read; the text is kept and written back.
 QOR_MSG_CLASS(TMURMsgWarning_ChartTextDamaged, TQORMsg::Class, TQORMsgKind_Warning,
@@ -719,7 +718,7 @@ bool TMURRepElemChart::PrintPage(TMURRepPrinter& printer)
     TMURRepElem::PrintPage(printer);
     const std::string comments = GetAllComments(0);
     if (!comments.empty())
-        PrintTextBlock(printer, Tr(SMURRepChart_Comments), comments);
+        PrintTextBlock(printer, Tr(SMURRep_Comments), comments);
     IMURPrintEngine& engine = printer.Engine();
     // The picture goes below the page's texts, never over them.
     const TMURPageRect rect =

@@ -152,4 +152,3 @@ TMURPageRect MURChartPictureRect(int pageWidth, int pageHeight, const TMURPageMa
                                  int textBottom = 0);
 
 extern const char* const SMURRepChart_Kind;
-extern const char* const SMURRepChart_Comments;

@@ -26,6 +26,7 @@ const char* const SMURRep_DemoWarning =
     "<ENU>This is a demonstration version of the survey.\\nResults are based on "
     "non-representative data and should not be subject to statistical analysis.";
 const char* const SMURRep_Notes = "<PLK>Notatki<ENU>Notes";
+const char* const SMURRep_Comments = "<PLK>Uwagi<ENU>Comments";
 const char* const SMURRep_Continued = "<PLK>(c.d.)<ENU>(cont.)";
 
 std::string MURRepLinesToText(const std::vector<std::string>& lines)

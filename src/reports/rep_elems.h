@@ -243,4 +243,5 @@ extern const char* const SMURRep_RecalcNeeded;
 extern const char* const SMURRep_Warning;
 extern const char* const SMURRep_DemoWarning;
 extern const char* const SMURRep_Notes;
+extern const char* const SMURRep_Comments;
 extern const char* const SMURRep_Continued;

@@ -11,6 +11,7 @@
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/lang.h"
+#include "framework/prompt.h"
 #include "parameters/app_survey.h"
 #include "reports/rep_analysis.h"
 
@@ -87,8 +88,39 @@ void TMURRep::WriteBody(std::string& out, int indent) const
     WriteDefEnd(out, indent);
 }
 
+namespace {
+
+const char* const SMURRep_TextOutsideCodePage =
+    "<PLK>Tekst elementu \"%s\" zawiera znaki, których plik raportu nie może zapisać; "
+    "zostaną zapisane jako \"?\".<ENU>A text of the element \"%s\" holds characters that "
+    "the report file cannot hold; they are saved as \"?\".";
+const char* const SMURRep_ReportTitle = "<PLK>Tytuł raportu<ENU>Report title";
+
+bool FitsCodePage(const std::string& text) { return Win1250ToUtf8(Utf8ToWin1250(text)) == text; }
+
+// The first element, in tree order, whose title or notes the file's code page cannot hold.
+const TMURRepElem* FindElemOutsideCodePage(const TMURRepElem& elem)
+{
+    if (!FitsCodePage(elem.Title()) || !FitsCodePage(elem.Notes))
+        return &elem;
+    for (int i = 0; i < elem.ChildCount(); ++i)
+        if (const TMURRepElem* found = FindElemOutsideCodePage(*elem.GetChild(i)))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 void TMURRep::SaveToFile(const std::string& fileName) const
 {
+    // The file stays 8-bit: say once, before writing, what will not come back as typed.
+    std::string outside;
+    if (!FitsCodePage(Title))
+        outside = Tr(SMURRep_ReportTitle);
+    else if (const TMURRepElem* elem = FindElemOutsideCodePage(Root()))
+        outside = elem->GetFullCaption();
+    if (!outside.empty())
+        ShowWarningBox(FillPlaceholders(Tr(SMURRep_TextOutsideCodePage), {outside}));
     std::string bytes;
     SaveToStream(bytes);
     TQORSafeFileWriter writer(fileName, true);
@@ -152,17 +184,16 @@ void TMURRep::ReadBody(TMUVScanner& scanner)
             return true;
         }
         if (MUZKeyStandsHere(scanner, "dataSignature")) {
+            // A value that cannot be read counts as different.
             TDynByteArr data;
-            if (scanner.ReadBinData("dataSignature", data)) {
-                bool same = false;
-                if (data.size() == sizeof(double) && Survey_) {
-                    double stored = 0;
-                    std::memcpy(&stored, data.data(), sizeof stored);
-                    same = std::memcmp(&stored, &Survey_->DataSignature, sizeof stored) == 0;
-                }
-                if (!same)
-                    DataSignatureChanged = true;
+            bool same = false;
+            if (scanner.ReadBinData("dataSignature", data) && data.size() == sizeof(double) && Survey_) {
+                double stored = 0;
+                std::memcpy(&stored, data.data(), sizeof stored);
+                same = std::memcmp(&stored, &Survey_->DataSignature, sizeof stored) == 0;
             }
+            if (!same)
+                DataSignatureChanged = true;
             return true;
         }
         if (MURReadRawText(scanner, "title", Title))

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The wizard class of each wizard kind, in the order of GetWizardKinds; null for a kind this
-// program does not build yet.
+// The wizard class of each general wizard kind, in the order of GetWizardKinds; the radio,
+// press and television wizards register themselves through their own modules.
 std::array<const TMURWizClass*, MUBWizardKindCount> WizardClassTable()
 {
     return {
@@ -21,7 +21,6 @@ std::array<const TMURWizClass*, MUBWizardKindCount> WizardClassTable()
         &TMURWizGenCmpGroupsMany::MetaClass(), &TMURWizGenTable2D::MetaClass(),
         &TMURWizGenCmpWaves::MetaClass(), &TMURWizGenComplex::MetaClass(),
         &TMURWizGenCrossBann::MetaClass(),
-        // radio 7-19, press 20-30, television 31-41: none yet
     };
 }
 

@@ -20,6 +20,17 @@
 #include <string>
 #include <vector>
 
+// A parameter of a placement statement that is placed already (in this or another
+// dimension): placed once, reported once per statement.
+QOR_MSG_CLASS(TMURMsgWarning_ParPlacedAgain, TQORMsg::Class, TQORMsgKind_Warning,
+              "<PLK>Parametr umieszczony w tabeli więcej niż raz; pominięty.<ENU>A parameter is "
+              "placed in the table more than once; left out.");
+// A list of widths, heights or hidden flags longer than the table's grid; argument: the
+// number of values dropped.
+QOR_MSG_CLASS(TMURMsgWarning_ListBeyondGrid, TQORMsg::Class, TQORMsgKind_Warning,
+              "<PLK>Lista dłuższa niż siatka tabeli; pominięto wartości: %s.<ENU>The list is "
+              "longer than the table's grid; values dropped: %s.");
+
 class TMURPar;
 class TMURParList;
 class TMURParSelections;
@@ -246,9 +257,9 @@ private:
     // ---- Reading the block (rep_table_file.cpp) ----
     // Lays the grid out and gives the cells the values read; false when they do not fill it.
     bool RestoreValues(const std::vector<double>& results, const std::vector<std::int32_t>& baseDiffs,
-                       const std::vector<std::int32_t>& sigDiffs, const TMUVIntegerList* colWidths,
-                       const TMUVIntegerList* rowHeights, const TMUVIntegerList* colHidden,
-                       const TMUVIntegerList* rowHidden);
+                       const std::vector<std::int32_t>& sigDiffs, const std::vector<std::int32_t>* colWidths,
+                       const std::vector<std::int32_t>* rowHeights, const std::vector<std::int32_t>* colHidden,
+                       const std::vector<std::int32_t>* rowHidden);
     // No grid: counts 0, no cells, widths, heights or hidden flags (laid out when computed).
     void DropGrid();
     // Sort keys bound to the placed parameters, from the last to the first.

@@ -16,8 +16,11 @@
 #include "results/res_cell.h"
 #include "results/res_sort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -138,7 +141,7 @@ struct TTableRead {
     std::vector<double> Results;          // by data cell, row by row
     std::vector<std::int32_t> BaseDiffs;  // the same; empty when not read
     std::vector<std::int32_t> SigDiffs;
-    std::unique_ptr<TMUVIntegerList> ColWidths, RowHeights, ColHidden, RowHidden;
+    std::optional<std::vector<std::int32_t>> ColWidths, RowHeights, ColHidden, RowHidden;
 };
 
 } // namespace
@@ -155,6 +158,7 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
     TTableRead read;
 
     auto readPlacement = [&](const char* key, TMURParList& list) {
+        const TQORTextPos keyPos = scanner.Token()->StartPos();
         if (!scanner.ReadKeyAssign(key))
             return;
         if (scanner.Token()->IsA(TQORTokenIdentifier::Class)) {
@@ -164,15 +168,25 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             scanner.SkipStatement(false);
             return;
         }
-        std::unique_ptr<TMUVIntegerList> indexes;
-        if (!scanner.ParseIntegerList(indexes) || !indexes)
+        std::vector<std::int32_t> indexes;
+        std::size_t dropped = 0;
+        if (!scanner.ParseIntegerValues(indexes, indexes.max_size(), dropped))
             return;
-        for (int i = 0; i < indexes->Count(); ++i) {
-            const int listIndex = analysis ? analysis->ListIndexOfFilePar(indexes->GetItem(i)->Value()) : -1;
+        bool placedAgain = false;
+        for (const std::int32_t index : indexes) {
+            const int listIndex = analysis ? analysis->ListIndexOfFilePar(index) : -1;
             if (!analysisPars || listIndex < 0 || listIndex >= analysisPars->Count())
                 continue; // outside the analysis's list, or a parameter that could not be read
-            PlacePar(list, analysisPars->GetPar(listIndex), false);
+            TMURPar* par = analysisPars->GetPar(listIndex);
+            // Each parameter stands in one dimension, once.
+            if (ColParams_->IndexOf(par) >= 0 || RowParams_->IndexOf(par) >= 0 || LayerParams_->IndexOf(par) >= 0) {
+                placedAgain = true;
+                continue;
+            }
+            PlacePar(list, par, false);
         }
+        if (placedAgain)
+            scanner.AddMsgAt(TMURMsgWarning_ParPlacedAgain, keyPos);
     };
 
     // "key = v, v, ...;" of doubles (results) or numbers taken to the nearest integer. A value
@@ -288,15 +302,27 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
                 target->assign(values.begin(), values.end());
                 return true;
             }
-        for (auto [key, target] : {std::pair{"colWidths", &read.ColWidths}, std::pair{"rowHeights", &read.RowHeights},
-                                   std::pair{"colHidden", &read.ColHidden}, std::pair{"rowHidden", &read.RowHidden}})
+        // One value per grid column or row of the layout the results were read into; without
+        // that layout the table is laid out afresh and the values are of no use.
+        for (auto [key, target, cols] : {std::tuple{"colWidths", &read.ColWidths, true},
+                                         std::tuple{"rowHeights", &read.RowHeights, false},
+                                         std::tuple{"colHidden", &read.ColHidden, true},
+                                         std::tuple{"rowHidden", &read.RowHidden, false}})
             if (MUZKeyStandsHere(scanner, key)) {
-                if (recalc) {
+                const TQORTextPos keyPos = scanner.Token()->StartPos();
+                target->reset();
+                if (recalc || !read.ResultsRead) {
                     scanner.SkipStatement(false);
-                    target->reset();
-                } else {
-                    scanner.ReadIntegerList(key, *target);
+                    return true;
                 }
+                scanner.ReadKeyAssign(key);
+                std::vector<std::int32_t> values;
+                std::size_t dropped = 0;
+                if (!scanner.ParseIntegerValues(values, static_cast<std::size_t>(cols ? ColCount_ : RowCount_), dropped))
+                    return true;
+                if (dropped > 0)
+                    scanner.AddMsgFmtAt(TMURMsgWarning_ListBeyondGrid, keyPos, {std::to_string(dropped)});
+                *target = std::move(values);
                 return true;
             }
         if (MUZKeyStandsHere(scanner, "layerNW")) {
@@ -342,8 +368,11 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
 
     if (!recalc) {
         try {
-            if (!RestoreValues(read.Results, read.BaseDiffs, read.SigDiffs, read.ColWidths.get(),
-                               read.RowHeights.get(), read.ColHidden.get(), read.RowHidden.get()))
+            auto held = [](const std::optional<std::vector<std::int32_t>>& list) {
+                return list ? &*list : nullptr;
+            };
+            if (!RestoreValues(read.Results, read.BaseDiffs, read.SigDiffs, held(read.ColWidths),
+                               held(read.RowHeights), held(read.ColHidden), held(read.RowHidden)))
                 recalc = true;
         } catch (const EMURTableLayout&) {
             recalc = true;
@@ -376,8 +405,10 @@ void TMURRepElemTable::DropGrid()
 bool TMURRepElemTable::RestoreValues(const std::vector<double>& results,
                                      const std::vector<std::int32_t>& baseDiffs,
                                      const std::vector<std::int32_t>& sigDiffs,
-                                     const TMUVIntegerList* colWidths, const TMUVIntegerList* rowHeights,
-                                     const TMUVIntegerList* colHidden, const TMUVIntegerList* rowHidden)
+                                     const std::vector<std::int32_t>* colWidths,
+                                     const std::vector<std::int32_t>* rowHeights,
+                                     const std::vector<std::int32_t>* colHidden,
+                                     const std::vector<std::int32_t>* rowHidden)
 {
     BuildGrid(true);
     const int width = ColCount_ - FirstDataCol_;
@@ -402,10 +433,10 @@ bool TMURRepElemTable::RestoreValues(const std::vector<double>& results,
         if (i < sigDiffs.size())
             res->SigMark = sigDiffs[i];
     }
-    auto toVector = [](const TMUVIntegerList* list, std::size_t count, std::int32_t fill) {
+    auto toVector = [](const std::vector<std::int32_t>* list, std::size_t count, std::int32_t fill) {
         std::vector<std::int32_t> values;
-        for (int i = 0; list && i < list->Count() && values.size() < count; ++i)
-            values.push_back(list->GetItem(i)->Value());
+        if (list)
+            values.assign(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(std::min(count, list->size())));
         values.resize(count, fill);
         return values;
     };

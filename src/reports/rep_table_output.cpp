@@ -287,7 +287,7 @@ void TMURRepElemTable::GetRangeText(std::vector<std::string>& lines, const TMURT
     if (options & MUROutComments) {
         const std::string comments = allComments ? GetAllComments(0) : GetComments(0);
         if (!comments.empty())
-            text += Tr(SMURRepAnalysis_Comments) + "\r\n" + MURTrimTrailingLineBreaks(comments) +
+            text += Tr(SMURRep_Comments) + "\r\n" + MURTrimTrailingLineBreaks(comments) +
                     "\r\n\r\n";
     }
     AppendText(lines, text);
@@ -552,7 +552,7 @@ bool TMURRepElemTable::PrintPage(TMURRepPrinter& printer)
     TMURRepElem::PrintPage(printer);
     const std::string comments = GetComments(0);
     if (!comments.empty())
-        PrintTextBlock(printer, Tr(SMURRepAnalysis_Comments), comments);
+        PrintTextBlock(printer, Tr(SMURRep_Comments), comments);
     SetTextFont(printer);
     IMURPrintEngine& engine = printer.Engine();
 

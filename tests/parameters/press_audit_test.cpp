@@ -195,3 +195,20 @@ TEST_F(PressAuditTest, RecordsThatDoNotResolveAreDropped)
             EXPECT_EQ(dump, "");
     }
 }
+
+// A count that is not a 32-bit integer costs its own message only: the record's later
+// statements, the record itself and the records after it are read.
+TEST_F(PressAuditTest, ABadCountCostsOneMessage)
+{
+    for (const char* value : {"x", "1.5", "99999999999", "-2147483648", ""}) {
+        SCOPED_TRACE(value);
+        TQORMsgList messages(100, 100);
+        auto zkdp = Read(std::string("def element title = c; wave = w1; sales = ") + value +
+                             "; issues = 4; end; def element title = b; wave = w1; issues = 1; end;",
+                         messages);
+        EXPECT_EQ(messages.Count(), 1) << DumpMsgs(messages);
+        ASSERT_EQ(zkdp->Elems().Count(), 2);
+        EXPECT_EQ(zkdp->Elems().GetElem(0)->Issues, 4);
+        EXPECT_EQ(zkdp->Elems().GetElem(1)->Title, Title("b"));
+    }
+}

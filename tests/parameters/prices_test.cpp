@@ -354,3 +354,32 @@ TEST_F(PricesTest, RandomPricesAndRegistration)
     EXPECT_EQ(FindRWObjectClass("zkdp"), &TMURZKDP::MetaClass());
     EXPECT_FALSE(TMURParPrices::MetaClass().HasComplexForm());
 }
+
+// A price or a default index that cannot be read costs its own message only: the statements
+// after it, the price list's other prices and the lists after it are read.
+TEST_F(PricesTest, ABadValueCostsOneMessage)
+{
+    const struct {
+        const char* Name;
+        const char* Statement;
+    } cases[] = {
+        {"a word for a price", "price = x;"},
+        {"binary data for a price", "price = $000000000000F03F;"},
+        {"no price", "price = ;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQORMsgList messages(100, 100);
+        auto scanner = ScanText(std::string("def priceList objectID = a; def price ") + c.Statement +
+                                    " name = \"P\"; end; def price name = \"Q\"; price = 2; end; end;"
+                                    " def priceList objectID = c; default = x;"
+                                    " def price name = \"R\"; price = 3; end; end; end;",
+                                messages);
+        TMURPrices prices(Survey);
+        prices.ReadBody(*scanner, Survey);
+        EXPECT_EQ(messages.Count(), 2) << DumpMsgs(messages);
+        ASSERT_EQ(prices.Count(), 2);
+        EXPECT_EQ(PricesText(*prices.GetPriceList(0)), "P=0; Q=2");
+        EXPECT_EQ(PricesText(*prices.GetPriceList(1)), "R=3");
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -171,6 +172,7 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         const char* Name;
         std::string Text;
         TOutcome Outcome;
+        int Messages = 0;
     };
     const std::vector<TCase> cases = {
         {"no head", good.substr(head.size()), TOutcome::Read},
@@ -183,6 +185,8 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         {"other data", Replace(good, "$000000000000F03F", "$0000000000000040"), TOutcome::Recalc},
         {"data signature of another length", Replace(good, "$000000000000F03F", "$00F03F"),
          TOutcome::Recalc},
+        {"data signature that cannot be read", Replace(good, "$000000000000F03F", "$ABC"),
+         TOutcome::Recalc, 1},
         {"no report block", head + "def analysis\r\nend;\r\n", TOutcome::Fatal},
         {"empty file", "", TOutcome::Fatal},
     };
@@ -192,7 +196,7 @@ TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
         try {
             auto report = Load(c.Text, *messages);
             ASSERT_TRUE(c.Outcome == TOutcome::Read || c.Outcome == TOutcome::Recalc);
-            EXPECT_EQ(messages->Count(), 0);
+            EXPECT_EQ(messages->Count(), c.Messages);
             EXPECT_EQ(report->Root().ChildCount(), 2);
             const bool recalc = c.Outcome == TOutcome::Recalc;
             EXPECT_EQ(report->DataSignatureChanged, recalc);
@@ -443,3 +447,65 @@ TEST_F(RepFile, TheFilterNamesReportFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A scripted prompt that notes whether the report file existed when each box was shown.
+class TFileWatchingPrompt : public TQORScriptedPrompt {
+public:
+    explicit TFileWatchingPrompt(std::string file) : File(std::move(file)) {}
+    int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        FileExisted.push_back(fs::exists(File));
+        return TQORScriptedPrompt::ShowMsgBox(text, caption, flags);
+    }
+    std::string File;
+    std::vector<bool> FileExisted;
+};
+
+} // namespace
+
+// The file keeps its 8-bit code page: a text it cannot hold is written with "?", and the save
+// says so once, naming the first element that holds such a text, before it writes.
+TEST_F(RepFile, TextsOutsideTheCodePageWarnOnceBeforeTheSave)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMURRep&)> Change;
+        const char* Named;
+    } cases[] = {
+        {"notes of a table",
+         [](TMURRep& r) {
+             r.Root().GetChild(1)->GetChild(0)->Notes = "Zażółć – Привет";
+             r.Root().GetChild(1)->Notes = "☃";
+         },
+         "Analysis 2"},
+        {"title of a chart", [](TMURRep& r) { r.Root().GetChild(0)->GetChild(0)->GetChild(0)->SetTitle("Wykres ☃"); },
+         "Wykres ☃"},
+        {"report title", [](TMURRep& r) { r.Title = "Привет"; }, "Report"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        const std::string file = folder.File("report.wrp");
+        auto report = DemoReport();
+        {
+            // Texts the code page holds save without a box.
+            TQORScriptedPrompt quiet;
+            TQORScopedPrompt scoped(quiet);
+            report->SaveToFile(file);
+            EXPECT_TRUE(quiet.Shown().empty());
+        }
+        fs::remove(file);
+        c.Change(*report);
+        TFileWatchingPrompt prompt(file);
+        prompt.Answer(QORIdOK, c.Named);
+        {
+            TQORScopedPrompt scoped(prompt);
+            report->SaveToFile(file);
+        }
+        ASSERT_EQ(prompt.Shown().size(), 1u);
+        EXPECT_EQ(prompt.FileExisted, std::vector<bool>{false});
+        EXPECT_TRUE(fs::exists(file));
+    }
+}

@@ -9,6 +9,8 @@
 #include "reports/rep_table_calc.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
+#include "support/heap_peak.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +229,13 @@ TEST_F(RepTableFile, TablesThatWereNotComputedOrDoNotFitAreRecalculated)
          [this] {
              BuildDemo();
              std::string text = Save(*Report);
-             // The second table's rows gain a parameter's place: "rowParams = 0;" of the second
-             // analysis names region; placing edu as well gives more rows than were saved.
+             // The second table's columns gain a parameter: "colParams = 1;" of the second
+             // analysis names edu; placing the statistics after it gives more data columns
+             // than were saved.
              const std::size_t second = text.find("def analysis", text.find("def analysis") + 1);
              const std::size_t key = text.find("colParams = 1;", second);
              EXPECT_NE(key, std::string::npos);
-             text.replace(key, 14, "colParams = 1, 0;");
+             text.replace(key, 14, "colParams = 1, 2;");
              return text;
          }},
     };
@@ -315,3 +318,122 @@ TEST_F(RepTableFile, PlacementNullAndZero)
 }
 
 } // namespace
+
+// A number that cannot be read, in a layer selection or in a parameter's body, costs its own
+// message: the selection is dropped, and every later statement, table, chart and analysis of
+// the report is read as saved.
+TEST_F(RepTableFile, ABadNumberCostsOneMessageAndTheRestIsRead)
+{
+    BuildDemo();
+    const std::string saved = Save(*Report);
+    const struct {
+        const char* Name;
+        const char* From;
+        const char* To;
+    } places[] = {
+        {"layer item", "selected = 2;", "selected = %;"},
+        {"layer parameter", "parIndex = 4;", "parIndex = %;"},
+        {"parameter's selected item", "def varList\r\n", "def varList\r\n        selected = %;\r\n"},
+    };
+    for (const auto& place : places)
+        for (const char* value : {"x", "1.5", "99999999999", "-2147483648", ""}) {
+            SCOPED_TRACE(std::string(place.Name) + ": " + value);
+            std::string text = saved;
+            const std::size_t at = text.find(place.From);
+            ASSERT_NE(at, std::string::npos);
+            std::string to = place.To;
+            to.replace(to.find('%'), 1, value);
+            text.replace(at, std::strlen(place.From), to);
+            auto messages = MURCreateReportMsgList();
+            auto back = Load(text, *messages);
+            EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+            ASSERT_EQ(back->Root().ChildCount(), 2);
+            for (int a = 0; a < 2; ++a) {
+                auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(a));
+                EXPECT_FALSE(analysis->NeedsRecalc) << a;
+                ASSERT_EQ(analysis->ChildCount(), 1) << a;
+                EXPECT_TRUE(TableOf(*back, a).ValuesLoaded) << a;
+                EXPECT_EQ(TableOf(*back, a).ChildCount(), TableOf(*Report, a).ChildCount()) << a;
+            }
+            EXPECT_EQ(TableOf(*back, 0).SortParams().ColKeys->Count(), 2);
+        }
+}
+
+// Each parameter is placed once, in one dimension: a repeated index costs one message for its
+// statement and places nothing more, however often it is repeated, so that the layout's
+// nesting stays bounded by the analysis's parameters.
+TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
+{
+    TMURRepElemAnalysis& a = AddAnalysis();
+    Question(a, "sex");
+    Question(a, "region");
+    Stats(a);
+    TMURRepElemTable& table = AddTable(a);
+    table.AddRowParam(a.ParList().GetPar(0), false);
+    table.AddColParam(a.ParList().GetPar(1), false);
+    const std::string saved = Save(*Report);
+    std::string many = "1";
+    for (int i = 1; i < 640; ++i)
+        many += ", 1";
+    const struct {
+        const char* Name;
+        std::string Cols;
+        std::string Rows;
+        int ColCount;
+        int RowCount;
+    } cases[] = {
+        {"twice in the columns", "colParams = 1, 1;", "rowParams = 0;", 1, 1},
+        {"640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", 1, 1},
+        {"in the columns and the rows", "colParams = 1, 2;", "rowParams = 0, 1, 0;", 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = saved;
+        text.replace(text.find("colParams = 1;"), 14, c.Cols);
+        text.replace(text.find("rowParams = 0;"), 14, c.Rows);
+        auto messages = MURCreateReportMsgList();
+        auto back = Load(text, *messages);
+        EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+        TMURRepElemTable& read = TableOf(*back, 0);
+        EXPECT_EQ(read.ColParams().Count(), c.ColCount);
+        EXPECT_EQ(read.RowParams().Count(), c.RowCount);
+    }
+}
+
+// Widths, heights and hidden flags are bounded by the grid the table lays out: the values
+// beyond it are counted and dropped with one message, and a long list is read without an
+// object per value (in the sanitizer build, where the heap is counted, a value costs a few
+// bytes of the file's text, not a list element with a copied token).
+TEST_F(RepTableFile, ListsLongerThanTheGridAreCutWithOneMessage)
+{
+    BuildDemo();
+    const std::string saved = Save(*Report);
+    const std::size_t hidden = saved.find("rowHidden = ");
+    ASSERT_NE(hidden, std::string::npos);
+    const std::size_t end = saved.find(';', hidden);
+    const std::string list = saved.substr(hidden, end - hidden);
+    constexpr int Extra = 200000;
+    std::string longer = list;
+    longer.reserve(list.size() + 3 * Extra);
+    for (int i = 0; i < Extra; ++i)
+        longer += ", 1";
+    std::string text = saved;
+    text.replace(hidden, list.size(), longer);
+
+    auto messages = MURCreateReportMsgList();
+    std::unique_ptr<TMURRep> back;
+    const long long peak = HeapPeakOver([&] { back = Load(text, *messages); });
+    EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+    if (messages->Count() > 0)
+        EXPECT_NE(messages->GetMsg(0)->GetText().find("200000"), std::string::npos) << messages->GetMsg(0)->GetText();
+    EXPECT_FALSE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0))->NeedsRecalc);
+    for (int row = 0; row < TableOf(*Report, 0).GetRowCount(); ++row)
+        EXPECT_EQ(TableOf(*back, 0).IsRowHidden(row), TableOf(*Report, 0).IsRowHidden(row)) << row;
+    EXPECT_EQ(Save(*back), saved);
+
+    if (HeapPeakAvailable()) {
+        auto plainMessages = MURCreateReportMsgList();
+        const long long plain = HeapPeakOver([&] { Load(saved, *plainMessages); });
+        EXPECT_LT(peak - plain, 20LL * Extra) << peak << " " << plain;
+    }
+}
