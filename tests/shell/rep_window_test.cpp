@@ -443,3 +443,19 @@ TEST_F(RepWindowTest, PrintingToAPdfPrinterHasPages)
 }
 
 } // namespace
+
+// A save that fails names the file in its box, with the failure in the user's language, and
+// leaves the window modified.
+TEST_F(RepWindowTest, AFailedSaveNamesTheFile)
+{
+    const std::string file = Folder.File("missing-folder/report.wrp");
+    auto* w = Open(DemoReport([](TMURRep&) {}), file);
+    Prompt.Answer(QORIdOK, "Error saving file:");
+    EXPECT_FALSE(w->Save());
+    EXPECT_TRUE(w->GetModified());
+    ASSERT_EQ(Prompt.Shown().size(), 1u);
+    const std::string& text = Prompt.Shown().back().Text;
+    EXPECT_NE(text.find("\"" + file + "\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("<ENU>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<PLK>"), std::string::npos) << text;
+}
