@@ -424,8 +424,9 @@ TEST_F(RepTableFile, ListsLongerThanTheGridAreCutWithOneMessage)
     std::unique_ptr<TMURRep> back;
     const long long peak = HeapPeakOver([&] { back = Load(text, *messages); });
     EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
-    if (messages->Count() > 0)
+    if (messages->Count() > 0) {
         EXPECT_NE(messages->GetMsg(0)->GetText().find("200000"), std::string::npos) << messages->GetMsg(0)->GetText();
+    }
     EXPECT_FALSE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0))->NeedsRecalc);
     for (int row = 0; row < TableOf(*Report, 0).GetRowCount(); ++row)
         EXPECT_EQ(TableOf(*back, 0).IsRowHidden(row), TableOf(*Report, 0).IsRowHidden(row)) << row;
