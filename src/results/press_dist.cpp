@@ -324,7 +324,7 @@ TMURContactSums TMURPressContactPass::ComputeBits(const std::uint64_t* words, st
         }
     };
     TPart total;
-    const std::size_t blocks = (wordCount + MURBlockWords - 1) / MURBlockWords;
+    const std::size_t blocks = MURBlockCount(wordCount * 64);
     if (blocks <= 1)
         sumWords(*this, 0, wordCount, total);
     else

@@ -947,27 +947,10 @@ void TMURRes::PartialCheck(const TMURWorkState& work)
 
 void TMURRes::TakeEstimateBase(TMURWorkState& work)
 {
-    const double* w = work.Manager->Weights();
-    const TMURBits& base = work.BaseCopy;
-    std::pair<double, double> sums{0.0, 0.0};
-    MURSumBlocks(
-        base.Count(), sums,
-        [&](std::size_t block, std::pair<double, double>& part) {
-            const std::size_t k0 = block * MURBlockWords;
-            const std::size_t k1 = std::min(base.WordCount(), k0 + MURBlockWords);
-            for (std::size_t k = k0; k < k1; ++k)
-                ForEachBit(base.Words()[k], k, [&](std::size_t i) {
-                    part.first += 1;
-                    part.second += w[i];
-                });
-        },
-        [](std::pair<double, double>& total, const std::pair<double, double>& part) {
-            total.first += part.first;
-            total.second += part.second;
-        },
-        work.Manager->StopCheck());
-    N = sums.first;
-    NW = sums.second;
+    // The base records' count and weight, summed as every other sum of the manager.
+    const TMURSums sums = work.Manager->Sum({&work.BaseCopy}, {}, false);
+    N = sums.N;
+    NW = sums.W;
     PartialCheck(work);
     N -= work.RemovedN;
     NW -= work.RemovedW;

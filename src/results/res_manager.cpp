@@ -126,28 +126,9 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     Weights_ = weights->Weights();
     if (!Weights_ || Weights_->size() != n)
         Weights_ = std::make_shared<const TDynDoubleArr>(n, 1.0);
-    const double* w = Weights_->data();
-    struct TLayerSums {
-        std::int32_t N = 0;
-        double W = 0;
-    } sums;
-    MURSumBlocks(
-        n, sums,
-        [&](std::size_t block, TLayerSums& part) {
-            const std::size_t k0 = block * MURBlockWords;
-            const std::size_t k1 = std::min(LayerFlags_.WordCount(), k0 + MURBlockWords);
-            for (std::size_t k = k0; k < k1; ++k)
-                ForEachBit(LayerFlags_.Words()[k], k, [&](std::size_t i) {
-                    ++part.N;
-                    part.W += w[i];
-                });
-        },
-        [](TLayerSums& total, const TLayerSums& part) {
-            total.N += part.N;
-            total.W += part.W;
-        },
-        StopCheck());
-    const std::int32_t layerN = sums.N;
+    TMURSums sums;
+    SumCore({&LayerFlags_}, nullptr, nullptr, sums);
+    const auto layerN = static_cast<std::int32_t>(sums.N);
     const double layerW = sums.W;
     LayerN[static_cast<std::size_t>(r)] = layerN;
     LayerW[static_cast<std::size_t>(r)] = layerW;

@@ -18,13 +18,9 @@
 #include "shell/report/rep_window.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
-#include <filesystem>
 
 namespace {
 
@@ -145,28 +141,19 @@ void TMURAppForm::FileOpenActionExecute()
 
 TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& abort)
 {
-    namespace fs = std::filesystem;
     if (!Survey_)
         return nullptr;
     SetLastDialogDir(fileName);
-    // One window per file: the names compare as expanded paths, exactly.
-    std::error_code ec;
-    const fs::path wanted = fs::weakly_canonical(fs::absolute(fileName, ec), ec);
-    for (QMdiSubWindow* sub : MDIArea()->subWindowList()) {
-        auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget());
-        if (!window || window->GetFileName().empty())
-            continue;
-        std::error_code ec2;
-        if (fs::weakly_canonical(fs::absolute(window->GetFileName(), ec2), ec2) != wanted)
-            continue;
+    // One window per file.
+    if (TQORChildFileForm* shown = FindChildByFileName(fileName)) {
         switch (AskYesNoCancel("<PLK>Wybrany plik jest już otwarty.\nPrzejść do jego okna?<ENU>Selected file is "
                                "already opened.\nSwitch to its window?")) {
         case QORIdCancel:
             abort = true;
             return nullptr;
         case QORIdYes:
-            MDIArea()->setActiveSubWindow(sub);
-            return window;
+            ActivateChild(shown);
+            return qobject_cast<TMURRepWindow_Form*>(shown);
         default:
             return nullptr;
         }
@@ -200,16 +187,10 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
 
 bool TMURAppForm::CloseProjectWindows()
 {
-    const QList<QMdiSubWindow*> subs = MDIArea()->subWindowList();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-        auto* window = qobject_cast<TMURRepWindow_Form*>((*it)->widget());
-        if (!window)
-            continue;
-        // The window's own answer: a sub-window closed by Qt is deleted only later.
-        if (!(*it)->close())
+    const QList<TQORChildMDIForm*> children = MDIChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* window = dynamic_cast<TMURRepWindow_Form*>(*it); window && !window->CloseWindow())
             return false;
-        QApplication::processEvents();
-    }
     return true;
 }
 

@@ -71,18 +71,15 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
     ++Calculations;
-    // Under the calculation lock the table is only marked uncalculated.
-    if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped)
+    // The grid pane shows the result and marks the window modified; under the calculation
+    // lock the table is only marked uncalculated and shown again.
+    if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped) {
         Table().Calculated = false;
-    RefreshGrid();
+        RefreshGrid();
+    }
 }
 
-void TMURRepPaneTable_Frame::RefreshGrid()
-{
-    GridPane->RebuildGrid(false);
-    if (TMURRepWindow_Form* window = GetRepWindow())
-        window->SetModified(true);
-}
+void TMURRepPaneTable_Frame::RefreshGrid() { GridPane->RebuildGrid(false); }
 
 void TMURRepPaneTable_Frame::RefreshPane()
 {

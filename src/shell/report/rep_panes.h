@@ -4,8 +4,8 @@
 // (TMURRepElem::Pane) and the pane clears that link when it is freed.
 //
 // Here so far: the base pane, a plain pane for analysis and chart elements that shows the
-// element's caption, and a table pane that calculates its table with MURCalculateTable and
-// shows the stored cell texts in a read-only grid.
+// element's caption, and a table pane that shows its table on the table grid pane, which lays
+// the table out and calculates it.
 #include "reports/rep_elems.h"
 
 #include <QWidget>
@@ -45,7 +45,7 @@ public:
     QLabel* Caption_Label;
 };
 
-// The pane of a table element: the table's cells in visible coordinates, read-only.
+// The pane of a table element: the table on the table grid pane.
 class TMURRepPaneTable_Frame : public TMURRepPane_Frame {
     Q_OBJECT
 public:

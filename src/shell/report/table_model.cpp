@@ -25,12 +25,6 @@ void TMURTableModel::Reload()
     endResetModel();
 }
 
-void TMURTableModel::TextsChanged()
-{
-    if (Rows_ > 0 && Cols_ > 0)
-        emit dataChanged(index(0, 0), index(Rows_ - 1, Cols_ - 1));
-}
-
 void TMURTableModel::Renew()
 {
     Rows_ = Table_.GetVisibleRowCount();

@@ -20,8 +20,6 @@ public:
     TMURRepElemTable& Table() const { return Table_; }
     // Tells the views that the table's layout, order or cells changed: one reset.
     void Reload();
-    // Tells the views that the texts of the cells changed, the layout not.
-    void TextsChanged();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

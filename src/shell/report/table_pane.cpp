@@ -8,17 +8,11 @@
 #include "reports/rep_table.h"
 #include "results/res_cell.h"
 #include "shell/report/table_model.h"
+#include "framework/gui/app_project_form.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
-
-// The busy cursor for a scope; the previous cursor comes back however the scope ends.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Painting of a widget suspended for a scope.
 struct TNoUpdates {
@@ -154,7 +148,7 @@ TMURTableCalcResult TMURTableGridPane::Calculate()
 TMURTableCalcResult TMURTableGridPane::Recalculate(bool rebuild)
 {
     EndCellEdit();
-    TBusyCursor busy;
+    TQORWaitCursor busy;
     // One repaint when all is done.
     TNoUpdates frozen(*Grid_);
     RebuildGrid(rebuild);
