@@ -167,6 +167,23 @@ TEST_F(RepWindowTest, SelectingShowsThePaneCommentsAndNotes)
     EXPECT_EQ(Child(w->Report(), {0})->Notes, "");
 }
 
+// The main window stops painting while a pane is switched; the table's grid must paint again
+// once the main window does.
+TEST_F(RepWindowTest, ATableShownWhilePaintingIsOffPaintsAfterwards)
+{
+    auto* w = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 0; }));
+    TMURRepElem* table = Child(w->Report(), {0, 1});
+    w->setUpdatesEnabled(false);
+    w->SelectElement(table);
+    w->setUpdatesEnabled(true);
+    auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table->Pane);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    for (QWidget* widget : pane->findChildren<QWidget*>())
+        EXPECT_TRUE(widget->updatesEnabled()) << widget->metaObject()->className() << " "
+                                              << widget->objectName().toStdString();
+}
+
 TEST_F(RepWindowTest, RenamingByKeys)
 {
     auto* w = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 0; }));

@@ -5,6 +5,7 @@
 #include "framework/recents.h"
 #include "framework/settings.h"
 #include "framework/status.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/child_mdi.h"
 #include "framework/gui/child_mdi_list.h"
 #include "framework/gui/statusbar.h"
@@ -32,21 +33,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString T(const char* text) { return Q(Tr(text)); }
 
 constexpr int MaxListedWindows = 9;
-
-// Keeps the main window from repainting while the children are rearranged.
-class TRedrawLock {
-public:
-    explicit TRedrawLock(QWidget* w) : W_(w), Was_(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~TRedrawLock()
-    {
-        if (Was_)
-            W_->setUpdatesEnabled(true);
-    }
-
-private:
-    QWidget* W_;
-    bool Was_;
-};
 
 } // namespace
 
@@ -612,7 +598,7 @@ void TQORAppMDIForm::ActivateChild(TQORChildMDIForm* child)
         MDIArea_->setActiveSubWindow(sub);
         return;
     }
-    TRedrawLock lock(this);
+    TQORUpdatesLock lock(this);
     MDIArea_->setActiveSubWindow(sub);
     sub->raise();
 }
@@ -655,7 +641,7 @@ void TQORAppMDIForm::TileChildren(Qt::Orientation orientation)
             subs.append(sub);
     if (subs.isEmpty())
         return;
-    TRedrawLock lock(this);
+    TQORUpdatesLock lock(this);
     const QRect area = MDIArea_->viewport()->rect();
     const int n = static_cast<int>(subs.size());
     for (int i = 0; i < n; ++i) {

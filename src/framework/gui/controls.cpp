@@ -434,3 +434,20 @@ void TQORTreeViewPath::RestoreTo(QTreeWidget* tree) const
     if (found)
         tree->setCurrentItem(found);
 }
+
+// ---- painting suspended ---------------------------------------------------------------------
+
+TQORUpdatesLock::TQORUpdatesLock(QWidget* widget)
+    : Widget_(widget), Owner_(widget && !widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
+{
+    // Switching off sets the widget's own "off" mark; switching on clears it, so only the
+    // lock that set the mark may clear it.
+    if (Owner_)
+        Widget_->setUpdatesEnabled(false);
+}
+
+TQORUpdatesLock::~TQORUpdatesLock()
+{
+    if (Owner_)
+        Widget_->setUpdatesEnabled(true);
+}

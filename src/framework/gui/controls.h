@@ -16,10 +16,29 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 class QListWidget;
 class QTabBar;
 class QTabWidget;
 class QTreeWidget;
+
+// ---- painting suspended ---------------------------------------------------------------------
+
+// Suspends the painting of a widget and its children for a scope. Only a lock that switched
+// the widget's painting off itself switches it on again, so locks nest; and a widget whose
+// painting was off only because its parent's was is never left switched off for good when
+// the parent's painting comes back.
+class TQORUpdatesLock {
+public:
+    explicit TQORUpdatesLock(QWidget* widget);
+    ~TQORUpdatesLock();
+    TQORUpdatesLock(const TQORUpdatesLock&) = delete;
+    TQORUpdatesLock& operator=(const TQORUpdatesLock&) = delete;
+
+private:
+    QWidget* Widget_;
+    bool Owner_;
+};
 
 // ---- edit boxes ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "framework/recents.h"
 #include "framework/shell.h"
 #include "framework/kernel.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/app_gui_form.h"
 #include "framework/gui/app_project_form.h"
 #include "framework/gui/internet.h"
@@ -31,21 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Keeps a widget from repainting for the life of the object.
-class TPaintLock {
-public:
-    explicit TPaintLock(QWidget* w) : W_(w), Was_(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~TPaintLock()
-    {
-        if (Was_)
-            W_->setUpdatesEnabled(true);
-    }
-
-private:
-    QWidget* W_;
-    bool Was_;
-};
 
 void Fill(QWidget* parent, QWidget* child)
 {
@@ -277,7 +263,7 @@ void TQORMasterTOCTreeViewPane::TOCTreeViewChange(QTreeWidgetItem* node)
         return;
     TQORDetailPane* detail = NodeDetail(node);
     {
-        TPaintLock lock(this);
+        TQORUpdatesLock lock(this);
         if (detail)
             detail->show();
         if (TQORDetailPane* old = NodeDetail(CurrentNode_))

@@ -1,6 +1,7 @@
 #include "shell/report/table_pane.h"
 
 #include "framework/gui/chart_view.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/esc_abort.h"
 #include "framework/gui/grid.h"
 #include "framework/services.h"
@@ -11,21 +12,6 @@
 #include "framework/gui/app_project_form.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-// Painting of a widget suspended for a scope.
-struct TNoUpdates {
-    explicit TNoUpdates(QWidget& widget) : Widget(widget), Was(widget.updatesEnabled())
-    {
-        Widget.setUpdatesEnabled(false);
-    }
-    ~TNoUpdates() { Widget.setUpdatesEnabled(Was); }
-    QWidget& Widget;
-    bool Was;
-};
-
-} // namespace
 
 TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
     : QWidget(parent), Table_(table), Model_(new TMURTableModel(table, this)),
@@ -85,7 +71,7 @@ void TMURTableGridPane::SelectFirstResult()
 void TMURTableGridPane::RebuildGrid(bool rebuild)
 {
     EndCellEdit();
-    TNoUpdates frozen(*Grid_);
+    TQORUpdatesLock frozen(Grid_);
     Refreshing_ = true;
     const QModelIndex current = Grid_->currentIndex();
     const int currentCol = current.column();
@@ -125,7 +111,7 @@ TMURTableCalcResult TMURTableGridPane::Calculate()
     TMURTableCalcResult result;
     {
         // The cells change under the views while they are computed; they learn it once below.
-        TNoUpdates frozen(*Grid_);
+        TQORUpdatesLock frozen(Grid_);
         TQOREscAbortCheck esc;
         TQORScopedAbortCheck scopedEsc(esc);
         try {
@@ -150,7 +136,7 @@ TMURTableCalcResult TMURTableGridPane::Recalculate(bool rebuild)
     EndCellEdit();
     TQORWaitCursor busy;
     // One repaint when all is done.
-    TNoUpdates frozen(*Grid_);
+    TQORUpdatesLock frozen(Grid_);
     RebuildGrid(rebuild);
     const TMURTableCalcResult result = Calculate();
     RebuildGrid(false);

@@ -340,3 +340,31 @@ TEST(FileDialogFilters, QtDialogIsSetUpFromTheRequest)
 }
 
 } // namespace
+
+// Painting switched off for a scope comes back exactly as it was, however the locks meet.
+TEST(UpdatesLock, PaintingComesBackAfterNestedAndInheritedLocks)
+{
+    QWidget parent;
+    auto* child = new QWidget(&parent);
+
+    {   // The child locked while its parent's painting is off (the parent's own lock).
+        TQORUpdatesLock outer(&parent);
+        EXPECT_FALSE(child->updatesEnabled());
+        { TQORUpdatesLock inner(child); }
+        EXPECT_FALSE(child->updatesEnabled());
+    }
+    EXPECT_TRUE(parent.updatesEnabled());
+    EXPECT_TRUE(child->updatesEnabled());
+
+    {   // Two locks on one widget: the inner one ending leaves it off.
+        TQORUpdatesLock outer(child);
+        { TQORUpdatesLock inner(child); }
+        EXPECT_FALSE(child->updatesEnabled());
+    }
+    EXPECT_TRUE(child->updatesEnabled());
+
+    // A widget switched off by its owner stays off after a lock.
+    child->setUpdatesEnabled(false);
+    { TQORUpdatesLock lock(child); }
+    EXPECT_FALSE(child->updatesEnabled());
+}
