@@ -31,6 +31,7 @@ QOR_MSG_CLASS(TMURMsgWarning_ListBeyondGrid, TQORMsg::Class, TQORMsgKind_Warning
               "<PLK>Lista dłuższa niż siatka tabeli; pominięto wartości: %s.<ENU>The list is "
               "longer than the table's grid; values dropped: %s.");
 
+class IMURPrintEngine;
 class TMURPar;
 class TMURParList;
 class TMURParSelections;
@@ -233,6 +234,12 @@ public:
     std::int32_t LayerNA = 0;
     std::vector<std::int32_t> ColWidths;
     std::vector<std::int32_t> RowHeights;
+    // Whether ColWidths hold real widths (read with the values, or taken from a grid showing
+    // the table) rather than the defaults of a new layout; printing fits the columns of a
+    // table without them to their texts.
+    bool WidthsStored = false;
+    // Takes the widths and heights of the visible lines (in visible order) as the stored ones.
+    void StoreSizes(const std::vector<int>& colWidths, const std::vector<int>& rowHeights);
     // The layer elements: per layer parameter the element of its selected item, or null.
     const std::vector<std::unique_ptr<TMURResElem>>& LayerElems() const { return LayerElems_; }
 
@@ -291,6 +298,9 @@ private:
     std::vector<double> PrintRowInches_;
     int PrintNextCol_ = 0;
     int PrintNextRow_ = 0;
+    bool PrintWidthsFitted_ = false;
+    // Without stored widths: every visible column as wide as its widest text, within the page.
+    void FitPrintWidths(IMURPrintEngine& engine, int printableWidth);
     // Visible position -> stored line, and display position -> visible lines before it.
     mutable bool VisibleDirty_ = true;
     mutable std::vector<std::int32_t> VisCols_;

@@ -399,6 +399,7 @@ void TMURRepElemTable::DropGrid()
     ColWidths.clear();
     RowHeights.clear();
     ValuesLoaded = false;
+    WidthsStored = false;
     VisibleDirty_ = true;
 }
 
@@ -442,6 +443,7 @@ bool TMURRepElemTable::RestoreValues(const std::vector<double>& results,
     };
     if (colWidths)
         ColWidths = toVector(colWidths, static_cast<std::size_t>(ColCount_), 64);
+    WidthsStored = colWidths != nullptr;
     if (rowHeights)
         RowHeights = toVector(rowHeights, static_cast<std::size_t>(RowCount_), 16);
     ResizeWidthsAndHeights();

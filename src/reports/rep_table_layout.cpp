@@ -586,6 +586,7 @@ void TMURRepElemTable::BuildGrid(bool resetValues)
         ColHidden_.assign(static_cast<std::size_t>(ColCount_), 0);
         RowHidden_.assign(static_cast<std::size_t>(RowCount_), 0);
         ValuesLoaded = false;
+        WidthsStored = false;
     } else {
         for (int col = 0; col < std::min(oldCols, ColCount_) && !oldValues.empty(); ++col)
             for (int row = 0; row < std::min(oldRows, RowCount_); ++row)

@@ -516,6 +516,7 @@ void TMURRepElemTable::BeginPrint()
 {
     TMURRepElem::BeginPrint();
     ResizeWidthsAndHeights();
+    PrintWidthsFitted_ = false;
     PrintNextCol_ = FirstDataCol_;
     PrintNextRow_ = FirstDataRow_;
     const auto [ppiX, ppiY] = MURScreenPpi();
@@ -530,6 +531,56 @@ void TMURRepElemTable::BeginPrint()
         const auto stored = static_cast<std::size_t>(GetDataRow(r));
         PrintRowInches_[static_cast<std::size_t>(r)] = stored < RowHeights.size() ? RowHeights[stored] / ppiY : 0;
     }
+}
+
+void TMURRepElemTable::FitPrintWidths(IMURPrintEngine& engine, int printableWidth)
+{
+    const int cols = GetVisibleColCount(), rows = GetVisibleRowCount();
+    const int resX = engine.ResolutionX();
+    if (resX <= 0 || static_cast<int>(PrintColInches_.size()) != cols)
+        return;
+    engine.SetFont("Arial", 8, false);
+    const int pad = engine.TextWidth("Ag") / 4;
+    // Room for the text and the cell's padding on both sides; no column wider than half the
+    // printable width, so that the row labels and at least one data column share a page.
+    const int least = engine.TextWidth("000") + 2 * pad;
+    const int most = std::max(least, printableWidth / 2);
+    std::vector<int> widths(static_cast<std::size_t>(std::max(cols, 0)), least);
+    for (int row = 1; row < rows; ++row)
+        for (int col = 1; col < cols;) {
+            // A text spanning joined cells to the right shares its width among them.
+            int span = 1;
+            while (col + span < cols && IsMergedWithRight(col + span - 1, row))
+                ++span;
+            const std::string text = GetCellText(col, row);
+            if (!text.empty()) {
+                engine.SetFont("Arial", 8, GetCellFontStyle(col, row) == 1);
+                const int share = (engine.TextWidth(text) + 2 * pad + span - 1) / span;
+                for (int k = col; k < col + span; ++k)
+                    widths[static_cast<std::size_t>(k)] =
+                        std::max(widths[static_cast<std::size_t>(k)], std::min(share, most));
+            }
+            col += span;
+        }
+    for (int col = 1; col < cols; ++col)
+        PrintColInches_[static_cast<std::size_t>(col)] =
+            static_cast<double>(widths[static_cast<std::size_t>(col)]) / resX;
+}
+
+void TMURRepElemTable::StoreSizes(const std::vector<int>& colWidths, const std::vector<int>& rowHeights)
+{
+    ResizeWidthsAndHeights();
+    for (std::size_t c = 0; c < colWidths.size(); ++c) {
+        const auto stored = static_cast<std::size_t>(GetDataCol(static_cast<int>(c)));
+        if (stored < ColWidths.size())
+            ColWidths[stored] = colWidths[c];
+    }
+    for (std::size_t r = 0; r < rowHeights.size(); ++r) {
+        const auto stored = static_cast<std::size_t>(GetDataRow(static_cast<int>(r)));
+        if (stored < RowHeights.size())
+            RowHeights[stored] = rowHeights[r];
+    }
+    WidthsStored = true;
 }
 
 namespace {
@@ -561,10 +612,14 @@ bool TMURRepElemTable::PrintPage(TMURRepPrinter& printer)
         PrintRowInches_.size() != static_cast<std::size_t>(rows))
         BeginPrint();
     const int resX = engine.ResolutionX(), resY = engine.ResolutionY();
-    auto width = [&](int c) { return static_cast<int>(PrintColInches_[static_cast<std::size_t>(c)] * resX + 0.5); };
-    auto height = [&](int r) { return static_cast<int>(PrintRowInches_[static_cast<std::size_t>(r)] * resY + 0.5); };
     const int left = printer.Margins().Left;
     const int right = engine.PageWidth() - printer.Margins().Right;
+    if (!WidthsStored && !PrintWidthsFitted_) {
+        FitPrintWidths(engine, right - left);
+        PrintWidthsFitted_ = true;
+    }
+    auto width = [&](int c) { return static_cast<int>(PrintColInches_[static_cast<std::size_t>(c)] * resX + 0.5); };
+    auto height = [&](int r) { return static_cast<int>(PrintRowInches_[static_cast<std::size_t>(r)] * resY + 0.5); };
     const int bottomLimit = printer.BottomLimit();
 
     // The strip: the row-header columns, then data columns from the next one while they fit

@@ -30,6 +30,8 @@ protected:
                 F.Table->StoredCell(c, r).Text = std::to_string(c) + "/" + std::to_string(r);
         F.Table->LayerNSet = true;
         F.Table->LayerNA = 100;
+        // The cases below print with the widths of a grid that showed the table.
+        F.Table->WidthsStored = true;
     }
     void TearDown() override { MURPrefsBorders() = SavedBorders; }
 
@@ -142,6 +144,7 @@ TEST_F(RepTablePrint, SpanningColumnLabelOnEveryStrip)
     F.Table->AddColParam(&group, false);
     F.Table->AddColParam(&Cols, false);
     F.Table->BuildGrid(true);
+    F.Table->WidthsStored = true;
     ASSERT_EQ(F.Table->GetCellText(4, 1), "");
     TRecordingPrintEngine engine(220, 400, {5, 5, 5, 5});
     ASSERT_EQ(Print(engine), 3);
@@ -162,6 +165,36 @@ TEST_F(RepTablePrint, ScreenResolutionScalesTheCells)
     EXPECT_EQ(pages, 1);
     const std::vector<std::string> texts = engine.PageTexts(1);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "8/13"), texts.end());
+}
+
+// A table no grid has shown holds only default widths: each column is printed as wide as its
+// widest text, so nothing is cut, and no column is wider than half the page.
+TEST_F(RepTablePrint, WithoutStoredWidthsTheColumnsFitTheirTexts)
+{
+    const std::string wide(150, 'w');
+    Inner.Labels[1][0] = wide;
+    F.Table->BuildGrid(true);
+    for (int c = F.Table->FirstDataCol(); c < F.Table->GetColCount(); ++c)
+        for (int r = F.Table->FirstDataRow(); r < F.Table->GetRowCount(); ++r)
+            F.Table->StoredCell(c, r).Text = "15 680 507";
+    ASSERT_FALSE(F.Table->WidthsStored);
+    TRecordingPrintEngine engine(220, 208, {5, 5, 5, 5});
+    const int pages = Print(engine);
+    bool longLabel = false;
+    int wideShortened = 0;
+    for (int page = 1; page <= pages; ++page)
+        for (const std::string& text : engine.PageTexts(page)) {
+            longLabel = longLabel || text == LongLabel;
+            if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) {
+                // Only the text wider than half the page is cut, within that half.
+                EXPECT_EQ(text.substr(0, 10), wide.substr(0, 10));
+                ++wideShortened;
+                EXPECT_LE(text.size(), 105u);
+            }
+            EXPECT_NE(text, "15 680 5...");
+        }
+    EXPECT_TRUE(longLabel);
+    EXPECT_GT(wideShortened, 0);
 }
 
 // A table that was never laid out prints its page and ends.

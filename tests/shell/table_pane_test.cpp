@@ -167,6 +167,21 @@ TEST_F(TablePane, RowHeightFitsTheFont)
     EXPECT_GT(pane.Grid().rowHeight(1), 16);
 }
 
+// The widths the grid fitted are the table's stored ones after a calculation (printing and the
+// report file take them), also with a hidden column in between.
+TEST_F(TablePane, TheGridsWidthsAreStoredInTheTable)
+{
+    TMURTableGridPane pane(nullptr, *F.Table);
+    F.Table->SetColHidden(F.Table->FirstDataCol(), true);
+    ASSERT_EQ(pane.Recalculate(false), TMURTableCalcResult::Calculated);
+    EXPECT_TRUE(F.Table->WidthsStored);
+    for (int col = 0; col < pane.Model().columnCount(); ++col)
+        EXPECT_EQ(F.Table->ColWidths[static_cast<std::size_t>(F.Table->GetDataCol(col))],
+                  pane.Grid().columnWidth(col)) << col;
+    F.Table->BuildGrid(true);
+    EXPECT_FALSE(F.Table->WidthsStored);
+}
+
 TEST_F(TablePane, CalculationAsksOnEscAndResetsTheViewsOnce)
 {
     struct TCase {

@@ -39,7 +39,18 @@ TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
                 Grid_->setRowHeight(row, Table_.RowHeights[static_cast<std::size_t>(stored)]);
         }
     }
+    StoreSizes();
     SelectFirstResult();
+}
+
+void TMURTableGridPane::StoreSizes()
+{
+    std::vector<int> widths, heights;
+    for (int col = 0; col < Model_->columnCount(); ++col)
+        widths.push_back(Grid_->columnWidth(col));
+    for (int row = 0; row < Model_->rowCount(); ++row)
+        heights.push_back(Grid_->rowHeight(row));
+    Table_.StoreSizes(widths, heights);
 }
 
 TMURTableGridPane::~TMURTableGridPane() = default;
@@ -140,6 +151,7 @@ TMURTableCalcResult TMURTableGridPane::Recalculate(bool rebuild)
     RebuildGrid(rebuild);
     const TMURTableCalcResult result = Calculate();
     RebuildGrid(false);
+    StoreSizes();
     return result;
 }
 

@@ -41,6 +41,9 @@ public:
     void FitCells();
     // Ends an open cell editor as if Enter were pressed.
     void EndCellEdit();
+    // Copies the grid's column widths and row heights into the table, where printing and the
+    // report file take them.
+    void StoreSizes();
 
     // Called whenever the pane changed what the report saves (the window marks itself modified).
     std::function<void()> OnModified;
