@@ -52,6 +52,11 @@ TMURObjectDialogFunc SetMURObjectDialog(TMURObjectDialogFunc dialog)
     return std::exchange(ObjectDialog(), std::move(dialog));
 }
 
+int MURRunObjectDialog(TMURPar& par, const std::string& title)
+{
+    return RunDialog(par, title, true, false, nullptr);
+}
+
 void MURSetPlacementContext(TMURPar& par, TMURParList* cols, TMURParSelections* selections, TMURParList* layers,
                             TMURParList* rows)
 {

@@ -31,6 +31,10 @@ using TMURObjectDialogFunc = std::function<int(TMURPar& par, const std::string& 
 // answers Cancel.
 TMURObjectDialogFunc SetMURObjectDialog(TMURObjectDialogFunc dialog);
 
+// Runs the installed dialog of the parameter, titled, as the one step of an edit; answers its
+// modal result.
+int MURRunObjectDialog(TMURPar& par, const std::string& title);
+
 // Sets the parameter's placement context (the lists of its table and that table's selections);
 // with all four none it is cleared.
 void MURSetPlacementContext(TMURPar& par, TMURParList* cols, TMURParSelections* selections, TMURParList* layers,

@@ -1,5 +1,7 @@
 #include "shell/report/rep_panes.h"
 
+#include "framework/lang.h"
+#include "parameters/par_list.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
@@ -34,6 +36,19 @@ TMURRepWindow_Form* TMURRepPane_Frame::GetRepWindow() const
     return MURRepWindowOf(Element_.GetReport());
 }
 
+TMURRepElemAnalysis* TMURRepPane_Frame::GetAnalysisElem() const
+{
+    return TMURRepElemAnalysis::FindElemAnalysis(&Element_);
+}
+
+TMURRepElemTable* TMURRepPane_Frame::GetPaneTableElem() const
+{
+    for (TMURRepElem* elem = &Element_; elem; elem = elem->ParentElem())
+        if (auto* table = dynamic_cast<TMURRepElemTable*>(elem))
+            return table;
+    return nullptr;
+}
+
 TMURRepPanePlain_Frame::TMURRepPanePlain_Frame(QWidget* parent, TMURRepElem& element)
     : TMURRepPane_Frame(parent, element)
 {
@@ -50,17 +65,16 @@ void TMURRepPanePlain_Frame::UpdateControls() { RefreshPane(); }
 void TMURRepPanePlain_Frame::RefreshPane() { Caption_Label->setText(Q(Element().GetCaption())); }
 
 TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table)
-    : TMURRepPane_Frame(parent, table)
+    : TMURRepPaneLayers_Pane(parent, table)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    GridPane = new TMURTableGridPane(this, table);
+    GridPane = new TMURTableGridPane(View_Panel, table);
     GridPane->setObjectName("TableGrid_Pane");
     GridPane->OnModified = [this] {
         if (TMURRepWindow_Form* window = GetRepWindow())
             window->SetModified(true);
     };
-    layout->addWidget(GridPane);
+    View_Panel->layout()->addWidget(GridPane);
+    UpdateLayerN();
 }
 
 TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
@@ -77,6 +91,20 @@ void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
         Table().Calculated = false;
         RefreshGrid();
     }
+    RefreshHeaderCombos();
+    UpdateLayerN();
+}
+
+void TMURRepPaneTable_Frame::SelectionChanged() { Recalculate(true); }
+
+std::string TMURRepPaneTable_Frame::GetParMenuCaption(const TMURPar& par) const
+{
+    const std::string caption = TMURRepPaneLayers_Pane::GetParMenuCaption(par);
+    const char* where = Table().ColParams().IndexOf(&par) >= 0   ? "<PLK>w kolumnach<ENU>in columns"
+                        : Table().RowParams().IndexOf(&par) >= 0 ? "<PLK>w wierszach<ENU>in rows"
+                        : Table().LayerParams().IndexOf(&par) >= 0 ? "<PLK>w warstwach<ENU>in layers"
+                                                                    : nullptr;
+    return where ? caption + " - " + Tr(where) : caption;
 }
 
 void TMURRepPaneTable_Frame::RefreshGrid() { GridPane->RebuildGrid(false); }
@@ -89,13 +117,19 @@ void TMURRepPaneTable_Frame::RefreshPane()
     GridPane->OnModified = std::move(modified);
 }
 
-void TMURRepPaneTable_Frame::UpdateControls() { RefreshPane(); }
+void TMURRepPaneTable_Frame::UpdateControls()
+{
+    TMURRepPaneLayers_Pane::UpdateControls();
+    RefreshPane();
+}
 
 TMURRepPane_Frame* MURCreateElementPane(QWidget* parent, TMURRepElem& element)
 {
     if (auto* table = dynamic_cast<TMURRepElemTable*>(&element))
         return new TMURRepPaneTable_Frame(parent, *table);
-    if (dynamic_cast<TMURRepElemAnalysis*>(&element) || dynamic_cast<TMURRepElemChart*>(&element))
+    if (dynamic_cast<TMURRepElemAnalysis*>(&element))
+        return new TMURRepPaneAnalysis_Frame(parent, element);
+    if (dynamic_cast<TMURRepElemChart*>(&element))
         return new TMURRepPanePlain_Frame(parent, element);
     return nullptr;
 }

@@ -3,14 +3,31 @@
 // the window's pane factory (MURCreateElementPane); the element keeps a link to it
 // (TMURRepElem::Pane) and the pane clears that link when it is freed.
 //
-// Here so far: the base pane, a plain pane for analysis and chart elements that shows the
-// element's caption, and a table pane that shows its table on the table grid pane, which lays
-// the table out and calculates it.
+// The family: the base pane; the analysis panes' base with the parameter menu, the adding,
+// editing and deleting of parameters, their placement into the tables and the record-set and
+// weight boxes; the analysis pane with one dimension pane per parameter; the layers pane with
+// the layer headers of a table; the table pane on the table grid pane; and a plain pane that
+// shows a chart element's caption.
 #include "reports/rep_elems.h"
 
+#include <QFrame>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class QComboBox;
 class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class TMURPar;
+class TMURParClass;
+class TMURParList;
+class TMURParSelections;
+class TMURPivotDimPane;
+class TMURPivotHeaderPanel;
+class TMURRepElemAnalysis;
 class TMURTableGridPane;
 class TMURRepElemTable;
 class TMURRepWindow_Form;
@@ -30,11 +47,145 @@ public:
     virtual bool CloseQuery() { return true; }
     void RefreshPane() override {}
 
+    // The element itself or its nearest analysis above it; the nearest table at or above it.
+    TMURRepElemAnalysis* GetAnalysisElem() const;
+    TMURRepElemTable* GetPaneTableElem() const;
+
 private:
     TMURRepElem& Element_;
 };
 
-// The pane of an analysis or a chart element: the element's caption.
+// Where a parameter newly added to an analysis goes in a table: the answer (MURModalOK,
+// MURModalYesToAll or MURModalCancel) and the choice (0 columns, 1 rows, 2 layers, 3 nowhere).
+// The default asks with the placement dialog; tests install a script.
+using TMURPlacementAsker = std::function<int(TMURRepElemTable& table, int& choice)>;
+TMURPlacementAsker SetMURPlacementAsker(TMURPlacementAsker asker);
+
+// The base of the panes of an analysis and of its tables and charts: they all edit the
+// analysis's parameter list, with its record-set choice and weight.
+class TMURRepPaneAnalysisGen_Frame : public TMURRepPane_Frame {
+    Q_OBJECT
+public:
+    TMURRepPaneAnalysisGen_Frame(QWidget* parent, TMURRepElem& element);
+
+    TMURParList& ParList() const;
+
+    void UpdateControls() override;
+    // Places a parameter newly added to the list into the tables (asking for each).
+    virtual void ParAdded(TMURPar& par);
+    virtual void AddParLike(TMURPar& par);
+    // Deletes the parameter with those that depend on it (asking first when ask).
+    virtual void DeletePar(TMURPar& par, bool ask);
+    virtual void RemovePar(TMURPar& par);
+    virtual void ParEdited(TMURPar& par);
+    virtual void EditPar(TMURPar& par);
+    virtual std::string GetParMenuCaption(const TMURPar& par) const;
+    // The table's lists and selections; none in the analysis pane.
+    virtual TMURParList* GetColPars() const;
+    virtual TMURParList* GetLayerPars() const;
+    virtual TMURParList* GetRowPars() const;
+    virtual TMURParSelections* GetSelections() const;
+    virtual void RebuildView() {}
+
+    // A new parameter of the class through its dialog, then placed.
+    void AddParOfClass(const TMURParClass& cls);
+    void CalculateAllTables();
+    void RefreshAllTables();
+    void RecalculateAnalysis();
+    void RefreshAllHeaderCaptions();
+    void ArrangeToolbar();
+    // The parameter menu as it pops up: "Parameters", then "Edit...", "Add...", "Delete...".
+    QMenu* BuildParMenu();
+
+    QFrame* Tools_Panel;
+    QToolButton* Zoom_SpeedButton;
+    QFrame* AnalysisToolbar_Panel;
+    QLabel* DataBasedOn_Image;
+    QComboBox* DataBasedOn_ComboBox;
+    QLabel* Weight_Image;
+    QComboBox* Weight_ComboBox;
+    QFrame* RepElemsToolbar_Panel;
+    QFrame* View_Panel;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The tables of the analysis, in order.
+    std::vector<TMURRepElemTable*> AnalysisTables() const;
+    // The table's pane when it has one of the layers kind.
+    static class TMURRepPaneLayers_Pane* LayersPaneOf(TMURRepElemTable& table);
+
+private:
+    void FillDataBasedOn();
+    void FillWeightCombo();
+    void FillWeights();
+    void DataBasedOnChanged(int index);
+    void WeightChanged(int index);
+    void DeleteParTree(TMURPar& par);
+    void RemoveDisallowedPars();
+
+    bool HasWeights_ = false;
+    bool Filling_ = false;
+};
+
+// The analysis element's pane: one dimension pane per active parameter.
+class TMURRepPaneAnalysis_Frame : public TMURRepPaneAnalysisGen_Frame {
+    Q_OBJECT
+public:
+    TMURRepPaneAnalysis_Frame(QWidget* parent, TMURRepElem& element);
+
+    void UpdateControls() override;
+    void RemovePar(TMURPar& par) override;
+    void RebuildView() override;
+    void RefreshPane() override;
+    // Every dimension pane min(w, max(w / 2, 300)) wide, w the box's width less the scroll
+    // bar's and 16.
+    void FitWidths();
+
+    QScrollArea* MainScrollBox;
+    const std::vector<TMURPivotDimPane*>& DimPanes() const { return DimPanes_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* ScrollContent_;
+    std::vector<TMURPivotDimPane*> DimPanes_;
+};
+
+// The base of the table and chart panes: the layer panel with a header per layer parameter
+// and the layer's base N.
+class TMURRepPaneLayers_Pane : public TMURRepPaneAnalysisGen_Frame {
+    Q_OBJECT
+public:
+    TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& element);
+
+    TMURParList* GetColPars() const override;
+    TMURParList* GetLayerPars() const override;
+    TMURParList* GetRowPars() const override;
+    TMURParSelections* GetSelections() const override;
+    // A layer header's selected item changed.
+    virtual void SelectionChanged() {}
+
+    void BuildLayerHeaders();
+    void AddLayerHeader(TMURPar& par, int position);
+    void ArrangeLayerHeaders();
+    void UpdateLayerN();
+    void SetLayerHeadersDraggable(bool draggable);
+    void RefreshHeaderCombos();
+    const std::vector<TMURPivotHeaderPanel*>& LayerHeaders() const { return LayerHeaders_; }
+
+    QFrame* Layer_Panel;
+    QLabel* Layer_Caption;
+    QLabel* LayerN_Label;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<TMURPivotHeaderPanel*> LayerHeaders_;
+};
+
+// The pane of a chart element: the element's caption.
 class TMURRepPanePlain_Frame : public TMURRepPane_Frame {
     Q_OBJECT
 public:
@@ -46,7 +197,7 @@ public:
 };
 
 // The pane of a table element: the table on the table grid pane.
-class TMURRepPaneTable_Frame : public TMURRepPane_Frame {
+class TMURRepPaneTable_Frame : public TMURRepPaneLayers_Pane {
     Q_OBJECT
 public:
     TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table);
@@ -59,6 +210,8 @@ public:
     void RefreshGrid();
     void RefreshPane() override;
     void UpdateControls() override;
+    void SelectionChanged() override;
+    std::string GetParMenuCaption(const TMURPar& par) const override;
 
     TMURTableGridPane* GridPane;
     // How often the pane calculated its table.

@@ -1,0 +1,293 @@
+// The panes of an analysis and its tables in a report window: the parameter menu, adding a
+// parameter with its placement into each table, editing, deleting, the record-set and weight
+// boxes and the widths of the analysis pane's dimension panes.
+#include "rep_window_fixture.h"
+
+#include "datakit/survey_info.h"
+#include "parameters/par_list.h"
+#include "shell/analysis/wiz_runner.h"
+#include "shell/report/par_add_dialog.h"
+#include "shell/report/pivot.h"
+#include "shell/report/rep_panes.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class AnalysisPanes : public RepWindowTest {
+protected:
+    void SetUp() override
+    {
+        RepWindowTest::SetUp();
+        SavedDialog_ = SetMURObjectDialog([this](TMURPar& par, const std::string& title, bool, bool, TMURWiz*) {
+            Titles.push_back(title);
+            return Dialog ? Dialog(par) : MURModalCancel;
+        });
+        SavedAsker_ = SetMURPlacementAsker([this](TMURRepElemTable& table, int& choice) {
+            Asked.push_back(table.GetCaption());
+            if (Placements.empty())
+                return MURModalCancel;
+            const auto [answer, where] = Placements.front();
+            Placements.erase(Placements.begin());
+            choice = where;
+            return answer;
+        });
+        Window = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 0; }));
+        Analysis = static_cast<TMURRepElemAnalysis*>(Window->Report().Root().GetChild(0));
+        Window->SelectElement(Analysis);
+        Pane = dynamic_cast<TMURRepPaneAnalysis_Frame*>(Analysis->Pane);
+        ASSERT_NE(Pane, nullptr);
+    }
+    void TearDown() override
+    {
+        SetMURObjectDialog(SavedDialog_);
+        SetMURPlacementAsker(SavedAsker_);
+        RepWindowTest::TearDown();
+    }
+
+    TMURRepElemTable& Table(int i) const { return *static_cast<TMURRepElemTable*>(Analysis->GetChild(i)); }
+    static std::vector<std::string> Texts(const QMenu& menu)
+    {
+        std::vector<std::string> texts;
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            std::string text = action->text().toStdString();
+            if (QMenu* sub = action->menu()) {
+                text += " [";
+                for (QAction* item : sub->actions())
+                    text += item->text().toStdString() + ";";
+                text += "]";
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    // The question parameter asking for the question alone.
+    TMURPar* Added(const char* id) const
+    {
+        for (int i = 0; i < Analysis->ParList().Count(); ++i)
+            if (auto* par = dynamic_cast<TMURParDefQuestions*>(Analysis->ParList().GetPar(i));
+                par && par->Questions.size() == 1 && par->Questions[0] &&
+                par->Questions[0]->GetID() == id)
+                return par;
+        return nullptr;
+    }
+    // The dialog of a new or edited question parameter: it asks for this question.
+    std::function<int(TMURPar&)> ChooseQuestion(const char* id)
+    {
+        return [id](TMURPar& par) {
+            auto& questions = static_cast<TMURParDefQuestions&>(par);
+            questions.Questions = {questions.Survey()->Data()->FindQuestion(id, false)};
+            return MURModalOK;
+        };
+    }
+
+    TMURRepWindow_Form* Window = nullptr;
+    TMURRepElemAnalysis* Analysis = nullptr;
+    TMURRepPaneAnalysis_Frame* Pane = nullptr;
+    std::function<int(TMURPar&)> Dialog;
+    std::vector<std::pair<int, int>> Placements; // (answer, choice) per question asked
+    std::vector<std::string> Asked, Titles;
+
+private:
+    TMURObjectDialogFunc SavedDialog_;
+    TMURPlacementAsker SavedAsker_;
+};
+
+TEST_F(AnalysisPanes, TheParameterMenuListsEachClassOnceAndSeveralOfAClassInASubmenu)
+{
+    std::unique_ptr<QMenu> menu(Pane->BuildParMenu());
+    const std::vector<std::string> texts = Texts(*menu);
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "Parameters");
+    EXPECT_EQ(texts[1], "Edit...");
+    // Two question parameters: one submenu under the kind's name, each under its caption.
+    EXPECT_EQ(texts[2].rfind("Questions [", 0), 0u) << texts[2];
+    EXPECT_EQ(texts[2], "Questions [Questions 1;Questions 2;]");
+    const auto add = std::find(texts.begin(), texts.end(), "Add...");
+    ASSERT_NE(add, texts.end());
+    EXPECT_EQ(std::count(add, texts.end(), "Questions"), 1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Delete..."), texts.end());
+
+    // In a table's pane each question's caption says where the table holds it.
+    Window->SelectElement(&Table(0));
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
+    ASSERT_NE(tablePane, nullptr);
+    std::unique_ptr<QMenu> tableMenu(tablePane->BuildParMenu());
+    const std::string edit = Texts(*tableMenu)[2];
+    EXPECT_NE(edit.find(" - in rows"), std::string::npos) << edit;
+    EXPECT_NE(edit.find(" - in columns"), std::string::npos) << edit;
+}
+
+// A question added to an analysis of two tables is placed as each question answers; All
+// takes the choice for the tables left; Cancel stops; nowhere only joins the list.
+TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, int>> Answers;
+        int Asked;
+        std::vector<int> Where; // per table: 0 columns, 1 rows, 2 layers, -1 nowhere
+        int Remembered;
+    } cases[] = {
+        {"rows, then columns", {{MURModalOK, 1}, {MURModalOK, 0}}, 2, {1, 0}, 0},
+        {"All with layers", {{MURModalYesToAll, 2}}, 1, {2, 2}, 2},
+        {"rows, then Cancel", {{MURModalOK, 1}, {MURModalCancel, 1}}, 2, {1, -1}, 1},
+        {"nowhere for both", {{MURModalYesToAll, 3}}, 1, {-1, -1}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Placements = c.Answers;
+        Asked.clear();
+        Dialog = ChooseQuestion("educ");
+        const int before = Analysis->ParList().Count();
+        Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+        ASSERT_EQ(Analysis->ParList().Count(), before + 1);
+        TMURPar* added = Added("educ");
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(static_cast<int>(Asked.size()), c.Asked);
+        for (int t = 0; t < 2; ++t) {
+            const TMURRepElemTable& table = Table(t);
+            const int where = table.ColParams().IndexOf(added) >= 0   ? 0
+                              : table.RowParams().IndexOf(added) >= 0 ? 1
+                              : table.LayerParams().IndexOf(added) >= 0 ? 2
+                                                                         : -1;
+            EXPECT_EQ(where, c.Where[static_cast<std::size_t>(t)]) << "table " << t;
+        }
+        // The analysis pane shows the new parameter; placed tables were laid out again.
+        EXPECT_EQ(static_cast<int>(Pane->DimPanes().size()), Analysis->ParList().CountActive());
+        if (c.Where[0] == 2)
+            EXPECT_TRUE(Table(0).LayerNSet || Table(0).Calculated);
+        Prompt.Answer(QORIdYes, "Would you like to delete parameter");
+        Pane->DeletePar(*added, true);
+        EXPECT_EQ(Analysis->ParList().Count(), before);
+        for (int t = 0; t < 2; ++t)
+            for (const TMURParList* list : {&Table(t).ColParams(), &Table(t).RowParams(), &Table(t).LayerParams()})
+                EXPECT_LT(list->IndexOf(added), 0);
+    }
+}
+
+// A layer parameter deleted leaves no selection behind: the report then reads back without
+// a message.
+TEST_F(AnalysisPanes, ADeletedLayerParameterLeavesNoSelection)
+{
+    Placements = {{MURModalYesToAll, 2}};
+    Dialog = ChooseQuestion("region");
+    Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+    TMURPar* region = Added("region");
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(Table(0).LayerParams().IndexOf(region), 0);
+    Table(0).Selections().SetSelected(*region, 2);
+    Window->SelectElement(&Table(0));
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
+    ASSERT_NE(tablePane, nullptr);
+    ASSERT_EQ(tablePane->LayerHeaders().size(), 1u);
+    Prompt.Answer(QORIdNo, "Would you like to delete parameter: ");
+    tablePane->DeletePar(*region, true);
+    EXPECT_GE(Table(0).LayerParams().IndexOf(region), 0); // No keeps it
+    Prompt.Answer(QORIdYes, "Would you like to delete parameter: ");
+    tablePane->DeletePar(*region, true);
+    EXPECT_TRUE(tablePane->LayerHeaders().empty());
+    EXPECT_EQ(Table(0).LayerParams().Count(), 0);
+    std::string saved;
+    Window->Report().SaveToStream(saved);
+    EXPECT_EQ(saved.find("parSelections"), std::string::npos);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(Window->Report().Survey());
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+}
+
+// Editing runs the dialog titled "Edit..." with the table's context, cleared afterwards; a
+// parameter left empty is deleted without a question.
+TEST_F(AnalysisPanes, EditingKeepsOrDeletesTheParameter)
+{
+    TMURPar* sex = Analysis->ParList().GetPar(0);
+    Window->SelectElement(&Table(0));
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
+    ASSERT_NE(tablePane, nullptr);
+    TQORObject* context = nullptr;
+    Dialog = [&](TMURPar& par) {
+        context = par.ColList;
+        static_cast<TMURParDefQuestions&>(par).Questions = {par.Survey()->Data()->FindQuestion("educ", false)};
+        return MURModalOK;
+    };
+    tablePane->EditPar(*sex);
+    EXPECT_EQ(Titles.back(), "Edit...");
+    EXPECT_EQ(context, &Table(0).ColParams());
+    EXPECT_EQ(sex->ColList, nullptr);
+    EXPECT_EQ(Added("educ"), sex);
+    EXPECT_TRUE(Window->GetModified());
+
+    Dialog = [](TMURPar& par) {
+        static_cast<TMURParDefQuestions&>(par).Questions.clear();
+        return MURModalOK;
+    };
+    const int before = Analysis->ParList().Count();
+    tablePane->EditPar(*sex);
+    EXPECT_EQ(Analysis->ParList().Count(), before - 1);
+    EXPECT_TRUE(Prompt.Shown().empty());
+}
+
+// The dimension panes are min(w, max(w / 2, 300)) wide, w the scroll box's width less its
+// scroll bar's and 16.
+TEST_F(AnalysisPanes, DimensionPanesFollowTheWidth)
+{
+    const int bar = Pane->MainScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const auto& [width, expected] : {std::pair{500, 300}, std::pair{1000, (1000 - bar - 16) / 2}}) {
+        Pane->MainScrollBox->resize(width, 400);
+        Pane->FitWidths();
+        ASSERT_FALSE(Pane->DimPanes().empty());
+        for (TMURPivotDimPane* dim : Pane->DimPanes())
+            EXPECT_EQ(dim->width(), expected) << width;
+    }
+}
+
+// The record-set box is shown with more than one choice, disabled when the survey fixes the
+// choice; the weight box lists the no-weighting entry and the weights.
+TEST_F(AnalysisPanes, RecordSetAndWeightBoxes)
+{
+    TMURSurvey& survey = *Analysis->Survey();
+    Pane->ArrangeToolbar();
+    EXPECT_EQ(Pane->DataBasedOn_ComboBox->count(), survey.DataBasedOnList().Count());
+    EXPECT_EQ(!Pane->DataBasedOn_ComboBox->isHidden(), survey.DataBasedOnList().Count() > 1);
+    EXPECT_TRUE(Pane->DataBasedOn_ComboBox->isEnabled());
+    const std::uint8_t fixed = survey.Info()->FixedRecordsets;
+    survey.Info()->FixedRecordsets = 1;
+    Pane->ArrangeToolbar();
+    EXPECT_FALSE(Pane->DataBasedOn_ComboBox->isEnabled());
+    survey.Info()->FixedRecordsets = fixed;
+    Pane->ArrangeToolbar();
+    EXPECT_GT(Pane->Weight_ComboBox->count(), 1);
+    Pane->UpdateControls();
+    EXPECT_EQ(Pane->Weight_ComboBox->currentData().value<void*>(), Analysis->ParList().Weight);
+}
+
+// The placement dialog proposes the last answer, layers at first; a double click on a choice
+// closes it with OK.
+TEST(ParAddDialog, ProposesTheLastAnswerAndClosesOnADoubleClick)
+{
+    ScopedLanguage english{"enu"};
+    RegisterTestParameters();
+    TMURRepElemTable table(nullptr, &DemoReportSurvey());
+    TMURParAddDialog_Form::RememberedChoice() = 2;
+    auto first = CreateForm<TMURParAddDialog_Form>(nullptr, table);
+    EXPECT_TRUE(first->AddToLayersRadioButton->isChecked());
+    first->AddToRowsRadioButton->setChecked(true);
+    first->done(QDialog::Rejected); // the cancelled question still remembers rows
+    auto second = CreateForm<TMURParAddDialog_Form>(nullptr, table);
+    EXPECT_TRUE(second->AddToRowsRadioButton->isChecked());
+    QTimer::singleShot(0, second.get(), [&] { QTest::mouseDClick(second->AddToColsRadioButton, Qt::LeftButton); });
+    EXPECT_EQ(second->exec(), QDialog::Accepted);
+    EXPECT_EQ(second->Choice(), 0);
+    EXPECT_EQ(TMURParAddDialog_Form::RememberedChoice(), 0);
+}
+
+} // namespace
