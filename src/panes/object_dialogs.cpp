@@ -27,9 +27,10 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The definitions load/save dialog unless another one is installed.
 IMURDefsLoadSaveDialog*& DefsDialog()
 {
-    static IMURDefsLoadSaveDialog* dialog = nullptr;
+    static IMURDefsLoadSaveDialog* dialog = &MURStandardDefsLoadSaveDialog();
     return dialog;
 }
 
