@@ -3,6 +3,7 @@
 // chart preview, and the object dialogs' Save and Load through it.
 #include "dialog_fixture.h"
 
+#include "datakit/datakit_messages.h"
 #include "framework/chart.h"
 #include "framework/dialogs.h"
 #include "framework/prompt.h"
@@ -15,7 +16,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QAbstractAxis>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -334,6 +338,123 @@ TEST_F(LoadSaveTest, ChartTemplatePreview)
         EXPECT_EQ(pane->PreviewModel()->Series[0]->Points.size(), 5u);
     }
     EXPECT_TRUE(Prompt.Shown().empty());
+}
+
+
+// The read-errors button opens the list of the definition's report messages (elements the
+// survey lacks); other kinds count for the enabling but are not listed.
+TEST_F(LoadSaveTest, ReadMessagesOfADefinition)
+{
+    const std::string path = WriteFile("msgs.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(false, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    QTreeWidget* toc = pane->TOC_TreeView;
+    auto elemAt = [&](int row) { return dynamic_cast<TMURRWObjectFileElem*>(ItemObject(toc->topLevelItem(row))); };
+    elemAt(1)->Messages().Add(CreateRepOutInfo(TMUBRepInfo_QuestionNotFound, TQORTextPos{}, "q77"));
+    elemAt(1)->Messages().Add(std::make_unique<TQORMsg>(TQORMsgKind_Warning, "<PLK>Ostrzeżenie<ENU>A warning", TQORTextPos{}));
+    elemAt(2)->Messages().Add(std::make_unique<TQORMsg>(TQORMsgKind_Warning, "<PLK>Ostrzeżenie<ENU>A warning", TQORTextPos{}));
+
+    const struct {
+        int Row;
+        bool Enabled;
+        const char* Listed;
+    } cases[] = {{0, false, nullptr}, {1, true, "Question with (ID: q77) not found."}, {2, true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        toc->setCurrentItem(toc->topLevelItem(c.Row));
+        pane->ApplicationEventsIdle();
+        EXPECT_EQ(pane->ReadError_Action->isEnabled(), c.Enabled);
+        if (!c.Listed)
+            continue;
+        std::string listed = "not shown";
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<TMURErrorListDialog_Form*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            listed = list->ErrorList_Memo->toPlainText().toStdString();
+            list->accept();
+        });
+        pane->ReadError_Action->trigger();
+        EXPECT_EQ(listed, c.Listed);
+    }
+}
+
+// The Delete key on the contents list asks first; a double click in load mode loads.
+TEST_F(LoadSaveTest, DeleteKeyAsksAndDoubleClickLoads)
+{
+    const std::string path = WriteFile("keys.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(false, *par, path);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    QTreeWidget* toc = pane->TOC_TreeView;
+    toc->setFocus();
+    toc->setCurrentItem(toc->topLevelItem(0));
+    Prompt.Answer(QORIdNo, "Delete definition \"A\"?");
+    QTest::keyClick(toc, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*dialog), "A B C");
+    Prompt.Answer(QORIdYes, "Delete definition \"A\"?");
+    QTest::keyClick(toc, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*dialog), "B C");
+    EXPECT_TRUE(pane->Modified());
+
+    // Renaming by F2 marks the list changed too; Enter on the dialog then asks to save.
+    toc->setCurrentItem(toc->topLevelItem(0));
+    QTest::keyClick(toc, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("B2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Captions(*dialog), "B2 C");
+
+    Prompt.Answer(QORIdYes, "Save changes?");
+    const QPoint at = toc->visualItemRect(toc->topLevelItem(1)).center();
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(toc->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(pane->SelectedElem()->Object()->GetName(), "C");
+    EXPECT_EQ(NamesIn(path), "B2 C");
+}
+
+// A long file name is shortened to fit its panel; the tooltip keeps it whole.
+TEST_F(LoadSaveTest, TheFileNameFitsItsPanel)
+{
+    const std::string folder = Path("a-rather-long-folder-name/and-another-long-folder-name/and-a-third");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/definitions-with-a-long-name.wqt";
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    dialog->resize(300, 300);
+    dialog->show();
+    QApplication::processEvents();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    const QString shown = pane->FileName_Label->text();
+    EXPECT_LT(shown.size(), static_cast<int>(path.size()));
+    EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(pane->FileName_Label->font()).horizontalAdvance(shown), pane->FileName_Panel->width() - 10);
+    EXPECT_EQ(pane->FileName_Label->toolTip().toStdString(), path);
+}
+
+// A write that fails names the file; the new definition goes again and the dialog stays.
+TEST_F(LoadSaveTest, AFailedWriteKeepsTheDialogOpen)
+{
+    std::filesystem::create_directories(Path("gone"));
+    const std::string path = Path("gone/defs.wqt");
+    std::filesystem::copy_file(WriteFile("defs.wqt"), path);
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    std::filesystem::remove_all(Path("gone"));
+    pane->Name_Edit->setText("New");
+    Prompt.Answer(QORIdOK, "defs.wqt");
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(Closed, 0);
+    EXPECT_EQ(pane->DefinitionsFile()->Elems().Count(), 3);
+    EXPECT_EQ(Prompt.Remaining(), 0u);
 }
 
 class LoadSaveDialogTest : public DialogTest {
