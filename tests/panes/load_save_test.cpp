@@ -114,33 +114,42 @@ protected:
 
 TEST_F(LoadSaveTest, SavingNewThenOverANameInOtherLetters)
 {
-    const std::string path = Path("new.wqt");
-    auto first = Multi("", "s1", {"a1"});
-    {
-        auto dialog = Dialog(true, *first, path);
-        EXPECT_TRUE(std::filesystem::exists(path)) << "the file is created at once";
-        EXPECT_EQ(Captions(*dialog), "");
-        dialog->Pane()->Name_Edit->setText("questions");
-        dialog->done(QDialog::Accepted);
-        EXPECT_EQ(Closed, 1);
-    }
-    EXPECT_EQ(NamesIn(path), "questions");
+    const struct {
+        const char* Saved;
+        const char* Typed;
+    } cases[] = {{"questions", "QUESTIONS"}, {"Płeć", "PŁEĆ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Closed = 0;
+        const std::string path = Path(std::string(c.Saved) + ".wqt");
+        auto first = Multi("", "s1", {"a1"});
+        {
+            auto dialog = Dialog(true, *first, path);
+            EXPECT_TRUE(std::filesystem::exists(path)) << "the file is created at once";
+            EXPECT_EQ(Captions(*dialog), "");
+            dialog->Pane()->Name_Edit->setText(QString::fromStdString(c.Saved));
+            dialog->done(QDialog::Accepted);
+            EXPECT_EQ(Closed, 1);
+        }
+        EXPECT_EQ(NamesIn(path), c.Saved);
 
-    auto second = Multi("", "s2", {"b1", "b2"});
-    auto dialog = Dialog(true, *second, path);
-    EXPECT_EQ(Captions(*dialog), "questions");
-    dialog->Pane()->Name_Edit->setText("QUESTIONS");
-    Prompt.Answer(QORIdYes, "Overwrite definition \"QUESTIONS\"?");
-    dialog->done(QDialog::Accepted);
-    EXPECT_EQ(Closed, 2);
-    EXPECT_EQ(NamesIn(path), "QUESTIONS") << "overwritten under the name typed";
-    TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
-    file.LoadFromFile(path, &TTestMulti::MetaClass());
-    auto* saved = dynamic_cast<TTestMulti*>(file.Elems()[0]->Object());
-    ASSERT_NE(saved, nullptr);
-    ASSERT_EQ(saved->SubPars().Count(), 1);
-    EXPECT_EQ(saved->SubPars()[0]->GetName(), "s2");
-    EXPECT_EQ(saved->SubPars()[0]->Elems().Count(), 2);
+        auto second = Multi("", "s2", {"b1", "b2"});
+        auto dialog = Dialog(true, *second, path);
+        EXPECT_EQ(Captions(*dialog), c.Saved);
+        dialog->Pane()->Name_Edit->setText(QString::fromStdString(c.Typed));
+        Prompt.Answer(QORIdYes, std::string("Overwrite definition \"") + c.Typed + "\"?");
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(Closed, 2);
+        EXPECT_EQ(NamesIn(path), c.Typed) << "overwritten under the name typed";
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        file.LoadFromFile(path, &TTestMulti::MetaClass());
+        ASSERT_EQ(file.Elems().Count(), 1);
+        auto* saved = dynamic_cast<TTestMulti*>(file.Elems()[0]->Object());
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->SubPars().Count(), 1);
+        EXPECT_EQ(saved->SubPars()[0]->GetName(), "s2");
+        EXPECT_EQ(saved->SubPars()[0]->Elems().Count(), 2);
+    }
 }
 
 TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)

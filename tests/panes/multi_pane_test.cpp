@@ -42,6 +42,8 @@ public:
                 const std::string key = AvailableList->item(i)->text().toStdString();
                 TMURSubElem* elem = subPar.Elems().AddNew(std::make_unique<TTestSubElem>(key));
                 AddElemNode(node, key, elem);
+                if (Raise)
+                    throw EQORException("<PLK>Błąd<ENU>Failure");
             }
     }
     void SubParElemsDeleted(TMURSubPar& subPar) override { ElemsDeleted.push_back(subPar.GetName()); }
@@ -55,6 +57,7 @@ public:
 
     QListWidget* AvailableList;
     std::vector<std::string> ElemsDeleted;
+    bool Raise = false;
 };
 QOR_PANE_CLASS_IMPL(TKeysMultiPane, TMURLastParDlgLayout)
 
@@ -267,6 +270,26 @@ TEST_F(MultiPaneTest, ActionsChangeTheTreeAndTheParameterTogether)
         c.Act(*pane);
         EXPECT_EQ(DescribeTree(pane->SubPar_TreeView), c.Tree);
         EXPECT_EQ(DescribePar(*Par), c.Par);
+        EXPECT_TRUE(pane->SubPar_TreeView->updatesEnabled());
+        Host.reset();
+    }
+}
+
+// A subclass that raises while it adds leaves the parameter and the tree as they were.
+TEST_F(MultiPaneTest, ARaisingRefillLeavesTheParameterAsItWas)
+{
+    for (const int mode : {TMURParMultiPane_Pane::AddNew, TMURParMultiPane_Pane::AddReplace}) {
+        SCOPED_TRACE(mode);
+        Par = std::make_unique<TTestMulti>(Survey.get());
+        TKeysMultiPane* pane = Open(1);
+        SelectNodes(pane->SubPar_TreeView, {Node(pane->SubPar_TreeView, 0)});
+        pane->Choose({"a3"});
+        pane->Raise = true;
+        EXPECT_THROW(pane->AddToSubPar(mode), EQORException);
+        EXPECT_TRUE(pane->SubPar_TreeView->updatesEnabled());
+        EXPECT_EQ(DescribeTree(pane->SubPar_TreeView), "A{1}[a1,a2] B{0}[b1]");
+        EXPECT_EQ(DescribePar(*Par), "A(a1,a2) Bg(b1)");
+        EXPECT_EQ(ItemObject(Node(pane->SubPar_TreeView, 0, 0)), Par->SubPars()[0]->Elems().GetElem(0));
         Host.reset();
     }
 }

@@ -343,8 +343,9 @@ void TMURParMultiPane_Pane::AddSelected() { AddToSubPar(IsComplexForm() ? AddNew
 
 void TMURParMultiPane_Pane::AddToSubPar(int mode)
 {
-    TUpdatesGuard windowUpdates(this);
+    // The tree's own state is taken before the pane's guard disables it with the pane.
     TUpdatesGuard treeUpdates(SubPar_TreeView);
+    TUpdatesGuard windowUpdates(this);
     TMURSubParList& subPars = GetParMulti().SubPars();
     QTreeWidgetItem* node = GetCurrentSubParNode();
     TMURSubPar* subPar = NodeSubPar(node);
@@ -377,27 +378,38 @@ void TMURParMultiPane_Pane::AddToSubPar(int mode)
     default:
         return;
     }
-    AddAvailableToSubPar(*subPar, node);
-    SubPar_TreeView->setCurrentItem(node);
-    UpdateSubParTexts();
-    if (mode == AddNew && node->childCount() == 0) {
-        subPars.RemoveAndFree(subPar);
-        delete node;
-        return;
-    }
-    if (mode == AddReplace) {
-        if (node->childCount() == 0) {
-            // Nothing came in: the old sub-parameter and its nodes come back.
+    // A new sub-parameter that got nothing goes; a replaced one that got nothing comes back
+    // with its old elements and their nodes.
+    auto undo = [&] {
+        if (mode == AddNew) {
+            subPars.RemoveAndFree(subPar);
+            delete node;
+        } else if (mode == AddReplace) {
+            qDeleteAll(node->takeChildren());
             const int index = subPars.IndexOf(subPar);
             subPars.Delete(index);
             subPar = static_cast<TMURSubPar*>(replaced.get());
             subPars.Insert(index, std::unique_ptr<TMURSubPar>(static_cast<TMURSubPar*>(replaced.release())));
             SetItemObject(node, subPar);
             node->addChildren(replacedNodes);
-            UpdateSubParTexts();
-        } else {
-            qDeleteAll(replacedNodes);
+            replacedNodes.clear();
         }
+    };
+    try {
+        AddAvailableToSubPar(*subPar, node);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    SubPar_TreeView->setCurrentItem(node);
+    UpdateSubParTexts();
+    if (node->childCount() == 0 && (mode == AddNew || mode == AddReplace)) {
+        undo();
+        if (mode == AddNew)
+            return;
+        UpdateSubParTexts();
+    } else if (mode == AddReplace) {
+        qDeleteAll(replacedNodes);
     }
     node->setText(0, Q(subPar->GetName()));
     SetTreeNodeImageDeep(node, subPar->GetImageIndex());
