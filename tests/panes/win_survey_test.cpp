@@ -5,6 +5,7 @@
 
 #include "demo_survey/demo_survey.h"
 #include "framework/prompt.h"
+#include "panes/view_sinks.h"
 #include "panes/win_survey.h"
 #include "parameters/pane_registry.h"
 #include "parameters/press_pars.h"
@@ -206,6 +207,95 @@ TEST_F(WinSurveyTest, ThePictureBlockGivesThePictureOrNone)
         EXPECT_EQ(picture->Image.size(), c.Size);
         EXPECT_EQ(survey->Info()->Picture(), picture);
     }
+}
+
+
+// A pane showing the survey's question tree on the Available side, keeping its layout.
+class TQuestionTreePane : public TMURParPanelWithTabs_Frame {
+    QOR_PANE_CLASS(TQuestionTreePane)
+public:
+    TQuestionTreePane(QWidget* owner, TMURRWObject& object) : TMURParPanelWithTabs_Frame(owner, object)
+    {
+        Tree = new QTreeWidget(Available_TabSheet);
+        Tree->setHeaderHidden(true);
+        AvailableLayout->addWidget(Tree, 1);
+    }
+    void FillAvailable() override
+    {
+        Tree->clear();
+        TMURTreeWidgetSink sink(Tree);
+        GetPar().Survey()->Data()->AddToTreeView(sink, false);
+    }
+    TQORTreeViewLayout& Layout() const
+    {
+        return static_cast<TMURLastParDlgLayoutWithTreeView&>(GetLastLayout()).TreeViewLayout;
+    }
+    void SaveLastLayout() override { Layout().StoreFrom(Tree); }
+    void RestoreLastLayout() override { Layout().RestoreTo(Tree); }
+
+    QTreeWidget* Tree;
+};
+QOR_PANE_CLASS_IMPL(TQuestionTreePane, TMURLastParDlgLayoutWithTreeView)
+
+// The demo survey closed and opened again: the layout kept from the first opening is
+// restored by node index on the new survey's objects.
+TEST_F(WinSurveyTest, AReopenedSurveyRestoresTheLayoutByIndex)
+{
+    const std::string file = Folder.File("demo.wsv");
+    WriteSurveyFile(file, DemoSurveyData(20, 20));
+    struct TState {
+        QString Selected;
+        std::vector<int> Expanded;
+    };
+    auto state = [](const QTreeWidget* tree) {
+        TState s;
+        if (tree->currentItem())
+            s.Selected = tree->currentItem()->text(0);
+        for (int i = 0; i < TreeNodeCount(tree); ++i)
+            if (TreeNodeAt(tree, i)->isExpanded())
+                s.Expanded.push_back(i);
+        return s;
+    };
+    auto open = [&](std::unique_ptr<TMURWinSurvey>& survey, std::unique_ptr<TTestMulti>& par,
+                    std::unique_ptr<QWidget>& host) {
+        survey = OpenWinSurvey(file);
+        par = std::make_unique<TTestMulti>(survey.get());
+        host = std::make_unique<QWidget>();
+        auto* pane = static_cast<TQuestionTreePane*>(TQuestionTreePane::PaneClass().Create(host.get(), *par));
+        pane->FillAvailable();
+        return pane;
+    };
+
+    TState before;
+    {
+        std::unique_ptr<TMURWinSurvey> survey;
+        std::unique_ptr<TTestMulti> par;
+        std::unique_ptr<QWidget> host;
+        TQuestionTreePane* pane = open(survey, par, host);
+        QTreeWidget* tree = pane->Tree;
+        // The last folder with children is opened and its last question selected.
+        QTreeWidgetItem* folder = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->childCount() > 0)
+                folder = tree->topLevelItem(i);
+        ASSERT_NE(folder, nullptr);
+        folder->setExpanded(true);
+        tree->setCurrentItem(folder->child(folder->childCount() - 1));
+        before = state(tree);
+        ASSERT_FALSE(before.Expanded.empty());
+        pane->SaveLastLayout();
+        host.reset();
+        par.reset();
+    }
+    std::unique_ptr<TMURWinSurvey> survey;
+    std::unique_ptr<TTestMulti> par;
+    std::unique_ptr<QWidget> host;
+    TQuestionTreePane* pane = open(survey, par, host);
+    EXPECT_TRUE(state(pane->Tree).Expanded.empty());
+    pane->RestoreLastLayout();
+    const TState after = state(pane->Tree);
+    EXPECT_EQ(after.Selected, before.Selected);
+    EXPECT_EQ(after.Expanded, before.Expanded);
 }
 
 } // namespace

@@ -1,0 +1,554 @@
+// The definitions load/save dialog over files in a folder of the test's own: saving new and
+// over a name, the list edits and what reaches the disk, files that did not read whole, the
+// chart preview, and the object dialogs' Save and Load through it.
+#include "dialog_fixture.h"
+
+#include "datakit/datakit_messages.h"
+#include "framework/chart.h"
+#include "framework/dialogs.h"
+#include "framework/prompt.h"
+#include "panes/general/load_save.h"
+#include "parameters/chart_template.h"
+#include "parameters/rw_object_files.h"
+#include "support/read_text.h"
+#include "support/scratch_folder.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QAbstractAxis>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class LoadSaveTest : public TScratchFolderTest {
+protected:
+    LoadSaveTest() : TScratchFolderTest("qor-load-save") {}
+    void SetUp() override
+    {
+        TScratchFolderTest::SetUp();
+        ClearRWObjectClasses();
+        RegisterRWObjectClass(TTestMulti::MetaClass());
+        RegisterRWObjectClass(TNamedMulti::MetaClass());
+        RegisterRWObjectClass(TMURChartTemplate::MetaClass());
+    }
+    void TearDown() override
+    {
+        ClearRWObjectClasses();
+        TScratchFolderTest::TearDown();
+    }
+
+    std::unique_ptr<TTestMulti> Multi(const std::string& name, const std::string& sub, std::vector<std::string> keys)
+    {
+        auto par = std::make_unique<TTestMulti>(Survey.get());
+        par->SetName(name);
+        par->Add(sub, std::move(keys));
+        return par;
+    }
+    // A parameters file holding the test parameters A(a1), B(b1), C(c1) and whatever the
+    // caller adds.
+    std::string WriteFile(const std::string& name, std::function<void(TMURRWObjectFile&)> more = {})
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        for (const char* n : {"A", "B", "C"})
+            file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Multi(n, std::string("s") + n, {"e1"})));
+        if (more)
+            more(file);
+        const std::string path = Path(name);
+        file.SaveToFile(path);
+        return path;
+    }
+    // The names of the test parameters in the file, in order.
+    std::string NamesIn(const std::string& path)
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        file.LoadFromFile(path, &TTestMulti::MetaClass());
+        std::string out;
+        for (int i = 0; i < file.Elems().Count(); ++i)
+            if (TMURRWObject* object = file.Elems()[i]->Object())
+                out += (out.empty() ? "" : " ") + object->GetName();
+        return out;
+    }
+    std::unique_ptr<TMURRWObjectLoadSaveDialog_Form> Dialog(bool save, TMURRWObject& object, const std::string& path)
+    {
+        auto dialog = std::make_unique<TMURRWObjectLoadSaveDialog_Form>(nullptr, save, 0, object, path);
+        dialog->DialogCreate();
+        QObject::connect(dialog.get(), &QDialog::finished, [this] { ++Closed; });
+        return dialog;
+    }
+    std::string Captions(const TMURRWObjectLoadSaveDialog_Form& dialog) const
+    {
+        std::string out;
+        QTreeWidget* toc = dialog.Pane()->TOC_TreeView;
+        for (int i = 0; i < toc->topLevelItemCount(); ++i)
+            out += (i ? " " : "") + toc->topLevelItem(i)->text(0).toStdString();
+        return out;
+    }
+
+    TMURLastLayoutsGuard Layouts;
+    ScopedLanguage English{"enu"};
+    std::unique_ptr<TMURSurvey> Survey = MakeTestSurvey();
+    TQORScriptedPrompt Prompt;
+    TQORScopedPrompt PromptGuard{Prompt};
+    TQORScriptedFileDialog Files;
+    TQORScopedFileDialogService FilesGuard{Files};
+    int Closed = 0;
+};
+
+TEST_F(LoadSaveTest, SavingNewThenOverANameInOtherLetters)
+{
+    const struct {
+        const char* Saved;
+        const char* Typed;
+    } cases[] = {{"questions", "QUESTIONS"}, {"Płeć", "PŁEĆ"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Closed = 0;
+        const std::string path = Path(std::string(c.Saved) + ".wqt");
+        auto first = Multi("", "s1", {"a1"});
+        {
+            auto dialog = Dialog(true, *first, path);
+            EXPECT_TRUE(std::filesystem::exists(path)) << "the file is created at once";
+            EXPECT_EQ(Captions(*dialog), "");
+            dialog->Pane()->Name_Edit->setText(QString::fromStdString(c.Saved));
+            dialog->done(QDialog::Accepted);
+            EXPECT_EQ(Closed, 1);
+        }
+        EXPECT_EQ(NamesIn(path), c.Saved);
+
+        auto second = Multi("", "s2", {"b1", "b2"});
+        auto dialog = Dialog(true, *second, path);
+        EXPECT_EQ(Captions(*dialog), c.Saved);
+        dialog->Pane()->Name_Edit->setText(QString::fromStdString(c.Typed));
+        Prompt.Answer(QORIdYes, std::string("Overwrite definition \"") + c.Typed + "\"?");
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(Closed, 2);
+        EXPECT_EQ(NamesIn(path), c.Typed) << "overwritten under the name typed";
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        file.LoadFromFile(path, &TTestMulti::MetaClass());
+        ASSERT_EQ(file.Elems().Count(), 1);
+        auto* saved = dynamic_cast<TTestMulti*>(file.Elems()[0]->Object());
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->SubPars().Count(), 1);
+        EXPECT_EQ(saved->SubPars()[0]->GetName(), "s2");
+        EXPECT_EQ(saved->SubPars()[0]->Elems().Count(), 2);
+    }
+}
+
+TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)
+{
+    const std::string path = Path("empty.wqt");
+    auto par = Multi("", "s1", {"a1"});
+    auto save = Dialog(true, *par, path);
+    save->Pane()->Name_Edit->clear();
+    save->ApplicationEventsIdle();
+    EXPECT_FALSE(save->AcceptAction->isEnabled());
+    save->Pane()->Name_Edit->setText("x");
+    save->ApplicationEventsIdle();
+    EXPECT_TRUE(save->AcceptAction->isEnabled());
+    save.reset();
+
+    auto load = Dialog(false, *par, path);
+    load->ApplicationEventsIdle();
+    EXPECT_FALSE(load->AcceptAction->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt")));
+    auto missing = Dialog(false, *par, Path("missing.wqt"));
+    EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt"))) << "loading creates no file";
+}
+
+// Definitions of another class and of a key no class is registered for are written back as
+// they were read.
+TEST_F(LoadSaveTest, OtherDefinitionsSurviveASave)
+{
+    const std::string path = WriteFile("mixed.wqt", [this](TMURRWObjectFile& file) {
+        auto named = std::make_unique<TNamedMulti>(Survey.get());
+        named->SetName("Named");
+        named->Add("n", {"n1"});
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(named)));
+        auto raw = std::make_unique<TMURRWObjectFileElem>();
+        raw->RawText = "def unregisteredThing\r\n  name = \"Z\";\r\nend;";
+        file.Elems().AddNew(std::move(raw));
+    });
+    const std::string before = FileBytes(path);
+    auto par = Multi("", "s", {"e9"});
+    auto dialog = Dialog(true, *par, path);
+    EXPECT_EQ(Captions(*dialog), "A B C");
+    dialog->Pane()->Name_Edit->setText("D");
+    dialog->done(QDialog::Accepted);
+    const std::string after = FileBytes(path);
+    for (const char* block : {"def namedMulti", "def unregisteredThing\r\n  name = \"Z\";\r\nend;"}) {
+        const std::size_t at = before.find(block);
+        ASSERT_NE(at, std::string::npos) << block;
+        const std::size_t end = before.find("end;", at);
+        EXPECT_NE(after.find(before.substr(at, end + 4 - at)), std::string::npos) << block;
+    }
+    EXPECT_EQ(NamesIn(path), "A B C D");
+}
+
+// List edits reach the disk only when saved: Cancel asks, Yes writes, No drops, Cancel stays.
+TEST_F(LoadSaveTest, PendingListEditsOnCancel)
+{
+    const struct {
+        int Answer;
+        int Closed;
+        const char* File;
+    } cases[] = {
+        {QORIdYes, 1, "C A"},
+        {QORIdNo, 1, "A B C"},
+        {QORIdCancel, 0, "A B C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        Closed = 0;
+        const std::string path = WriteFile("edits.wqt");
+        auto par = Multi("", "s", {"e1"});
+        auto dialog = Dialog(false, *par, path);
+        TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+        pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(1));
+        Prompt.Answer(QORIdYes, "Delete definition \"B\"?");
+        pane->DeleteSelected();
+        pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(1));
+        pane->MoveSelected(true);
+        EXPECT_EQ(Captions(*dialog), "C A");
+        Prompt.Answer(c.Answer, "Save changes?");
+        dialog->done(QDialog::Rejected);
+        EXPECT_EQ(Closed, c.Closed);
+        EXPECT_EQ(NamesIn(path), c.File);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+    }
+}
+
+// After No to saving the list edits the file chosen is read again, the same one too: a later
+// save does not write the dropped deletion.
+TEST_F(LoadSaveTest, DroppedEditsStayDroppedWhenTheSameFileIsChosen)
+{
+    const std::string path = WriteFile("same.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(0));
+    Prompt.Answer(QORIdYes, "Delete definition \"A\"?");
+    pane->DeleteSelected();
+    Prompt.Answer(QORIdNo, "Save changes?");
+    Files.Choose(TQORFileDialogRequest::Open, {path});
+    pane->ChangeFile_Button->click();
+    EXPECT_EQ(Captions(*dialog), "A B C");
+    pane->Name_Edit->setText("N");
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(NamesIn(path), "A B C N");
+}
+
+// A chart-template file chosen for parameters did not read whole: it is never written, and a
+// save into it names the file and the reader's message.
+TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)
+{
+    const std::string path = Path("charts.wct");
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Charts);
+        auto tmpl = std::make_unique<TMURChartTemplate>(Survey.get());
+        tmpl->SetName("T");
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(tmpl)));
+        file.SaveToFile(path);
+    }
+    const std::string before = FileBytes(path);
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    EXPECT_FALSE(pane->ReadError().empty());
+    pane->Name_Edit->setText("N");
+    Prompt.Answer(QORIdOK, "charts.wct");
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(Closed, 0) << "the dialog stays open";
+    ASSERT_EQ(Prompt.Shown().size(), 1u);
+    EXPECT_NE(Prompt.Shown()[0].Text.find(pane->ReadError()), std::string::npos);
+    pane->ApplicationEventsIdle();
+    EXPECT_FALSE(pane->SaveChanges_Action->isEnabled());
+    EXPECT_EQ(FileBytes(path), before);
+    dialog->done(QDialog::Rejected);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(LoadSaveTest, TheFileNameIsRememberedForTheClass)
+{
+    const std::string path = WriteFile("kept.wqt");
+    auto par = Multi("", "s", {"e1"});
+    SetRWObjectClassFileName(TTestMulti::MetaClass(), "");
+    Dialog(false, *par, path).reset();
+    EXPECT_EQ(GetRWObjectClassFileName(TTestMulti::MetaClass()), path);
+}
+
+// The chart preview: a horizontal bar template shows the bottom axis labels and hides the left
+// ones; damaged template text shows nothing and no box.
+TEST_F(LoadSaveTest, ChartTemplatePreview)
+{
+    TQORChart horizontal;
+    horizontal.AddSeries(std::make_unique<THorizBarSeries>());
+    TQORChart vertical;
+    vertical.AddSeries(std::make_unique<TBarSeries>());
+    const std::string path = Path("t.wct");
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Charts);
+        const struct {
+            const char* Name;
+            std::string Text;
+        } templates[] = {{"H", ComponentToText(horizontal)},
+                         {"V", ComponentToText(vertical)},
+                         {"D", "object TQORChart\r\n  Width = \r\n"}};
+        for (const auto& t : templates) {
+            auto tmpl = std::make_unique<TMURChartTemplate>(Survey.get());
+            tmpl->SetName(t.Name);
+            tmpl->ChartText = t.Text;
+            file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(tmpl)));
+        }
+        file.SaveToFile(path);
+    }
+    TMURChartTemplate edited(Survey.get());
+    TMURRWObjectLoadSaveDialog_Form dialog(nullptr, false, MURRWObjectFileKind_Charts, edited, path);
+    dialog.DialogCreate();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog.Pane();
+    ASSERT_EQ(pane->TOC_TreeView->topLevelItemCount(), 3);
+
+    const struct {
+        int Row;
+        bool Shown;
+        bool Left;
+        bool Bottom;
+    } cases[] = {{0, true, false, true}, {1, true, true, false}, {2, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(c.Row));
+        ASSERT_EQ(pane->PreviewModel() != nullptr, c.Shown);
+        QChart* chart = pane->Preview_Chart->chart();
+        EXPECT_EQ(chart->series().size(), c.Shown ? 1 : 0);
+        if (!c.Shown)
+            continue;
+        EXPECT_EQ(pane->PreviewModel()->LeftAxis.Labels, c.Left);
+        EXPECT_EQ(pane->PreviewModel()->BottomAxis.Labels, c.Bottom);
+        EXPECT_FALSE(pane->PreviewModel()->Legend.Visible);
+        EXPECT_EQ(pane->PreviewModel()->Series[0]->Points.size(), 5u);
+    }
+    EXPECT_TRUE(Prompt.Shown().empty());
+}
+
+
+// The read-errors button opens the list of the definition's report messages (elements the
+// survey lacks); other kinds count for the enabling but are not listed.
+TEST_F(LoadSaveTest, ReadMessagesOfADefinition)
+{
+    const std::string path = WriteFile("msgs.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(false, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    QTreeWidget* toc = pane->TOC_TreeView;
+    auto elemAt = [&](int row) { return dynamic_cast<TMURRWObjectFileElem*>(ItemObject(toc->topLevelItem(row))); };
+    elemAt(1)->Messages().Add(CreateRepOutInfo(TMUBRepInfo_QuestionNotFound, TQORTextPos{}, "q77"));
+    elemAt(1)->Messages().Add(std::make_unique<TQORMsg>(TQORMsgKind_Warning, "<PLK>Ostrzeżenie<ENU>A warning", TQORTextPos{}));
+    elemAt(2)->Messages().Add(std::make_unique<TQORMsg>(TQORMsgKind_Warning, "<PLK>Ostrzeżenie<ENU>A warning", TQORTextPos{}));
+
+    const struct {
+        int Row;
+        bool Enabled;
+        const char* Listed;
+    } cases[] = {{0, false, nullptr}, {1, true, "Question with (ID: q77) not found."}, {2, true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        toc->setCurrentItem(toc->topLevelItem(c.Row));
+        pane->ApplicationEventsIdle();
+        EXPECT_EQ(pane->ReadError_Action->isEnabled(), c.Enabled);
+        if (!c.Listed)
+            continue;
+        std::string listed = "not shown";
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<TMURErrorListDialog_Form*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            listed = list->ErrorList_Memo->toPlainText().toStdString();
+            list->accept();
+        });
+        pane->ReadError_Action->trigger();
+        EXPECT_EQ(listed, c.Listed);
+    }
+}
+
+// The Delete key on the contents list asks first; a double click in load mode loads.
+TEST_F(LoadSaveTest, DeleteKeyAsksAndDoubleClickLoads)
+{
+    const std::string path = WriteFile("keys.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(false, *par, path);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    QTreeWidget* toc = pane->TOC_TreeView;
+    toc->setFocus();
+    toc->setCurrentItem(toc->topLevelItem(0));
+    Prompt.Answer(QORIdNo, "Delete definition \"A\"?");
+    QTest::keyClick(toc, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*dialog), "A B C");
+    Prompt.Answer(QORIdYes, "Delete definition \"A\"?");
+    QTest::keyClick(toc, Qt::Key_Delete);
+    EXPECT_EQ(Captions(*dialog), "B C");
+    EXPECT_TRUE(pane->Modified());
+
+    // Renaming by F2 marks the list changed too; Enter on the dialog then asks to save.
+    toc->setCurrentItem(toc->topLevelItem(0));
+    QTest::keyClick(toc, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("B2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Captions(*dialog), "B2 C");
+
+    Prompt.Answer(QORIdYes, "Save changes?");
+    const QPoint at = toc->visualItemRect(toc->topLevelItem(1)).center();
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(toc->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(pane->SelectedElem()->Object()->GetName(), "C");
+    EXPECT_EQ(NamesIn(path), "B2 C");
+}
+
+// A long file name is shortened to fit its panel; the tooltip keeps it whole.
+TEST_F(LoadSaveTest, TheFileNameFitsItsPanel)
+{
+    const std::string folder = Path("a-rather-long-folder-name/and-another-long-folder-name/and-a-third");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/definitions-with-a-long-name.wqt";
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    dialog->resize(300, 300);
+    dialog->show();
+    QApplication::processEvents();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    const QString shown = pane->FileName_Label->text();
+    EXPECT_LT(shown.size(), static_cast<int>(path.size()));
+    EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(pane->FileName_Label->font()).horizontalAdvance(shown), pane->FileName_Panel->width() - 10);
+    EXPECT_EQ(pane->FileName_Label->toolTip().toStdString(), path);
+}
+
+// A write that fails names the file; the new definition goes again and the dialog stays.
+TEST_F(LoadSaveTest, AFailedWriteKeepsTheDialogOpen)
+{
+    std::filesystem::create_directories(Path("gone"));
+    const std::string path = Path("gone/defs.wqt");
+    std::filesystem::copy_file(WriteFile("defs.wqt"), path);
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    std::filesystem::remove_all(Path("gone"));
+    pane->Name_Edit->setText("New");
+    Prompt.Answer(QORIdOK, "defs.wqt");
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(Closed, 0);
+    EXPECT_EQ(pane->DefinitionsFile()->Elems().Count(), 3);
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+}
+
+class LoadSaveDialogTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        ClearRWObjectClasses();
+        RegisterRWObjectClass(TTestMulti::MetaClass());
+        Register("TTestTabsPane", "TTestTabsPane");
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-ls-dialog-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(Dir);
+        ClearRWObjectClasses();
+        DialogTest::TearDown();
+    }
+    // Runs the script on the load/save dialog once it shows over the parameter dialog.
+    static void WhenDefsShown(std::function<void(TMURRWObjectLoadSaveDialog_Form&)> script)
+    {
+        QTimer::singleShot(0, [script] {
+            auto* dialog = qobject_cast<TMURRWObjectLoadSaveDialog_Form*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no definitions dialog shows";
+                return;
+            }
+            script(*dialog);
+        });
+    }
+
+    std::string Dir;
+    TQORScriptedFileDialog Files;
+    TQORScopedFileDialogService FilesGuard{Files};
+};
+
+// Saved from one parameter dialog and loaded in a fresh one: the same content.
+TEST_F(LoadSaveDialogTest, SaveThenLoadGivesEqualContent)
+{
+    const std::string path = Dir + "/defs.wqt";
+    SetRWObjectClassFileName(TTestMulti::MetaClass(), "");
+    Par->Add("Readers", {"e1", "e2"}, true);
+    Par->Add("Others", {"e3"}, false, true);
+    Files.Choose(TQORFileDialogRequest::Save, {path});
+    WhenShown([&](TMURParDialogForm& dialog) {
+        WhenDefsShown([](TMURRWObjectLoadSaveDialog_Form& defs) {
+            defs.Pane()->Name_Edit->setText("Saved");
+            defs.done(QDialog::Accepted);
+        });
+        dialog.Save_Button->click();
+        dialog.done(MURResultOK);
+    });
+    ExecuteParDialog(*Par, "", true, true, nullptr, nullptr);
+
+    // Two sub-parameters do not fit the simple form the fresh dialog starts in.
+    TQORScriptedPrompt prompt;
+    prompt.Answer(QORIdOK, "not in the simple form");
+    TQORScopedPrompt promptGuard(prompt);
+    TTestMulti fresh(Survey.get());
+    WhenShown([&](TMURParDialogForm& dialog) {
+        WhenDefsShown([](TMURRWObjectLoadSaveDialog_Form& defs) {
+            ASSERT_EQ(defs.Pane()->TOC_TreeView->topLevelItemCount(), 1);
+            defs.Pane()->TOC_TreeView->setCurrentItem(defs.Pane()->TOC_TreeView->topLevelItem(0));
+            defs.done(QDialog::Accepted);
+        });
+        dialog.Load_Button->click();
+        dialog.done(MURResultOK);
+    });
+    ExecuteParDialog(fresh, "", true, true, nullptr, nullptr);
+    // Definitions read from a file take new sub-parameter GUIDs: the rest is equal.
+    auto withoutGUIDs = [](const TTestMulti& par) {
+        std::string text;
+        par.WriteBody(text, 0);
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("GUID") == std::string::npos)
+                out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(withoutGUIDs(fresh), withoutGUIDs(*Par));
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(fresh.SubPars().Count(), 2);
+}
+
+} // namespace
