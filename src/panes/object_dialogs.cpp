@@ -173,7 +173,7 @@ void TMURRWObjectDialog_Form::done(int result)
         result = MURResultCancel;
     if (result == MURResultCancel && !CancelAction->isEnabled())
         return;
-    if (Pane_ && !Pane_->CanClose())
+    if (Pane_ && !Pane_->CanCloseWithResult(result))
         return;
     result = ResultOnClose(result);
     if (result != 0)

@@ -52,6 +52,9 @@ public:
     virtual void LoadFromObject();
     // Whether the host dialog may close now; true here.
     virtual bool CanClose();
+    // Whether the host dialog may close now with the result (the dialogs' modal results);
+    // CanClose here.
+    virtual bool CanCloseWithResult(int result);
 
     // The object is marked modified.
     void SetModified();
