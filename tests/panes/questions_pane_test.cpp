@@ -18,10 +18,18 @@
 #include "parameters/user_def.h"
 #include "parameters/wizards.h"
 #include "recset_survey.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_elems.h"
+#include "reports/rep_register.h"
+#include "reports/rep_table.h"
+#include "reports/wiz_general.h"
+#include "reports/wiz_steps.h"
+#include "results/res_elems.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
@@ -246,6 +254,55 @@ TEST_F(QuestionsDemoTest, UserPageAddsEachDefinitionOnce)
     EXPECT_EQ(par.UserQuestions.Count(), 2);
 }
 
+TEST_F(QuestionsDemoTest, DoubleClickOnALeafAddsOrDeletesIt)
+{
+    TMURParDefQuestions par(Survey);
+    TPaneHost host(par);
+    TMURParPaneQuestionsPane& pane = *host.Pane;
+    const auto doubleClick = [](QTreeWidget* tree, QTreeWidgetItem* node) {
+        tree->scrollToItem(node);
+        const QPoint at = tree->visualItemRect(node).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    };
+    // A folder only opens.
+    doubleClick(pane.AllQuestionsTreeView, FindPath(pane.AllQuestionsTreeView, "Demography"));
+    EXPECT_TRUE(par.Questions.empty());
+    doubleClick(pane.AllQuestionsTreeView, FindPath(pane.AllQuestionsTreeView, "Demography/Age"));
+    EXPECT_EQ(IDs(par.Questions), std::vector<std::string>{"agegrp"});
+    doubleClick(pane.SelQuestionsTreeView, pane.SelQuestionsTreeView->topLevelItem(0));
+    EXPECT_TRUE(par.Questions.empty());
+}
+
+TEST_F(QuestionsDemoTest, ClosingWhileADefinitionIsRenamedEndsTheEditFirst)
+{
+    auto file = std::make_unique<TMURRWObjectFile>(Survey, MURRWObjectFileKind_Parameters);
+    auto def = std::make_unique<TMURUserDef>(Survey);
+    def->SetName("Readers");
+    TMURUserDef* raw = def.get();
+    file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(def)));
+    Survey->UserDefFiles().AddNew(std::move(file));
+    TMURParDefQuestions par(Survey);
+    TPaneHost host(par);
+    TMURParPaneQuestionsPane& pane = *host.Pane;
+    pane.Available_PageControl->setCurrentWidget(pane.UserDefsTabSheet);
+    QTreeWidget* defs = pane.UserDefs()->TreeView;
+    struct TCase {
+        int Result;
+        const char* Name;
+    };
+    for (const TCase& c : {TCase{MURResultCancel, "Readers"}, TCase{MURResultOK, "Viewers"}}) {
+        defs->editItem(defs->topLevelItem(0)->child(0));
+        ASSERT_TRUE(pane.UserDefs()->IsEditingCaption());
+        defs->findChild<QLineEdit*>()->setText("Viewers");
+        EXPECT_FALSE(pane.CanCloseWithResult(c.Result));
+        EXPECT_FALSE(pane.UserDefs()->IsEditingCaption());
+        EXPECT_EQ(raw->GetName(), c.Name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(pane.CanCloseWithResult(MURResultOK));
+}
+
 TEST_F(QuestionsDemoTest, ShowingThePaneWritesNoUserDefinitionFile)
 {
     TTempFolder folder;
@@ -446,3 +503,59 @@ TEST_F(QuestionsVersion5Test, HasNoSearchBarAndNoUserPage)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The Frequencies wizard with its questions step answered in the pane
+
+class QuestionsWizardTest : public TDemoSurveySuite<40, 30> {
+protected:
+    void SetUp() override
+    {
+        TDemoSurveySuite<40, 30>::SetUp();
+        RegisterResultElements();
+        RegisterRWObjectClasses();
+        RegisterReports();
+    }
+
+    TMURLastLayoutsGuard Layouts;
+    ScopedLanguage English{"enu"};
+};
+
+TEST_F(QuestionsWizardTest, FrequenciesTableRowsAreTheQuestionsChosenInThePane)
+{
+    auto wizard = TMURWizGenTable1D::MetaClass().Create(*Survey);
+    wizard->DataBasedOn = Survey->DataBasedOnList().Item(0);
+    int answered = 0;
+    const auto answer = [&answered](TMURPar& par) {
+        auto* questions = dynamic_cast<TMURParDefQuestions*>(&par);
+        if (!questions)
+            return;
+        ++answered;
+        TPaneHost host(*questions);
+        for (const char* path : {"Demography/Region", "Brand rating", "Demography/Sex"}) {
+            SelectOnly(host.Pane->AllQuestionsTreeView, {path});
+            QTest::keyClick(host.Pane->AllQuestionsTreeView, Qt::Key_Return);
+        }
+        SelectOnly(host.Pane->SelQuestionsTreeView, {"Brand rating"});
+        QTest::keyClick(host.Pane->SelQuestionsTreeView, Qt::Key_Return);
+        host.Pane->SaveToObject();
+    };
+    TMURScriptedWizSteps steps(std::vector<TMURScriptedWizSteps::TStep>(6, {"", answer}));
+    const int outcome = steps.RunWizardSteps(*wizard, false);
+    ASSERT_EQ(outcome, MURWizCompleted);
+    EXPECT_EQ(answered, 1);
+
+    TMURRep report(Survey);
+    TMURRepElemAnalysis* analysis = NewAnalysisFromWizard(report, *wizard, outcome, 1);
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_GE(analysis->ChildCount(), 1);
+    auto& table = static_cast<TMURRepElemTable&>(*analysis->GetChild(0));
+    // The row headings: each question followed by its responses.
+    std::vector<std::string> headings;
+    for (int r = table.FirstDataRow(); r < table.GetRowCount(); ++r)
+        headings.push_back(table.GetCellText(table.FirstDataCol() - 1, r));
+    const std::vector<std::string> expected = {"Region", "North", "South", "East", "West", "Centre",
+                                               "Sex",    "male",  "female"};
+    ASSERT_GE(headings.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(headings.end() - static_cast<long>(expected.size()), headings.end()), expected);
+}
