@@ -1,7 +1,7 @@
 #include "panes/pane_class.h"
 
 #include "framework/delphi.h"
-#include "panes/general/questions_pane.h"
+#include "panes/general/questions_pane_class.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -49,5 +49,5 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 // The panes of the parameter classes are added here as they are built.
 void RegisterPaneClasses()
 {
-    RegisterPaneClass(TMURParPaneQuestionsPane::PaneClass());
+    RegisterPaneClass(MURParPaneQuestionsPaneClass());
 }

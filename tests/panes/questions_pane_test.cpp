@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -187,6 +188,28 @@ TEST_F(QuestionsDemoTest, AddingDeletingAndMovingKeepTheParameterInStep)
     host.Idle();
     EXPECT_TRUE(par.Questions.empty());
     EXPECT_FALSE(pane.CanAccept());
+}
+
+TEST_F(QuestionsDemoTest, SearchingKeepsOpenFoldersAndTheSelectedQuestion)
+{
+    TMURParDefQuestions par(Survey);
+    TPaneHost host(par);
+    TMURParPaneQuestionsPane& pane = *host.Pane;
+    FindPath(pane.AllQuestionsTreeView, "Demography")->setExpanded(true);
+    SelectOnly(pane.AllQuestionsTreeView, {"Demography/Sex"});
+    pane.SearchComboBox->setEditText("e");
+    EXPECT_TRUE(pane.ParSearchAction->isChecked());
+    EXPECT_TRUE(FindPath(pane.AllQuestionsTreeView, "Demography")->isExpanded());
+    ASSERT_NE(pane.AllQuestionsTreeView->currentItem(), nullptr);
+    EXPECT_EQ(pane.AllQuestionsTreeView->currentItem()->text(0), "Sex");
+    // The folder button down leaves the folder's questions that do not match.
+    pane.SearchComboBox->setEditText("fem");
+    QTest::mouseClick(pane.FoldersToolButton, Qt::LeftButton);
+    EXPECT_EQ(Captions(pane.AllQuestionsTreeView), (std::vector<std::string>{"Demography", "Sex"}));
+    EXPECT_TRUE(FindPath(pane.AllQuestionsTreeView, "Demography")->isExpanded());
+    pane.SearchComboBox->setEditText(" ");
+    EXPECT_FALSE(pane.ParSearchAction->isChecked());
+    EXPECT_GT(pane.AllQuestionsTreeView->topLevelItemCount(), 2);
 }
 
 TEST_F(QuestionsDemoTest, SplitIsStoredOnlyForASingleGridQuestion)

@@ -184,6 +184,34 @@ TEST_F(UserDefsTest, AQuestionAddedWithoutAFileGoesIntoAnUnnamedOneSavedUnderThe
     EXPECT_EQ(Files.GetFile(0)->Elems().Count(), 1);
 }
 
+TEST_F(UserDefsTest, EditingSelectsTheEditedDefinitionAgain)
+{
+    WriteDefs("ed.wqt", {"One", "Two"});
+    Make();
+    Open({Path("ed.wqt")});
+    struct TCase {
+        bool OK;
+        const char* Name;
+    };
+    for (const TCase& c : {TCase{false, "Two"}, TCase{true, "Second"}}) {
+        // The answer's definition is the one edited: the second one's second answer.
+        Window->TreeView->clearSelection();
+        QTreeWidgetItem* answer = Window->TreeView->topLevelItem(0)->child(1)->child(1);
+        Window->TreeView->setCurrentItem(answer);
+        WhenShown([&c](TMURParDialogForm& dialog) {
+            dialog.Pane()->NameEdit->setText("Second");
+            if (c.OK)
+                QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+            else
+                dialog.reject();
+        });
+        Window->EditQuestion();
+        EXPECT_EQ(DefsOnDisk("ed.wqt"), (std::vector<std::string>{"One", c.Name}));
+    }
+    ASSERT_EQ(Window->TreeView->selectedItems().size(), 1);
+    EXPECT_EQ(Window->TreeView->selectedItems().front()->text(0), "Second");
+}
+
 TEST_F(UserDefsTest, SavingUnderTheNameOfAnotherOpenFileDropsThatFile)
 {
     WriteDefs("a.wqt", {"Old"});

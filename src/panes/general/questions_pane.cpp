@@ -11,6 +11,7 @@
 #include "framework/prompt.h"
 #include "framework/gui/controls.h"
 #include "panes/general/fill_available.h"
+#include "panes/general/questions_pane_class.h"
 #include "panes/general/user_defs_pane.h"
 #include "panes/object_dialogs.h"
 #include "panes/view_sinks.h"
@@ -93,6 +94,8 @@ void TMURParPaneQuestionsLayout::ForgetNodeData()
 // Pane
 
 QOR_PANE_CLASS_IMPL(TMURParPaneQuestionsPane, TMURParPaneQuestionsLayout)
+
+const TMURPaneClass& MURParPaneQuestionsPaneClass() { return TMURParPaneQuestionsPane::PaneClass(); }
 
 TMURParPaneQuestionsPane::TMURParPaneQuestionsPane(QWidget* owner, TMURRWObject& object)
     : TMURParPanelWithTabs_Frame(owner, object)
