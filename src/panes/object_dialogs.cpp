@@ -176,7 +176,7 @@ void TMURRWObjectDialog_Form::done(int result)
         return;
     if (Pane_) {
         Pane_->CloseResult = result;
-        if (!Pane_->CanClose())
+        if (!Pane_->CanCloseWithResult(result))
             return;
     }
     result = ResultOnClose(result);

@@ -109,6 +109,12 @@ void TMURRWObjectPanel_Frame::LoadFromObject()
 
 bool TMURRWObjectPanel_Frame::CanClose() { return true; }
 
+bool TMURRWObjectPanel_Frame::CanCloseWithResult(int result)
+{
+    (void)result;
+    return CanClose();
+}
+
 void TMURRWObjectPanel_Frame::SetModified() { Object_.Modified = true; }
 
 void TMURRWObjectPanel_Frame::EnsureShown()

@@ -54,6 +54,9 @@ public:
     // result it closes with before it asks.
     virtual bool CanClose();
     int CloseResult = 0;
+    // Whether the host dialog may close now with the result (the dialogs' modal results);
+    // CanClose here.
+    virtual bool CanCloseWithResult(int result);
 
     // The object is marked modified.
     void SetModified();

@@ -197,6 +197,12 @@ void TMURUserDefFileList::SaveAll()
             GetFile(i)->SaveToFile(GetFile(i)->FileName());
 }
 
+const char* const SMURUserDef_QueryUnsaved =
+    "<PLK>Definicje pytań użytkownika nie zostały jeszcze zapisane.\\n\\nCzy chcesz je zapisać "
+    "teraz?<ENU>User question definitions are not saved yet.\\n\\nWould you like to save them now?";
+const char* const SMURUserDef_SaveUnsavedTitle =
+    "<PLK>Zapisz definicje pytań użytkownika<ENU>Save user question definitions";
+
 bool TMURUserDefFileList::QueryUnsaved()
 {
     bool answer = true;
@@ -204,12 +210,10 @@ bool TMURUserDefFileList::QueryUnsaved()
         TMURRWObjectFile* file = GetFile(i);
         if (!file->FileName().empty())
             continue;
-        const int choice = AskYesNoCancel(
-            Tr("<PLK>Definicje pytań użytkownika nie zostały jeszcze zapisane.\\n\\nCzy chcesz je zapisać "
-               "teraz?<ENU>User question definitions are not saved yet.\\n\\nWould you like to save them now?"));
+        const int choice = AskYesNoCancel(Tr(SMURUserDef_QueryUnsaved));
         if (choice == QORIdYes) {
             std::string fileName;
-            if (ShowSaveFileDialog(Tr("<PLK>Zapisz definicje pytań użytkownika<ENU>Save user question definitions"),
+            if (ShowSaveFileDialog(Tr(SMURUserDef_SaveUnsavedTitle),
                                    GetParFileFilter(), "wqt", "", &fileName, nullptr)) {
                 file->SetFileName(fileName);
                 SaveAll();

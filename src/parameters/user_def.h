@@ -75,6 +75,10 @@ public:
     TGUID VerGuid;
 };
 
+// The offer to save an unnamed file of user definitions, and the title of its save dialog.
+extern const char* const SMURUserDef_QueryUnsaved;
+extern const char* const SMURUserDef_SaveUnsavedTitle;
+
 // The survey's user-definition files, in the order of the settings; owns them.
 class TMURUserDefFileList : public TQORTypedList<TMURRWObjectFile> {
 public:

@@ -1,0 +1,419 @@
+// The user-definitions window over files in a temporary folder, with scripted boxes and file
+// dialogs: opening (the same file under other spellings, damaged files), adding, naming,
+// deleting, saving and closing, and what is written to disk after each step.
+#include "dialog_fixture.h"
+
+#include "framework/dialogs.h"
+#include "framework/prompt.h"
+#include "panes/general/user_defs_pane.h"
+#include "parameters/rw_object_files.h"
+#include "parameters/user_def.h"
+#include "support/scratch_folder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserDefsTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        RegisterRWObjectClasses();
+        std::string tmpl = (fs::temp_directory_path() / "qor-userdefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        Dir = tmpl;
+        Survey->RegisterPane(TMURUserDef::MetaClass(), "TPlainParPane", "TPlainParPane");
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+        DialogTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+
+    // A user definition with the answers named.
+    std::unique_ptr<TMURUserDef> Def(const std::string& name, const std::vector<std::string>& answers)
+    {
+        auto def = std::make_unique<TMURUserDef>(Survey.get());
+        def->SetName(name);
+        for (const std::string& answer : answers)
+            def->SubPars().AddNew(def->CreateSubPar(false))->SetName(answer);
+        return def;
+    }
+    // Writes a definitions file holding the definitions, each with the answers "A1" and "A2".
+    void WriteDefs(const std::string& name, const std::vector<std::string>& defs)
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        for (const std::string& d : defs)
+            file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def(d, {"A1", "A2"})));
+        file.SaveToFile(Path(name));
+    }
+    // The names of the user definitions in the file on disk.
+    std::vector<std::string> DefsOnDisk(const std::string& name)
+    {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        file.LoadFromFile(Path(name), &TMURUserDef::MetaClass());
+        std::vector<std::string> names;
+        for (int i = 0; i < file.Elems().Count(); ++i)
+            if (TMURRWObject* object = file.Elems().Item(i)->Object())
+                names.push_back(object->GetName());
+        return names;
+    }
+
+    TMURWinUserDefsPane& Make()
+    {
+        Window = CreateForm<TMURWinUserDefsPane>(nullptr, Files);
+        Window->resize(300, 400);
+        return *Window;
+    }
+    // Every node as its indented caption.
+    std::vector<std::string> Tree() const
+    {
+        std::vector<std::string> lines;
+        for (QTreeWidgetItemIterator it(Window->TreeView); *it; ++it) {
+            std::string indent;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                indent += "  ";
+            lines.push_back(indent + (*it)->text(0).toStdString());
+        }
+        return lines;
+    }
+    QTreeWidgetItem* Node(const std::string& caption) const
+    {
+        const auto found = Window->TreeView->findItems(QString::fromStdString(caption), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1) << caption;
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    void Select(const std::string& caption)
+    {
+        Window->TreeView->clearSelection();
+        QTreeWidgetItem* node = Node(caption);
+        Window->TreeView->setCurrentItem(node);
+    }
+    void Open(const TDynStringArr& names)
+    {
+        Dialogs.Choose(TQORFileDialogRequest::Open, names);
+        Window->OpenFile();
+    }
+
+    fs::path Dir;
+    TMURUserDefFileList Files{Survey.get()};
+    std::unique_ptr<TMURWinUserDefsPane> Window;
+    TQORScriptedPrompt Prompt;
+    TQORScopedPrompt PromptGuard{Prompt};
+    TQORScriptedFileDialog Dialogs;
+    TQORScopedFileDialogService DialogsGuard{Dialogs};
+};
+
+TEST_F(UserDefsTest, OpeningComparesFilesByTheirCanonicalPath)
+{
+    WriteDefs("Defs.wqt", {"Upper"});
+    WriteDefs("defs.wqt", {"Lower"});
+    WriteDefs("x.wqt", {"X"});
+    fs::create_directories(Dir / "sub");
+    {
+        std::ofstream(Path("damaged.wqt")) << "version = 9;\r\n";
+    }
+    Make();
+    // Names differing in letter case are two files; a damaged one is left out without a box.
+    Open({Path("Defs.wqt"), Path("damaged.wqt"), Path("defs.wqt")});
+    EXPECT_EQ(Files.Count(), 2);
+    EXPECT_TRUE(Prompt.Shown().empty());
+    EXPECT_EQ(Files.GetCurrentFileIndex(), 1);
+
+    Open({Path("x.wqt")});
+    ASSERT_EQ(Files.Count(), 3);
+    Window->TreeView->clearSelection();
+
+    struct TCase {
+        TDynStringArr Names;
+        const char* Box;
+    };
+    fs::create_symlink(Path("x.wqt"), Path("link.wqt"));
+    const TCase cases[] = {
+        {{Path("sub/../x.wqt")}, "File is already opened."},
+        {{Path("link.wqt")}, "File is already opened."},
+        {{(Dir / "." / "x.wqt").string(), Path("Defs.wqt")}, "Some of the files are already opened."},
+    };
+    for (const TCase& c : cases) {
+        Prompt.Answer(QORIdOK, c.Box);
+        Open(c.Names);
+        EXPECT_EQ(Files.Count(), 3) << c.Box;
+        EXPECT_EQ(Prompt.Remaining(), 0u) << c.Box;
+    }
+    // The last file named is selected and current.
+    EXPECT_EQ(Files.GetCurrentFileIndex(), 0);
+    ASSERT_EQ(Window->TreeView->selectedItems().size(), 1);
+    EXPECT_EQ(Window->TreeView->selectedItems().front()->toolTip(0).toStdString(), Path("Defs.wqt"));
+}
+
+TEST_F(UserDefsTest, AQuestionAddedWithoutAFileGoesIntoAnUnnamedOneSavedUnderTheChosenName)
+{
+    Make();
+    WhenShown([](TMURParDialogForm& dialog) {
+        dialog.Pane()->NameEdit->setText("Readers");
+        QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+    });
+    Window->AddQuestion();
+    ASSERT_EQ(Files.Count(), 1);
+    EXPECT_TRUE(Files.GetFile(0)->FileName().empty());
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"[Noname]", "  Readers"}));
+
+    // Saving the unnamed file asks for a name.
+    Select("[Noname]");
+    Dialogs.Choose(TQORFileDialogRequest::Save, {Path("readers.wqt")});
+    Window->SaveFile();
+    EXPECT_EQ(Dialogs.Remaining(), 0u);
+    EXPECT_EQ(DefsOnDisk("readers.wqt"), std::vector<std::string>{"Readers"});
+
+    // A cancelled dialog adds nothing.
+    WhenShown([](TMURParDialogForm& dialog) { dialog.reject(); });
+    Window->AddQuestion();
+    EXPECT_EQ(Files.GetFile(0)->Elems().Count(), 1);
+}
+
+TEST_F(UserDefsTest, EditingSelectsTheEditedDefinitionAgain)
+{
+    WriteDefs("ed.wqt", {"One", "Two"});
+    Make();
+    Open({Path("ed.wqt")});
+    struct TCase {
+        bool OK;
+        const char* Name;
+    };
+    for (const TCase& c : {TCase{false, "Two"}, TCase{true, "Second"}}) {
+        // The answer's definition is the one edited: the second one's second answer.
+        Window->TreeView->clearSelection();
+        QTreeWidgetItem* answer = Window->TreeView->topLevelItem(0)->child(1)->child(1);
+        Window->TreeView->setCurrentItem(answer);
+        WhenShown([&c](TMURParDialogForm& dialog) {
+            dialog.Pane()->NameEdit->setText("Second");
+            if (c.OK)
+                QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+            else
+                dialog.reject();
+        });
+        Window->EditQuestion();
+        EXPECT_EQ(DefsOnDisk("ed.wqt"), (std::vector<std::string>{"One", c.Name}));
+    }
+    ASSERT_EQ(Window->TreeView->selectedItems().size(), 1);
+    EXPECT_EQ(Window->TreeView->selectedItems().front()->text(0), "Second");
+}
+
+TEST_F(UserDefsTest, SavingUnderTheNameOfAnotherOpenFileDropsThatFile)
+{
+    WriteDefs("a.wqt", {"Old"});
+    Make();
+    Open({Path("a.wqt")});
+    Window->NewFile();
+    ASSERT_EQ(Files.Count(), 2);
+    Dialogs.Choose(TQORFileDialogRequest::Save, {Path("a.wqt")});
+    Window->SaveFile();
+    ASSERT_EQ(Files.Count(), 1);
+    EXPECT_EQ(Files.GetCurrentFileIndex(), 0);
+    EXPECT_EQ(Files.GetFile(0)->FileName(), Path("a.wqt"));
+    EXPECT_TRUE(DefsOnDisk("a.wqt").empty());
+}
+
+TEST_F(UserDefsTest, RenamingTakesTheEditorsTextAndWritesAtOnce)
+{
+    WriteDefs("r.wqt", {"Q1"});
+    Make();
+    Open({Path("r.wqt")});
+    Window->show();
+
+    struct TCase {
+        const char* Node;
+        const char* Typed;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {"Q1", "  Readers  ", "Readers"},
+        // A blank text restores the name.
+        {"Readers", "   ", "Readers"},
+        {"A2", "Heavy", "Heavy"},
+        {"Heavy", "", "Heavy"},
+    };
+    for (const TCase& c : cases) {
+        QTreeWidgetItem* node = Node(c.Node);
+        ASSERT_NE(node, nullptr);
+        Window->TreeView->editItem(node);
+        ASSERT_TRUE(Window->IsEditingCaption()) << c.Node;
+        auto* editor = Window->TreeView->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.Typed);
+        Window->EndCaptionEdit(true);
+        EXPECT_FALSE(Window->IsEditingCaption());
+        EXPECT_EQ(node->text(0).toStdString(), c.Shown) << c.Typed;
+        // The closed editor goes before the next one opens.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(DefsOnDisk("r.wqt"), std::vector<std::string>{"Readers"});
+    auto* def = static_cast<TMURUserDef*>(Files.GetFile(0)->Elems().Item(0)->Object());
+    EXPECT_EQ(def->SubPars().Item(1)->GetName(), "Heavy");
+
+    // A cancelled edit changes nothing; file nodes are never edited.
+    Window->TreeView->editItem(Node("Readers"));
+    Window->TreeView->findChild<QLineEdit*>()->setText("Other");
+    Window->EndCaptionEdit(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(def->GetName(), "Readers");
+    Window->TreeView->editItem(Window->TreeView->topLevelItem(0));
+    EXPECT_FALSE(Window->IsEditingCaption());
+
+    // Collapsing and expanding an answer changes its caption, never the name.
+    QTreeWidgetItem* answer = Node("A1");
+    answer->setExpanded(false);
+    answer->setExpanded(true);
+    EXPECT_EQ(def->SubPars().Item(0)->GetName(), "A1");
+}
+
+TEST_F(UserDefsTest, DeletingAnswersAndQuestions)
+{
+    struct TCase {
+        const char* Node;
+        const char* Box;
+        int Answer;
+        std::vector<std::string> Left;
+    };
+    const TCase cases[] = {
+        {"B1", "\"B1\"?", QORIdNo, {"Both", "Single", "Two"}},
+        {"B1", "\"B1\"?", QORIdYes, {"Both", "Single", "Two"}},
+        // The only answer takes its question along.
+        {"S1", "(the question will be deleted also)", QORIdYes, {"Both", "Two"}},
+        {"Two", "\"Two\"?", QORIdYes, {"Both"}},
+    };
+    TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+    file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Both", {"B1", "B2"})));
+    file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Single", {"S1"})));
+    file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Two", {"T1", "T2"})));
+    file.SaveToFile(Path("d.wqt"));
+    Make();
+    Open({Path("d.wqt")});
+    for (const TCase& c : cases) {
+        Select(c.Node);
+        Prompt.Answer(c.Answer, c.Box);
+        Window->DeleteQuestion();
+        EXPECT_EQ(Prompt.Remaining(), 0u) << c.Node;
+        EXPECT_EQ(DefsOnDisk("d.wqt"), c.Left) << c.Node;
+    }
+    EXPECT_EQ(Tree(), (std::vector<std::string>{Window->TreeView->topLevelItem(0)->text(0).toStdString(), "  Both", "    B2"}));
+}
+
+// Closing an unnamed file that holds definitions offers it for saving first; a file closed
+// goes from the list, and the last one closed leaves no file current.
+TEST_F(UserDefsTest, ClosingAnUnnamedFileWithDefinitionsOffersToSaveIt)
+{
+    struct TCase {
+        int Save;           // the answer to the offer to save
+        bool ChooseName;    // the save dialog confirmed
+        bool Closed;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {QORIdCancel, false, false, false},
+        {QORIdYes, false, false, false},
+        {QORIdYes, true, true, true},
+        {QORIdNo, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Save * 10 + c.ChooseName);
+        Files.Clear();
+        auto file = std::make_unique<TMURRWObjectFile>(Survey.get(), MURRWObjectFileKind_Parameters);
+        file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Kept", {"K1"})));
+        Files.AddNew(std::move(file));
+        Make();
+        Select("[Noname]");
+        Prompt.Answer(QORIdYes, "from the list of definition files?").Answer(c.Save, "not saved yet");
+        if (c.Save == QORIdYes) {
+            if (c.ChooseName)
+                Dialogs.Choose(TQORFileDialogRequest::Save, {Path("kept.wqt")});
+            else
+                Dialogs.Cancel(TQORFileDialogRequest::Save);
+        }
+        Window->CloseFile();
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(Dialogs.Remaining(), 0u);
+        EXPECT_EQ(Files.Count(), c.Closed ? 0 : 1);
+        EXPECT_EQ(fs::exists(Path("kept.wqt")), c.Written);
+        if (c.Written) {
+            EXPECT_EQ(DefsOnDisk("kept.wqt"), std::vector<std::string>{"Kept"});
+        }
+        if (c.Closed) {
+            EXPECT_EQ(Window->TreeView->topLevelItemCount(), 0);
+            EXPECT_EQ(Files.GetCurrentFileIndex(), -1);
+        }
+        fs::remove(Path("kept.wqt"));
+    }
+
+    // An empty unnamed file and a named one close after the one question.
+    Files.Clear();
+    WriteDefs("n.wqt", {"N"});
+    Make();
+    Window->NewFile();
+    Prompt.Answer(QORIdYes, "[Noname]");
+    Window->CloseFile();
+    Open({Path("n.wqt")});
+    Prompt.Answer(QORIdYes, "n.wqt");
+    Window->CloseFile();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(Files.Count(), 0);
+    EXPECT_EQ(DefsOnDisk("n.wqt"), std::vector<std::string>{"N"});
+}
+
+TEST_F(UserDefsTest, ActionsFollowTheSelectionAndTheLanguage)
+{
+    WriteDefs("e.wqt", {"E"});
+    Make();
+    Open({Path("e.wqt")});
+    Window->NewFile();
+    struct TCase {
+        std::vector<const char*> Selected;
+        bool SaveClose;
+        bool EditDelete;
+    };
+    const TCase cases[] = {
+        {{}, false, false},
+        {{"[Noname]"}, true, false},
+        {{"E"}, true, true},
+        {{"A1"}, true, true},
+        {{"E", "A1"}, false, false},
+    };
+    for (const TCase& c : cases) {
+        Window->TreeView->clearSelection();
+        for (const char* caption : c.Selected)
+            Node(caption)->setSelected(true);
+        Window->ApplicationEventsIdle();
+        EXPECT_EQ(Window->UserDefsFileSaveAction->isEnabled(), c.SaveClose) << c.Selected.size();
+        EXPECT_EQ(Window->UserDefsFileCloseAction->isEnabled(), c.SaveClose);
+        EXPECT_EQ(Window->QuestionEditAction->isEnabled(), c.EditDelete);
+        EXPECT_EQ(Window->QuestionDelAction->isEnabled(), c.EditDelete);
+        EXPECT_TRUE(Window->QuestionAddAction->isEnabled());
+    }
+    EXPECT_EQ(Files.GetCurrentFileIndex(), 0);
+
+    {
+        ScopedLanguage polish("plk");
+        Window->LanguageChanged();
+        EXPECT_EQ(Window->TreeView->topLevelItem(1)->text(0).toStdString(), "[Bez nazwy]");
+        Window->resize(200, 300);
+        EXPECT_EQ(Window->TreeView->topLevelItem(1)->text(0).toStdString(), "[Bez nazwy]");
+    }
+    Window->LanguageChanged();
+    EXPECT_EQ(Window->TreeView->topLevelItem(1)->text(0).toStdString(), "[Noname]");
+    EXPECT_EQ(Window->GetPageCaption(), "User definitions");
+}
+
+} // namespace
