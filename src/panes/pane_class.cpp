@@ -50,4 +50,6 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 void RegisterPaneClasses()
 {
     RegisterPaneClass(MURParPaneInsertsClass());
+    RegisterPaneClass(MURParPanePricesClass());
+    RegisterPaneClass(MURParPaneGlobalPricesClass());
 }

@@ -6,7 +6,6 @@
 #include "support/msg_dump.h"
 #include "panes/grids/inserts_pane.h"
 #include "panes/object_dialogs.h"
-#include "parameters/press_fixture.h"
 #include "parameters/press_pars.h"
 
 #include <QAction>
@@ -302,22 +301,13 @@ TEST_F(InsertsPaneTest, PlanActions)
 // titles parameter chooses.
 TEST_F(InsertsPaneTest, ATitleWithoutWeekdaysGetsOnePlainRow)
 {
-    const std::string file = (Folder() / "press.wsv").string();
-    WriteSurveyFile(file, PressSurveyData());
-    std::unique_ptr<TMURWinSurvey> survey = TMUBSurvey::Create<TMURWinSurvey>(file);
-    survey->Open(file);
-    survey->AfterOpen();
-    ASSERT_NE(GetSurveyPress(survey.get()), nullptr);
-    TMURParList list(survey.get(), true);
-    auto* titles = static_cast<TMURParPressTitles*>(list.AddPar(std::make_unique<TMURParPressTitles>(survey.get())));
-    auto sub = std::make_unique<TMURSubParPressTitles>(survey.get(), titles);
-    auto* a = dynamic_cast<TMUZPressTitle*>(
-        GetSurveyPress(survey.get())->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), "a"));
-    ASSERT_NE(a, nullptr);
-    sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(a));
+    TMURParList list(Plain().get(), true);
+    auto* titles = static_cast<TMURParPressTitles*>(list.AddPar(std::make_unique<TMURParPressTitles>(Plain().get())));
+    auto sub = std::make_unique<TMURSubParPressTitles>(Plain().get(), titles);
+    sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(PlainTitle("a")));
     sub->Days = Mon | Fri;
     titles->SubPars().AddNew(std::move(sub));
-    auto* inserts = static_cast<TMURParInsertsPress*>(list.AddPar(std::make_unique<TMURParInsertsPress>(survey.get())));
+    auto* inserts = static_cast<TMURParInsertsPress*>(list.AddPar(std::make_unique<TMURParInsertsPress>(Plain().get())));
     inserts->SubPars().AddNew(inserts->CreateSubPar(false));
     inserts->ParListChanged();
     TMURParPaneInserts_Pane* pane = MakePane<TMURParPaneInserts_Pane>(*inserts);

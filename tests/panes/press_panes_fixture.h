@@ -1,14 +1,18 @@
 #pragma once
-// The demo survey opened once for the tests of the grid panes, an analysis over it (a press
-// titles parameter and the edited grid parameter), and a host window for the pane.
+// The demo survey opened once for the tests of the grid panes, with empty global price lists,
+// an analysis over it (a press titles parameter and the edited grid parameter), and a host
+// window for the pane. A second, small survey has a title published on no particular weekday.
 #include "pane_fixture.h"
 
 #include "demo_survey/demo_survey.h"
 #include "framework/gui/grid.h"
 #include "framework/prompt.h"
 #include "panes/win_survey.h"
+#include "parameters/global_defs.h"
 #include "parameters/par_list.h"
+#include "parameters/press_fixture.h"
 #include "parameters/press_pars.h"
+#include "parameters/prices.h"
 #include "surveywriter/survey_file_writer.h"
 
 #include <QApplication>
@@ -27,17 +31,31 @@ protected:
         namespace fs = std::filesystem;
         Folder() = fs::temp_directory_path() / ("qor_grid_panes_" + std::to_string(::getpid()));
         fs::create_directories(Folder());
-        const std::string file = (Folder() / "demo.wsv").string();
-        WriteSurveyFile(file, DemoSurveyData(30, 30));
         RegisterAppSurveyClasses();
-        Demo() = TMUBSurvey::Create<TMURWinSurvey>(file);
-        Demo()->Open(file);
-        Demo()->AfterOpen();
+        SavedPricesClass() = SetGlobalDefClass(TMURGlobalDefKind::Prices, &TMURPrices::MetaClass());
+        Demo() = OpenFile("demo.wsv", DemoSurveyData(30, 30));
+        Plain() = OpenFile("press.wsv", PressSurveyData());
     }
     static void TearDownTestSuite()
     {
         Demo().reset();
+        Plain().reset();
+        SetGlobalDefClass(TMURGlobalDefKind::Prices, SavedPricesClass());
         std::filesystem::remove_all(Folder());
+    }
+    static std::unique_ptr<TMURWinSurvey> OpenFile(const std::string& name, const TSurveyFileData& data)
+    {
+        const std::string file = (Folder() / name).string();
+        WriteSurveyFile(file, data);
+        std::unique_ptr<TMURWinSurvey> survey = TMUBSurvey::Create<TMURWinSurvey>(file);
+        survey->Open(file);
+        survey->AfterOpen();
+        return survey;
+    }
+    static const TMURRWObjectClass*& SavedPricesClass()
+    {
+        static const TMURRWObjectClass* cls = nullptr;
+        return cls;
     }
     static std::filesystem::path& Folder()
     {
@@ -48,6 +66,17 @@ protected:
     {
         static std::unique_ptr<TMURWinSurvey> survey;
         return survey;
+    }
+    // Titles a (no weekday set), b (Mon, Wed, Fri) and c (Mon:Sat).
+    static std::unique_ptr<TMURWinSurvey>& Plain()
+    {
+        static std::unique_ptr<TMURWinSurvey> survey;
+        return survey;
+    }
+    static TMUZPressTitle* PlainTitle(const std::string& id)
+    {
+        return dynamic_cast<TMUZPressTitle*>(
+            GetSurveyPress(Plain().get())->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
     }
     // gaz Daily Gazette (Mon:Sat), kur Southern Courier (Mon:Fri), spt Sport Today
     // (Mon, Wed, Fri), tyg Opinion Weekly (Mon), dom Home and Garden, tvt TV Week.
@@ -60,6 +89,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(GetSurveyPress(Demo().get()), nullptr);
+        ASSERT_NE(GetSurveyPress(Plain().get()), nullptr);
         List = std::make_unique<TMURParList>(Demo().get(), true);
         Titles = static_cast<TMURParPressTitles*>(
             List->AddPar(std::make_unique<TMURParPressTitles>(Demo().get())));
@@ -104,6 +134,7 @@ protected:
         QTest::keyClick(target, key, mods);
         QApplication::processEvents();
     }
+
 
     static constexpr TQORDaySet Mon = 1, Tue = 2, Wed = 4, Thu = 8, Fri = 16, Sat = 32, Sun = 64;
 

@@ -4,3 +4,5 @@
 class TMURPaneClass;
 
 const TMURPaneClass& MURParPaneInsertsClass();
+const TMURPaneClass& MURParPanePricesClass();
+const TMURPaneClass& MURParPaneGlobalPricesClass();
