@@ -73,6 +73,7 @@ TEST_F(InsertsPaneTest, RowsPerTitleAndDayAndTheirCounts)
     for (int c = 0; c < cells.Cols(); ++c)
         EXPECT_FALSE(cells.flags(cells.index(2, c)) & Qt::ItemIsEnabled) << c;
     EXPECT_EQ(grid->currentIndex(), cells.index(1, 1));
+    EXPECT_EQ(pane->layout()->indexOf(pane->NamePanel), pane->layout()->indexOf(pane->WizHeaderPanel) + 1);
 
     // Down from the weekly passes over the daily's heading; Up comes back over it.
     Press(grid, Qt::Key_Down);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QEvent>
@@ -449,7 +450,9 @@ void TQORGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (key == Qt::Key_C && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        // Without a receiver Ctrl+C keeps the view's own copy of the current cell.
+        if (key == Qt::Key_C && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) &&
+            isSignalConnected(QMetaMethod::fromSignal(&TQORGrid::CopyRequested))) {
             emit CopyRequested(mods & Qt::ShiftModifier);
             event->accept();
             return;

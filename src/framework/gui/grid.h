@@ -130,7 +130,8 @@ public:
 signals:
     // Enter pressed while no editor is open.
     void AcceptRequested();
-    // Ctrl+C (the selection) or Ctrl+Shift+C (all).
+    // Ctrl+C (the selection) or Ctrl+Shift+C (all); while nothing is connected, Ctrl+C copies
+    // the current cell's text as any item view does.
     void CopyRequested(bool all);
 
 public:

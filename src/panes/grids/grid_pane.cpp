@@ -185,6 +185,10 @@ TMURParPaneGridPane::TMURParPaneGridPane(QWidget* owner, TMURRWObject& object)
 void TMURParPaneGridPane::PaneCreate()
 {
     TMURParPanel_Frame::PaneCreate();
+    // The name panel sits right under the wizard header (at the top while the header is
+    // hidden).
+    PaneLayout->removeWidget(NamePanel);
+    PaneLayout->insertWidget(PaneLayout->indexOf(WizHeaderPanel) + 1, NamePanel);
     PaneLayout->addWidget(SubParToolBar);
     PaneLayout->addWidget(SubParListPanel, 1);
 }
@@ -400,9 +404,8 @@ void TMURParPaneGridPane::NewSubPar()
     sub->SetName(Multi().MakeUniqueSubParName(sub->GetDefaultName()));
     Multi().SubPars().AddNew(std::move(sub));
     Multi().ParListChanged();
-    LoadFromObject();
-    SubParListGrid->setCurrentIndex(Cells_->index(1, Cells_->Cols() - 1));
-    SupParActionListUpdate();
+    // The first row that takes a value (row 1 unless a heading comes first), the new column.
+    ReloadAt(Cells_->Cols());
 }
 
 void TMURParPaneGridPane::CopySubPar()

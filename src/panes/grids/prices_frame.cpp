@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -207,10 +206,9 @@ void TMURPanePrices_Frame::ArrangeControls()
 {
     TMURRWObjectPanel_Frame::ArrangeControls();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int width = Prices_ListView->viewport()->width() + Prices_ListView->verticalScrollBar()->width() *
-                                                                 Prices_ListView->verticalScrollBar()->isVisible();
-    Prices_ListView->setColumnWidth(
-        0, std::max(0, width - (Prices_ListView->columnWidth(1) + Prices_ListView->columnWidth(2) + scrollBar + 6)));
+    Prices_ListView->setColumnWidth(0, std::max(0, Prices_ListView->width() - (Prices_ListView->columnWidth(1) +
+                                                                               Prices_ListView->columnWidth(2) +
+                                                                               scrollBar + 6)));
 }
 
 std::vector<int> TMURPanePrices_Frame::SelectedIndexes() const

@@ -40,8 +40,6 @@ TMURParPanePrices_Pane::TMURParPanePrices_Pane(QWidget* owner, TMURRWObject& obj
     connect(&SubParListGrid->Delegate(), &QAbstractItemDelegate::closeEditor, this, [this] { ComboPrices_.clear(); });
 }
 
-void TMURParPanePrices_Pane::PaneCreate() { TMURParPaneGridPane::PaneCreate(); }
-
 void TMURParPanePrices_Pane::SetTexts()
 {
     TMURParPaneGridPane::SetTexts();

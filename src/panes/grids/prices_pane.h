@@ -16,7 +16,6 @@ class TMURParPanePrices_Pane : public TMURParPaneGridPane {
 public:
     TMURParPanePrices_Pane(QWidget* owner, TMURRWObject& object);
 
-    void PaneCreate() override;
     void FillCells() override;
     // A number editor; a drop-down of the title's prices that apply to the row when the
     // survey's lists hold any. The kind is remembered.

@@ -7,6 +7,7 @@
 #include "framework/lang.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -404,6 +405,15 @@ TEST_F(GridEditTest, KeysWithoutAnOpenEditor)
     ASSERT_EQ(copies.count(), 2);
     EXPECT_FALSE(copies[0][0].toBool());
     EXPECT_TRUE(copies[1][0].toBool());
+}
+
+// A grid whose copy request nobody takes copies the current cell's text as item views do.
+TEST_F(GridEditTest, CtrlCWithoutAReceiverCopiesTheCurrentCell)
+{
+    QApplication::clipboard()->clear();
+    SetCurrent(0, 2);
+    QTest::keyClick(&Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "02");
 }
 
 // A disabled row is passed over by the arrow keys and a click on it keeps the current cell.
