@@ -2,6 +2,7 @@
 
 #include "framework/delphi.h"
 #include "panes/general/questions_pane_class.h"
+#include "panes/grids/grid_pane_classes.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -50,4 +51,7 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 void RegisterPaneClasses()
 {
     RegisterPaneClass(MURParPaneQuestionsPaneClass());
+    RegisterPaneClass(MURParPaneInsertsClass());
+    RegisterPaneClass(MURParPanePricesClass());
+    RegisterPaneClass(MURParPaneGlobalPricesClass());
 }

@@ -110,6 +110,8 @@ void TMURWinSurvey::RegisterPanes()
         {TMURParStats::MetaClass(), "TMURParPanelStatsSimple_Frame", ""},
         {TMURParWaves::MetaClass(), "TMURParPaneWaves_Pane", "TMURParPaneWaves_Pane"},
         {TMURUserDef::MetaClass(), "TMURParPaneGroups_Pane", "TMURParPaneGroups_Pane"},
+        // The global price lists, edited as a whole from the prices parameter's pane.
+        {TMURPrices::MetaClass(), "TMURParPaneGlobalPrices_Pane", ""},
     };
     for (const auto& row : rows)
         RegisterPane(row.Class, row.Simple, row.Complex);

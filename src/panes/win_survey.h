@@ -35,7 +35,8 @@ public:
     // The set-up of the application survey; then the picture read with the header goes to the
     // survey information.
     bool AfterOpen() override;
-    // The panes of the 21 parameter classes, each with its complex-form pane (none: empty).
+    // The panes of the 21 parameter classes, each with its complex-form pane (none: empty),
+    // and the pane of the global price lists.
     void RegisterPanes() override;
 
     // The survey picture; null when the file has none or none could be read.

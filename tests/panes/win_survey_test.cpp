@@ -107,7 +107,7 @@ protected:
     TScratch Folder;
 };
 
-// The demo survey registers the 21 parameter classes in both forms; a class derived from a
+// The demo survey registers the 21 parameter classes in both forms and the global price lists; a class derived from a
 // registered one finds none; a pane not built yet shows the box and gives Cancel.
 TEST_F(WinSurveyTest, TheDemoSurveyRegistersThePanesOfItsParameterClasses)
 {
@@ -141,8 +141,9 @@ TEST_F(WinSurveyTest, TheDemoSurveyRegistersThePanesOfItsParameterClasses)
         {TMURParStats::MetaClass(), "TMURParPanelStatsSimple_Frame", ""},
         {TMURParWaves::MetaClass(), "TMURParPaneWaves_Pane", "TMURParPaneWaves_Pane"},
         {TMURUserDef::MetaClass(), "TMURParPaneGroups_Pane", "TMURParPaneGroups_Pane"},
+        {TMURPrices::MetaClass(), "TMURParPaneGlobalPrices_Pane", ""},
     };
-    EXPECT_EQ(registry.Count(), 21);
+    EXPECT_EQ(registry.Count(), 22);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Class.Name);
         EXPECT_EQ(registry.FindPaneClass(row.Class, 0), row.Simple);

@@ -1,6 +1,16 @@
 #include "framework/gui/grid.h"
 
+#include "framework/delphi.h"
+#include "framework/gui/controls.h"
+#include "framework/lang.h"
+
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -9,6 +19,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -55,6 +67,33 @@ private:
 };
 
 } // namespace
+
+QString QORRemoveThousandSeparators(const QString& text)
+{
+    const TFormatSettings& fs = GetLangManager().FormatSettings();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(0x00A0) || c == QChar(0x202F))
+            continue;
+        if (fs.ThousandSeparator != 0 && fs.ThousandSeparator != fs.DecimalSeparator &&
+            c == QLatin1Char(fs.ThousandSeparator))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+bool QORReadNumber(const QString& text, double& value)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double v = StrToFloatDef(QORRemoveThousandSeparators(text).toStdString(), nan,
+                                   GetLangManager().FormatSettings());
+    if (!std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
 
 // ---- TQORGridDelegate ----
 
@@ -152,9 +191,63 @@ void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+QWidget* TQORGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
+{
+    const int kind = index.data(QORGridEditorRole).toInt();
+    if (kind == QORGridEditCombo) {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+        box->setFrame(false);
+        box->addItems(index.data(QORGridComboItemsRole).toStringList());
+        FitComboDropDown(box, false);
+        return box;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (kind == QORGridEditPositive) {
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    } else if (kind == QORGridEditFloat) {
+        const QString point =
+            QRegularExpression::escape(QString(QLatin1Char(GetLangManager().FormatSettings().DecimalSeparator)));
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[-+]?[0-9]*(%1[0-9]*)?([eE][-+]?[0-9]*)?").arg(point)), edit));
+    }
+    return edit;
+}
+
+void TQORGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+        // As in a plain editor, a key that opens the editor replaces the text.
+        box->lineEdit()->selectAll();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+    }
+}
+
+void TQORGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const QString text = box->currentText();
+        model->setData(index, box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive),
+                       QORGridComboChoiceRole);
+        model->setData(index, text, Qt::EditRole);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, edit->text(), Qt::EditRole);
+    }
+}
+
 // ---- TQORGrid ----
 
-TQORGrid::TQORGrid(QWidget* parent) : QTableView(parent), Delegate_(new TQORGridDelegate(this))
+TQORGrid::TQORGrid(QWidget* parent)
+    : QTableView(parent), Delegate_(new TQORGridDelegate(this)), OverlayDelegate_(new TQORGridDelegate(this))
 {
     setItemDelegate(Delegate_);
     horizontalHeader()->hide();
@@ -195,7 +288,7 @@ TQORGrid::~TQORGrid() = default;
 QTableView* TQORGrid::NewOverlay()
 {
     auto* view = new QTableView(this);
-    view->setItemDelegate(Delegate_);
+    view->setItemDelegate(OverlayDelegate_);
     view->setFocusPolicy(Qt::NoFocus);
     view->setFrameShape(QFrame::NoFrame);
     view->horizontalHeader()->hide();
@@ -242,6 +335,7 @@ void TQORGrid::SetFrozen(int rows, int cols)
 void TQORGrid::SetBorderColors(const QColor& minor, const QColor& major)
 {
     Delegate_->SetBorderColors(minor, major);
+    OverlayDelegate_->SetBorderColors(minor, major);
     viewport()->update();
     for (QTableView* v : {Corner_, Top_, Left_})
         v->viewport()->update();
@@ -313,6 +407,58 @@ void TQORGrid::EndEdit()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+QWidget* TQORGrid::CellEditor() const
+{
+    return IsEditing() ? indexWidget(currentIndex()) : nullptr;
+}
+
+bool TQORGrid::OpenEditor(bool clear)
+{
+    const QModelIndex index = currentIndex();
+    if (IsEditing() || !index.isValid() || !(index.flags() & Qt::ItemIsEditable))
+        return false;
+    if (!edit(index, AllEditTriggers, nullptr))
+        return false;
+    if (clear) {
+        if (auto* box = qobject_cast<QComboBox*>(CellEditor()))
+            box->setEditText(QString());
+        else if (auto* line = qobject_cast<QLineEdit*>(CellEditor()))
+            line->clear();
+    }
+    return true;
+}
+
+void TQORGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsEditing()) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            emit AcceptRequested();
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Delete && mods == Qt::NoModifier) {
+            OpenEditor(true);
+            event->accept();
+            return;
+        }
+        if ((key == Qt::Key_Down && mods == Qt::AltModifier) || (key == Qt::Key_F2 && mods == Qt::NoModifier)) {
+            OpenEditor(false);
+            event->accept();
+            return;
+        }
+        // Without a receiver Ctrl+C keeps the view's own copy of the current cell.
+        if (key == Qt::Key_C && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) &&
+            isSignalConnected(QMetaMethod::fromSignal(&TQORGrid::CopyRequested))) {
+            emit CopyRequested(mods & Qt::ShiftModifier);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 int TQORGrid::TextWidth(const QString& text, int fontStyle) const
@@ -450,6 +596,7 @@ void TQORGrid::changeEvent(QEvent* event)
 void TQORGrid::FontChanged()
 {
     Delegate_->SetFont(font());
+    OverlayDelegate_->SetFont(font());
     for (QTableView* v : {Corner_, Top_, Left_})
         if (v)
             v->setFont(font());

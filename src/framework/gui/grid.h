@@ -12,6 +12,14 @@
 // roles below: the font style, the borders (kind 1 in the minor colour, kind 2 in the major
 // colour), a significance mark drawn into the two blanks that end the cell's text, and the
 // picture of a sort key. Fonts, pens and pictures are made once and kept.
+//
+// Cells are edited through the same delegate: the model names the editor of a cell under
+// QORGridEditorRole (a plain line, a positive integer, a number or an editable drop-down list
+// whose items it gives under QORGridComboItemsRole), hands the editor its text under
+// Qt::EditRole and takes the typed text back under Qt::EditRole. A drop-down's chosen item is
+// told first, under QORGridComboChoiceRole: the index of the item whose text the editor holds,
+// -1 when the text is none of them. A cell the model does not enable is never current, by keys
+// or by the mouse.
 #include <QColor>
 #include <QFont>
 #include <QPen>
@@ -28,7 +36,26 @@ enum TQORGridRole : int {
     QORGridMarkRole,                           // QString: "+", "-" or "*"; empty: none
     QORGridSortRole,                           // int: 1 ascending key, -1 descending key, 0 none
     QORGridSpanRole,                           // QSize (columns, rows) of a merged range
+    QORGridEditorRole,                         // int: a TQORGridEditorKind
+    QORGridComboItemsRole,                     // QStringList: the items of a drop-down editor
+    QORGridComboChoiceRole,                    // int, set by the delegate: the chosen item or -1
 };
+
+enum TQORGridEditorKind : int {
+    QORGridEditNormal = 0, // any text
+    QORGridEditPositive,   // digits only
+    QORGridEditFloat,      // a number: sign, digits, the decimal separator, an exponent
+    QORGridEditCombo,      // an editable drop-down list, completion off
+};
+
+class QKeyEvent;
+class QString;
+
+// The text without thousands separators: the language's own and the no-break spaces.
+QString QORRemoveThousandSeparators(const QString& text);
+// The number typed by the user, read with the language's format settings after the thousands
+// separators are removed; false for a text that is not a finite number.
+bool QORReadNumber(const QString& text, double& value);
 
 // Draws the cells of a grid.
 class TQORGridDelegate : public QStyledItemDelegate {
@@ -38,6 +65,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
     void SetFont(const QFont& font);
     void SetBorderColors(const QColor& minor, const QColor& major);
@@ -86,6 +118,23 @@ public:
     void AutoSizeColumns(int maxDataWidth, int maxFixedWidth);
     // Closes an open cell editor as if Enter were pressed: its text goes to the model.
     void EndEdit();
+    // Whether a cell editor is open; false again however the editor closed (its text taken,
+    // Esc, the focus lost).
+    bool IsEditing() const { return state() == EditingState; }
+    // The open cell editor; null when none.
+    QWidget* CellEditor() const;
+    // Opens the editor of the current cell, with its text when clear is false, empty when true;
+    // false when the cell cannot be edited.
+    bool OpenEditor(bool clear);
+
+signals:
+    // Enter pressed while no editor is open.
+    void AcceptRequested();
+    // Ctrl+C (the selection) or Ctrl+Shift+C (all); while nothing is connected, Ctrl+C copies
+    // the current cell's text as any item view does.
+    void CopyRequested(bool all);
+
+public:
     // The width of the text in the font style (0 regular, 1 bold).
     int TextWidth(const QString& text, int fontStyle) const;
 
@@ -97,6 +146,9 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
+    // With no editor open: Enter asks to accept, Delete opens the editor empty, Alt+Down and F2
+    // open it, Ctrl+C and Ctrl+Shift+C ask to copy.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void updateGeometries() override;
@@ -109,6 +161,9 @@ private:
     int FrozenHeight() const;
 
     TQORGridDelegate* Delegate_;
+    // The overlays draw with a delegate of their own: a delegate tells every view it serves
+    // about the editors it closes, and only the main view opens editors.
+    TQORGridDelegate* OverlayDelegate_;
     QTableView* Corner_ = nullptr;
     QTableView* Top_ = nullptr;
     QTableView* Left_ = nullptr;

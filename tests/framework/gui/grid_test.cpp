@@ -1,9 +1,17 @@
 // The shared grid: frozen rows and columns that stay in sight when the data scrolls, merged
 // ranges on every view, row heights that fit the font, column sizing, and the delegate's
-// borders, marks and sort pictures.
+// borders, marks and sort pictures; cell editors by kind, the keys of the grid and the reading of
+// typed numbers.
 #include "framework/gui/grid.h"
 
+#include "framework/lang.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QImage>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -11,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -181,3 +190,240 @@ TEST_F(GridTest, DelegateDrawsBordersMarksAndSortPictures)
 }
 
 } // namespace
+
+// ---- editing ----
+
+// Format settings for the duration of a test.
+class ScopedFormat {
+public:
+    explicit ScopedFormat(char decimal, char thousands) : Saved_(GetLangManager().FormatSettings())
+    {
+        TFormatSettings fs = Saved_;
+        fs.DecimalSeparator = decimal;
+        fs.ThousandSeparator = thousands;
+        GetLangManager().SetFormatSettings(fs);
+    }
+    ~ScopedFormat() { GetLangManager().SetFormatSettings(Saved_); }
+
+private:
+    TFormatSettings Saved_;
+};
+
+TEST(GridNumbers, TypedNumbersAreReadWithTheLanguagesSeparators)
+{
+    const struct {
+        char Decimal;
+        char Thousands;
+        const char* Text;
+        bool Read;
+        double Value;
+    } cases[] = {
+        {'.', ',', "1,234.5", true, 1234.5},
+        {'.', ',', "1\u00a0234", true, 1234},
+        {'.', ',', "1\u202f234.25", true, 1234.25},
+        {',', ' ', "0,05", true, 0.05},
+        {',', ' ', "12 500,5", true, 12500.5},
+        {',', '.', "1.000,5", true, 1000.5},
+        {'.', ',', "-3e2", true, -300},
+        {'.', ',', "inf", false, 0},
+        {'.', ',', "nan", false, 0},
+        {'.', ',', "1e400", false, 0},
+        {'.', ',', "abc", false, 0},
+        {'.', ',', "", false, 0},
+        {'.', ',', "12.5.1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ScopedFormat format(c.Decimal, c.Thousands);
+        double value = -1;
+        EXPECT_EQ(QORReadNumber(QString::fromUtf8(c.Text), value), c.Read);
+        EXPECT_DOUBLE_EQ(value, c.Read ? c.Value : -1);
+    }
+}
+
+namespace {
+
+// One row of editable cells, one of each editor kind, and a read-only one; row 1 is disabled
+// (a heading), row 2 editable again.
+class GridEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Model.setRowCount(3);
+        Model.setColumnCount(5);
+        const int kinds[] = {QORGridEditNormal, QORGridEditPositive, QORGridEditFloat, QORGridEditCombo, -1};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c) {
+                auto* item = new QStandardItem(QString("%1%2").arg(r).arg(c));
+                if (kinds[c] < 0)
+                    item->setEditable(false);
+                else
+                    item->setData(kinds[c], QORGridEditorRole);
+                item->setData(QStringList{"12.50 (Full page)", "8.00"}, QORGridComboItemsRole);
+                if (r == 1)
+                    item->setFlags(Qt::NoItemFlags);
+                Model.setItem(r, c, item);
+            }
+        Grid.setModel(&Model);
+        Grid.resize(500, 200);
+        Grid.show();
+        QApplication::setActiveWindow(&Grid);
+        Grid.setFocus();
+        QApplication::processEvents();
+    }
+    void SetCurrent(int row, int col) { Grid.setCurrentIndex(Model.index(row, col)); }
+    // Types the keys where the user's typing goes: into the open editor, else to the grid.
+    void Type(const char* keys)
+    {
+        for (const char* k = keys; *k; ++k) {
+            QWidget* target = Grid.CellEditor() ? Grid.CellEditor() : static_cast<QWidget*>(&Grid);
+            QTest::keyClick(target, *k);
+        }
+    }
+    // A key to the open editor; the editor commits and closes once events are processed.
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(Grid.CellEditor(), key);
+        QApplication::processEvents();
+    }
+    QString Text(int row, int col) const { return Model.index(row, col).data(Qt::EditRole).toString(); }
+
+    QStandardItemModel Model;
+    TQORGrid Grid;
+};
+
+} // namespace
+
+// Typing into a cell opens the cell's kind of editor, which keeps only what the kind allows;
+// Enter stores the text, and a drop-down tells which item its text is.
+TEST_F(GridEditTest, EditorsByKindStoreTheTypedText)
+{
+    const struct {
+        int Col;
+        const char* Keys;
+        const char* Stored;
+        int Choice; // -2: not told
+    } cases[] = {
+        {0, "ab c", "ab c", -2},
+        {1, "a1-b2.", "12", -2},
+        {2, "x-1.5e3", "-1.5e3", -2},
+        {2, "2..5", "2.5", -2},
+        {3, "8.00", "8.00", 1},
+        {3, "8.0", "8.0", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        Model.item(0, c.Col)->setData(QVariant(-2), QORGridComboChoiceRole);
+        SetCurrent(0, c.Col);
+        Type(c.Keys);
+        ASSERT_TRUE(Grid.IsEditing());
+        EXPECT_EQ(qobject_cast<QComboBox*>(Grid.CellEditor()) != nullptr, c.Col == 3);
+        Press(Qt::Key_Return);
+        EXPECT_FALSE(Grid.IsEditing());
+        EXPECT_EQ(Text(0, c.Col), QString::fromUtf8(c.Stored));
+        EXPECT_EQ(Model.index(0, c.Col).data(QORGridComboChoiceRole).toInt(), c.Choice);
+    }
+}
+
+// However an editor closes, the grid no longer counts as editing; only Enter stores.
+TEST_F(GridEditTest, TheEditingStateEndsHoweverTheEditorCloses)
+{
+    QLineEdit outside;
+    outside.show();
+    const struct {
+        const char* Name;
+        std::function<void()> Close;
+        const char* Stored;
+    } cases[] = {
+        {"enter", [&] { Press(Qt::Key_Return); }, "x"},
+        {"esc", [&] { Press(Qt::Key_Escape); }, "00"},
+        {"end edit", [&] { Grid.EndEdit(); }, "x"},
+        {"focus lost",
+         [&] {
+             QApplication::setActiveWindow(&outside);
+             outside.setFocus();
+             QApplication::processEvents();
+         },
+         "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.item(0, 0)->setText("00");
+        QApplication::setActiveWindow(&Grid);
+        Grid.setFocus();
+        SetCurrent(0, 0);
+        Type("x");
+        ASSERT_TRUE(Grid.IsEditing());
+        c.Close();
+        EXPECT_FALSE(Grid.IsEditing());
+        EXPECT_EQ(Text(0, 0), c.Stored);
+    }
+}
+
+// With no editor open: Enter asks to accept, Delete opens the editor empty, Alt+Down and F2
+// open it with the text; a read-only cell opens none; Ctrl+C asks to copy.
+TEST_F(GridEditTest, KeysWithoutAnOpenEditor)
+{
+    QSignalSpy accepts(&Grid, &TQORGrid::AcceptRequested);
+    QSignalSpy copies(&Grid, &TQORGrid::CopyRequested);
+    const struct {
+        int Col;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        bool Editing;
+        const char* EditorText;
+        int Accepts;
+    } cases[] = {
+        {0, Qt::Key_Return, Qt::NoModifier, false, "", 1},
+        {0, Qt::Key_Enter, Qt::KeypadModifier, false, "", 1},
+        {0, Qt::Key_Delete, Qt::NoModifier, true, "", 0},
+        {0, Qt::Key_Down, Qt::AltModifier, true, "00", 0},
+        {2, Qt::Key_F2, Qt::NoModifier, true, "02", 0},
+        {3, Qt::Key_Delete, Qt::NoModifier, true, "", 0},
+        {3, Qt::Key_Down, Qt::AltModifier, true, "03", 0},
+        {4, Qt::Key_Delete, Qt::NoModifier, false, "", 0},
+        {4, Qt::Key_F2, Qt::NoModifier, false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Col << " " << c.Key);
+        accepts.clear();
+        SetCurrent(0, c.Col);
+        QTest::keyClick(&Grid, c.Key, c.Mods);
+        EXPECT_EQ(Grid.IsEditing(), c.Editing);
+        EXPECT_EQ(accepts.count(), c.Accepts);
+        if (QWidget* editor = Grid.CellEditor()) {
+            auto* box = qobject_cast<QComboBox*>(editor);
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            EXPECT_EQ(box ? box->currentText() : line->text(), c.EditorText);
+            Press(Qt::Key_Escape);
+        }
+        EXPECT_EQ(Text(0, c.Col), QString("0%1").arg(c.Col));
+    }
+    SetCurrent(0, 0);
+    QTest::keyClick(&Grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&Grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(copies.count(), 2);
+    EXPECT_FALSE(copies[0][0].toBool());
+    EXPECT_TRUE(copies[1][0].toBool());
+}
+
+// A grid whose copy request nobody takes copies the current cell's text as item views do.
+TEST_F(GridEditTest, CtrlCWithoutAReceiverCopiesTheCurrentCell)
+{
+    QApplication::clipboard()->clear();
+    SetCurrent(0, 2);
+    QTest::keyClick(&Grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "02");
+}
+
+// A disabled row is passed over by the arrow keys and a click on it keeps the current cell.
+TEST_F(GridEditTest, ADisabledRowIsNeverCurrent)
+{
+    SetCurrent(0, 1);
+    QTest::keyClick(&Grid, Qt::Key_Down);
+    EXPECT_EQ(Grid.currentIndex(), Model.index(2, 1));
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Grid.currentIndex(), Model.index(0, 1));
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Grid.visualRect(Model.index(1, 2)).center());
+    EXPECT_EQ(Grid.currentIndex(), Model.index(0, 1));
+}
