@@ -2,6 +2,7 @@
 
 #include "framework/delphi.h"
 #include "panes/general/base_pane.h"
+#include "panes/general/opt_preset_pane.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -50,4 +51,5 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 void RegisterPaneClasses()
 {
     RegisterPaneClass(TMURParPaneBaseForm::PaneClass());
+    RegisterPaneClass(TMURParPaneMPOptPresetPane::PaneClass());
 }

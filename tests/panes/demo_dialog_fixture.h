@@ -58,5 +58,13 @@ protected:
         return *pane;
     }
 
+    // Makes the dialog the active window, so that focus and mnemonics reach it.
+    static void Activate(QWidget& dialog)
+    {
+        QApplication::setActiveWindow(&dialog);
+        dialog.activateWindow();
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TMURWinSurvey> Demo;
 };
