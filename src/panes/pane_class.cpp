@@ -3,6 +3,7 @@
 #include "framework/delphi.h"
 #include "panes/general/base_pane.h"
 #include "panes/general/opt_preset_pane.h"
+#include "panes/general/stats_panel.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -52,4 +53,5 @@ void RegisterPaneClasses()
 {
     RegisterPaneClass(TMURParPaneBaseForm::PaneClass());
     RegisterPaneClass(TMURParPaneMPOptPresetPane::PaneClass());
+    RegisterPaneClass(TMURParPanelStatsSimple_Frame::PaneClass());
 }

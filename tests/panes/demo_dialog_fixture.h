@@ -31,6 +31,24 @@ inline const std::string& DemoSurveyFile()
     return file;
 }
 
+// The language's number format for the duration of a test.
+class ScopedFormat {
+public:
+    ScopedFormat(char decimalSeparator, char thousandSeparator) : Saved_(GetLangManager().FormatSettings())
+    {
+        TFormatSettings settings = Saved_;
+        settings.DecimalSeparator = decimalSeparator;
+        settings.ThousandSeparator = thousandSeparator;
+        GetLangManager().SetFormatSettings(settings);
+    }
+    ~ScopedFormat() { GetLangManager().SetFormatSettings(Saved_); }
+    ScopedFormat(const ScopedFormat&) = delete;
+    ScopedFormat& operator=(const ScopedFormat&) = delete;
+
+private:
+    TFormatSettings Saved_;
+};
+
 class DemoDialogTest : public DialogTest {
 protected:
     void SetUp() override

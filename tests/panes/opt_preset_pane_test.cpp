@@ -18,23 +18,6 @@ namespace {
 
 enum class TPreset { Budget, Reach, Free };
 
-// The language's format settings for the duration of a test.
-class ScopedFormat {
-public:
-    explicit ScopedFormat(char decimalSeparator, char thousandSeparator)
-        : Saved_(GetLangManager().FormatSettings())
-    {
-        TFormatSettings settings = Saved_;
-        settings.DecimalSeparator = decimalSeparator;
-        settings.ThousandSeparator = thousandSeparator;
-        GetLangManager().SetFormatSettings(settings);
-    }
-    ~ScopedFormat() { GetLangManager().SetFormatSettings(Saved_); }
-
-private:
-    TFormatSettings Saved_;
-};
-
 struct TPresetCase {
     TPreset Preset;
     const char* Text;
