@@ -414,6 +414,33 @@ TEST_F(StatsPanelTest, TheOptionsRoundTrip)
     }
 }
 
+// The kind added last becomes the parameter's selected item in the table's selections when the
+// dialog closes with OK; Cancel keeps the one before. No entry is left for the dialog's copy.
+TEST_F(StatsPanelTest, TheKindAddedLastBecomesTheSelectedItem)
+{
+    TMURParSelections selections;
+    Par->Selections = &selections;
+    SetKinds(Par->Stats, "cntA,cntW,pctCol");
+    selections.SetSelected(*Par, 1);
+    const struct {
+        const char* Added;
+        bool Accept;
+        int Selected;
+    } cases[] = {{"pctRow", false, 1}, {"pctRow", true, 3}, {"", true, 3}, {"cntA", true, 3}, {"index", true, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Added);
+        Run([&](TMURParDialogForm& dialog, TMURParPanelStatsSimple_Frame& pane) {
+            Select(pane.StdStatsListView, c.Added);
+            pane.AddSelected();
+            if (c.Accept)
+                Accept(dialog);
+        });
+        EXPECT_EQ(selections.GetSelected(*Par), c.Selected);
+        for (const TMURParSelections::TEntry& entry : selections.Entries())
+            EXPECT_EQ(entry.Par, Par) << "an entry of another parameter";
+    }
+}
+
 // The given-position edit is enabled only with the means test and the given position chosen.
 TEST_F(StatsPanelTest, ThePositionEditNeedsTheGivenPosition)
 {
