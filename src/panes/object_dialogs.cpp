@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -56,6 +57,25 @@ void PutWithoutFreeing(TMURParList& list, int index, TMURPar* par)
     list.Put(index, std::unique_ptr<TQORObject>(par));
     list.SetOwnsObjects(owns);
     list.NotifyParListChanged();
+}
+
+// A pane may set the selected item of the copy it edits (the statistics panel selects the kind
+// it added last). The source takes that item over when the dialog did not cancel; the copy's
+// entry goes either way, since the copy is freed and a later object may reuse its address.
+void TakeOverSelection(TMURRWObject& object, const TMURRWObject& copy, bool accepted)
+{
+    auto* source = dynamic_cast<TMURPar*>(&object);
+    const auto* copyPar = dynamic_cast<const TMURPar*>(&copy);
+    TMURParSelections* selections = copyPar ? copyPar->Selections : nullptr;
+    if (!source || !selections)
+        return;
+    const auto& entries = selections->Entries();
+    if (std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.Par == copyPar; }))
+        return;
+    if (accepted)
+        selections->SetSelected(*source, selections->GetSelected(*copyPar));
+    if (copyPar->OwnerList)
+        selections->RemoveMissing(*copyPar->OwnerList);
 }
 
 const char* const SNoPane = "<PLK>Brak okna edycji dla: %s.<ENU>There is no editor for: %s.";
@@ -425,9 +445,10 @@ int ExecuteObjectDialog(TMURRWObject& object, const std::string& titlePrefix, bo
 {
     std::unique_ptr<TMURRWObject> copy = CopyObject(object);
     const int result = ExecuteParDialog(*copy, titlePrefix, finalStep, keepOKCaption, wizard, &object);
-    if (result != MURResultCancel) {
+    if (result != MURResultCancel)
         MURAssignContentKeepingName(object, *copy);
+    TakeOverSelection(object, *copy, result != MURResultCancel);
+    if (result != MURResultCancel)
         object.ContentChanged();
-    }
     return result;
 }

@@ -1,7 +1,7 @@
 #include "panes/pane_class.h"
 
 #include "framework/delphi.h"
-#include "panes/general/questions_pane_class.h"
+#include "panes/general/general_pane_classes.h"
 #include "panes/grids/grid_pane_classes.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
@@ -54,4 +54,7 @@ void RegisterPaneClasses()
     RegisterPaneClass(MURParPaneInsertsClass());
     RegisterPaneClass(MURParPanePricesClass());
     RegisterPaneClass(MURParPaneGlobalPricesClass());
+    RegisterPaneClass(MURParPaneBaseFormClass());
+    RegisterPaneClass(MURParPaneMPOptPresetPaneClass());
+    RegisterPaneClass(MURParPanelStatsSimpleClass());
 }

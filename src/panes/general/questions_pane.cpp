@@ -11,7 +11,7 @@
 #include "framework/prompt.h"
 #include "framework/gui/controls.h"
 #include "panes/general/fill_available.h"
-#include "panes/general/questions_pane_class.h"
+#include "panes/general/general_pane_classes.h"
 #include "panes/general/user_defs_pane.h"
 #include "panes/object_dialogs.h"
 #include "panes/view_sinks.h"
