@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -285,6 +286,30 @@ TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)
     dialog->done(QDialog::Rejected);
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(FileBytes(path), before);
+}
+
+// A parameter previews as the tree of its sub-parameters, fully expanded, the first selected;
+// Name_Edit follows the selection.
+TEST_F(LoadSaveTest, AParameterPreviewsAsItsTree)
+{
+    const std::string path = WriteFile("tree.wqt");
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(true, *par, path);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    EXPECT_EQ(pane->Name_Edit->text(), "A") << "the first definition is selected";
+    pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(1));
+    EXPECT_EQ(pane->Name_Edit->text(), "B");
+    QTreeWidget* preview = pane->Preview_TreeView;
+    EXPECT_EQ(pane->Preview_Stack->currentWidget(), preview);
+    ASSERT_EQ(preview->topLevelItemCount(), 1);
+    QTreeWidgetItem* sub = preview->topLevelItem(0);
+    EXPECT_EQ(sub->text(0), "sB");
+    ASSERT_EQ(sub->childCount(), 1);
+    EXPECT_EQ(sub->child(0)->text(0), "e1");
+    EXPECT_TRUE(sub->isExpanded());
+    EXPECT_EQ(preview->currentItem(), sub);
+    EXPECT_EQ(TreeNodeImage(sub), 1);
+    EXPECT_FALSE(sub->icon(0).isNull());
 }
 
 TEST_F(LoadSaveTest, TheFileNameIsRememberedForTheClass)
