@@ -381,9 +381,10 @@ bool TMURWizBegDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
         if (auto* list = qobject_cast<QListWidget*>(watched)) {
-            // Entering a list selects its focused item when it has no selection.
-            if (list->selectedItems().isEmpty() && list->currentItem())
-                list->currentItem()->setSelected(true);
+            // Entering a list without a focused item focuses its selected item.
+            const QList<QListWidgetItem*> selected = list->selectedItems();
+            if (!list->currentItem() && !selected.isEmpty())
+                list->setCurrentItem(selected.front());
             ShowInfo(list);
         }
     return TQORDialogForm::eventFilter(watched, event);
