@@ -141,7 +141,8 @@ void TMURAppForm::UpdateAnalysisActions()
     // Reports are read and analyses made over the open survey.
     const bool open = Survey_ && ProjectState() == QORProject_Open;
     for (QAction* action : {AnalysisNewAction, FileNewAction, FileOpenAction})
-        action->setEnabled(open);
+        if (action)
+            action->setEnabled(open);
     if (AnalysisKindMenu)
         AnalysisKindMenu->menuAction()->setEnabled(open);
 }

@@ -229,6 +229,8 @@ TEST_F(NewAnalysisTest, FlowByScript)
         TMURRepWindow_Form* target = Created ? Created : Active;
         EXPECT_TRUE(target->GetModified());
         EXPECT_EQ(analysis->GetReport(), &target->Report());
+        // Only an edited title is kept; otherwise the caption follows the language.
+        EXPECT_EQ(analysis->Title().empty(), analysis->GetCaption() != "Spring");
         // Its tables are calculated and its first table is shown.
         ASSERT_GT(analysis->ChildCount(), 0);
         for (int i = 0; i < analysis->ChildCount(); ++i) {

@@ -147,6 +147,19 @@ TEST_F(WizBegDialogTest, TabsFollowTheGroupsAndListTheirWizards)
     d->accept();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(d->Wizard(), radio);
+
+    // A double click on a wizard chooses it and closes the dialog with OK.
+    auto shown = Dialog(survey);
+    shown->show();
+    ASSERT_GE(shown->WizListView->count(), 2);
+    QListWidgetItem* second = shown->WizListView->item(1);
+    const QPoint at = shown->WizListView->visualItemRect(second).center();
+    QTest::mouseClick(shown->WizListView->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(shown->WizListView->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(shown->result(), QDialog::Accepted);
+    ASSERT_NE(shown->Wizard(), nullptr);
+    EXPECT_EQ(shown->Wizard()->GetName(), second->text().toStdString());
 }
 
 TEST_F(WizBegDialogTest, OptionsAreaByRecordSetsAndWeights)

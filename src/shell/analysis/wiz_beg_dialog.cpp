@@ -20,6 +20,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 const char* const SMURWizBeg_Caption = "<PLK>Nowa analiza<ENU>New analysis";
 
 namespace {
