@@ -14,6 +14,7 @@
 #include "panes/win_survey.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_file.h"
+#include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/rep_window.h"
 
@@ -32,8 +33,14 @@ TMURAppForm::TMURAppForm()
 {
     setObjectName("TMURAppForm");
     connect(FileOpenAction, &QAction::triggered, this, [this] { FileOpenActionExecute(); });
-    // A new report comes with a new analysis, whose dialog the program does not have yet.
-    FileNewAction->setVisible(false);
+    // A new report comes with its first analysis; Ctrl+N starts a new analysis instead.
+    FileNewAction->setShortcut(QKeySequence());
+    connect(FileNewAction, &QAction::triggered, this, [this] { FileNewActionExecute(); });
+    AnalysisNewAction = new QAction(this);
+    AnalysisNewAction->setObjectName("AnalysisNewAction");
+    AnalysisNewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(AnalysisNewAction);
+    connect(AnalysisNewAction, &QAction::triggered, this, [this] { AnalysisNewActionExecute(); });
     // The wizard runner and the report windows edit parameters in their object dialogs.
     SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
         return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
@@ -48,7 +55,7 @@ void TMURAppForm::CreateWindowMenu()
     SurveyMenu->addAction(ProjectCloseAction);
     ReportMenu = new QMenu(this);
     ReportMenu->setObjectName("ReportMenu");
-    for (QAction* action : {FileOpenAction, FileSaveAction, FileSaveAsAction, FileSaveAllAction})
+    for (QAction* action : {FileNewAction, FileOpenAction, FileSaveAction, FileSaveAsAction, FileSaveAllAction})
         ReportMenu->addAction(action);
     AddMenuSeparator(ReportMenu);
     ReportMenu->addAction(FileExportAction);
@@ -58,8 +65,14 @@ void TMURAppForm::CreateWindowMenu()
     AddMenuSeparator(ReportMenu);
     ReportMenu->addAction(FileCloseAction);
     ReportMenu->addAction(FileCloseAllAction);
+    AnalysisMenu = new QMenu(this);
+    AnalysisMenu->setObjectName("AnalysisMenu");
+    AnalysisMenu->addAction(AnalysisNewAction);
+    AnalysisKindMenu = new QMenu(this);
+    AnalysisKindMenu->setObjectName("AnalysisKindMenu");
+    AnalysisMenu->addMenu(AnalysisKindMenu);
     QAction* before = HelpMenu() ? HelpMenu()->menuAction() : nullptr;
-    for (QMenu* menu : {SurveyMenu, ReportMenu}) {
+    for (QMenu* menu : {SurveyMenu, ReportMenu, AnalysisMenu}) {
         if (before && menuBar()->actions().contains(before))
             menuBar()->insertMenu(before, menu);
         else
@@ -85,6 +98,7 @@ void TMURAppForm::SetTexts()
         {ProjectCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij badanie<ENU>Close survey"},
         {ReportMenu ? ReportMenu->menuAction() : nullptr, "<PLK>&Raport<ENU>&Report",
          "<PLK>Obsługa raportów<ENU>Report handling"},
+        {FileNewAction, "<PLK>&Nowy...<ENU>&New...", "<PLK>Zdefiniuj nowy raport<ENU>Define a new report"},
         {FileOpenAction, "<PLK>&Otwórz...<ENU>&Open...",
          "<PLK>Otwórz zapisany wcześniej raport<ENU>Open a previously saved report"},
         {FileSaveAction, "<PLK>Zapi&sz<ENU>&Save", "<PLK>Zapisz aktualny raport<ENU>Save the current report"},
@@ -93,6 +107,12 @@ void TMURAppForm::SetTexts()
         {FileSaveAllAction, "<PLK>Zapisz &wszystkie<ENU>Save a&ll", "<PLK>Zapisz wszystkie otwarte raporty<ENU>Save all opened reports"},
         {FileCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij aktualny raport<ENU>Close the current report"},
         {FileCloseAllAction, "<PLK>Za&mknij wszystkie<ENU>Clos&e all", "<PLK>Zamknij wszystkie otwarte raporty<ENU>Close all opened reports"},
+        {AnalysisMenu ? AnalysisMenu->menuAction() : nullptr, "<PLK>&Analiza<ENU>&Analysis",
+         "<PLK>Obsługa analiz<ENU>Analysis handling"},
+        {AnalysisNewAction, "<PLK>&Nowa...<ENU>&New...",
+         "<PLK>Uruchom kreatora, aby zdefiniować nową analizę<ENU>Run a wizard to define a new analysis"},
+        {AnalysisKindMenu ? AnalysisKindMenu->menuAction() : nullptr, "<PLK>Nowa według &typu<ENU>New by &type",
+         "<PLK>Wybierz rodzaj nowej analizy<ENU>Select new analysis kind"},
     };
     for (const TText& t : texts)
         if (t.Action) {
@@ -103,12 +123,73 @@ void TMURAppForm::SetTexts()
         setWindowTitle(windowTitle() + " - " + QString::fromStdString(GetProjectTitle(0)));
 }
 
+void TMURAppForm::LanguageChanged()
+{
+    TQORAppProjectForm::LanguageChanged();
+    BuildAnalysisKindMenus();
+}
+
 void TMURAppForm::SetProjectState(std::uint8_t state)
 {
     TQORAppProjectForm::SetProjectState(state);
-    // Reports are read over the open survey.
-    FileOpenAction->setEnabled(Survey_ && state == QORProject_Open);
+    UpdateAnalysisActions();
     SetTexts();
+}
+
+void TMURAppForm::UpdateAnalysisActions()
+{
+    // Reports are read and analyses made over the open survey.
+    const bool open = Survey_ && ProjectState() == QORProject_Open;
+    for (QAction* action : {AnalysisNewAction, FileNewAction, FileOpenAction})
+        if (action)
+            action->setEnabled(open);
+    if (AnalysisKindMenu)
+        AnalysisKindMenu->menuAction()->setEnabled(open);
+}
+
+void TMURAppForm::NewAnalysis(TMURWiz* wizard, bool newReportDefault, bool start)
+{
+    if (!Survey_ || ProjectState() != QORProject_Open)
+        return;
+    TMURWizDialogRunner runner;
+    MURNewAnalysis(this, *Survey_, *this, runner, wizard, newReportDefault, start);
+}
+
+TMURRepWindow_Form* TMURAppForm::ActiveReportWindow() { return qobject_cast<TMURRepWindow_Form*>(ActiveChild()); }
+
+TMURRepWindow_Form* TMURAppForm::NewReportWindow(std::unique_ptr<TMURRep> report)
+{
+    auto* window = CreateChildForm<TMURRepWindow_Form>(nullptr, std::string(), std::move(report));
+    window->MakeUntitled(NextUntitledNumber());
+    return window;
+}
+
+void TMURAppForm::ClearAnalysisKindMenus()
+{
+    // The items belong to the menu, which frees them.
+    if (AnalysisKindMenu)
+        AnalysisKindMenu->clear();
+}
+
+void TMURAppForm::BuildAnalysisKindMenus()
+{
+    ClearAnalysisKindMenus();
+    if (!AnalysisKindMenu || !Survey_ || !Survey_->WizList())
+        return;
+    const TMURWizList& wizards = *Survey_->WizList();
+    std::string group;
+    for (int i = 0; i < wizards.Count(); ++i) {
+        TMURWiz* wizard = wizards.GetItem(i);
+        if (wizard->GetGroupCaption() != group) {
+            group = wizard->GetGroupCaption();
+            // The group always opens the choice dialog, on the group's first wizard.
+            QAction* item = AnalysisKindMenu->addAction(QString::fromStdString(group));
+            connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, true); });
+        }
+        QAction* item = AnalysisKindMenu->addAction(QString::fromStdString("  " + wizard->GetName() + "..."));
+        connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, false); });
+    }
+    PadMenuCaptions(AnalysisKindMenu);
 }
 
 void TMURAppForm::DoOpenFile(const std::string& fileName)
@@ -228,6 +309,7 @@ void TMURAppForm::ReadProjectSettings(IQORSettingsStore& store)
         return;
     Survey_->LoadSettings(store, GetProjectSettingsKey());
     Survey_->AfterOpen();
+    BuildAnalysisKindMenus();
 }
 
 void TMURAppForm::WriteProjectSettings(IQORSettingsStore& store)
@@ -236,7 +318,12 @@ void TMURAppForm::WriteProjectSettings(IQORSettingsStore& store)
         Survey_->SaveSettings(store, GetProjectSettingsKey());
 }
 
-void TMURAppForm::ReleaseProject() { Survey_.reset(); }
+void TMURAppForm::ReleaseProject()
+{
+    // The menu items keep the survey's wizards.
+    ClearAnalysisKindMenus();
+    Survey_.reset();
+}
 
 bool TMURAppForm::CanCloseProject() { return !Survey_ || Survey_->CloseQuery(); }
 

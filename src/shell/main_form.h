@@ -1,20 +1,24 @@
 #pragma once
 // The application's main window: the open survey is its project.
 #include "framework/gui/app_project_form.h"
+#include "shell/analysis/new_analysis.h"
 
 #include <memory>
 
 class QMenu;
 class TMURRepWindow_Form;
 class TMURSurvey;
+class TMURWiz;
 
-class TMURAppForm : public TQORAppProjectForm {
+class TMURAppForm : public TQORAppProjectForm, private IMURNewAnalysisWindows {
     Q_OBJECT
 public:
     TMURAppForm();
     ~TMURAppForm() override;
 
     void SetTexts() override;
+    // The base steps, then the wizard menus in the new language.
+    void LanguageChanged() override;
     // A ".wsv" file opens as the survey; any other file as a report while a survey is open
     // and is ignored otherwise.
     void DoOpenFile(const std::string& fileName) override;
@@ -55,13 +59,32 @@ public:
     // Closes every report window, the last first; false when the user kept one open.
     bool CloseProjectWindows() override;
 
+    // The new-analysis flow over the open survey: the wizard preselected (or used at once when
+    // start is off and the survey has no record-set or weight choice), the finishing dialog
+    // proposing a new report when newReportDefault is set.
+    void NewAnalysis(TMURWiz* wizard, bool newReportDefault, bool start);
+    void AnalysisNewActionExecute() { NewAnalysis(nullptr, false, false); }
+    void FileNewActionExecute() { NewAnalysis(nullptr, true, false); }
+    // The "New by type" menu: per wizard group an item that opens the new-analysis dialog on
+    // its first wizard, then an item per wizard of the group that starts that wizard.
+    void BuildAnalysisKindMenus();
+    void ClearAnalysisKindMenus();
+
     QMenu* SurveyMenu = nullptr;
     QMenu* ReportMenu = nullptr;
+    QMenu* AnalysisMenu = nullptr;
+    QMenu* AnalysisKindMenu = nullptr;
+    QAction* AnalysisNewAction = nullptr;
 
 protected:
     // The survey and report menus stand before the window menu.
     void CreateWindowMenu() override;
 
 private:
+    TMURRepWindow_Form* ActiveReportWindow() override;
+    TMURRepWindow_Form* NewReportWindow(std::unique_ptr<TMURRep> report) override;
+    // The new-analysis commands work only while a survey is open.
+    void UpdateAnalysisActions();
+
     std::unique_ptr<TMURSurvey> Survey_;
 };
