@@ -27,9 +27,10 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The definitions load/save dialog unless another one is installed.
 IMURDefsLoadSaveDialog*& DefsDialog()
 {
-    static IMURDefsLoadSaveDialog* dialog = nullptr;
+    static IMURDefsLoadSaveDialog* dialog = &MURStandardDefsLoadSaveDialog();
     return dialog;
 }
 
@@ -173,8 +174,11 @@ void TMURRWObjectDialog_Form::done(int result)
         result = MURResultCancel;
     if (result == MURResultCancel && !CancelAction->isEnabled())
         return;
-    if (Pane_ && !Pane_->CanClose())
-        return;
+    if (Pane_) {
+        Pane_->CloseResult = result;
+        if (!Pane_->CanClose())
+            return;
+    }
     result = ResultOnClose(result);
     if (result != 0)
         TQORDialogForm::done(result);

@@ -32,8 +32,11 @@ public:
     // Save mode: the dialog writes the file itself when it closes with OK; answers null.
     virtual std::unique_ptr<TMURRWObject> Execute(bool save, TMURRWObject& object, const std::string& fileName) = 0;
 };
-// Installs the dialog the Load and Save buttons show (not owned); answers the one before.
+// Installs the dialog the Load and Save buttons show (not owned); answers the one before. The
+// standard one is installed from the start.
 IMURDefsLoadSaveDialog* SetDefsLoadSaveDialog(IMURDefsLoadSaveDialog* dialog);
+// The definitions load/save dialog of general/load_save.h.
+IMURDefsLoadSaveDialog& MURStandardDefsLoadSaveDialog();
 
 class TMURRWObjectDialog_Form : public TQORDialogForm {
     Q_OBJECT
