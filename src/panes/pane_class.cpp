@@ -1,6 +1,7 @@
 #include "panes/pane_class.h"
 
 #include "framework/delphi.h"
+#include "panes/general/groups_pane.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -46,4 +47,8 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key)
 void ClearPaneClasses() { PaneClasses().clear(); }
 
 // The panes of the parameter classes are added here as they are built.
-void RegisterPaneClasses() {}
+void RegisterPaneClasses()
+{
+    // Target groups and user definitions, both forms.
+    RegisterPaneClass(TMURParPaneGroups_Pane::PaneClass());
+}

@@ -1,9 +1,13 @@
 #pragma once
 // The demo survey opened as the windows open it, for the target-group editors' tests, and
 // helpers that find nodes of their trees by caption.
+#include "datakit/questions.h"
+#include "datakit/responses.h"
+#include "deflang/code_lists.h"
 #include "demo_survey/demo_survey.h"
 #include "framework/gui/controls.h"
 #include "panes/win_survey.h"
+#include "parameters/group_expr.h"
 #include "support/lang_fixture.h"
 #include "support/scratch_folder.h"
 #include "surveywriter/survey_file_writer.h"
@@ -70,6 +74,31 @@ inline std::string TreeText(QTreeWidget* tree)
         text += std::string(2 * depth, ' ') + node->text(0).toStdString() + "\n";
         for (int i = node->childCount() - 1; i >= 0; --i)
             stack.emplace_back(node->child(i), depth + 1);
+    }
+    return text;
+}
+
+// The expression as a compact text: op(child, child), leaves as question=value|value, code
+// ranges as value[codes]; "all" without an expression.
+inline std::string DumpExpr(const TMURGroupObject* object)
+{
+    if (!object)
+        return "all";
+    if (const auto* node = dynamic_cast<const TMURGroupNode*>(object)) {
+        std::string text = node->Operator->ID() + "(";
+        for (int i = 0; i < node->Count(); ++i)
+            text += (i ? ", " : "") + DumpExpr(node->Children.Item(i));
+        return text + ")";
+    }
+    const auto* leaf = dynamic_cast<const TMURGroupVar*>(object);
+    if (!leaf)
+        return "?";
+    std::string text = (leaf->Question ? leaf->Question->GetID() : "?") + "=";
+    for (int i = 0; i < leaf->Values->Count(); ++i) {
+        const auto* value = dynamic_cast<const TMURGroupValSingle*>(leaf->Values->GetVal(i));
+        text += (i ? "|" : "") + (value && value->Response ? value->Response->GetID() : "?");
+        if (const auto* range = dynamic_cast<const TMURGroupValCodeRange*>(value))
+            text += "[" + CodeListToUSAString(*range->Codes) + "]";
     }
     return text;
 }

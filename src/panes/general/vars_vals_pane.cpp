@@ -155,8 +155,10 @@ bool TMURVarsVals_Pane::CanAddValues() const
 
 TMUZQuestion* TMURVarsVals_Pane::SelectedQuestion() const
 {
+    // The current node: the tree selects one node, and a click makes it current before it
+    // selects it.
     QTreeWidgetItem* node = Vars_TreeView->currentItem();
-    if (!node || !node->isSelected())
+    if (!node)
         return nullptr;
     auto* object = dynamic_cast<TMUZSimpleDataObject*>(ItemObject(node));
     return object ? object->AsQuestion() : nullptr;
