@@ -3,6 +3,7 @@
 // build, the enabling of the node options, and the figures below the groups.
 #include "groups_fixture.h"
 
+#include "datakit/environ.h"
 #include "datakit/question_tree.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/waves.h"
@@ -504,4 +505,58 @@ TEST_F(GroupsPaneTest, TheFormDecidesWhichControlsShow)
         EXPECT_TRUE(Pane->AvailablePanel->isVisible());
         Host.reset();
     }
+}
+
+TEST_F(GroupsPaneTest, TheSearchBarFiltersTheQuestionTreeInTheSurveysLanguage)
+{
+    TMURParGroups par(Survey.get());
+    Open(par, false);
+    ASSERT_TRUE(Pane->AvailablePanel->isVisible());
+    ASSERT_TRUE(Pane->ParSearchAction->isEnabled());
+    Vars()->expandItem(FindNode(Vars(), {"Demography"}));
+    Vars()->setCurrentItem(FindNode(Vars(), SexPath));
+
+    struct Case {
+        const char* language;
+        const char* text;
+        bool folderFilter;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"enu", "fem", false, "Demography\n  Sex\n  Age\n  Region\n  Education\n"},
+        {"enu", "fem", true, "Demography\n  Sex\n"},
+        {"plk", "ŁEĆ", true, "Demografia\n  Płeć\n"},
+        {"plk", "P?EĆ", true, "Demografia\n  Płeć\n"},
+        {"plk", "P?EĆ", false, "Demografia\n  Płeć\n  Wiek\n  Region\n  Wykształcenie\n"},
+    };
+    TMUZLangManager& lang = Survey->GetEnviron()->LangManager();
+    const std::string saved = lang.Language();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text + " " + std::to_string(c.folderFilter));
+        lang.SetLanguage(c.language);
+        if (Pane->FoldersToolButton->isChecked() != c.folderFilter)
+            Pane->FoldersToolButton->click();
+        Pane->SearchComboBox->setEditText(QString::fromUtf8(c.text));
+        EXPECT_TRUE(Pane->ParSearchAction->isChecked());
+        EXPECT_EQ(TreeText(Vars()), c.tree);
+        // The question chosen before the search stays chosen, its folder open.
+        ASSERT_NE(Vars()->currentItem(), nullptr);
+        EXPECT_EQ(Pane->VarsVals()->SelectedQuestion()->GetID(), "sex");
+        EXPECT_TRUE(Vars()->currentItem()->parent()->isExpanded());
+    }
+    lang.SetLanguage(saved);
+    Pane->SearchComboBox->setEditText("  ");
+    EXPECT_FALSE(Pane->ParSearchAction->isChecked());
+    EXPECT_NE(TreeText(Vars()).find("TV viewing (hours a day)"), std::string::npos);
+    Host.reset();
+
+    // A survey file of version 5 has no search bar.
+    TSurveyFileData data = DemoSurveyData(20, 20);
+    data.Version = 5;
+    std::unique_ptr<TMURWinSurvey> old = OpenDemo(data);
+    TMURParGroups oldPar(old.get());
+    Open(oldPar, false);
+    EXPECT_FALSE(Pane->AvailablePanel->isVisible());
+    EXPECT_FALSE(Pane->ParSearchAction->isEnabled());
+    EXPECT_NE(TreeText(Vars()).find("Demography"), std::string::npos);
 }
