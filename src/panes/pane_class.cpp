@@ -1,7 +1,6 @@
 #include "panes/pane_class.h"
 
 #include "framework/delphi.h"
-#include "panes/general/groups_pane.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -50,5 +49,5 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 void RegisterPaneClasses()
 {
     // Target groups and user definitions, both forms.
-    RegisterPaneClass(TMURParPaneGroups_Pane::PaneClass());
+    RegisterPaneClass(MURParPaneGroupsClass());
 }

@@ -13,6 +13,7 @@
 #include "panes/general/vars_vals_pane.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_class.h"
+#include "parameters/pane_registry.h"
 #include "parameters/target_groups.h"
 #include "parameters/user_def.h"
 
@@ -134,6 +135,7 @@ protected:
         return DumpExpr(static_cast<TMURGroup&>(*par.SubPars().GetSubPar(index)).Root());
     }
 
+    TMURLastLayoutsGuard Layouts;
     static constexpr int Wave1 = 240;
     static constexpr int Wave2 = 160;
     std::unique_ptr<TMURWinSurvey> Survey;
@@ -298,6 +300,7 @@ TEST_F(GroupsPaneTest, TheComplexFormsButtonsBuildAndEditTheExpression)
         {"next", with(three, {PickN({G, "and"}), Opt(2)}), "and(sex=female, agegrp=a15_24)"},
         {"group", with(three, {PickN({G, "and"}), Opt(3)}), "and(agegrp=a15_24)"},
         {"entire", with(three, {PickN({G, "and"}), Opt(4)}), "all"},
+        {"the whole group", with(three, {PickN({G}), Do(TStep::Delete)}), "none"},
         {"an option answered No", with(three, {PickN({G, "and"}), Opt(4, QORIdNo)}),
          "and(sex=female, educ=higher, agegrp=a15_24)"},
         {"a bracketed previous neighbour",
@@ -559,4 +562,37 @@ TEST_F(GroupsPaneTest, TheSearchBarFiltersTheQuestionTreeInTheSurveysLanguage)
     EXPECT_FALSE(Pane->AvailablePanel->isVisible());
     EXPECT_FALSE(Pane->ParSearchAction->isEnabled());
     EXPECT_NE(TreeText(Vars()).find("Demography"), std::string::npos);
+}
+
+TEST_F(GroupsPaneTest, TheQuestionTreesLayoutIsRememberedFromOneDialogToTheNext)
+{
+    TMURParGroups par(Survey.get());
+    Open(par, true);
+    EXPECT_EQ(QApplication::focusWidget(), Vars()) << "the question tree has the focus when shown";
+    Vars()->expandItem(FindNode(Vars(), {"Demography"}));
+    Vars()->setCurrentItem(FindNode(Vars(), EducPath));
+    Pane->SaveLastLayout();
+    Host.reset();
+
+    TMURParGroups next(Survey.get());
+    Open(next, true);
+    EXPECT_FALSE(FindNode(Vars(), {"Demography"})->isExpanded()) << "a new pane starts collapsed";
+    Pane->RestoreLastLayout();
+    ASSERT_NE(Pane->VarsVals()->SelectedQuestion(), nullptr);
+    EXPECT_EQ(Pane->VarsVals()->SelectedQuestion()->GetID(), "educ");
+    EXPECT_TRUE(FindNode(Vars(), {"Demography"})->isExpanded());
+    EXPECT_EQ(Vals()->topLevelItemCount(), 4);
+}
+
+TEST_F(GroupsPaneTest, TheSurveysRegistryFindsThePaneForTargetGroupsAndUserDefinitionsInBothForms)
+{
+    ClearPaneClasses();
+    RegisterPaneClasses();
+    for (const TMURRWObjectClass* cls : {&TMURParGroups::MetaClass(), &TMURUserDef::MetaClass()})
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(cls->Name + " " + std::to_string(mode));
+            EXPECT_EQ(FindPaneClassByKey(Survey->PaneRegList().FindPaneClass(*cls, mode)),
+                      &TMURParPaneGroups_Pane::PaneClass());
+        }
+    ClearPaneClasses();
 }

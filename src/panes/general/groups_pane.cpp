@@ -61,6 +61,8 @@ TQORObject* NodeObject(const QTreeWidgetItem* node) { return node ? ItemObject(n
 
 QOR_PANE_CLASS_IMPL(TMURParPaneGroups_Pane, TMURLastParDlgLayoutWithTreeView)
 
+const TMURPaneClass& MURParPaneGroupsClass() { return TMURParPaneGroups_Pane::PaneClass(); }
+
 TMURParPaneGroups_Pane::TMURParPaneGroups_Pane(QWidget* owner, TMURRWObject& object)
     : TMURParMultiPane_Pane(owner, object), AddOperator_(OpAnd())
 {
@@ -222,6 +224,13 @@ void TMURParPaneGroups_Pane::SetTexts()
         "definicji.<ENU>All cases selected.\\n\\nMove to the next dialog or define a sub-sampleby selecting "
         "questions and responses.\\n\\nTo define several target groupsswitch to the complex definitions dialog.",
         "\n")));
+}
+
+void TMURParPaneGroups_Pane::PaneShow()
+{
+    TMURParMultiPane_Pane::PaneShow();
+    if (VarsVals_)
+        VarsVals_->Vars_TreeView->setFocus();
 }
 
 void TMURParPaneGroups_Pane::ArrangeControls()

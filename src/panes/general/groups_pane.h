@@ -91,6 +91,8 @@ public:
 
 protected:
     void SetTexts() override;
+    // The Available side filled, then the focus in the question tree.
+    void PaneShow() override;
 
 private:
     // The group of the current sub-parameter node; null without one.
