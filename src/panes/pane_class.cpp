@@ -57,4 +57,6 @@ void RegisterPaneClasses()
     RegisterPaneClass(MURParPaneBaseFormClass());
     RegisterPaneClass(MURParPaneMPOptPresetPaneClass());
     RegisterPaneClass(MURParPanelStatsSimpleClass());
+    // Target groups and user definitions, both forms.
+    RegisterPaneClass(MURParPaneGroupsClass());
 }

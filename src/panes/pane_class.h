@@ -75,3 +75,7 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key);
 void ClearPaneClasses();
 // Registers every pane class of the library.
 void RegisterPaneClasses();
+
+// The metaclasses of the panes of the family folders, each defined beside its pane, so that
+// the table names them without including the panes' headers.
+const TMURPaneClass& MURParPaneGroupsClass();
