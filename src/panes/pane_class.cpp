@@ -2,6 +2,7 @@
 
 #include "framework/delphi.h"
 #include "panes/last_layouts.h"
+#include "panes/media/multi_sel_panes.h"
 #include "panes/pane_frames.h"
 
 #include <map>
@@ -46,4 +47,10 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key)
 void ClearPaneClasses() { PaneClasses().clear(); }
 
 // The panes of the parameter classes are added here as they are built.
-void RegisterPaneClasses() {}
+void RegisterPaneClasses()
+{
+    RegisterPaneClass(TMURParPaneRadioDaysPane::PaneClass());
+    RegisterPaneClass(TMURParPaneTVDaysPane::PaneClass());
+    RegisterPaneClass(TMURParPaneRadioPlaces_Pane::PaneClass());
+    RegisterPaneClass(TMURParPaneRadioSources_Pane::PaneClass());
+}
