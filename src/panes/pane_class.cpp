@@ -3,6 +3,7 @@
 #include "framework/delphi.h"
 #include "panes/last_layouts.h"
 #include "panes/media/multi_sel_panes.h"
+#include "panes/media/qhour_panes.h"
 #include "panes/pane_frames.h"
 
 #include <map>
@@ -53,4 +54,6 @@ void RegisterPaneClasses()
     RegisterPaneClass(TMURParPaneTVDaysPane::PaneClass());
     RegisterPaneClass(TMURParPaneRadioPlaces_Pane::PaneClass());
     RegisterPaneClass(TMURParPaneRadioSources_Pane::PaneClass());
+    RegisterPaneClass(TMURParPaneRadioQsPane::PaneClass());
+    RegisterPaneClass(TMURParPaneTVQsPane::PaneClass());
 }
