@@ -4,6 +4,7 @@
 #include "panes/last_layouts.h"
 #include "panes/media/multi_sel_panes.h"
 #include "panes/media/qhour_panes.h"
+#include "panes/media/waves_pane.h"
 #include "panes/pane_frames.h"
 
 #include <map>
@@ -56,4 +57,5 @@ void RegisterPaneClasses()
     RegisterPaneClass(TMURParPaneRadioSources_Pane::PaneClass());
     RegisterPaneClass(TMURParPaneRadioQsPane::PaneClass());
     RegisterPaneClass(TMURParPaneTVQsPane::PaneClass());
+    RegisterPaneClass(TMURParPaneWaves_Pane::PaneClass());
 }
