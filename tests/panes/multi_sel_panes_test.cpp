@@ -5,11 +5,16 @@
 
 #include "demo_survey/demo_survey.h"
 #include "panes/media/multi_sel_panes.h"
+#include "panes/object_dialogs.h"
+#include "panes/pane_class.h"
 #include "parameters/radio_pars.h"
 #include "parameters/tv_pars.h"
 #include "surveywriter/survey_file_writer.h"
 
 #include <QButtonGroup>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -90,6 +95,17 @@ TEST_F(MultiSelPanesTest, SimpleFormMirrorsTheRadioChoiceInOneSubParameter)
             c.Button(pane)->click();
             EXPECT_EQ(ElemKeys(par), c.Keys);
             EXPECT_EQ(par.SubPars().Count(), *c.Keys ? 1 : 0);
+            // The definition holds one sub-parameter listing exactly those days.
+            const std::string text = DefText(par);
+            std::string list = c.Keys;
+            for (size_t at = list.find(' '); at != std::string::npos; at = list.find(' ', at + 2))
+                list.replace(at, 1, ", ");
+            if (*c.Keys) {
+                EXPECT_NE(text.find("list = " + list + ";"), std::string::npos) << text;
+                EXPECT_EQ(text.find("def subpar"), text.rfind("def subpar")) << text;
+            } else {
+                EXPECT_EQ(text.find("def subpar"), std::string::npos) << text;
+            }
             EXPECT_EQ(pane->SubPar_TreeView->topLevelItemCount(), par.SubPars().Count());
             EXPECT_EQ(ReadBackText(par), DefText(par));
         }
@@ -201,6 +217,47 @@ TEST_F(MultiSelPanesTest, ComplexFormChoiceIsRememberedForTheNextDialog)
         pane = MakePane<Pane>(simple, 0);
         EXPECT_TRUE(pane->Sel_RadioButton->isChecked());
     });
+}
+
+// Through the parameter dialog: Weekends chosen in the complex form and OK; the next complex
+// dialog opens on Weekends.
+TEST_F(MultiSelPanesTest, TheNextComplexDialogOpensOnTheChoiceLeftByTheLast)
+{
+    ClearPaneClasses();
+    RegisterPaneClasses();
+    auto& par = NewPar<TMURParRadioDays>(Demo);
+    par.SetComplexMode(1);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TMURParDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Idle();
+        auto* pane = static_cast<TMURParPaneRadioDaysPane*>(dialog->Pane());
+        pane->Weekends_RadioButton->click();
+        pane->AddSelected();
+        Idle();
+        QTest::mouseClick(dialog->AcceptButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(ExecuteObjectDialog(par, "", true, true, nullptr), MURResultOK);
+    EXPECT_EQ(ElemKeys(par), "sat sun");
+
+    auto& next = NewPar<TMURParRadioDays>(Demo);
+    next.SetComplexMode(1);
+    bool weekends = false;
+    std::vector<std::string> selected;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TMURParDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Idle();
+        auto* pane = static_cast<TMURParPaneRadioDaysPane*>(dialog->Pane());
+        weekends = pane->Weekends_RadioButton->isChecked();
+        selected = Captions(pane->List_ListView, true);
+        QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    });
+    ExecuteObjectDialog(next, "", true, true, nullptr);
+    EXPECT_TRUE(weekends);
+    EXPECT_EQ(selected, (std::vector<std::string>{"Saturday", "Sunday"}));
+    EXPECT_EQ(next.SubPars().Count(), 0);
+    ClearPaneClasses();
 }
 
 TEST_F(MultiSelPanesTest, ProgramChecksDoNotRunTheClickHandler)
