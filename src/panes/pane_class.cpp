@@ -2,9 +2,6 @@
 
 #include "framework/delphi.h"
 #include "panes/last_layouts.h"
-#include "panes/media/multi_sel_panes.h"
-#include "panes/media/qhour_panes.h"
-#include "panes/media/waves_pane.h"
 #include "panes/pane_frames.h"
 
 #include <map>
@@ -47,15 +44,3 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key)
 }
 
 void ClearPaneClasses() { PaneClasses().clear(); }
-
-// The panes of the parameter classes are added here as they are built.
-void RegisterPaneClasses()
-{
-    RegisterPaneClass(TMURParPaneRadioDaysPane::PaneClass());
-    RegisterPaneClass(TMURParPaneTVDaysPane::PaneClass());
-    RegisterPaneClass(TMURParPaneRadioPlaces_Pane::PaneClass());
-    RegisterPaneClass(TMURParPaneRadioSources_Pane::PaneClass());
-    RegisterPaneClass(TMURParPaneRadioQsPane::PaneClass());
-    RegisterPaneClass(TMURParPaneTVQsPane::PaneClass());
-    RegisterPaneClass(TMURParPaneWaves_Pane::PaneClass());
-}
