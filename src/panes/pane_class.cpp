@@ -1,8 +1,6 @@
 #include "panes/pane_class.h"
 
 #include "framework/delphi.h"
-#include "panes/general/general_pane_classes.h"
-#include "panes/grids/grid_pane_classes.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
 
@@ -46,17 +44,3 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key)
 }
 
 void ClearPaneClasses() { PaneClasses().clear(); }
-
-// The panes of the parameter classes are added here as they are built.
-void RegisterPaneClasses()
-{
-    RegisterPaneClass(MURParPaneQuestionsPaneClass());
-    RegisterPaneClass(MURParPaneInsertsClass());
-    RegisterPaneClass(MURParPanePricesClass());
-    RegisterPaneClass(MURParPaneGlobalPricesClass());
-    RegisterPaneClass(MURParPaneBaseFormClass());
-    RegisterPaneClass(MURParPaneMPOptPresetPaneClass());
-    RegisterPaneClass(MURParPanelStatsSimpleClass());
-    // Target groups and user definitions, both forms.
-    RegisterPaneClass(MURParPaneGroupsClass());
-}

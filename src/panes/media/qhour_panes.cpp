@@ -1,0 +1,214 @@
+#include "panes/media/qhour_panes.h"
+
+#include "datakit/media/quarter_hours.h"
+#include "framework/gui/controls.h"
+#include "framework/lang.h"
+#include "panes/media/multi_sel_layouts.h"
+#include "panes/media/short_lists.h"
+#include "panes/media/updown_edit.h"
+#include "parameters/radio_pars.h"
+#include "parameters/tv_pars.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+TMURParPaneQsPane::TMURParPaneQsPane(QWidget* owner, TMURRWObject& object)
+    : TMURParMultiSelPane_Pane(owner, object)
+{
+    Options_Panel = new QFrame(Available_TabSheet);
+    Options_Panel->setObjectName("Options_Panel");
+    auto* grid = new QGridLayout(Options_Panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    StartHour_Label = new QLabel(Options_Panel);
+    StartHour_Label->setObjectName("StartHour_Label");
+    StartHour_Edit = new QLineEdit(Options_Panel);
+    StartHour_Edit->setObjectName("StartHour_Edit");
+    StartHour_Edit->setMaximumWidth(48);
+    StartHour_UpDown = new TQORUpDown(StartHour_Edit, Options_Panel);
+    StartHour_UpDown->setObjectName("StartHour_UpDown");
+    StartHour_UpDown->SetRange(0, 23);
+    StartHour_UpDown->SetPosition(2);
+    StartHour_Label->setBuddy(StartHour_Edit);
+    Segment_Label = new QLabel(Options_Panel);
+    Segment_Label->setObjectName("Segment_Label");
+    Segment_ComboBox = new QComboBox(Options_Panel);
+    Segment_ComboBox->setObjectName("Segment_ComboBox");
+    Segment_ComboBox->setMaxVisibleItems(static_cast<int>(MURQuarterUnitLengths.size()));
+    for (int length : MURQuarterUnitLengths)
+        Segment_ComboBox->addItem(QString(), length);
+    Segment_ComboBox->setCurrentIndex(0);
+    Segment_Label->setBuddy(Segment_ComboBox);
+    grid->addWidget(StartHour_Label, 0, 0);
+    auto* hour = new QHBoxLayout();
+    hour->setSpacing(0);
+    hour->addWidget(StartHour_Edit);
+    hour->addWidget(StartHour_UpDown);
+    hour->addStretch(1);
+    grid->addLayout(hour, 0, 1);
+    grid->addWidget(Segment_Label, 1, 0);
+    grid->addWidget(Segment_ComboBox, 1, 1);
+    AvailableLayout->addWidget(Options_Panel);
+
+    connect(Segment_ComboBox, &QComboBox::currentIndexChanged, this, [this] { Segment_ComboBoxChange(); });
+    connect(StartHour_Edit, &QLineEdit::textChanged, this, [this] { StartHour_EditChange(); });
+}
+
+void TMURParPaneQsPane::SetTexts()
+{
+    TMURParMultiSelPane_Pane::SetTexts();
+    All_RadioButton->setText(QString::fromStdString(Tr("<PLK>W&szystkie kwadranse<ENU>&All quarters")));
+    Sel_RadioButton->setText(QString::fromStdString(Tr("<PLK>Wy&brane kwadranse<ENU>&Selected quarters")));
+    StartHour_Label->setText(QString::fromStdString(Tr("<PLK>&Godz. pocz.<ENU>S&tart hour")));
+    Segment_Label->setText(QString::fromStdString(Tr("<PLK>&Jednostka czasu<ENU>Time &unit")));
+    for (int i = 0; i < Segment_ComboBox->count(); ++i)
+        Segment_ComboBox->setItemText(i, QString::fromStdString(GetQuarterPeriodName(i)));
+}
+
+int TMURParPaneQsPane::ChosenBandLength() const
+{
+    const int index = Segment_ComboBox->currentIndex();
+    return index >= 0 ? Segment_ComboBox->itemData(index).toInt() : 1;
+}
+
+std::unique_ptr<TMURSubElem> TMURParPaneQsPane::CreateSubElem(const QTreeWidgetItem* item)
+{
+    return NewQuarter(ItemValue(item));
+}
+
+bool TMURParPaneQsPane::IsSameItem(const QTreeWidgetItem* item, const TMURSubElem& elem)
+{
+    const auto* q = dynamic_cast<const TMURSubElemTVQ*>(&elem);
+    return q && q->Q == ItemValue(item);
+}
+
+void TMURParPaneQsPane::FillAvailable()
+{
+    List_ListView->clear();
+    for (const TMURQuarterBand& band : MURQuarterBands(ChosenBandLength(), StartHour_UpDown->Position()))
+        AddListItem(band.Caption, band.First);
+    ApplyAllSelChoice();
+}
+
+TMURSubParTVQs* TMURParPaneQsPane::CurrentQs() const
+{
+    return dynamic_cast<TMURSubParTVQs*>(NodeSubPar(GetCurrentSubParNode()));
+}
+
+bool TMURParPaneQsPane::CanAppend()
+{
+    const TMURSubParTVQs* qs = CurrentQs();
+    return qs && qs->SegSize == ChosenBandLength();
+}
+
+void TMURParPaneQsPane::AddSelected()
+{
+    if (IsSimpleForm()) {
+        const TMURSubParTVQs* qs = CurrentQs();
+        if (qs && qs->Elems().Count() > 0 && qs->SegSize != ChosenBandLength())
+            ClearSelection();
+    }
+    TMURParMultiSelPane_Pane::AddSelected();
+}
+
+void TMURParPaneQsPane::AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidgetItem* node)
+{
+    auto* qs = dynamic_cast<TMURSubParTVQs*>(&subPar);
+    if (!qs)
+        return;
+    // The elements are read with the sub-parameter's band length: bands chosen with another
+    // length would silently change.
+    if (qs->Elems().Count() > 0 && qs->SegSize != ChosenBandLength())
+        return;
+    qs->SetSegSize(ChosenBandLength());
+    qs->StartHour = StartHour_UpDown->Position();
+    TMURParMultiSelPane_Pane::AddAvailableToSubPar(subPar, node);
+}
+
+void TMURParPaneQsPane::Segment_ComboBoxChange()
+{
+    if (Muted_)
+        return;
+    FillAvailable();
+    if (IsSimpleForm()) {
+        // The simple form mirrors the choice in bands of the new length only.
+        ClearSelection();
+        if (!SelectedItems().empty())
+            AddSelected();
+    }
+}
+
+void TMURParPaneQsPane::StartHour_EditChange()
+{
+    if (Muted_)
+        return;
+    FillAvailable();
+    // In the complex form a new start hour only shows other bands: Add makes the sub-parameter.
+    if (!IsSimpleForm())
+        return;
+    if (All_RadioButton->isChecked())
+        ClearSelection();
+    AddSelected();
+}
+
+void TMURParPaneQsPane::SaveLastLayout()
+{
+    TMURParMultiSelPane_Pane::SaveLastLayout();
+    auto& layout = static_cast<TMURParQsLastDlgLayout&>(GetLastLayout());
+    layout.StartHour = StartHour_UpDown->Position();
+    layout.UnitIndex = Segment_ComboBox->currentIndex();
+}
+
+void TMURParPaneQsPane::RestoreLastLayout()
+{
+    TMURParMultiSelPane_Pane::RestoreLastLayout();
+    const auto& layout = static_cast<TMURParQsLastDlgLayout&>(GetLastLayout());
+    Muted_ = true;
+    StartHour_UpDown->SetPosition(layout.StartHour);
+    if (layout.UnitIndex >= 0 && layout.UnitIndex < Segment_ComboBox->count())
+        Segment_ComboBox->setCurrentIndex(layout.UnitIndex);
+    Muted_ = false;
+    FillAvailable();
+}
+
+void TMURParPaneQsPane::LoadFromObject()
+{
+    TMURParMultiSelPane_Pane::LoadFromObject();
+    const auto& par = static_cast<const TMURParMulti&>(GetPar());
+    if (!IsSimpleForm() || par.SubPars().Count() == 0)
+        return;
+    const auto* qs = dynamic_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
+    if (!qs)
+        return;
+    Muted_ = true;
+    const int unit = MURQuarterUnitIndex(qs->SegSize);
+    if (unit >= 0)
+        Segment_ComboBox->setCurrentIndex(unit);
+    StartHour_UpDown->SetPosition(qs->StartHour);
+    Muted_ = false;
+    for (int i = 0; i < par.SubPars().Count(); ++i) {
+        const auto* sub = dynamic_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(i));
+        if (sub && CountQuarters(sub->GetQuarterSet()) == 96) {
+            CheckButton(All_RadioButton);
+            break;
+        }
+    }
+    FillAvailable();
+}
+
+std::unique_ptr<TMURSubElem> TMURParPaneRadioQsPane::NewQuarter(int q) const
+{
+    return std::make_unique<TMURSubElemRadioQ>(q);
+}
+
+std::unique_ptr<TMURSubElem> TMURParPaneTVQsPane::NewQuarter(int q) const
+{
+    return std::make_unique<TMURSubElemTVQ>(q);
+}
+
+QOR_PANE_CLASS_IMPL(TMURParPaneRadioQsPane, TMURParRadioQsLastDlgLayout)
+QOR_PANE_CLASS_IMPL(TMURParPaneTVQsPane, TMURParTVQsLastDlgLayout)

@@ -1,0 +1,236 @@
+// The quarter-hour panes: bands of the chosen unit from the start hour, the start-hour edit,
+// appending only bands of the same length, loading, and that no band is ever read with
+// another length than it was chosen with.
+#include "short_list_fixture.h"
+
+#include "demo_survey/demo_survey.h"
+#include "panes/media/qhour_panes.h"
+#include "panes/media/updown_edit.h"
+#include "parameters/radio_pars.h"
+#include "parameters/tv_pars.h"
+#include "surveywriter/survey_file_writer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+
+namespace {
+
+class QHourPanesTest : public ShortListTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        Scratch = std::make_unique<TShortListScratch>("qhours");
+        const std::string file = Scratch->File("demo.wsv");
+        WriteSurveyFile(file, DemoSurveyData(10, 10));
+        Demo = OpenShortListSurvey(file).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Demo;
+        Demo = nullptr;
+        Scratch.reset();
+    }
+
+    // A sub-parameter of bands of the length from the start hour, one element per first
+    // quarter.
+    static void AddBands(TMURParMulti& par, int length, int hour, const std::vector<int>& firsts)
+    {
+        std::unique_ptr<TMURSubPar> sub = par.CreateSubPar(false);
+        auto* qs = static_cast<TMURSubParTVQs*>(sub.get());
+        qs->SetSegSize(length);
+        qs->StartHour = hour;
+        for (int q : firsts)
+            sub->Elems().AddNew(std::make_unique<TMURSubElemTVQ>(q));
+        par.SubPars().AddNew(std::move(sub));
+    }
+    // Every sub-parameter holds bands of the length: "12 12".
+    static std::string Lengths(const TMURParMulti& par)
+    {
+        std::string lengths;
+        for (int i = 0; i < par.SubPars().Count(); ++i)
+            lengths += (i ? " " : "") + std::to_string(static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(i))->SegSize);
+        return lengths;
+    }
+    static void ChooseUnit(TMURParPaneQsPane* pane, int length)
+    {
+        pane->Segment_ComboBox->setCurrentIndex(pane->Segment_ComboBox->findData(length));
+    }
+
+    static inline std::unique_ptr<TShortListScratch> Scratch;
+    static inline TMURWinSurvey* Demo = nullptr;
+};
+
+TEST_F(QHourPanesTest, TheListCutsTheDayIntoBandsFromTheStartHour)
+{
+    struct TCase {
+        int Length, Hour, Count;
+        int FirstQ;
+        const char* First;
+        int LastQ;
+        const char* Last;
+    };
+    const TCase cases[] = {
+        {48, 2, 2, 9, "02:00 - 13:59", 57, "14:00 - 01:59"},
+        {12, 2, 8, 9, "02:00 - 04:59", 93, "23:00 - 01:59"},
+        {1, 2, 96, 9, "02:00 - 02:14", 8, "01:45 - 01:59"},
+        {4, 23, 24, 93, "23:00 - 23:59", 89, "22:00 - 22:59"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Length << " from " << c.Hour);
+        auto& par = NewPar<TMURParTVQs>(Demo);
+        auto* pane = MakePane<TMURParPaneTVQsPane>(par, 1);
+        ChooseUnit(pane, c.Length);
+        pane->StartHour_UpDown->SetPosition(c.Hour);
+        QTreeWidget* list = pane->List_ListView;
+        ASSERT_EQ(list->topLevelItemCount(), c.Count);
+        EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), c.First);
+        EXPECT_EQ(TMURParMultiSelPane_Pane::ItemValue(list->topLevelItem(0)), c.FirstQ);
+        EXPECT_EQ(list->topLevelItem(c.Count - 1)->text(0).toStdString(), c.Last);
+        EXPECT_EQ(TMURParMultiSelPane_Pane::ItemValue(list->topLevelItem(c.Count - 1)), c.LastQ);
+        // With everything chosen, Add makes one sub-parameter of all the bands, written with
+        // the band length and start hour and read back alike.
+        pane->All_RadioButton->click();
+        pane->AddSelected();
+        ASSERT_EQ(par.SubPars().Count(), 1);
+        const auto* qs = static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
+        EXPECT_EQ(qs->SegSize, c.Length);
+        EXPECT_EQ(qs->StartHour, c.Hour);
+        EXPECT_EQ(qs->Elems().Count(), c.Count);
+        EXPECT_EQ(CountQuarters(qs->GetQuarterSet()), 96);
+        EXPECT_EQ(ReadBackText(par), DefText(par));
+    }
+}
+
+TEST_F(QHourPanesTest, TheStartHourTakesDigitsAndIsClampedWhenLeft)
+{
+    auto& par = NewPar<TMURParRadioQs>(Demo);
+    auto* pane = MakePane<TMURParPaneRadioQsPane>(par, 1);
+    QLineEdit* edit = pane->StartHour_Edit;
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->clear();
+    QTest::keyClicks(edit, "3x0");
+    EXPECT_EQ(edit->text(), "30");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->text(), "23");
+    EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "23:00 - 23:14");
+    // Typing in the complex form shows other bands and adds nothing, with everything chosen
+    // or not.
+    for (QRadioButton* button : {pane->All_RadioButton, pane->Sel_RadioButton}) {
+        button->click();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, "12");
+        EXPECT_EQ(par.SubPars().Count(), 0);
+        EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "12:00 - 12:14");
+    }
+}
+
+TEST_F(QHourPanesTest, AppendTakesOnlyBandsOfTheSameLength)
+{
+    auto& par = NewPar<TMURParTVQs>(Demo);
+    auto* pane = MakePane<TMURParPaneTVQsPane>(par, 1);
+    ChooseUnit(pane, 2);
+    pane->Sel_RadioButton->click();
+    pane->List_ListView->topLevelItem(0)->setSelected(true);
+    pane->AddSelected();
+    ASSERT_EQ(Lengths(par), "2");
+    EXPECT_TRUE(pane->CanAppend());
+    ChooseUnit(pane, 4);
+    EXPECT_FALSE(pane->CanAppend());
+    Idle();
+    EXPECT_FALSE(pane->Append_Button->isEnabled());
+    ChooseUnit(pane, 2);
+    EXPECT_TRUE(pane->CanAppend());
+}
+
+TEST_F(QHourPanesTest, LoadingShowsTheSubParametersUnitAndTheWholeDayAsAll)
+{
+    struct TCase {
+        int Length, Hour;
+        std::vector<int> Firsts;
+        bool All;
+    };
+    std::vector<int> hours;
+    for (int q = 1; q <= 96; q += 4)
+        hours.push_back(q);
+    const TCase cases[] = {{4, 5, hours, true}, {12, 2, {9, 21}, false}, {48, 2, {9, 57}, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Length);
+        auto& par = NewPar<TMURParRadioQs>(Demo);
+        AddBands(par, c.Length, c.Hour, c.Firsts);
+        auto* pane = MakePane<TMURParPaneRadioQsPane>(par, 0);
+        EXPECT_EQ(pane->All_RadioButton->isChecked(), c.All);
+        EXPECT_EQ(pane->ChosenBandLength(), c.Length);
+        EXPECT_EQ(pane->StartHour_UpDown->Position(), c.Hour);
+        EXPECT_EQ(pane->List_ListView->topLevelItemCount(), 96 / c.Length);
+        EXPECT_EQ(par.SubPars().Count(), 1);
+        EXPECT_EQ(static_cast<int>(par.SubPars().GetSubPar(0)->Elems().Count()), static_cast<int>(c.Firsts.size()));
+    }
+}
+
+TEST_F(QHourPanesTest, NoBandIsReadWithAnotherLengthThanItWasChosenWith)
+{
+    // Simple form, a band of 3 hours chosen: 02:00 - 04:59.
+    auto& par = NewPar<TMURParTVQs>(Demo);
+    auto* pane = MakePane<TMURParPaneTVQsPane>(par, 0);
+    ChooseUnit(pane, 12);
+    pane->List_ListView->topLevelItem(0)->setSelected(true);
+    pane->AddSelected();
+    ASSERT_EQ(ElemKeys(par), "Q9");
+    ASSERT_EQ(Lengths(par), "12");
+
+    // Another unit with the selection choice: the parameter is emptied.
+    ChooseUnit(pane, 1);
+    EXPECT_EQ(par.SubPars().Count(), 0);
+
+    // With everything chosen, a new unit replaces the bands by those of the new length.
+    pane->All_RadioButton->click();
+    ASSERT_EQ(Lengths(par), "1");
+    ChooseUnit(pane, 16);
+    EXPECT_EQ(Lengths(par), "16");
+    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(), 6);
+    // A new start hour in the simple form gives the bands from that hour, not more of them.
+    pane->StartHour_UpDown->SetPosition(3);
+    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(), 6);
+    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().GetElem(0)->GetKey(), "Q13");
+
+    // A plain Add while the combo shows another unit than the parameter's bands.
+    pane->Sel_RadioButton->click();
+    ChooseUnit(pane, 12);
+    pane->List_ListView->topLevelItem(0)->setSelected(true);
+    pane->AddSelected();
+    ASSERT_EQ(Lengths(par), "12");
+    {
+        QSignalBlocker quiet(pane->Segment_ComboBox);
+        ChooseUnit(pane, 1);
+    }
+    pane->FillAvailable();
+    pane->List_ListView->topLevelItem(4)->setSelected(true);
+    pane->AddSelected();
+    EXPECT_EQ(Lengths(par), "1");
+    EXPECT_EQ(ElemKeys(par), "Q17");
+    EXPECT_EQ(ReadBackText(par), DefText(par));
+
+    // The complex form: a sub-parameter's bands keep their length whatever the combo shows.
+    auto& complex = NewPar<TMURParTVQs>(Demo);
+    pane = MakePane<TMURParPaneTVQsPane>(complex, 1);
+    ChooseUnit(pane, 12);
+    pane->Sel_RadioButton->click();
+    pane->List_ListView->topLevelItem(0)->setSelected(true);
+    pane->AddSelected();
+    ChooseUnit(pane, 4);
+    pane->List_ListView->topLevelItem(3)->setSelected(true);
+    pane->AddSelected();
+    pane->SubPar_TreeView->clearSelection();
+    pane->SubPar_TreeView->topLevelItem(0)->setSelected(true);
+    pane->AddToSubPar(0);
+    EXPECT_EQ(Lengths(complex), "12 4");
+    EXPECT_EQ(ElemKeys(complex), "Q9 | Q21");
+}
+
+} // namespace
