@@ -173,8 +173,11 @@ void TMURRWObjectDialog_Form::done(int result)
         result = MURResultCancel;
     if (result == MURResultCancel && !CancelAction->isEnabled())
         return;
-    if (Pane_ && !Pane_->CanClose())
-        return;
+    if (Pane_) {
+        Pane_->CloseResult = result;
+        if (!Pane_->CanClose())
+            return;
+    }
     result = ResultOnClose(result);
     if (result != 0)
         TQORDialogForm::done(result);

@@ -291,8 +291,12 @@ void TMURParPanelWithTabs_Frame::PaneCreate()
     TMURParPanel_Frame::PaneCreate();
     const auto* survey = dynamic_cast<const TMURSurvey*>(GetPar().Survey());
     ParSearchAction->setEnabled(survey && survey->ExtendedFeatures);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    FocusConnection_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
+
+// The widgets freed after this destructor move the focus: the pane is no longer there to hear it.
+TMURParPanelWithTabs_Frame::~TMURParPanelWithTabs_Frame() { disconnect(FocusConnection_); }
 
 void TMURParPanelWithTabs_Frame::SetTexts()
 {

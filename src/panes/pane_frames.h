@@ -50,8 +50,10 @@ public:
     virtual bool CanSave();
     // Shows the object: here the name panel and the name of an object with an editable name.
     virtual void LoadFromObject();
-    // Whether the host dialog may close now; true here.
+    // Whether the host dialog may close now; true here. The dialog sets CloseResult to the
+    // result it closes with before it asks.
     virtual bool CanClose();
+    int CloseResult = 0;
 
     // The object is marked modified.
     void SetModified();
@@ -124,6 +126,8 @@ class TMURParPanelWithTabs_Frame : public TMURParPanel_Frame {
     Q_OBJECT
 public:
     TMURParPanelWithTabs_Frame(QWidget* owner, TMURRWObject& object);
+    // Stops listening to the application's focus changes before the pane's parts go.
+    ~TMURParPanelWithTabs_Frame() override;
 
     // The search action is offered only for survey files of version 6 on; the focus of the
     // application decides which side is active.
@@ -176,6 +180,7 @@ private:
     void SearchTextChanged();
 
     bool SelectedSideActive_ = false;
+    QMetaObject::Connection FocusConnection_;
 };
 
 // The module (folder) nodes of a question tree that the user left open, kept across the
