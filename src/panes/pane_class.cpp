@@ -2,8 +2,6 @@
 
 #include "framework/delphi.h"
 #include "panes/last_layouts.h"
-#include "panes/media/inds_panes.h"
-#include "panes/media/media_panes.h"
 #include "panes/pane_frames.h"
 
 #include <map>
@@ -50,10 +48,5 @@ void ClearPaneClasses() { PaneClasses().clear(); }
 // The panes of the parameter classes are added here as they are built.
 void RegisterPaneClasses()
 {
-    RegisterPaneClass(TMURParPanePressTitlesPane::PaneClass());
-    RegisterPaneClass(TMURParPaneRadioStationsPane::PaneClass());
-    RegisterPaneClass(TMURParPaneTVStationsPane::PaneClass());
-    RegisterPaneClass(TMURParPanePressInds_Pane::PaneClass());
-    RegisterPaneClass(TMURParPaneRadioIndsPane::PaneClass());
-    RegisterPaneClass(TMURParPaneTVIndsPane::PaneClass());
+    RegisterMediaPaneClasses();
 }

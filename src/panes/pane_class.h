@@ -75,3 +75,5 @@ const TMURPaneClass* FindPaneClassByKey(const std::string& key);
 void ClearPaneClasses();
 // Registers every pane class of the library.
 void RegisterPaneClasses();
+// The families of panes, each registered by its folder.
+void RegisterMediaPaneClasses();
