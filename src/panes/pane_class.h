@@ -79,3 +79,5 @@ void RegisterPaneClasses();
 // The metaclasses of the panes of the family folders, each defined beside its pane, so that
 // the table names them without including the panes' headers.
 const TMURPaneClass& MURParPaneGroupsClass();
+// The families of panes, each registered by its folder.
+void RegisterMediaPaneClasses();

@@ -26,4 +26,5 @@ void RegisterPaneClasses()
     RegisterPaneClass(TMURParPaneRadioQsPane::PaneClass());
     RegisterPaneClass(TMURParPaneTVQsPane::PaneClass());
     RegisterPaneClass(TMURParPaneWaves_Pane::PaneClass());
+    RegisterMediaPaneClasses();
 }
