@@ -4,14 +4,18 @@
 // would slow every run down threefold), the definition texts of the small, the demo and the
 // example survey, or column blocks in every layout and compression.
 // For the definitions files: the header a saved file has, followed by definitions; for the
-// workbooks: an .xlsx file written by the workbook writer.
+// workbooks: .xlsx files of the workbook writer (sheets, shared strings, merged cells, styles,
+// widths, names) and .xls files of the tests' BIFF writer (numbers, texts, Booleans, formula
+// results); for the reports: an empty report and one with the parts a report file can hold.
 // Usage: fuzz-seeds TARGET FOLDER
 #include "datakit/survey.h"
 #include "datakit/survey_info.h"
 #include "demo_survey/demo_survey.h"
 #include "framework/codepage.h"
 #include "framework/workbook.h"
+#include "fuzz/report_support.h"
 #include "parameters/rw_object_files.h"
+#include "support/biff8_writer.h"
 #include "support/example_survey.h"
 #include "surveywriter/column_writer.h"
 #include "surveywriter/survey_file_writer.h"
@@ -175,18 +179,66 @@ std::vector<std::pair<std::string, std::string>> DefinitionsFiles()
     return {{"empty", header}, {"definitions", header + Utf8ToWin1250(defs)}};
 }
 
-void WriteWorkbook(const fs::path& file)
+void WriteWorkbooks(const fs::path& folder)
 {
-    TQORExcel excel;
-    TQORWorksheet* sheet = excel.AddWorksheet("Data");
-    excel.SetText(sheet, 1, 1, "Title");
-    excel.SetNumber(sheet, 2, 1, 12.5);
-    excel.SetNumber(sheet, 2, 2, -3);
-    excel.SetText(sheet, 1, 2, "Zażółć");
-    excel.AddName("Total", sheet, 2, 2);
-    TQORWorksheet* second = excel.AddWorksheet("Second");
-    excel.SetNumber(second, 1, 1, 1);
-    excel.SaveAs(file.string());
+    {
+        TQORExcel excel;
+        TQORWorksheet* sheet = excel.AddWorksheet("Data");
+        excel.SetText(sheet, 1, 1, "Title");
+        excel.SetNumber(sheet, 2, 1, 12.5);
+        excel.SetNumber(sheet, 2, 2, -3);
+        excel.SetText(sheet, 1, 2, "Zażółć");
+        excel.AddName("Total", sheet, 2, 2);
+        TQORWorksheet* second = excel.AddWorksheet("Second");
+        excel.SetNumber(second, 1, 1, 1);
+        excel.SaveAs((folder / "book.xlsx").string());
+    }
+    {
+        // A table sheet as the export writes one: repeated texts, a merged header, styles,
+        // borders, number formats and widths, and a second sheet with a link back.
+        TQORExcel excel;
+        TQORWorksheet* sheet = excel.AddWorksheet("Tabela 1");
+        excel.SetText(sheet, 2, 1, "Płeć");
+        excel.MergeRange(excel.GetRange(sheet, 2, 1, 3, 1));
+        for (int col = 2; col <= 4; ++col)
+            excel.SetText(sheet, col, 2, col == 4 ? "Razem" : col == 2 ? "mężczyzna" : "kobieta");
+        for (int row = 3; row <= 8; ++row) {
+            excel.SetText(sheet, 1, row, "wiek " + std::to_string(row * 10));
+            for (int col = 2; col <= 4; ++col)
+                excel.SetNumber(sheet, col, row, row * 1000.25 + col);
+        }
+        const TQOROptRange head = excel.GetRange(sheet, 1, 1, 4, 2);
+        excel.SetBold(head, true);
+        excel.SetInteriorColor(head, 0x00FFFF);
+        excel.SetFontColor(head, 0x800000);
+        excel.SetAlignment(head, 3, 2);
+        excel.SetBorder(excel.GetRange(sheet, 1, 1, 4, 8), 9, 1, 2, 0);
+        excel.SetNumberFormat(excel.GetRange(sheet, 2, 3, 3, 6), "0.0");
+        excel.SetFontSize(excel.GetRange(sheet, 1, 3, 1, 6), 8);
+        excel.SetColumnWidth(sheet, 1, 24);
+        TQORWorksheet* toc = excel.AddWorksheet("Spis");
+        excel.SetText(toc, 1, 1, "Tabela 1");
+        excel.SaveAs((folder / "table.xlsx").string());
+    }
+    {
+        TBiff8Writer xls;
+        xls.AddSheet("Arkusz1");
+        xls.SetText(1, 1, "Łódź");
+        xls.SetNumber(2, 1, 15680507);
+        xls.SetBoolean(3, 1, true);
+        xls.SetText(1, 2, "Łódź");
+        xls.AddSheet("Second");
+        xls.SetNumber(1, 1, -0.5);
+        Write(folder / "plain.xls", xls.Build());
+    }
+    {
+        TBiff8Writer xls;
+        xls.AddSheet("Formulas");
+        xls.SetFormula(1, 1, 42.0);
+        xls.SetFormula(2, 1, std::string("tekst"));
+        xls.SetFormula(3, 1, false);
+        Write(folder / "formulas.xls", xls.Build());
+    }
 }
 
 } // namespace
@@ -219,7 +271,10 @@ int main(int argc, char** argv)
             for (const auto& [name, bytes] : DefinitionsFiles())
                 Write(folder / (name + ".wqt"), bytes);
         } else if (target == "workbook") {
-            WriteWorkbook(folder / "book.xlsx");
+            WriteWorkbooks(folder);
+        } else if (target == "report") {
+            for (const auto& [name, text] : ReportSeeds())
+                Write(folder / name, text);
         } else {
             std::fprintf(stderr, "unknown target %s\n", target.c_str());
             return 2;
