@@ -120,6 +120,14 @@ void Price(QPainter& p)
     p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
 }
 
+void UserDefinition(QPainter& p)
+{
+    Box(p, QRectF(1.5, 1.5, 13, 13), QColor(255, 240, 200));
+    p.setPen(QPen(QColor(160, 80, 30), 1.5));
+    p.drawLine(QPointF(4, 5), QPointF(12, 5));
+    p.drawLine(QPointF(4, 8), QPointF(12, 8));
+    p.drawLine(QPointF(4, 11), QPointF(9, 11));
+}
 void Grouped(QPainter& p)
 {
     p.setPen(QPen(QColor(40, 90, 170), 1.5));
@@ -159,7 +167,7 @@ const QList<QIcon>& MURVarsImages()
     static const QList<QIcon> images{DrawIcon(Folder),     DrawIcon(Question),   DrawIcon(Response),
                                      DrawIcon(SeveralColumnSets), DrawIcon(Grid), DrawIcon(Station),
                                      DrawIcon(Expression), DrawIcon(Value),      DrawIcon(PriceList),
-                                     DrawIcon(Price)};
+                                     DrawIcon(Price),      DrawIcon(UserDefinition)};
     return images;
 }
 
@@ -189,8 +197,8 @@ TMUZListItem* TMURListWidgetSink::AddItem(const std::string& caption, TMUZSimple
 
 TMURTreeWidgetSink::~TMURTreeWidgetSink()
 {
-    if (Updating_ > 0)
-        Tree_->setUpdatesEnabled(WasEnabled_);
+    if (Updating_ > 0 && OwnsUpdates_)
+        Tree_->setUpdatesEnabled(true);
 }
 
 TMUZTreeNode* TMURTreeWidgetSink::AddNode(TMUZTreeNode* parent, const std::string& caption, TMUZSimpleDataObject* data)
@@ -212,24 +220,31 @@ void TMURTreeWidgetSink::SetExpanded(TMUZTreeNode* node, bool expanded)
         MURTreeItem(node)->setExpanded(expanded);
 }
 
-void TMURTreeWidgetSink::SetImageIndex(TMUZTreeNode* node, int index) { SetTreeNodeImage(MURTreeItem(node), index); }
+void TMURTreeWidgetSink::SetImageIndex(TMUZTreeNode* node, int index)
+{
+    if (node)
+        SetTreeNodeImage(MURTreeItem(node), index);
+}
 
-void TMURTreeWidgetSink::SetSelectedIndex(TMUZTreeNode* node, int index) { SetTreeNodeImage(MURTreeItem(node), index); }
+void TMURTreeWidgetSink::SetSelectedIndex(TMUZTreeNode* node, int index) { SetImageIndex(node, index); }
 
 void TMURTreeWidgetSink::UseDataImages() { SetTreeImages(Tree_, MURVarsImages()); }
 
 void TMURTreeWidgetSink::BeginUpdate()
 {
+    // Only painting this sink switched off is switched on again (a tree whose parent does not
+    // paint must not be left switched off for good).
     if (Updating_++ == 0) {
-        WasEnabled_ = Tree_->updatesEnabled();
-        Tree_->setUpdatesEnabled(false);
+        OwnsUpdates_ = !Tree_->testAttribute(Qt::WA_ForceUpdatesDisabled);
+        if (OwnsUpdates_)
+            Tree_->setUpdatesEnabled(false);
     }
 }
 
 void TMURTreeWidgetSink::EndUpdate()
 {
-    if (Updating_ > 0 && --Updating_ == 0)
-        Tree_->setUpdatesEnabled(WasEnabled_);
+    if (Updating_ > 0 && --Updating_ == 0 && OwnsUpdates_)
+        Tree_->setUpdatesEnabled(true);
 }
 
 TQORObject* TMURTreeWidgetSink::GetNodeObject(TMUZTreeNode* node) const
@@ -244,85 +259,3 @@ void TMURTreeWidgetSink::SetNodeText(TMUZTreeNode* node, const std::string& text
 }
 
 int TMURTreeWidgetSink::GetImageIndex(TMUZTreeNode* node) const { return TreeNodeImage(MURTreeItem(node)); }
-
-// ---- the tree sink of the question panes ------------------------------------------------
-
-const QList<QIcon>& MURVariablesImages()
-{
-    static const QList<QIcon> images = [] {
-        QStyle* style = QApplication::style();
-        const QIcon folder = style->standardIcon(QStyle::SP_DirIcon);
-        const QIcon file = style->standardIcon(QStyle::SP_FileIcon);
-        const QIcon grid = style->standardIcon(QStyle::SP_FileDialogDetailedView);
-        const QIcon group = style->standardIcon(QStyle::SP_FileDialogContentsView);
-        const QIcon userDef = style->standardIcon(QStyle::SP_FileDialogInfoView);
-        QList<QIcon> list;
-        for (int i = 0; i < 16; ++i)
-            list.append(file);
-        list[0] = folder;
-        list[4] = grid;
-        list[6] = group;
-        list[10] = userDef;
-        return list;
-    }();
-    return images;
-}
-
-TMUZTreeNode* TQORTreeWidgetSink::Handle(QTreeWidgetItem* item) { return reinterpret_cast<TMUZTreeNode*>(item); }
-
-QTreeWidgetItem* TQORTreeWidgetSink::Item(TMUZTreeNode* node) { return reinterpret_cast<QTreeWidgetItem*>(node); }
-
-TMUZTreeNode* TQORTreeWidgetSink::AddNode(TMUZTreeNode* parent, const std::string& caption, TMUZSimpleDataObject* data)
-{
-    return AddObjectNode(parent, caption, data);
-}
-
-TMUZTreeNode* TQORTreeWidgetSink::AddObjectNode(TMUZTreeNode* parent, const std::string& caption, TQORObject* object)
-{
-    auto* item = parent ? new QTreeWidgetItem(Item(parent)) : new QTreeWidgetItem(Tree_);
-    item->setText(0, QString::fromStdString(caption));
-    SetItemObject(item, object);
-    return Handle(item);
-}
-
-void TQORTreeWidgetSink::SetExpanded(TMUZTreeNode* node, bool expanded)
-{
-    if (node)
-        Item(node)->setExpanded(expanded);
-}
-
-void TQORTreeWidgetSink::SetImageIndex(TMUZTreeNode* node, int index)
-{
-    if (node)
-        SetTreeNodeImage(Item(node), index);
-}
-
-void TQORTreeWidgetSink::SetSelectedIndex(TMUZTreeNode* node, int index)
-{
-    // One image serves both states.
-    SetImageIndex(node, index);
-}
-
-void TQORTreeWidgetSink::UseDataImages() { SetTreeImages(Tree_, MURVariablesImages()); }
-
-void TQORTreeWidgetSink::BeginUpdate()
-{
-    if (Updates_++ == 0)
-        Tree_->setUpdatesEnabled(false);
-}
-
-void TQORTreeWidgetSink::EndUpdate()
-{
-    if (Updates_ > 0 && --Updates_ == 0)
-        Tree_->setUpdatesEnabled(true);
-}
-
-TQORObject* TQORTreeWidgetSink::GetNodeObject(TMUZTreeNode* node) const { return node ? ItemObject(Item(node)) : nullptr; }
-
-void TQORTreeWidgetSink::SetNodeText(TMUZTreeNode* node, const std::string& text)
-{
-    if (node)
-        Item(node)->setText(0, QString::fromStdString(text));
-}
-
-int TQORTreeWidgetSink::GetImageIndex(TMUZTreeNode* node) const { return node ? TreeNodeImage(Item(node)) : -1; }

@@ -25,7 +25,8 @@ TMUZListItem* MURListHandle(QListWidgetItem* item);
 
 // The images of the survey's variables, by the indexes the data objects and parameters use:
 // 0 folder, 1 question, 2 response, 3 question with several column sets, 4 grid question,
-// 5 station or title, 6 target-group expression, 7 value, 8 price list, 9 price.
+// 5 station or title, 6 target-group expression, 7 value, 8 price list, 9 price,
+// 10 user definition.
 const QList<QIcon>& MURVarsImages();
 // The images of sub-parameters: 0 grouped, 1 split, 2 hidden.
 const QList<QIcon>& MURParMultiImages();
@@ -76,38 +77,5 @@ public:
 private:
     QTreeWidget* Tree_;
     int Updating_ = 0;
-    bool WasEnabled_ = true;
-};
-
-// ---- the tree sink of the question panes ------------------------------------------------
-
-// The shared images of the survey's objects, by image index: 0 a folder, 1 a question, 3 a
-// question of several column sets, 4 a grid question, 6 a target group, 10 a user definition.
-const QList<QIcon>& MURVariablesImages();
-
-// Adds the nodes the data objects and parameters make to a QTreeWidget; every node carries
-// its object (ItemObject) and its image index.
-class TQORTreeWidgetSink : public TMUZObjectTreeSink {
-public:
-    explicit TQORTreeWidgetSink(QTreeWidget* tree) : Tree_(tree) {}
-
-    TMUZTreeNode* AddNode(TMUZTreeNode* parent, const std::string& caption, TMUZSimpleDataObject* data) override;
-    TMUZTreeNode* AddObjectNode(TMUZTreeNode* parent, const std::string& caption, TQORObject* object) override;
-    void SetExpanded(TMUZTreeNode* node, bool expanded) override;
-    void SetImageIndex(TMUZTreeNode* node, int index) override;
-    void SetSelectedIndex(TMUZTreeNode* node, int index) override;
-    void UseDataImages() override;
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    TQORObject* GetNodeObject(TMUZTreeNode* node) const override;
-    void SetNodeText(TMUZTreeNode* node, const std::string& text) override;
-    int GetImageIndex(TMUZTreeNode* node) const override;
-
-    // The sink's handle of a node of the tree, and back.
-    static TMUZTreeNode* Handle(QTreeWidgetItem* item);
-    static QTreeWidgetItem* Item(TMUZTreeNode* node);
-
-private:
-    QTreeWidget* Tree_;
-    int Updates_ = 0;
+    bool OwnsUpdates_ = false;
 };

@@ -113,7 +113,7 @@ void MURFillAvailableTree(QTreeWidget* tree, const TMURPar& par, const TQORObjec
     tree->clear();
     TMUBSurvey* survey = par.Survey();
     TMUZData* data = survey ? survey->Data() : nullptr;
-    TQORTreeWidgetSink sink(tree);
+    TMURTreeWidgetSink sink(tree);
     sink.UseDataImages();
     if (!data)
         return;

@@ -39,22 +39,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Suspends the painting of a widget for a scope.
-class TUpdatesSuspended {
-public:
-    explicit TUpdatesSuspended(QWidget* widget) : Widget_(widget), Was_(widget->updatesEnabled())
-    {
-        Widget_->setUpdatesEnabled(false);
-    }
-    ~TUpdatesSuspended() { Widget_->setUpdatesEnabled(Was_); }
-    TUpdatesSuspended(const TUpdatesSuspended&) = delete;
-    TUpdatesSuspended& operator=(const TUpdatesSuspended&) = delete;
-
-private:
-    QWidget* Widget_;
-    bool Was_;
-};
-
 TQORObject* NodeObject(const QTreeWidgetItem* node) { return node ? ItemObject(node) : nullptr; }
 
 } // namespace
@@ -276,7 +260,7 @@ void TMURParPaneGroups_Pane::RebuildGroup(TMURGroup* group)
 {
     QTreeWidgetItem* node = GroupNode(group);
     if (node) {
-        TUpdatesSuspended suspended(SubPar_TreeView);
+        TQORUpdatesLock suspended(SubPar_TreeView);
         qDeleteAll(node->takeChildren());
         group->Expr().AddToTree(SubParSink, MURTreeNode(node));
         node->setText(0, Q(group->GetName()));
@@ -343,7 +327,7 @@ void TMURParPaneGroups_Pane::DeleteSelected()
         if (index >= 0)
             Groups().DeleteSubPar(index);
     } else if (auto* object = dynamic_cast<TMURGroupObject*>(ItemObject(node))) {
-        TUpdatesSuspended suspended(this);
+        TQORUpdatesLock suspended(this);
         group->DeleteObject(object, true);
         LoadFromObject();
     }
@@ -373,7 +357,7 @@ void TMURParPaneGroups_Pane::DeleteNodeOption(int option)
     TMURGroupObject* prev = parent && at > 0 ? operand(parent->child(at - 1)) : nullptr;
     TMURGroupObject* next = parent && at + 1 < parent->childCount() ? operand(parent->child(at + 1)) : nullptr;
     {
-        TUpdatesSuspended suspended(this);
+        TQORUpdatesLock suspended(this);
         switch (option) {
         case 1:
             group->DeleteObject(prev, true);
@@ -404,7 +388,7 @@ void TMURParPaneGroups_Pane::NegateSelected()
         return;
     TQORMsgList messages;
     {
-        TUpdatesSuspended suspended(this);
+        TQORUpdatesLock suspended(this);
         group->Negate(object, &messages);
     }
     RebuildGroup(group);
@@ -419,7 +403,7 @@ void TMURParPaneGroups_Pane::SetSelectedOperator(const TMUZExprOperator* op)
     if (!group || !opNode || opNode->IsNegation())
         return;
     {
-        TUpdatesSuspended suspended(this);
+        TQORUpdatesLock suspended(this);
         opNode->Operator = op;
         group->Normalize(group->Root());
     }
@@ -429,7 +413,7 @@ void TMURParPaneGroups_Pane::SetSelectedOperator(const TMUZExprOperator* op)
 
 void TMURParPaneGroups_Pane::AddNewGroup()
 {
-    TUpdatesSuspended suspended(this);
+    TQORUpdatesLock suspended(this);
     std::unique_ptr<TMURSubPar> created = Groups().CreateSubPar(false);
     TMURSubPar* group = created.get();
     Groups().SubPars().AddNew(std::move(created));
@@ -605,7 +589,7 @@ void TMURParPaneGroups_Pane::RefreshAvailable()
     if (!VarsVals_)
         return;
     QTreeWidget* tree = VarsVals_->Vars_TreeView;
-    TUpdatesSuspended suspended(tree);
+    TQORUpdatesLock suspended(tree);
     const TQORTreeViewPath path(tree);
     ExpandedNodes_.Restoring = true;
     FillAvailable();

@@ -28,22 +28,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 int Rounded(double v) { return static_cast<int>(std::lround(v)); }
 
-// Suspends the painting of a widget for the scope, restored on every path.
-class TUpdatesGuard {
-public:
-    explicit TUpdatesGuard(QWidget* widget) : Widget_(widget), Was_(widget->updatesEnabled())
-    {
-        Widget_->setUpdatesEnabled(false);
-    }
-    ~TUpdatesGuard() { Widget_->setUpdatesEnabled(Was_); }
-    TUpdatesGuard(const TUpdatesGuard&) = delete;
-    TUpdatesGuard& operator=(const TUpdatesGuard&) = delete;
-
-private:
-    QWidget* Widget_;
-    bool Was_;
-};
-
 // The index of the node among its siblings.
 int SiblingIndex(const QTreeWidgetItem* node)
 {
@@ -327,7 +311,7 @@ QTreeWidgetItem* TMURParMultiPane_Pane::AddElemNode(QTreeWidgetItem* subParNode,
 void TMURParMultiPane_Pane::LoadFromObject()
 {
     TMURParPanelWithTabs_Frame::LoadFromObject();
-    TUpdatesGuard updates(SubPar_TreeView);
+    TQORUpdatesLock updates(SubPar_TreeView);
     SubPar_TreeView->clear();
     GetPar().AddToTree(SubParSink, nullptr);
     MarkEditable();
@@ -344,8 +328,8 @@ void TMURParMultiPane_Pane::AddSelected() { AddToSubPar(IsComplexForm() ? AddNew
 void TMURParMultiPane_Pane::AddToSubPar(int mode)
 {
     // The tree's own state is taken before the pane's guard disables it with the pane.
-    TUpdatesGuard treeUpdates(SubPar_TreeView);
-    TUpdatesGuard windowUpdates(this);
+    TQORUpdatesLock treeUpdates(SubPar_TreeView);
+    TQORUpdatesLock windowUpdates(this);
     TMURSubParList& subPars = GetParMulti().SubPars();
     QTreeWidgetItem* node = GetCurrentSubParNode();
     TMURSubPar* subPar = NodeSubPar(node);
@@ -419,7 +403,7 @@ void TMURParMultiPane_Pane::AddToSubPar(int mode)
 
 void TMURParMultiPane_Pane::DeleteSelected()
 {
-    TUpdatesGuard updates(SubPar_TreeView);
+    TQORUpdatesLock updates(SubPar_TreeView);
     TMURSubParList& subPars = GetParMulti().SubPars();
     // From the last node to the first: the nodes below a node go before it.
     std::vector<QTreeWidgetItem*> selected;

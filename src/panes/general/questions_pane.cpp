@@ -106,7 +106,7 @@ TMURParPaneQuestionsPane::TMURParPaneQuestionsPane(QWidget* owner, TMURRWObject&
     AllQuestionsTreeView->setHeaderHidden(true);
     AllQuestionsTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     AllQuestionsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SetTreeImages(AllQuestionsTreeView, MURVariablesImages());
+    SetTreeImages(AllQuestionsTreeView, MURVarsImages());
     AvailableLayout->addWidget(AllQuestionsTreeView, 1);
 
     UserDefsTabSheet = new QWidget(Available_PageControl);
@@ -143,7 +143,7 @@ TMURParPaneQuestionsPane::TMURParPaneQuestionsPane(QWidget* owner, TMURRWObject&
     SelQuestionsTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SelQuestionsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SelQuestionsTreeView->setRootIsDecorated(false);
-    SetTreeImages(SelQuestionsTreeView, MURVariablesImages());
+    SetTreeImages(SelQuestionsTreeView, MURVarsImages());
     SelectedLayout->addWidget(SelQuestionsTreeView, 1);
 
     SplitPanel = new QFrame(Selected_TabSheet);
@@ -452,7 +452,7 @@ void TMURParPaneQuestionsPane::LoadFromObject()
         if (basedOn && par.UsesOtherRecset(basedOn->Recset))
             par.RestrictToRecset(basedOn->Recset);
     }
-    TQORTreeWidgetSink sink(SelQuestionsTreeView);
+    TMURTreeWidgetSink sink(SelQuestionsTreeView);
     par.AddToTree(sink, nullptr);
     SplitCheckBox->setChecked(GridOnlyInWizard() ? true : par.GetSplitResponseAxes());
 }

@@ -139,7 +139,7 @@ TMURWinUserDefsPane::TMURWinUserDefsPane(QWidget* parent, TMURUserDefFileList& f
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     TreeView->setPalette(palette);
-    SetTreeImages(TreeView, MURVariablesImages());
+    SetTreeImages(TreeView, MURVarsImages());
     Delegate_ = new TMURUserDefsCaptionDelegate(*this, *tree);
     TreeView->setItemDelegate(Delegate_);
     layout->addWidget(TreeView, 1);
@@ -172,12 +172,12 @@ TMURWinUserDefsPane::TMURWinUserDefsPane(QWidget* parent, TMURUserDefFileList& f
 
     connect(TreeView, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(TreeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
-        TQORTreeWidgetSink sink(TreeView);
-        Files_.TreeNodeCollapsing(sink, TQORTreeWidgetSink::Handle(node), true);
+        TMURTreeWidgetSink sink(TreeView);
+        Files_.TreeNodeCollapsing(sink, MURTreeNode(node), true);
     });
     connect(TreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
-        TQORTreeWidgetSink sink(TreeView);
-        Files_.TreeNodeExpanding(sink, TQORTreeWidgetSink::Handle(node), true);
+        TMURTreeWidgetSink sink(TreeView);
+        Files_.TreeNodeExpanding(sink, MURTreeNode(node), true);
     });
     RefreshTree(nullptr);
 }
@@ -223,7 +223,7 @@ void TMURWinUserDefsPane::RefreshTree(const TQORObject* select)
     Delegate_->EndEdit(false);
     TreeView->setUpdatesEnabled(false);
     TreeView->clear();
-    TQORTreeWidgetSink sink(TreeView);
+    TMURTreeWidgetSink sink(TreeView);
     for (int i = 0; i < Files_.Count(); ++i) {
         TMURRWObjectFile* file = Files_.GetFile(i);
         auto* fileNode = new QTreeWidgetItem(TreeView);
@@ -239,7 +239,7 @@ void TMURWinUserDefsPane::RefreshTree(const TQORObject* select)
             defNode->setText(0, Q(object->GetName()));
             SetItemObject(defNode, elem);
             SetTreeNodeImage(defNode, OtherImage);
-            object->AddToTree(sink, TQORTreeWidgetSink::Handle(defNode));
+            object->AddToTree(sink, MURTreeNode(defNode));
             SetTreeNodeImageDeep(defNode, OtherImage);
             SetTreeNodeImage(defNode, DefinitionImage);
         }

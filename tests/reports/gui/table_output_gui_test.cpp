@@ -144,6 +144,7 @@ TEST_F(RepTableOutputGui, PrintingToAPdfFile)
     SetItems(Rows, "r", 40);
     SetItems(Cols, "c", 20);
     F.Table->BuildGrid(true);
+    F.Table->WidthsStored = true; // printed at a grid's default widths
     TTempFolder folder;
     const std::string file = folder.File("table.pdf");
     QPrinter printer(QPrinter::HighResolution);
