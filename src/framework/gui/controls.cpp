@@ -451,3 +451,48 @@ TQORUpdatesLock::~TQORUpdatesLock()
     if (Owner_)
         Widget_->setUpdatesEnabled(true);
 }
+
+// ---- captions edited in place ----------------------------------------------------------------
+
+TQORCaptionDelegate::TQORCaptionDelegate(QTreeWidget* tree, TCommit commit, TEditable editable)
+    : QStyledItemDelegate(tree), Tree_(tree), Commit_(std::move(commit)), Editable_(std::move(editable))
+{
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { Editor_ = nullptr; });
+}
+
+QWidget* TQORCaptionDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const
+{
+    if (Editable_ && !Editable_(Tree_->itemFromIndex(index)))
+        return nullptr;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    Editor_ = editor;
+    return editor;
+}
+
+void TQORCaptionDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (Editor_ == editor)
+        Editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void TQORCaptionDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    (void)model;
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    QTreeWidgetItem* item = Tree_->itemFromIndex(index);
+    if (line && item && Commit_)
+        Commit_(item, line->text());
+}
+
+void TQORCaptionDelegate::EndEdit(bool commit)
+{
+    QWidget* editor = Editor_;
+    if (!editor)
+        return;
+    if (commit)
+        emit commitData(editor);
+    emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    Editor_ = nullptr;
+}

@@ -7,11 +7,14 @@
 #include <QChar>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 #include <QListWidgetItem>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -38,6 +41,33 @@ public:
 private:
     QWidget* Widget_;
     bool Owner_;
+};
+
+// ---- captions edited in place ----------------------------------------------------------------
+
+// In-place editing of a tree's captions where only the editor's commit renames: the committed
+// text goes to the callback, never straight into the item, so captions that code sets (on
+// collapse and expand, after a refill) never become names.
+class TQORCaptionDelegate : public QStyledItemDelegate {
+public:
+    using TCommit = std::function<void(QTreeWidgetItem* item, const QString& text)>;
+    using TEditable = std::function<bool(const QTreeWidgetItem* item)>;
+    // editable: which items take an editor (all without it).
+    TQORCaptionDelegate(QTreeWidget* tree, TCommit commit, TEditable editable = {});
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    bool Editing() const { return Editor_ != nullptr; }
+    // Ends the open edit, committed or cancelled; nothing without one.
+    void EndEdit(bool commit);
+
+private:
+    QTreeWidget* Tree_;
+    TCommit Commit_;
+    TEditable Editable_;
+    mutable QPointer<QWidget> Editor_;
 };
 
 // ---- edit boxes ----------------------------------------------------------------------------

@@ -47,45 +47,6 @@ constexpr double SampleValues[] = {3, 5, 2, 6, 4};
 
 } // namespace
 
-// A caption of the contents list is renamed only by the editor's commit.
-class TMURTocNameDelegate : public QStyledItemDelegate {
-public:
-    explicit TMURTocNameDelegate(TMURRWObjectLoadSavePanel_Frame* pane) : QStyledItemDelegate(pane), Pane_(pane) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        Editor = editor;
-        return editor;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (Editor == editor)
-            Editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        (void)model;
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            Pane_->TocNameEdited(Pane_->TOC_TreeView->topLevelItem(index.row()), line->text());
-    }
-    void EndEdit(bool commit)
-    {
-        QWidget* editor = Editor;
-        if (!editor)
-            return;
-        if (commit)
-            emit commitData(editor);
-        emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
-    }
-
-    mutable QPointer<QWidget> Editor;
-
-private:
-    TMURRWObjectLoadSavePanel_Frame* Pane_;
-};
-
 // ---------------------------------------------------------------------------------------
 // Error list
 
@@ -223,7 +184,10 @@ TMURRWObjectLoadSavePanel_Frame::TMURRWObjectLoadSavePanel_Frame(QWidget* owner,
     TOC_TreeView->setHeaderHidden(true);
     TOC_TreeView->setRootIsDecorated(false);
     TOC_TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    NameDelegate_ = new TMURTocNameDelegate(this);
+    // A caption of the contents list is renamed only by the editor's commit.
+    NameDelegate_ = new TQORCaptionDelegate(TOC_TreeView, [this](QTreeWidgetItem* item, const QString& text) {
+        TocNameEdited(item, text);
+    });
     TOC_TreeView->setItemDelegate(NameDelegate_);
     TOC_TreeView->installEventFilter(this);
     TOC_Label->setBuddy(TOC_TreeView);
@@ -303,7 +267,7 @@ void TMURRWObjectLoadSavePanel_Frame::SetTexts()
 
 bool TMURRWObjectLoadSavePanel_Frame::ListEditable() const { return ReadError_.empty(); }
 
-bool TMURRWObjectLoadSavePanel_Frame::IsEditingName() const { return NameDelegate_->Editor != nullptr; }
+bool TMURRWObjectLoadSavePanel_Frame::IsEditingName() const { return NameDelegate_->Editing(); }
 
 TMURRWObjectFileElem* TMURRWObjectLoadSavePanel_Frame::SelectedElem() const
 {

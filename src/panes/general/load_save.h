@@ -28,7 +28,7 @@ class TMURRWObject;
 class TMURRWObjectClass;
 class TMURRWObjectFile;
 class TMURRWObjectFileElem;
-class TMURTocNameDelegate;
+class TQORCaptionDelegate;
 class TMURTreeWidgetSink;
 class TQORChart;
 
@@ -144,7 +144,7 @@ private:
     // The user answered No to saving the list edits: the file is read again when chosen.
     bool ChangesDropped_ = false;
     std::string ReadError_;
-    TMURTocNameDelegate* NameDelegate_;
+    TQORCaptionDelegate* NameDelegate_;
     std::unique_ptr<TMURTreeWidgetSink> PreviewSink_;
     std::unique_ptr<TQORChart> PreviewModel_;
 };

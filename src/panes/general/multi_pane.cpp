@@ -52,52 +52,6 @@ QTreeWidgetItem* TopLevelOf(QTreeWidgetItem* node)
 
 } // namespace
 
-// Only the editor's commit names a sub-parameter: the delegate hands the edited text to the
-// pane instead of writing it into the item, so captions set by code never become names.
-class TMURSubParNameDelegate : public QStyledItemDelegate {
-public:
-    explicit TMURSubParNameDelegate(TMURParMultiPane_Pane* pane) : QStyledItemDelegate(pane), Pane_(pane) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.parent().isValid())
-            return nullptr;
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        Editor = editor;
-        return editor;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (Editor == editor)
-            Editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        (void)model;
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line || index.parent().isValid())
-            return;
-        Pane_->SubParNameEdited(Pane_->SubPar_TreeView->topLevelItem(index.row()), line->text());
-    }
-
-    // Ends the open edit: committed or cancelled.
-    void EndEdit(bool commit)
-    {
-        QWidget* editor = Editor;
-        if (!editor)
-            return;
-        if (commit)
-            emit commitData(editor);
-        emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
-    }
-
-    mutable QPointer<QWidget> Editor;
-
-private:
-    TMURParMultiPane_Pane* Pane_;
-};
-
 QOR_PANE_CLASS_IMPL(TMURParMultiPane_Pane, TMURLastParDlgLayout)
 
 TMURParMultiPane_Pane::TMURParMultiPane_Pane(QWidget* owner, TMURRWObject& object)
@@ -156,7 +110,11 @@ TMURParMultiPane_Pane::TMURParMultiPane_Pane(QWidget* owner, TMURRWObject& objec
     SubPar_TreeView->setHeaderHidden(true);
     SubPar_TreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SubPar_TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    NameDelegate_ = new TMURSubParNameDelegate(this);
+    // Only the editor's commit names a sub-parameter (top-level nodes only), so captions set
+    // by code never become names.
+    NameDelegate_ = new TQORCaptionDelegate(
+        SubPar_TreeView, [this](QTreeWidgetItem* item, const QString& text) { SubParNameEdited(item, text); },
+        [](const QTreeWidgetItem* item) { return item && !item->parent(); });
     SubPar_TreeView->setItemDelegate(NameDelegate_);
     SubPar_TreeView->installEventFilter(this);
     SelectedLayout->addWidget(SubPar_TreeView, 1);
@@ -287,7 +245,7 @@ bool TMURParMultiPane_Pane::CanAccept()
 bool TMURParMultiPane_Pane::CanClear() { return SubPar_TreeView->topLevelItemCount() > 0; }
 bool TMURParMultiPane_Pane::CanDelete() { return !SubPar_TreeView->selectedItems().isEmpty(); }
 
-bool TMURParMultiPane_Pane::IsEditingName() const { return NameDelegate_->Editor != nullptr; }
+bool TMURParMultiPane_Pane::IsEditingName() const { return NameDelegate_->Editing(); }
 
 // ---- tree ----------------------------------------------------------------------------------
 

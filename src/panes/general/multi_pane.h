@@ -16,7 +16,7 @@ class QToolBar;
 class QTreeWidgetItem;
 class TMURParMulti;
 class TMURSubPar;
-class TMURSubParNameDelegate;
+class TQORCaptionDelegate;
 
 class TMURParMultiPane_Pane : public TMURParPanelWithTabs_Frame {
     Q_OBJECT
@@ -122,6 +122,6 @@ private:
     // The one selected node; null with none or several.
     QTreeWidgetItem* SingleSelected() const;
 
-    TMURSubParNameDelegate* NameDelegate_;
+    TQORCaptionDelegate* NameDelegate_;
     bool SettingExpansion_ = false;
 };

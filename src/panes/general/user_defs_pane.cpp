@@ -46,51 +46,6 @@ public:
 
 } // namespace
 
-// The caption editor: the text the user commits goes to the pane, never straight into the
-// tree (captions also change on collapse and expand, which must not rename anything).
-class TMURUserDefsCaptionDelegate : public QStyledItemDelegate {
-public:
-    TMURUserDefsCaptionDelegate(TMURWinUserDefsPane& pane, TUserDefsTree& tree)
-        : QStyledItemDelegate(&tree), Pane_(pane), Tree_(tree)
-    {
-        connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { Editor_ = nullptr; });
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        Editor_ = editor;
-        return editor;
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        (void)model;
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        QTreeWidgetItem* node = Tree_.itemFromIndex(index);
-        if (line && node)
-            Pane_.CaptionCommitted(node, line->text());
-    }
-
-    bool Editing() const { return Editor_ != nullptr; }
-
-    void EndEdit(bool accept)
-    {
-        QWidget* editor = Editor_;
-        if (!editor)
-            return;
-        if (accept)
-            emit commitData(editor);
-        emit closeEditor(editor, accept ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
-        Editor_ = nullptr;
-    }
-
-private:
-    TMURWinUserDefsPane& Pane_;
-    TUserDefsTree& Tree_;
-    mutable QPointer<QWidget> Editor_;
-};
-
 bool MURSameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
@@ -140,7 +95,11 @@ TMURWinUserDefsPane::TMURWinUserDefsPane(QWidget* parent, TMURUserDefFileList& f
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     TreeView->setPalette(palette);
     SetTreeImages(TreeView, MURVarsImages());
-    Delegate_ = new TMURUserDefsCaptionDelegate(*this, *tree);
+    // The text the user commits goes to the pane, never straight into the tree (captions also
+    // change on collapse and expand, which must not rename anything).
+    Delegate_ = new TQORCaptionDelegate(tree, [this](QTreeWidgetItem* item, const QString& text) {
+        CaptionCommitted(item, text);
+    });
     TreeView->setItemDelegate(Delegate_);
     layout->addWidget(TreeView, 1);
 

@@ -17,7 +17,7 @@ class TMURRWObjectFile;
 class TMURRWObjectFileElem;
 class TMURUserDefFileList;
 class TQORObject;
-class TMURUserDefsCaptionDelegate;
+class TQORCaptionDelegate;
 
 class TMURWinUserDefsPane : public TQORDetailPane {
     Q_OBJECT
@@ -66,7 +66,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class TMURUserDefsCaptionDelegate;
 
     // Whether the node's caption may be edited: definition and answer nodes.
     bool IsNameNode(const QTreeWidgetItem* node) const;
@@ -87,7 +86,7 @@ private:
     QTreeWidgetItem* SingleSelected() const;
 
     TMURUserDefFileList& Files_;
-    TMURUserDefsCaptionDelegate* Delegate_;
+    TQORCaptionDelegate* Delegate_;
 };
 
 // Whether two names stand for one file: the same canonical path (letter case counts; "..",
