@@ -23,6 +23,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "panes/win_survey.h"
+#include "parameters/pane_registry.h"
+#include "parameters/waves_par.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -445,6 +449,10 @@ TEST_F(StartupTest, ReportsOpenInReportWindowsOverTheOpenSurvey)
             return;
         }
         poll.stop();
+        // The survey the window opens fills the pane registry the object dialogs look in.
+        auto* winSurvey = dynamic_cast<TMURWinSurvey*>(main->Survey());
+        ASSERT_NE(winSurvey, nullptr);
+        EXPECT_EQ(winSurvey->PaneRegList().FindPaneClass(TMURParWaves::MetaClass(), 1), "TMURParPaneWaves_Pane");
         ASSERT_NE(main->SurveyMenu, nullptr);
         ASSERT_NE(main->ReportMenu, nullptr);
         auto* openReport = main->findChild<QAction*>("FileOpenAction");
