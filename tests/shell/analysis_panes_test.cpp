@@ -163,8 +163,9 @@ TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
         }
         // The analysis pane shows the new parameter; placed tables were laid out again.
         EXPECT_EQ(static_cast<int>(Pane->DimPanes().size()), Analysis->ParList().CountActive());
-        if (c.Where[0] == 2)
+        if (c.Where[0] == 2) {
             EXPECT_TRUE(Table(0).LayerNSet || Table(0).Calculated);
+        }
         Prompt.Answer(QORIdYes, "Would you like to delete parameter");
         Pane->DeletePar(*added, true);
         EXPECT_EQ(Analysis->ParList().Count(), before);
