@@ -194,11 +194,8 @@ void TMURRWObjectDialog_Form::done(int result)
         result = MURResultCancel;
     if (result == MURResultCancel && !CancelAction->isEnabled())
         return;
-    if (Pane_) {
-        Pane_->CloseResult = result;
-        if (!Pane_->CanCloseWithResult(result))
-            return;
-    }
+    if (Pane_ && !Pane_->CanCloseWithResult(result))
+        return;
     result = ResultOnClose(result);
     if (result != 0)
         TQORDialogForm::done(result);

@@ -76,8 +76,3 @@ void ClearPaneClasses();
 // Registers every pane class of the library.
 void RegisterPaneClasses();
 
-// The metaclasses of the panes of the family folders, each defined beside its pane, so that
-// the table names them without including the panes' headers.
-const TMURPaneClass& MURParPaneGroupsClass();
-// The families of panes, each registered by its folder.
-void RegisterMediaPaneClasses();

@@ -50,10 +50,8 @@ public:
     virtual bool CanSave();
     // Shows the object: here the name panel and the name of an object with an editable name.
     virtual void LoadFromObject();
-    // Whether the host dialog may close now; true here. The dialog sets CloseResult to the
-    // result it closes with before it asks.
+    // Whether the host dialog may close now; true here.
     virtual bool CanClose();
-    int CloseResult = 0;
     // Whether the host dialog may close now with the result (the dialogs' modal results);
     // CanClose here.
     virtual bool CanCloseWithResult(int result);

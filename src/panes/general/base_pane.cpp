@@ -1,6 +1,5 @@
 #include "panes/general/base_pane.h"
 
-#include "panes/general/general_pane_classes.h"
 #include "framework/lang.h"
 #include "panes/last_layouts.h"
 #include "parameters/base_par.h"
@@ -51,7 +50,6 @@ Qt::CheckState MURCheckStateOfValue(std::uint8_t value)
 }
 
 QOR_PANE_CLASS_IMPL(TMURParPaneBaseForm, TMURLastParDlgLayout)
-const TMURPaneClass& MURParPaneBaseFormClass() { return TMURParPaneBaseForm::PaneClass(); }
 
 TMURParPaneBaseForm::TMURParPaneBaseForm(QWidget* owner, TMURRWObject& object) : TMURParPanel_Frame(owner, object)
 {

@@ -45,7 +45,6 @@ TQORObject* NodeObject(const QTreeWidgetItem* node) { return node ? ItemObject(n
 
 QOR_PANE_CLASS_IMPL(TMURParPaneGroups_Pane, TMURLastParDlgLayoutWithTreeView)
 
-const TMURPaneClass& MURParPaneGroupsClass() { return TMURParPaneGroups_Pane::PaneClass(); }
 
 TMURParPaneGroups_Pane::TMURParPaneGroups_Pane(QWidget* owner, TMURRWObject& object)
     : TMURParMultiPane_Pane(owner, object), AddOperator_(OpAnd())

@@ -518,13 +518,13 @@ void TMURParMultiPane_Pane::UpdateButtons()
     Append_Button->setEnabled(CanAppend() && canAdd);
 }
 
-bool TMURParMultiPane_Pane::CanClose()
+bool TMURParMultiPane_Pane::CanCloseWithResult(int result)
 {
-    if (!TMURParPanelWithTabs_Frame::CanClose())
+    if (!TMURParPanelWithTabs_Frame::CanCloseWithResult(result))
         return false;
     if (!IsEditingName())
         return true;
-    NameDelegate_->EndEdit(CloseResult == MURResultOK);
+    NameDelegate_->EndEdit(result == MURResultOK);
     return false;
 }
 

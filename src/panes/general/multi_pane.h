@@ -76,7 +76,7 @@ public:
     void UpdateButtons() override;
     // While a caption is being edited the edit ends, committed when the dialog closes with
     // OK, and the dialog stays open.
-    bool CanClose() override;
+    bool CanCloseWithResult(int result) override;
 
     // Copies the selected sub-parameter right below it, with a new GUID.
     void CopySubPar();

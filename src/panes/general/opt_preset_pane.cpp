@@ -1,6 +1,5 @@
 #include "panes/general/opt_preset_pane.h"
 
-#include "panes/general/general_pane_classes.h"
 #include "framework/delphi.h"
 #include "framework/lang.h"
 #include "panes/last_layouts.h"
@@ -62,7 +61,6 @@ QIcon MUROptimizeIcon()
 }
 
 QOR_PANE_CLASS_IMPL(TMURParPaneMPOptPresetPane, TMURLastParDlgLayout)
-const TMURPaneClass& MURParPaneMPOptPresetPaneClass() { return TMURParPaneMPOptPresetPane::PaneClass(); }
 
 TMURParPaneMPOptPresetPane::TMURParPaneMPOptPresetPane(QWidget* owner, TMURRWObject& object)
     : TMURParPanel_Frame(owner, object)

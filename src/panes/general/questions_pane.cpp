@@ -11,7 +11,6 @@
 #include "framework/prompt.h"
 #include "framework/gui/controls.h"
 #include "panes/general/fill_available.h"
-#include "panes/general/general_pane_classes.h"
 #include "panes/general/user_defs_pane.h"
 #include "panes/object_dialogs.h"
 #include "panes/view_sinks.h"
@@ -95,7 +94,6 @@ void TMURParPaneQuestionsLayout::ForgetNodeData()
 
 QOR_PANE_CLASS_IMPL(TMURParPaneQuestionsPane, TMURParPaneQuestionsLayout)
 
-const TMURPaneClass& MURParPaneQuestionsPaneClass() { return TMURParPaneQuestionsPane::PaneClass(); }
 
 TMURParPaneQuestionsPane::TMURParPaneQuestionsPane(QWidget* owner, TMURRWObject& object)
     : TMURParPanelWithTabs_Frame(owner, object)

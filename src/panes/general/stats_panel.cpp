@@ -1,6 +1,5 @@
 #include "panes/general/stats_panel.h"
 
-#include "panes/general/general_pane_classes.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/storage/recsets.h"
 #include "datakit/survey_info.h"
@@ -155,7 +154,6 @@ void TMURParPanelStats_Frame::SetTexts()
 // The statistics panel
 
 QOR_PANE_CLASS_IMPL(TMURParPanelStatsSimple_Frame, TMURLastParDlgLayout)
-const TMURPaneClass& MURParPanelStatsSimpleClass() { return TMURParPanelStatsSimple_Frame::PaneClass(); }
 
 TMURParPanelStatsSimple_Frame::TMURParPanelStatsSimple_Frame(QWidget* owner, TMURRWObject& object)
     : TMURParPanelStats_Frame(owner, object)

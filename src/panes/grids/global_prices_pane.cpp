@@ -3,7 +3,6 @@
 #include "datakit/media/press.h"
 #include "framework/gui/controls.h"
 #include "framework/lang.h"
-#include "panes/grids/grid_pane_classes.h"
 #include "panes/grids/prices_frame.h"
 #include "panes/last_layouts.h"
 #include "parameters/press_pars.h"
@@ -15,7 +14,6 @@
 
 QOR_PANE_CLASS_IMPL(TMURParPaneGlobalPrices_Pane, TMURLastParDlgLayout)
 
-const TMURPaneClass& MURParPaneGlobalPricesClass() { return TMURParPaneGlobalPrices_Pane::PaneClass(); }
 
 TMURParPaneGlobalPrices_Pane::TMURParPaneGlobalPrices_Pane(QWidget* owner, TMURRWObject& object)
     : TMURRWObjectPanel_Frame(owner, object)

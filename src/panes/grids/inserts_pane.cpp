@@ -3,7 +3,6 @@
 #include "framework/delphi.h"
 #include "framework/gui/grid.h"
 #include "framework/lang.h"
-#include "panes/grids/grid_pane_classes.h"
 #include "panes/last_layouts.h"
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
@@ -18,7 +17,6 @@
 
 QOR_PANE_CLASS_IMPL(TMURParPaneInserts_Pane, TMURLastParDlgLayout)
 
-const TMURPaneClass& MURParPaneInsertsClass() { return TMURParPaneInserts_Pane::PaneClass(); }
 
 TMURParPaneInserts_Pane::TMURParPaneInserts_Pane(QWidget* owner, TMURRWObject& object)
     : TMURParPaneGridPane(owner, object)

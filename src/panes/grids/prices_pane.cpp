@@ -4,7 +4,6 @@
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "panes/grids/global_prices_pane.h"
-#include "panes/grids/grid_pane_classes.h"
 #include "panes/last_layouts.h"
 #include "panes/object_dialogs.h"
 #include "parameters/prices.h"
@@ -16,7 +15,6 @@
 
 QOR_PANE_CLASS_IMPL(TMURParPanePrices_Pane, TMURLastParDlgLayout)
 
-const TMURPaneClass& MURParPanePricesClass() { return TMURParPanePrices_Pane::PaneClass(); }
 
 TMURParPanePrices_Pane::TMURParPanePrices_Pane(QWidget* owner, TMURRWObject& object)
     : TMURParPaneGridPane(owner, object)

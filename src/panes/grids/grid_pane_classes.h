@@ -1,8 +1,0 @@
-#pragma once
-// The metaclasses of the grid panes for the table of pane classes. Each is defined beside its
-// pane, so that the table needs no pane header (the panes include the table's).
-class TMURPaneClass;
-
-const TMURPaneClass& MURParPaneInsertsClass();
-const TMURPaneClass& MURParPanePricesClass();
-const TMURPaneClass& MURParPaneGlobalPricesClass();
