@@ -129,7 +129,10 @@ TMURParPaneWaves_Pane::TMURParPaneWaves_Pane(QWidget* owner, TMURRWObject& objec
     List_ListView->setHeaderHidden(false);
     List_ListView->setColumnCount(3);
     List_ListView->header()->setStretchLastSection(false);
+    // The counts and the fieldwork dates as wide as their texts; the wave the rest.
     List_ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    List_ListView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    List_ListView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
     Desc_Panel = new QFrame(this);
     Desc_Panel->setObjectName("Desc_Panel");
