@@ -3,19 +3,13 @@
 #include "framework/app.h"
 #include "framework/cmdline.h"
 #include "framework/prompt.h"
-#include "panes/pane_class.h"
-#include "parameters/app_survey.h"
-#include "parameters/rw_object_files.h"
-#include "reports/rep_register.h"
 #include "shell/mur_app.h"
+#include "shell/mur_register.h"
 
 int main(int argc, char** argv)
 {
     SetCommandLineArgs(argc, argv);
-    RegisterAppSurveyClasses();
-    RegisterRWObjectClasses();
-    RegisterReports();
-    RegisterPaneClasses();
+    MURRegisterProgramClasses();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());

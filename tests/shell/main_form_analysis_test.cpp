@@ -4,6 +4,7 @@
 
 #include "shell/main_form.h"
 #include "shell/mur_app.h"
+#include "shell/mur_register.h"
 
 #include "datakit/question_tree.h"
 #include "demo_survey/demo_survey.h"
@@ -60,10 +61,7 @@ protected:
         SavedArgs_ = GetCommandLineArgs();
         MURWizBegDialogLayout().Reset({});
         // What the program's entry registers.
-        RegisterAppSurveyClasses();
-        RegisterRWObjectClasses();
-        RegisterReports();
-        RegisterPaneClasses();
+        MURRegisterProgramClasses();
     }
     void TearDown() override
     {
