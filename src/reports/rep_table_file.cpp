@@ -250,14 +250,24 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
                 Selections_->ReadDef(scanner, *analysisPars);
             else
                 scanner.SkipDefinition(defPos);
-        } else if (MUZKeyStandsHere(scanner, "colSortDataInfo")) {
+        } else if (MUZKeyStandsHere(scanner, "colSortDataInfo") || MUZKeyStandsHere(scanner, "rowSortDataInfo")) {
+            // A key names a line or a placed parameter: a list never needs more keys than the
+            // grid's lines and the parameters (the layout of the parameters placed so far; what
+            // is read later may still change it, hence both dimensions).
+            const bool colKeys = MUZKeyStandsHere(scanner, "colSortDataInfo");
             scanner.NextToken();
-            SortParams_->ColKeys->ReadDef(Survey(), scanner);
-            SortParams_->ColKeys->SetOrientation(MURSortOrientRows);
-        } else if (MUZKeyStandsHere(scanner, "rowSortDataInfo")) {
-            scanner.NextToken();
-            SortParams_->RowKeys->ReadDef(Survey(), scanner);
-            SortParams_->RowKeys->SetOrientation(MURSortOrientCols);
+            std::size_t cap = static_cast<std::size_t>(MURMaxTableGridCells);
+            try {
+                CalcLayout();
+                cap = static_cast<std::size_t>(ColCount_) + static_cast<std::size_t>(RowCount_) +
+                      static_cast<std::size_t>(ColParams_->Count()) + static_cast<std::size_t>(RowParams_->Count());
+            } catch (const EMURTableLayout&) {
+                // Too large to lay out: the grid's own bound.
+            }
+            TMURSortDataInfoList& keys = colKeys ? *SortParams_->ColKeys : *SortParams_->RowKeys;
+            if (const std::size_t dropped = keys.ReadDef(Survey(), scanner, cap))
+                scanner.AddMsgFmtAt(TMURMsgWarning_ListBeyondGrid, defPos, {std::to_string(dropped)});
+            keys.SetOrientation(colKeys ? MURSortOrientRows : MURSortOrientCols);
         } else {
             MUZSkipUnknownBlock(scanner, defPos);
         }

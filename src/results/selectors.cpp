@@ -399,8 +399,9 @@ std::unique_ptr<TMURTableDataInfo> TMURTableDataInfoList::AddDataInfo(const TMUR
     return info;
 }
 
-void TMURTableDataInfoList::ReadDef(TMUBSurvey* survey, TMUVScanner& scanner)
+std::size_t TMURTableDataInfoList::ReadDef(TMUBSurvey* survey, TMUVScanner& scanner, std::size_t maxCount)
 {
+    std::size_t dropped = 0;
     MUZReadBlockStatements(
         scanner,
         [&] {
@@ -410,12 +411,19 @@ void TMURTableDataInfoList::ReadDef(TMUBSurvey* survey, TMUVScanner& scanner)
                 MUZSkipUnknownBlock(scanner, defPos);
                 return;
             }
+            if (static_cast<std::size_t>(Count()) >= maxCount) {
+                ++dropped;
+                scanner.NextToken();
+                scanner.SkipDefinition(defPos);
+                return;
+            }
             scanner.NextToken();
             auto info = CreateItem();
             ReadDataInfoElems(*info, survey, scanner);
             AddNew(std::move(info));
         },
         [] { return false; });
+    return dropped;
 }
 
 void TMURTableDataInfoList::WriteDef(std::string& out, int indent) const

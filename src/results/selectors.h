@@ -137,7 +137,9 @@ public:
                                                    TMURTableDataInfo** added = nullptr);
 
     // Reads the list's body (its "def" and name consumed) up to and including its "end;".
-    void ReadDef(TMUBSurvey* survey, TMUVScanner& scanner);
+    // Items beyond maxCount are passed over unread; answers how many were.
+    std::size_t ReadDef(TMUBSurvey* survey, TMUVScanner& scanner,
+                        std::size_t maxCount = static_cast<std::size_t>(-1));
     // Nothing for an empty list.
     void WriteDef(std::string& out, int indent) const;
 

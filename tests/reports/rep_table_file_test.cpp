@@ -438,3 +438,36 @@ TEST_F(RepTableFile, ListsLongerThanTheGridAreCutWithOneMessage)
         EXPECT_LT(peak - plain, 20LL * Extra) << peak << " " << plain;
     }
 }
+
+// A sort key list never holds more keys than the lines and parameters it can name: the rest
+// are passed over with one message, and the table reads on.
+TEST_F(RepTableFile, SortKeysBeyondWhatTheTableCanNameAreDropped)
+{
+    BuildDemo();
+    const std::string saved = Save(*Report);
+    const std::size_t count = saved.find("colCount = ");
+    ASSERT_NE(count, std::string::npos);
+    constexpr int Keys = 5000;
+    std::string block = "def colSortDataInfo\n";
+    for (int i = 0; i < Keys; ++i)
+        block += "def sortDataInfo sortOrder = descending; end;\n";
+    block += "end;\n";
+    std::string text = saved;
+    text.insert(count, block);
+
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(text, *messages);
+    ASSERT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+    const TMURRepElemTable& read = TableOf(*back, 0);
+    const int lines = read.GetColCount() + read.GetRowCount() + read.ColParams().Count() + read.RowParams().Count();
+    EXPECT_LE(read.SortParams().ColKeys->Count(), lines);
+    const std::string text0 = messages->GetMsg(0)->GetText();
+    const std::size_t at = text0.find("values dropped: ");
+    ASSERT_NE(at, std::string::npos) << text0;
+    const int dropped = std::stoi(text0.substr(at + 16));
+    EXPECT_GE(dropped, Keys - lines) << text0;
+    EXPECT_LT(dropped, Keys) << text0;
+    // Everything after the keys was read.
+    EXPECT_EQ(read.GetRowCount(), TableOf(*Report, 0).GetRowCount());
+    EXPECT_EQ(back->Root().ChildCount(), Report->Root().ChildCount());
+}
