@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -230,6 +231,17 @@ void TMURWizBegDialog::FormCreate()
             if (!known)
                 WizTabControl->addTab(caption);
         }
+    // The dialog widens, as far as the screen allows, so that every group's tab is in sight
+    // rather than behind the tab bar's scroll buttons.
+    int tabsWidth = 0;
+    for (int t = 0; t < WizTabControl->count(); ++t)
+        tabsWidth += WizTabControl->tabRect(t).width();
+    const int wanted = tabsWidth + 48;
+    if (wanted > width()) {
+        const QScreen* screen = this->screen();
+        const int available = screen ? screen->availableGeometry().width() - 40 : wanted;
+        resize(std::min(wanted, std::max(available, width())), height());
+    }
     if (last.TabIndex >= 0 && last.TabIndex < WizTabControl->count())
         WizTabControl->setCurrentIndex(last.TabIndex);
     FillWizardList();
