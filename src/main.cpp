@@ -8,6 +8,7 @@
 #include "parameters/rw_object_files.h"
 #include "reports/rep_register.h"
 #include "shell/mur_app.h"
+#include "shell/testgen/test_run.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     RegisterRWObjectClasses();
     RegisterReports();
     RegisterPaneClasses();
+    MURPrepareTestRun();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());
@@ -26,5 +28,5 @@ int main(int argc, char** argv)
         ShowErrorBox("<PLK>Nieznany błąd.<ENU>Unknown error.");
     }
     FreeApp();
-    return code;
+    return MURTestRunExitCode(code);
 }

@@ -17,6 +17,7 @@
 #include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/rep_window.h"
+#include "shell/testgen/test_run.h"
 
 #include <QAction>
 #include <QMenu>
@@ -277,6 +278,8 @@ bool TMURAppForm::CloseProjectWindows()
 
 void TMURAppForm::OpenParamFiles()
 {
+    if (MURRunCommandLineTest(*this))
+        return;
     if (!AcceptsParamFiles())
         return;
     for (const std::string& arg : GetCommandLineArgs()) {
