@@ -17,6 +17,7 @@
 #include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/rep_window.h"
+#include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ TMURAppForm::TMURAppForm()
     SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
         return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
     });
+    MURAddQAMenu(*this);
 }
 
 void TMURAppForm::CreateWindowMenu()

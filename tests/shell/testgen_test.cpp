@@ -7,12 +7,15 @@
 #include "parameters/wizards.h"
 #include "reports/rep_register.h"
 #include "shell/testgen/backward_check_dialog.h"
+#include "shell/main_form.h"
+#include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -359,6 +362,25 @@ TEST(TestRunPrompt, AnswersWithoutSavingAndCountsErrors)
         EXPECT_EQ(prompt.ShowMsgBox("Save changes?", "Confirm", c.Flags), c.Answer) << c.Flags;
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(written.find("Confirm: Save changes?"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The QA menu is there for its two commands but never shown; without a survey and a report
+// window they do nothing.
+TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
+{
+    TMURAppForm form;
+    auto* menu = form.findChild<QMenu*>("QAMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->menuAction()->isVisible());
+    EXPECT_NE(menu->findChild<QAction*>("QAAutoGenMenu"), nullptr);
+    EXPECT_NE(menu->findChild<QAction*>("QAReportExportMenu"), nullptr);
+    // Without a survey the generator does not open.
+    MURQAAutoGenMenuClick(form);
+    MURQAReportExportMenuClick(form);
 }
 
 } // namespace
