@@ -47,7 +47,7 @@ TMURAppForm::TMURAppForm()
     SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
         return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
     });
-    MURAddQAMenu(*this);
+    MURAddQAMenu(*this, [this] { return Survey(); });
 }
 
 void TMURAppForm::CreateWindowMenu()
@@ -280,7 +280,8 @@ bool TMURAppForm::CloseProjectWindows()
 
 void TMURAppForm::OpenParamFiles()
 {
-    if (MURRunCommandLineTest(*this))
+    if (MURRunCommandLineTest({*this, [this] { return Survey(); },
+                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); }}))
         return;
     if (!AcceptsParamFiles())
         return;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -178,7 +179,8 @@ TEST_F(TestGenTest, TwoReportsOfOneWizardWithTheirTextsAndTitledAnalysesWithinTh
     CheckOnly(*dialog->RepToTest_ListView, {row});
     dialog->RepCount_Edit->setText("2");
     const std::string cls = dialog->RepToTest_ListView->item(row)->text().toStdString();
-    dialog->AcceptActionExecute();
+    dialog->AcceptButton->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Prompt.Shown().size(), 0u);
 
     const std::vector<fs::path> reports = FilesOf(ReferenceFolder(), ".wrp");
@@ -197,6 +199,10 @@ TEST_F(TestGenTest, TwoReportsOfOneWizardWithTheirTextsAndTitledAnalysesWithinTh
             ASSERT_NE(analysis, nullptr);
             EXPECT_EQ(analysis->GetCaption(), cls + " " + std::to_string(i + 1));
             EXPECT_TRUE(MURTestAnalysisFits(*analysis));
+            const auto* table = dynamic_cast<const TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(table, nullptr);
+            EXPECT_GT(table->DataColCount() * table->DataRowCount(), 0);
+            EXPECT_LE(table->DataColCount() * table->DataRowCount(), MURTestGenMaxCells);
         }
     }
     // Nothing else is left open.
@@ -379,7 +385,7 @@ TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
     EXPECT_NE(menu->findChild<QAction*>("QAAutoGenMenu"), nullptr);
     EXPECT_NE(menu->findChild<QAction*>("QAReportExportMenu"), nullptr);
     // Without a survey the generator does not open.
-    MURQAAutoGenMenuClick(form);
+    MURQAAutoGenMenuClick(form, [&form] { return form.Survey(); });
     MURQAReportExportMenuClick(form);
 }
 

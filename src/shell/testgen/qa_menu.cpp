@@ -1,6 +1,6 @@
 #include "shell/testgen/qa_menu.h"
 
-#include "shell/main_form.h"
+#include "framework/gui/app_mdi_form.h"
 #include "shell/report/rep_window.h"
 #include "shell/testgen/backward_check_dialog.h"
 
@@ -10,13 +10,13 @@
 
 #include <filesystem>
 
-QMenu* MURAddQAMenu(TMURAppForm& form)
+QMenu* MURAddQAMenu(TQORAppMDIForm& form, TMUROpenSurvey survey)
 {
     auto* menu = new QMenu("QA", &form);
     menu->setObjectName("QAMenu");
     QAction* autoGen = menu->addAction("Auto generate...");
     autoGen->setObjectName("QAAutoGenMenu");
-    QObject::connect(autoGen, &QAction::triggered, &form, [&form] { MURQAAutoGenMenuClick(form); });
+    QObject::connect(autoGen, &QAction::triggered, &form, [&form, survey] { MURQAAutoGenMenuClick(form, survey); });
     QAction* exportText = menu->addAction("Report export");
     exportText->setObjectName("QAReportExportMenu");
     QObject::connect(exportText, &QAction::triggered, &form, [&form] { MURQAReportExportMenuClick(form); });
@@ -25,15 +25,16 @@ QMenu* MURAddQAMenu(TMURAppForm& form)
     return menu;
 }
 
-void MURQAAutoGenMenuClick(TMURAppForm& form)
+void MURQAAutoGenMenuClick(TQORAppMDIForm& form, const TMUROpenSurvey& survey)
 {
-    if (!form.Survey())
+    TMURSurvey* open = survey ? survey() : nullptr;
+    if (!open)
         return;
-    auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&form, std::string(), *form.Survey());
+    auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&form, std::string(), *open);
     dialog->exec();
 }
 
-void MURQAReportExportMenuClick(TMURAppForm& form)
+void MURQAReportExportMenuClick(TQORAppMDIForm& form)
 {
     auto* window = qobject_cast<TMURRepWindow_Form*>(form.ActiveChild());
     if (!window)

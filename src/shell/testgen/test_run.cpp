@@ -9,7 +9,7 @@
 #include "parameters/app_survey.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_elems.h"
-#include "shell/main_form.h"
+#include "framework/gui/app_project_form.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/rep_window.h"
 #include "shell/testgen/backward_check_dialog.h"
@@ -51,7 +51,7 @@ std::string Arg(const std::vector<std::string>& args, std::size_t position)
 }
 
 // The application language, then the captions of the main window in it.
-void SetLanguages(TMURAppForm& form, const std::string& appCode)
+void SetLanguages(TQORAppProjectForm& form, const std::string& appCode)
 {
     TQORLangManager& lang = GetLangManager();
     if (!SameText(lang.Language(), appCode) && !lang.MatchLanguage(appCode).empty())
@@ -71,11 +71,11 @@ std::vector<fs::path> ReferenceReports(const std::string& folder, const std::str
     return files;
 }
 
-void ExportReference(TMURAppForm& form, const fs::path& file, const std::string& output,
+void ExportReference(const TMURTestRunHost& host, const fs::path& file, const std::string& output,
                      const std::string& switchText)
 {
     bool abort = false;
-    TMURRepWindow_Form* window = form.OpenReport(file.string(), abort);
+    TMURRepWindow_Form* window = host.OpenReport(file.string(), abort);
     QApplication::processEvents();
     if (!window)
         return;
@@ -105,7 +105,7 @@ void ExportReference(TMURAppForm& form, const fs::path& file, const std::string&
     MURCloseTestWindow(*window);
 }
 
-void RunReferenceReports(TMURAppForm& form, const std::vector<std::string>& args)
+void RunReferenceReports(const TMURTestRunHost& host, const std::vector<std::string>& args)
 {
     const std::string reference = "Reports/Reference/" + Arg(args, 3) + "/";
     const std::string output = "Reports/" + Arg(args, 1) + "/" + Arg(args, 3) + "/";
@@ -113,14 +113,14 @@ void RunReferenceReports(TMURAppForm& form, const std::vector<std::string>& args
     for (const fs::path& file : ReferenceReports(reference, Arg(args, 6))) {
         // One report that fails is reported; the others follow.
         try {
-            ExportReference(form, file, output, Arg(args, 2));
+            ExportReference(host, file, output, Arg(args, 2));
         } catch (const std::exception& e) {
             ShowErrorBox(file.string() + ": " + ExceptionMessage(e));
         }
     }
 }
 
-void RunTest(TMURAppForm& form, const std::vector<std::string>& args, TMURTestSwitch sw)
+void RunTest(const TMURTestRunHost& host, const std::vector<std::string>& args, TMURTestSwitch sw)
 {
     SetTestMode(true);
     const std::string survey = "Data/" + Arg(args, 3) + "/" + Arg(args, 6) + ".wsv";
@@ -130,17 +130,18 @@ void RunTest(TMURAppForm& form, const std::vector<std::string>& args, TMURTestSw
         ShowErrorBox(Format(Tr(SMURTestRun_SurveyMissing), {"\"" + survey + "\""}));
         return;
     }
-    form.OpenProject(survey);
-    if (!form.Survey())
+    host.Form.OpenProject(survey);
+    TMURSurvey* opened = host.Survey();
+    if (!opened)
         return; // the open reported why
-    SetLanguages(form, Arg(args, 4));
+    SetLanguages(host.Form, Arg(args, 4));
     QApplication::processEvents();
     if (sw == TMURTestSwitch::Generate) {
-        auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&form, Arg(args, 3) + "/", *form.Survey());
+        auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&host.Form, Arg(args, 3) + "/", *opened);
         dialog->show();
         dialog->AcceptActionExecute();
     } else {
-        RunReferenceReports(form, args);
+        RunReferenceReports(host, args);
     }
 }
 
@@ -184,7 +185,7 @@ void MURPrepareTestRun()
     SetFileDialogService(&dialogs);
 }
 
-bool MURRunCommandLineTest(TMURAppForm& form)
+bool MURRunCommandLineTest(const TMURTestRunHost& host)
 {
     const std::vector<std::string> args = GetCommandLineArgs();
     const TMURTestSwitch sw = MURTestSwitchOf(args);
@@ -196,11 +197,11 @@ bool MURRunCommandLineTest(TMURAppForm& form)
     TNoFileDialogs dialogs;
     TQORScopedFileDialogService dialogScope(dialogs);
     try {
-        RunTest(form, args, sw);
+        RunTest(host, args, sw);
     } catch (const std::exception& e) {
         ShowErrorBox(ExceptionMessage(e));
     }
-    form.close();
+    host.Form.close();
     return true;
 }
 

@@ -16,10 +16,22 @@
 // or warning was reported, 2 when the survey is missing.
 #include "framework/prompt.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
-class TMURAppForm;
+class TMURRepWindow_Form;
+class TMURSurvey;
+class TQORAppProjectForm;
+
+// What a test run needs of the main window: the window itself (opening the survey, the
+// language change, the close), its open survey, and its opening of a report file (none when
+// the file is not opened; abort as the main window sets it).
+struct TMURTestRunHost {
+    TQORAppProjectForm& Form;
+    std::function<TMURSurvey*()> Survey;
+    std::function<TMURRepWindow_Form*(const std::string& fileName, bool& abort)> OpenReport;
+};
 
 // The switches of the test runs.
 enum class TMURTestSwitch { None, Generate, AAA, AAB, AAD, AAC };
@@ -43,7 +55,7 @@ void MURPrepareTestRun();
 
 // Runs the test mode of the command line on the main window and closes it; false, doing
 // nothing, when the command line asks for no test run.
-bool MURRunCommandLineTest(TMURAppForm& form);
+bool MURRunCommandLineTest(const TMURTestRunHost& host);
 
 // The process's exit code after the application ended with appCode: after a test run, 2 for
 // a missing survey, 1 when an error or warning was reported (or appCode when it is not 0).
