@@ -5,11 +5,13 @@
 #include "framework/prompt.h"
 #include "shell/mur_app.h"
 #include "shell/mur_register.h"
+#include "shell/testgen/test_run.h"
 
 int main(int argc, char** argv)
 {
     SetCommandLineArgs(argc, argv);
     MURRegisterProgramClasses();
+    MURPrepareTestRun();
     int code = QORExit_Failure;
     try {
         code = RunApplication(AppClassOf<TMURApp>());
@@ -20,5 +22,5 @@ int main(int argc, char** argv)
         ShowErrorBox("<PLK>Nieznany błąd.<ENU>Unknown error.");
     }
     FreeApp();
-    return code;
+    return MURTestRunExitCode(code);
 }

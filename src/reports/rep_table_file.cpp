@@ -178,8 +178,11 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             if (!analysisPars || listIndex < 0 || listIndex >= analysisPars->Count())
                 continue; // outside the analysis's list, or a parameter that could not be read
             TMURPar* par = analysisPars->GetPar(listIndex);
-            // Each parameter stands in one dimension, once.
-            if (ColParams_->IndexOf(par) >= 0 || RowParams_->IndexOf(par) >= 0 || LayerParams_->IndexOf(par) >= 0) {
+            // Each parameter stands once per dimension, and a layer parameter nowhere else;
+            // the columns and the rows may cross the same parameter (titles by titles).
+            const bool layers = &list == LayerParams_.get();
+            if (list.IndexOf(par) >= 0 || LayerParams_->IndexOf(par) >= 0 ||
+                (layers && (ColParams_->IndexOf(par) >= 0 || RowParams_->IndexOf(par) >= 0))) {
                 placedAgain = true;
                 continue;
             }

@@ -17,6 +17,8 @@
 #include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/rep_window.h"
+#include "shell/testgen/qa_menu.h"
+#include "shell/testgen/test_run.h"
 
 #include <QAction>
 #include <QMenu>
@@ -45,6 +47,7 @@ TMURAppForm::TMURAppForm()
     SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
         return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
     });
+    MURAddQAMenu(*this, [this] { return Survey(); });
 }
 
 void TMURAppForm::CreateWindowMenu()
@@ -277,6 +280,9 @@ bool TMURAppForm::CloseProjectWindows()
 
 void TMURAppForm::OpenParamFiles()
 {
+    if (MURRunCommandLineTest({*this, [this] { return Survey(); },
+                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); }}))
+        return;
     if (!AcceptsParamFiles())
         return;
     for (const std::string& arg : GetCommandLineArgs()) {

@@ -359,9 +359,10 @@ TEST_F(RepTableFile, ABadNumberCostsOneMessageAndTheRestIsRead)
         }
 }
 
-// Each parameter is placed once, in one dimension: a repeated index costs one message for its
-// statement and places nothing more, however often it is repeated, so that the layout's
-// nesting stays bounded by the analysis's parameters.
+// A parameter is placed once per dimension, and a layer parameter nowhere else; only the
+// crossing of columns and rows may hold the same parameter (a table of titles by titles). A
+// repeated index costs one message for its statement and places nothing more, however often it
+// is repeated, so that the layout's nesting stays bounded by the analysis's parameters.
 TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
 {
     TMURRepElemAnalysis& a = AddAnalysis();
@@ -379,24 +380,36 @@ TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
         const char* Name;
         std::string Cols;
         std::string Rows;
+        std::string Layers;
         int ColCount;
         int RowCount;
+        int LayerCount;
+        int Messages;
     } cases[] = {
-        {"twice in the columns", "colParams = 1, 1;", "rowParams = 0;", 1, 1},
-        {"640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", 1, 1},
-        {"in the columns and the rows", "colParams = 1, 2;", "rowParams = 0, 1, 0;", 2, 1},
+        {"twice in the columns", "colParams = 1, 1;", "rowParams = 0;", "", 1, 1, 0, 1},
+        {"640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", "", 1, 1, 0, 1},
+        {"twice in the rows after the columns", "colParams = 1, 2;", "rowParams = 0, 1, 0;", "", 2, 2, 0, 1},
+        {"crossing itself in the columns and the rows", "colParams = 1;", "rowParams = 1;", "", 1, 1, 0, 0},
+        {"in the layers after the columns", "colParams = 1;", "rowParams = 0;", "layerParams = 1, 2;", 1, 1, 1, 1},
+        {"in the layers after the rows", "colParams = NULL;", "rowParams = 0;", "layerParams = 0;", 0, 1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string text = saved;
         text.replace(text.find("colParams = 1;"), 14, c.Cols);
         text.replace(text.find("rowParams = 0;"), 14, c.Rows);
+        if (!c.Layers.empty()) {
+            const std::size_t layers = text.find("layerParams = NULL;");
+            ASSERT_NE(layers, std::string::npos);
+            text.replace(layers, 19, c.Layers);
+        }
         auto messages = MURCreateReportMsgList();
         auto back = Load(text, *messages);
-        EXPECT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+        EXPECT_EQ(messages->Count(), c.Messages) << DumpMsgs(*messages);
         TMURRepElemTable& read = TableOf(*back, 0);
         EXPECT_EQ(read.ColParams().Count(), c.ColCount);
         EXPECT_EQ(read.RowParams().Count(), c.RowCount);
+        EXPECT_EQ(read.LayerParams().Count(), c.LayerCount);
     }
 }
 

@@ -1,0 +1,392 @@
+// The test generator on the demo survey (its reports and parameter files, written into a
+// temporary folder holding Data/demo/) and the switches of the command-line test runs.
+#include "rep_window_fixture.h"
+
+#include "framework/random.h"
+#include "parameters/rw_object_files.h"
+#include "parameters/wizards.h"
+#include "reports/rep_register.h"
+#include "shell/testgen/backward_check_dialog.h"
+#include "shell/main_form.h"
+#include "shell/testgen/qa_menu.h"
+#include "shell/testgen/test_run.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A parameter of 40 items that counts its random fillings; two of them in a table never fit
+// (40 x 40 cells) although either side alone would.
+class TBigTestPar : public TMURPar {
+    QOR_PAR_OBJECT(TBigTestPar)
+public:
+    using TMURPar::TMURPar;
+    static std::string GetFileKey() { return "testBig"; }
+    std::string GetKindName() const override { return GetFileKey(); }
+    int GetCount() const override { return 40; }
+    void FillRandom() override { ++Fillings; }
+    static inline int Fillings = 0;
+};
+QOR_PAR_OBJECT_IMPL(TBigTestPar, TMURPar)
+
+class TBigTestWiz : public TMURWiz {
+    QOR_WIZ_OBJECT(TBigTestWiz)
+public:
+    using TMURWiz::TMURWiz;
+    void AfterConstruction() override
+    {
+        AddWizPar(std::make_unique<TBigTestPar>(Survey()));
+        AddWizPar(std::make_unique<TBigTestPar>(Survey()));
+    }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override
+    {
+        auto table = std::make_unique<TMURRepElemTable>(&analysis, analysis.Survey());
+        table->AddColParam(analysis.ParList().GetPar(0), false);
+        table->AddRowParam(analysis.ParList().GetPar(1), false);
+        analysis.AddChild(std::move(table));
+    }
+};
+QOR_WIZ_OBJECT_IMPL(TBigTestWiz, TMURWiz, true, false)
+
+std::vector<std::string> Texts(const QListWidget& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.push_back(list.item(i)->text().toStdString());
+    return texts;
+}
+
+bool AllChecked(const QListWidget& list)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->checkState() != Qt::Checked)
+            return false;
+    return true;
+}
+
+// Leaves only the items at the rows checked.
+void CheckOnly(QListWidget& list, const std::vector<int>& rows)
+{
+    for (int i = 0; i < list.count(); ++i)
+        list.item(i)->setCheckState(std::count(rows.begin(), rows.end(), i) ? Qt::Checked : Qt::Unchecked);
+}
+
+// The files of the folder with the extension, by name.
+std::vector<fs::path> FilesOf(const fs::path& folder, const std::string& ext)
+{
+    std::vector<fs::path> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ext)
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class TestGenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterTestParameters();
+        RegisterReports();
+        Root_ = new fs::path(fs::temp_directory_path() / ("qor_testgen_" + std::to_string(::getpid())));
+        fs::create_directories(*Root_ / "Data" / "demo");
+        const std::string file = (*Root_ / "Data" / "demo" / "demo.wsv").string();
+        WriteSurveyFile(file, DemoSurveyData(60, 40));
+        TQORMsgList messages(100, 100);
+        Survey_ = OpenSurvey(file, messages).release();
+        ASSERT_TRUE(Survey_->AfterOpen());
+    }
+    static void TearDownTestSuite()
+    {
+        delete Survey_;
+        Survey_ = nullptr;
+        fs::remove_all(*Root_);
+        delete Root_;
+    }
+    void SetUp() override
+    {
+        Saved_ = SetUserPrompt(&Prompt);
+        fs::remove_all(*Root_ / "Reports");
+        fs::remove_all(*Root_ / "bwd_test");
+        setenv("QOR_TEST_SEED", "7", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("QOR_TEST_SEED");
+        SetUserPrompt(Saved_);
+    }
+
+    std::unique_ptr<TMURBackwardCheckDialog_Form> Dialog()
+    {
+        auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(nullptr, "demo/", *Survey_);
+        dialog->ParFolder = (*Root_ / "bwd_test").string() + "/";
+        return dialog;
+    }
+    static fs::path ReferenceFolder() { return *Root_ / "Reports" / "Reference" / "demo"; }
+
+    ScopedLanguage English{"enu"};
+    TQORScriptedPrompt Prompt;
+    static inline fs::path* Root_ = nullptr;
+    static inline TMURSurvey* Survey_ = nullptr;
+
+private:
+    IQORUserPrompt* Saved_ = nullptr;
+};
+
+TEST_F(TestGenTest, ListsEveryWizardAndEachParameterClassOnceAllChecked)
+{
+    auto dialog = Dialog();
+    const TMURWizList& wizards = *Survey_->WizList();
+    ASSERT_EQ(wizards.Count(), MUBWizardKindCount);
+    std::vector<std::string> names, classes;
+    for (int w = 0; w < wizards.Count(); ++w) {
+        names.push_back(wizards.GetItem(w)->WizClass().Name);
+        for (int p = 0; p < wizards.GetItem(w)->ParList().Count(); ++p) {
+            const std::string cls = wizards.GetItem(w)->ParList().GetPar(p)->ClassType().Name;
+            if (std::find(classes.begin(), classes.end(), cls) == classes.end())
+                classes.push_back(cls);
+        }
+    }
+    EXPECT_EQ(Texts(*dialog->RepToTest_ListView), names);
+    EXPECT_EQ(Texts(*dialog->ParToTest_ListView), classes);
+    EXPECT_TRUE(AllChecked(*dialog->RepToTest_ListView));
+    EXPECT_TRUE(AllChecked(*dialog->ParToTest_ListView));
+    EXPECT_EQ(dialog->RepCount_Edit->text(), "1");
+    EXPECT_EQ(dialog->ParCount_Edit->text(), "100");
+    EXPECT_EQ(dialog->MaxInFile_Edit->text(), "10");
+    EXPECT_TRUE(dialog->CheckBox1->isChecked());
+    EXPECT_FALSE(dialog->CheckBox2->isChecked());
+    EXPECT_EQ(dialog->windowTitle(), "Dialog wstecznej kompatybilności");
+}
+
+TEST_F(TestGenTest, TwoReportsOfOneWizardWithTheirTextsAndTitledAnalysesWithinTheCellLimit)
+{
+    auto dialog = Dialog();
+    const int row = 0;
+    CheckOnly(*dialog->RepToTest_ListView, {row});
+    dialog->RepCount_Edit->setText("2");
+    const std::string cls = dialog->RepToTest_ListView->item(row)->text().toStdString();
+    dialog->AcceptButton->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Prompt.Shown().size(), 0u);
+
+    const std::vector<fs::path> reports = FilesOf(ReferenceFolder(), ".wrp");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(FilesOf(ReferenceFolder(), ".txt").size(), 2u);
+    for (const fs::path& file : reports) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.filename().string().rfind("demo-{", 0), 0u);
+        EXPECT_TRUE(fs::exists(fs::path(file).replace_extension(".txt")));
+        TMURRep report(Survey_);
+        TQORMsgList messages(100, 100);
+        report.LoadFromFile(file.string(), messages);
+        ASSERT_GE(report.Root().ChildCount(), 1);
+        for (int i = 0; i < report.Root().ChildCount(); ++i) {
+            auto* analysis = dynamic_cast<TMURRepElemAnalysis*>(report.Root().GetChild(i));
+            ASSERT_NE(analysis, nullptr);
+            EXPECT_EQ(analysis->GetCaption(), cls + " " + std::to_string(i + 1));
+            EXPECT_TRUE(MURTestAnalysisFits(*analysis));
+            const auto* table = dynamic_cast<const TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(table, nullptr);
+            EXPECT_GT(table->DataColCount() * table->DataRowCount(), 0);
+            EXPECT_LE(table->DataColCount() * table->DataRowCount(), MURTestGenMaxCells);
+        }
+    }
+    // Nothing else is left open.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TMURRepWindow_Form*>(w), nullptr);
+}
+
+TEST_F(TestGenTest, AWizardThatNeverFitsIsGivenUpAfterItsDrawsAndTheOthersAreWritten)
+{
+    // The test wizard first, then two of the survey's own.
+    TMURWizList& wizards = *Survey_->WizList();
+    wizards.Insert(0, TBigTestWiz::MetaClass().Create(*Survey_));
+    const std::shared_ptr<void> restore(nullptr, [&wizards](void*) { wizards.Delete(0); });
+    auto dialog = Dialog();
+    CheckOnly(*dialog->RepToTest_ListView, {0, 1, 2});
+    ASSERT_EQ(dialog->CheckedWizards().front()->WizClass().Name, "TBigTestWiz");
+    Prompt.Answer(QORIdOK, "TBigTestWiz");
+    TBigTestPar::Fillings = 0;
+    dialog->GenerateReports();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(TBigTestPar::Fillings, 2 * MURTestGenMaxDraws);
+    EXPECT_EQ(FilesOf(ReferenceFolder(), ".wrp").size(), 2u);
+    EXPECT_EQ(FilesOf(ReferenceFolder(), ".txt").size(), 2u);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<TMURRepWindow_Form*>(w), nullptr);
+}
+
+TEST_F(TestGenTest, ParameterFilesHoldTheirShareOfDefinitionsNamedByClassAndPass)
+{
+    const struct {
+        const char* Passes;
+        const char* PerFile;
+        int Files;
+        int InLast;
+    } cases[] = {
+        {"100", "10", 30, 10},
+        {"100", "7", 43, 6},
+        {"100", "0", 1, 300},
+        {"5", "-1", 1, 15},
+        {"0", "10", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Passes) + " passes, " + c.PerFile + " per file");
+        fs::remove_all(*Root_ / "bwd_test");
+        auto dialog = Dialog();
+        CheckOnly(*dialog->ParToTest_ListView, {0, 1, 2});
+        std::vector<std::string> classes = Texts(*dialog->ParToTest_ListView);
+        classes.resize(3);
+        dialog->CheckBox1->setChecked(false);
+        dialog->CheckBox2->setChecked(true);
+        dialog->ParCount_Edit->setText(c.Passes);
+        dialog->MaxInFile_Edit->setText(c.PerFile);
+        dialog->AcceptActionExecute();
+
+        const std::vector<fs::path> files = FilesOf(*Root_ / "bwd_test", ".wqt");
+        ASSERT_EQ(static_cast<int>(files.size()), c.Files);
+        int definition = 0;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            EXPECT_EQ(files[f].filename().string(), MURTestParFileName(static_cast<int>(f) + 1));
+            TMURRWObjectFile read(Survey_, MURRWObjectFileKind_Parameters);
+            read.LoadFromFile(files[f].string());
+            if (f + 1 == files.size()) {
+                EXPECT_EQ(read.Elems().Count(), c.InLast);
+            }
+            for (int e = 0; e < read.Elems().Count(); ++e, ++definition) {
+                const TMURRWObject* object = read.Elems().Item(e)->Object();
+                ASSERT_NE(object, nullptr) << read.Elems().Item(e)->RawText;
+                EXPECT_EQ(object->GetName(), classes[definition % 3] + " " + std::to_string(definition / 3 + 1));
+                EXPECT_EQ(object->ClassType().Name, classes[definition % 3]);
+            }
+        }
+        EXPECT_EQ(dialog->Progress_ProgressBar->value(), 3 * std::atoi(c.Passes));
+    }
+}
+
+TEST_F(TestGenTest, ACountThatIsNoNumberStopsTheGeneration)
+{
+    auto dialog = Dialog();
+    dialog->RepCount_Edit->setText("two");
+    EXPECT_THROW(dialog->GenerateReports(), EQORException);
+    EXPECT_TRUE(FilesOf(ReferenceFolder(), ".wrp").empty());
+}
+
+TEST(TestGenFiles, ReportFilesGoBesideTheDataFolder)
+{
+    const std::string guid = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    const struct {
+        const char* Survey;
+        const char* Folder;
+        const char* Expected;
+    } cases[] = {
+        {"/srv/q/Data/demo/demo.wsv", "demo/", "/srv/q/Reports/Reference/demo/demo-{G}.wrp"},
+        {"Data/demo/demo.wsv", "demo/", "Reports/Reference/demo/demo-{G}.wrp"},
+        // The last data folder counts, and only a whole component is one.
+        {"/a/Data/b/Data/c/s.wsv", "", "/a/Data/b/Reports/Reference/s-{G}.wrp"},
+        {"/a/MyData/c/s.wsv", "x/", "Reports/Reference/x/s-{G}.wrp"},
+        {"/a/Database/c/s.wsv", "x/", "Reports/Reference/x/s-{G}.wrp"},
+        // The name up to its first dot.
+        {"/q/Data/survey.2024.wsv", "", "/q/Reports/Reference/survey-{G}.wrp"},
+    };
+    for (const auto& c : cases) {
+        std::string expected = c.Expected;
+        expected.replace(expected.find("{G}"), 3, guid);
+        EXPECT_EQ(MURTestReportFileName(c.Survey, c.Folder, guid), expected) << c.Survey;
+    }
+    EXPECT_EQ(MURTestParFileName(1), "par00001.wqt");
+    EXPECT_EQ(MURTestParFileName(43), "par00043.wqt");
+}
+
+TEST(TestGenSeed, TheSeedComesFromTheEnvironmentAndIsPrinted)
+{
+    setenv("QOR_TEST_SEED", "12345", 1);
+    ::testing::internal::CaptureStdout();
+    MURSeedTestRandom();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetDefaultRandGen().GetSeed(), 12345);
+    EXPECT_NE(printed.find("12345"), std::string::npos) << printed;
+    unsetenv("QOR_TEST_SEED");
+}
+
+TEST(TestRunSwitches, TestModeFollowsTheSecondArgumentAndTheCount)
+{
+    using S = TMURTestSwitch;
+    const struct {
+        std::vector<std::string> Args;
+        S Expected;
+    } cases[] = {
+        {{"out", "-testGenerate", "demo", "enu", "enu"}, S::None},
+        {{"out", "-testGenerate", "demo", "enu", "enu", "demo"}, S::Generate},
+        {{"out", "-TESTGENERATE", "demo", "enu", "enu", "demo"}, S::Generate},
+        {{"out", "-testGenerate", "demo", "enu", "enu", "demo", "x"}, S::None},
+        {{"out", "-TESTAAA"}, S::AAA},
+        {{"out", "-testaab", "demo", "enu", "enu", "demo"}, S::AAB},
+        {{"out", "-testAAC", "demo", "enu", "enu", "demo", "x", "y"}, S::AAC},
+        {{"out", "-testAAD"}, S::AAD},
+        {{"-testAAA", "out"}, S::None},
+        {{"out", "-testAAE", "demo", "enu", "enu", "demo"}, S::None},
+        {{"survey.wsv"}, S::None},
+        {{}, S::None},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.Args)
+            joined += a + " ";
+        EXPECT_EQ(MURTestSwitchOf(c.Args), c.Expected) << joined;
+    }
+}
+
+TEST(TestRunPrompt, AnswersWithoutSavingAndCountsErrors)
+{
+    TMURTestRunPrompt prompt;
+    const struct {
+        unsigned Flags;
+        int Answer;
+    } cases[] = {
+        {QORMB_OK | QORMB_IconExclamation, QORIdOK},
+        {QORMB_YesNoCancel | QORMB_IconQuestion, QORIdNo},
+        {QORMB_YesNo | QORMB_IconQuestion, QORIdNo},
+        {QORMB_OK | QORMB_IconInformation, QORIdOK},
+    };
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : cases)
+        EXPECT_EQ(prompt.ShowMsgBox("Save changes?", "Confirm", c.Flags), c.Answer) << c.Flags;
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Confirm: Save changes?"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The QA menu is there for its two commands but never shown; without a survey and a report
+// window they do nothing.
+TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
+{
+    TMURAppForm form;
+    auto* menu = form.findChild<QMenu*>("QAMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->menuAction()->isVisible());
+    EXPECT_NE(menu->findChild<QAction*>("QAAutoGenMenu"), nullptr);
+    EXPECT_NE(menu->findChild<QAction*>("QAReportExportMenu"), nullptr);
+    // Without a survey the generator does not open.
+    MURQAAutoGenMenuClick(form, [&form] { return form.Survey(); });
+    MURQAReportExportMenuClick(form);
+}
+
+} // namespace
