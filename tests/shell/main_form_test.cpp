@@ -1,0 +1,271 @@
+// The main window on its own: the command line, the commands that need a survey, the recent
+// files, the wizard menus rebuilt from their own click, and reports that fail while opening.
+#include "app_env_fixture.h"
+
+#include "shell/main_form.h"
+#include "shell/mur_app.h"
+
+#include "demo_survey/demo_survey.h"
+#include "framework/cmdline.h"
+#include "framework/prompt.h"
+#include "framework/recents.h"
+#include "framework/gui/app_gui.h"
+#include "panes/pane_class.h"
+#include "parameters/rw_object_files.h"
+#include "reports/rep_elems.h"
+#include "reports/rep_register.h"
+#include "shell/report/rep_window.h"
+#include "support/lang_fixture.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainFormTest : public TAppEnvTest {
+protected:
+    void SetUp() override
+    {
+        TAppEnvTest::SetUp();
+        // What the program's entry registers.
+        RegisterRWObjectClasses();
+        RegisterReports();
+        RegisterPaneClasses();
+        Demo_ = Root_ / "demo.wsv";
+        WriteSurveyFile(Demo_.string(), DemoSurveyData(30, 30));
+    }
+
+    // Runs the program until its main window has had its first idle moment and is ready (by
+    // default: the survey is open), then the body, then closes the window.
+    template <class App = TMURApp>
+    int Run(const std::function<void(TMURAppForm&)>& body, bool waitForSurvey)
+    {
+        return Run<App>(body, [waitForSurvey](TMURAppForm& main) {
+            return !waitForSurvey || main.ProjectState() == QORProject_Open;
+        });
+    }
+    template <class App = TMURApp>
+    int Run(const std::function<void(TMURAppForm&)>& body, const std::function<bool(TMURAppForm&)>& isReady)
+    {
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+            if (!main)
+                return;
+            const bool ready = !main->IsFirstIdlePending() && isReady(*main);
+            if (!ready && ++rounds < 300)
+                return;
+            poll.stop();
+            body(*main);
+            main->close();
+        });
+        poll.start(10);
+        return RunApplication(AppClassOf<App>());
+    }
+
+    static int ReportWindowCount(const TMURAppForm& main)
+    {
+        int n = 0;
+        for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
+            n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
+        return n;
+    }
+
+    ScopedLanguage English_{"enu"};
+    fs::path Demo_;
+};
+
+// Only a survey file in the first place of the command line opens; a report there, or a
+// survey further back, is left for the user.
+TEST_F(MainFormTest, TheCommandLineOpensOnlyASurveyNamedFirst)
+{
+    const fs::path report = Root_ / "first.wrp";
+    const struct {
+        std::vector<std::string> Args;
+        bool Opens;
+    } cases[] = {
+        {{Demo_.string()}, true},
+        {{"-lang:enu", Demo_.string()}, true},
+        {{(Root_ / "DEMO.WSV").string()}, false}, // no such file: the open fails with its box
+        {{report.string()}, false},
+        {{report.string(), Demo_.string()}, false},
+        {{}, false},
+    };
+    fs::copy_file(Demo_, Root_ / "other.wsv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.empty() ? std::string("(none)") : c.Args.back());
+        SetCommandLineArgs(c.Args);
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv");
+        if (&c == &cases[2])
+            prompt.Answer(QORIdOK, "Project open error.");
+        std::string opened;
+        int windows = -1;
+        Run(
+            [&](TMURAppForm& main) {
+                opened = main.ProjectState() == QORProject_Open ? main.ProjectFileName() : "";
+                windows = ReportWindowCount(main);
+                // The next start opens nothing by itself.
+                main.ProjectPrefs().AutoOpen = 0;
+            },
+            [&](TMURAppForm& main) {
+                // A failed open has shown its box and is over.
+                return c.Opens ? main.ProjectState() == QORProject_Open
+                               : prompt.Remaining() == 0 && main.ProjectState() == QORProject_NotOpen;
+            });
+        EXPECT_EQ(opened, c.Opens ? Demo_.string() : "");
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+}
+
+// Reports are made and read over the open survey: without one the new-analysis, new-by-type,
+// new-report and open-report commands are off, and the report Recent menu lists nothing.
+TEST_F(MainFormTest, TheReportCommandsNeedAnOpenSurvey)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path report = Root_ / "readers.wrp";
+    std::vector<std::string> seen;
+    auto state = [&](TMURAppForm& main, const std::string& when) {
+        TQORIdleHub::Get().RunIdle();
+        std::string s = when + ":";
+        for (const char* name : {"AnalysisNewAction", "FileNewAction", "FileOpenAction"})
+            s += main.findChild<QAction*>(name)->isEnabled() ? " on" : " off";
+        s += main.AnalysisKindMenu->menuAction()->isEnabled() ? " on" : " off";
+        // The Recent submenu as the report menu fills it when it opens.
+        emit main.ReportMenu->aboutToShow();
+        for (QAction* item : main.ReportRecentsMenu->actions())
+            if (!item->isSeparator())
+                s += " [" + item->text().trimmed().toStdString() + (item->isEnabled() ? "]" : " (off)]");
+        seen.push_back(s);
+    };
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep empty(main.Survey());
+                empty.Title = "Readers";
+                empty.SaveToFile(report.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(report.string(), abort);
+            ASSERT_NE(window, nullptr);
+            window->CloseWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            state(main, "open");
+            main.CloseProject();
+            state(main, "closed");
+        },
+        true);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].substr(0, 21), "open: on on on on [&A");
+    EXPECT_NE(seen[0].find("readers.wrp"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1], "closed: off off off off [[no files] (off)]");
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// The main window of the first start whose surveys come with the program in a folder of
+// their own.
+class TFolderForm : public TMURAppForm {
+public:
+    std::string GetDataFolder() const override { return Folder(); }
+    static std::string& Folder()
+    {
+        static std::string folder;
+        return folder;
+    }
+};
+
+class TFolderApp : public TMURApp {
+public:
+    void CreateForms() override
+    {
+        TQORAppGUI::CreateForms();
+        AddForm(CreateForm<TFolderForm>());
+    }
+};
+
+// On the first start the program's own surveys are offered in the survey recents by their full
+// paths, so that they open whatever folder is current later.
+TEST_F(MainFormTest, TheFirstStartOffersTheProgramsSurveysByTheirFullPaths)
+{
+    const fs::path program = Root_ / "program";
+    const fs::path elsewhere = Root_ / "elsewhere";
+    fs::create_directories(program / "folder.wsv");
+    fs::create_directories(elsewhere);
+    for (const char* name : {"demo.wsv", "SAMPLE.WSV", "notes.txt"})
+        fs::copy_file(Demo_, program / name);
+    TFolderForm::Folder() = program.string();
+    const fs::path current = fs::current_path();
+    fs::current_path(elsewhere);
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::set<std::string> offered;
+    Run<TFolderApp>(
+        [&](TMURAppForm& main) {
+            TQORRecents_List* surveys = main.Recents()->LevelList(0);
+            ASSERT_NE(surveys, nullptr);
+            for (int i = 0; i < surveys->Count(); ++i)
+                offered.insert(surveys->Item(i)->FileName);
+        },
+        false);
+    fs::current_path(current);
+    EXPECT_EQ(offered, (std::set<std::string>{(program / "demo.wsv").string(), (program / "SAMPLE.WSV").string()}));
+}
+
+// A wizard item whose click rebuilds the wizard menus (the survey's languages switched while its
+// flow runs) is still whole when its click ends; the old items go afterwards.
+TEST_F(MainFormTest, AWizardItemRebuildingItsMenuOutlivesItsClick)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    bool aliveAfterClick = false, goneLater = false;
+    QStringList before, after;
+    Run(
+        [&](TMURAppForm& main) {
+            for (QMenu* menu : {main.AnalysisKindMenu, main.AnalysisNewPopupMenu})
+                ASSERT_FALSE(menu->actions().isEmpty()) << menu->objectName().toStdString();
+            for (QAction* item : main.AnalysisKindMenu->actions())
+                before << item->text();
+            QPointer<QAction> item = main.AnalysisKindMenu->actions().value(1);
+            QObject::connect(item, &QAction::triggered, &main, [&main] { main.SetLanguages("enu", ""); });
+            // The wizard's own flow stops at its first dialog.
+            QTimer::singleShot(0, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+            item->trigger();
+            aliveAfterClick = !item.isNull();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            goneLater = item.isNull();
+            for (QAction* again : main.AnalysisKindMenu->actions())
+                after << again->text();
+        },
+        true);
+    EXPECT_TRUE(aliveAfterClick);
+    EXPECT_TRUE(goneLater);
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
