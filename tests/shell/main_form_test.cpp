@@ -1,6 +1,6 @@
 // The main window on its own: the command line, the commands that need a survey, the recent
 // files, the wizard menus rebuilt from their own click, and reports that fail while opening.
-#include "app_env_fixture.h"
+#include "main_form_fixture.h"
 
 #include "shell/main_form.h"
 #include "shell/mur_app.h"
@@ -33,59 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainFormTest : public TAppEnvTest {
-protected:
-    void SetUp() override
-    {
-        TAppEnvTest::SetUp();
-        // What the program's entry registers.
-        RegisterRWObjectClasses();
-        RegisterReports();
-        RegisterPaneClasses();
-        Demo_ = Root_ / "demo.wsv";
-        WriteSurveyFile(Demo_.string(), DemoSurveyData(30, 30));
-    }
-
-    // Runs the program until its main window has had its first idle moment and is ready (by
-    // default: the survey is open), then the body, then closes the window.
-    template <class App = TMURApp>
-    int Run(const std::function<void(TMURAppForm&)>& body, bool waitForSurvey)
-    {
-        return Run<App>(body, [waitForSurvey](TMURAppForm& main) {
-            return !waitForSurvey || main.ProjectState() == QORProject_Open;
-        });
-    }
-    template <class App = TMURApp>
-    int Run(const std::function<void(TMURAppForm&)>& body, const std::function<bool(TMURAppForm&)>& isReady)
-    {
-        QTimer poll;
-        int rounds = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
-            if (!main)
-                return;
-            const bool ready = !main->IsFirstIdlePending() && isReady(*main);
-            if (!ready && ++rounds < 300)
-                return;
-            poll.stop();
-            body(*main);
-            main->close();
-        });
-        poll.start(10);
-        return RunApplication(AppClassOf<App>());
-    }
-
-    static int ReportWindowCount(const TMURAppForm& main)
-    {
-        int n = 0;
-        for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
-            n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
-        return n;
-    }
-
-    ScopedLanguage English_{"enu"};
-    fs::path Demo_;
-};
+using MainFormTest = TMainFormTest;
 
 // Only a survey file in the first place of the command line opens; a report there, or a
 // survey further back, is left for the user.
