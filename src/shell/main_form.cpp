@@ -25,6 +25,7 @@
 #include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/prefs/prefs_dialog.h"
+#include "shell/survey_files.h"
 #include "shell/report/rep_window.h"
 
 #include <QAction>
@@ -40,11 +41,6 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-
-std::string GetSurveyFileFilter()
-{
-    return BuildFileFilter({Tr("<PLK>Pliki badań<ENU>Survey files")}, {"*.wsv"}, true);
-}
 
 // ---- toolbar -------------------------------------------------------------------------------
 

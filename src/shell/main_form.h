@@ -17,9 +17,6 @@ class TMURWiz;
 // The command-line parameters in their order, without the language switch "-lang:".
 TDynStringArr MURCommandLineParams();
 
-// The filter of the survey open dialogs: survey files, then all files.
-std::string GetSurveyFileFilter();
-
 // The main window's toolbar: buttons bound to the main form's actions, three of them with a
 // drop-down menu.
 class TMURToolbarForm : public TQORToolbar_Frame {

@@ -14,13 +14,25 @@
 #include "parameters/rw_object_files.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_register.h"
+#include "reports/rep_table.h"
+#include "framework/dialogs.h"
+#include "datakit/question_tree.h"
+#include "datakit/survey.h"
+#include "parameters/question_par.h"
+#include "shell/analysis/wiz_beg_dialog.h"
+#include "shell/analysis/wiz_fin_dialog.h"
+#include "shell/analysis/wiz_runner.h"
+#include "modal_script.h"
 #include "shell/report/rep_window.h"
 #include "support/lang_fixture.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QPointer>
 #include <QTimer>
 
@@ -214,6 +226,107 @@ TEST_F(MainFormTest, AWizardItemRebuildingItsMenuOutlivesItsClick)
     EXPECT_TRUE(aliveAfterClick);
     EXPECT_TRUE(goneLater);
     EXPECT_EQ(after, before);
+}
+
+// "value|text" of every stored cell of every table of the report.
+std::string TableCells(const TMURRep& report)
+{
+    std::string out;
+    for (int a = 0; a < report.Root().ChildCount(); ++a) {
+        const TMURRepElem& analysis = *report.Root().GetChild(a);
+        for (int t = 0; t < analysis.ChildCount(); ++t)
+            if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
+                for (int row = 0; row < table->GetRowCount(); ++row)
+                    for (int col = 0; col < table->GetColCount(); ++col)
+                        out += std::to_string(table->StoredCell(col, row).Value) + "|" +
+                               table->StoredCell(col, row).Text + ";";
+    }
+    return out;
+}
+
+// A new analysis made with Ctrl+N is saved with Ctrl+S; the next start reopens the survey by
+// itself, and the report opened from the report recents shows the same cells without computing.
+TEST_F(MainFormTest, AReportMadeAndSavedShowsTheSameCellsAfterARestart)
+{
+    const fs::path report = Root_ / "report.wrp";
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService dialogsInstalled(dialogs);
+    dialogs.Choose(TQORFileDialogRequest::Save, {report.string()});
+    std::string made, title;
+    {
+        SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        prompt.Answer(QORIdNo, ".wsv");
+        Run(
+            [&](TMURAppForm& main) {
+                title = main.windowTitle().toStdString();
+                SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+                    if (auto* questions = dynamic_cast<TMURParDefQuestions*>(&par))
+                        questions->Questions = {questions->Survey()->Data()->FindQuestion("region", false)};
+                    return MURModalOK;
+                });
+                TModalScript steps({
+                    [](QWidget* w) {
+                        auto* d = dynamic_cast<TMURWizBegDialog*>(w);
+                        ASSERT_NE(d, nullptr) << "expected the new-analysis dialog";
+                        d->WizListView->setCurrentRow(0);
+                        d->accept();
+                    },
+                    [](QWidget* w) {
+                        auto* d = dynamic_cast<TMURWizFinDialog*>(w);
+                        ASSERT_NE(d, nullptr) << "expected the finishing dialog";
+                        d->AcceptAction->trigger();
+                    },
+                });
+                main.AnalysisNewAction->trigger();
+                EXPECT_TRUE(steps.Done());
+                auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+                ASSERT_NE(window, nullptr);
+                made = TableCells(window->Report());
+                TQORIdleHub::Get().RunIdle();
+                main.findChild<QAction*>("FileSaveAction")->trigger();
+                EXPECT_FALSE(window->GetModified());
+                SetMURObjectDialog({});
+            },
+            true);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+    EXPECT_NE(title.find(" - Demo survey 2024"), std::string::npos) << title;
+    ASSERT_TRUE(fs::exists(report));
+    ASSERT_FALSE(made.empty());
+
+    // The next start: no command line, the last survey opens by itself ("AutoOpen" 1).
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    std::string shown;
+    bool computed = true;
+    Run(
+        [&](TMURAppForm& main) {
+            emit main.ReportMenu->aboutToShow();
+            QAction* entry = nullptr;
+            for (QAction* item : main.ReportRecentsMenu->actions())
+                if (item->text().contains("report.wrp"))
+                    entry = item;
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+            ASSERT_NE(window, nullptr);
+            shown = TableCells(window->Report());
+            computed = false;
+            for (int a = 0; a < window->Report().Root().ChildCount(); ++a) {
+                const TMURRepElem& analysis = *window->Report().Root().GetChild(a);
+                for (int t = 0; t < analysis.ChildCount(); ++t)
+                    if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
+                        computed = computed || !table->ValuesLoaded;
+            }
+        },
+        true);
+    EXPECT_EQ(shown, made);
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "framework/gui/grid.h"
 #include "parameters/app_survey.h"
 #include "parameters/prefs_stats.h"
-#include "shell/main_form.h"
+#include "shell/survey_files.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
