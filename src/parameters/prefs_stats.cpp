@@ -12,9 +12,8 @@ namespace {
 // ask for that many digits.
 constexpr std::int32_t MaxDecPlaces = 15;
 
-// The level written as text with "%g"; read back with a point or a comma as the decimal
-// separator, so that a value written under another language still reads. False for a text
-// that is no number.
+} // namespace
+
 bool ParseSigLevel(std::string text, double& level)
 {
     std::replace(text.begin(), text.end(), ',', '.');
@@ -34,7 +33,6 @@ bool ParseSigLevel(std::string text, double& level)
     return true;
 }
 
-// "%g" in the neutral notation, whatever the process locale.
 std::string FormatSigLevel(double level)
 {
     char buffer[64];
@@ -42,8 +40,6 @@ std::string FormatSigLevel(double level)
                                       std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
 }
-
-} // namespace
 
 double LimitSigLevel(double level)
 {

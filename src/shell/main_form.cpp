@@ -8,28 +8,80 @@
 #include "framework/prompt.h"
 #include "framework/delphi.h"
 #include "framework/app.h"
+#include "framework/gui/recents_menu.h"
+#include "framework/gui/app_gui.h"
 #include "datakit/datakit_messages.h"
+#include "datakit/environ.h"
+#include "panes/general/load_save.h"
 #include "panes/object_dialogs.h"
 #include "parameters/params.h"
+#include "parameters/rw_object_files.h"
 #include "panes/win_survey.h"
+#include "reports/gui/output_hooks.h"
 #include "reports/rep_elems.h"
+#include "reports/rep_export.h"
 #include "reports/rep_file.h"
+#include "reports/rep_settings.h"
 #include "parameters/wizards.h"
 #include "shell/analysis/wiz_runner.h"
+#include "shell/prefs/prefs_dialog.h"
+#include "shell/survey_files.h"
 #include "shell/report/rep_window.h"
 #include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QStyle>
+#include <QToolButton>
 
+#include <algorithm>
+#include <filesystem>
 
-namespace {
+namespace fs = std::filesystem;
 
-const char* const SurveyFilter = "<PLK>Pliki badań (*.wsv)|*.wsv|Wszystkie pliki (*.*)|*.*<ENU>Survey files (*.wsv)|*.wsv|All files (*.*)|*.*";
+// ---- toolbar -------------------------------------------------------------------------------
 
-} // namespace
+TMURToolbarForm::TMURToolbarForm(QWidget* parent) : TQORToolbar_Frame(parent)
+{
+    setObjectName("TMURToolbarForm");
+    auto* layout = qobject_cast<QBoxLayout*>(InnerPanel()->layout());
+    if (!layout)
+        layout = new QHBoxLayout(InnerPanel());
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    auto button = [&](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(InnerPanel());
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setIcon(style()->standardIcon(icon));
+        layout->addWidget(b);
+        return b;
+    };
+    ProjectOpenToolButton = button("ProjectOpenToolButton", QStyle::SP_DirOpenIcon);
+    ProjectManagerShowToolButton = button("ProjectManagerShowToolButton", QStyle::SP_FileDialogDetailedView);
+    layout->addSpacing(6);
+    AnalysisNewToolButton = button("AnalysisNewToolButton", QStyle::SP_FileDialogNewFolder);
+    ReportOpenToolButton = button("ReportOpenToolButton", QStyle::SP_DialogOpenButton);
+    ReportSaveToolButton = button("ReportSaveToolButton", QStyle::SP_DialogSaveButton);
+    layout->addSpacing(6);
+    ReportPrintPreviewToolButton = button("ReportPrintPreviewToolButton", QStyle::SP_FileDialogContentsView);
+    ReportPrintToolButton = button("ReportPrintToolButton", QStyle::SP_FileIcon);
+    layout->addStretch(1);
+}
+
+// ---- main form -----------------------------------------------------------------------------
+
+QMenu* TMURAppForm::NewMenu(const char* name)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    return menu;
+}
 
 TMURAppForm::TMURAppForm()
 {
@@ -43,45 +95,152 @@ TMURAppForm::TMURAppForm()
     AnalysisNewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     addAction(AnalysisNewAction);
     connect(AnalysisNewAction, &QAction::triggered, this, [this] { AnalysisNewActionExecute(); });
+    EditPrefsAction = new QAction(this);
+    EditPrefsAction->setObjectName("EditPrefsAction");
+    addAction(EditPrefsAction);
+    connect(EditPrefsAction, &QAction::triggered, this, [this] { EditPrefsActionExecute(); });
+    // Carried out by the active report window's actions of the same names.
+    FilePrintPreviewSelAction = AddMainChildAction("FilePrintPreviewSelAction", "File");
+    FilePrintSelAction = AddMainChildAction("FilePrintSelAction", "File");
+    RepCalcLockAction = AddMainChildAction("RepCalcLockAction", "Report");
+    RepCalcLockAction->setCheckable(true);
+    RepCalcAction = AddMainChildAction("RepCalcAction", "Report");
+    EditNotesDelAllAction = AddMainChildAction("EditNotesDelAllAction", "Edit");
     // The wizard runner and the report windows edit parameters in their object dialogs.
     SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOkCaption, TMURWiz* wizard) {
         return ExecuteObjectDialog(par, title, finalStep, keepOkCaption, wizard);
     });
-    MURAddQAMenu(*this, [this] { return Survey(); });
+    // What the output of reports needs from the program: its name for workbooks, the system
+    // clipboard and the screen the grids are measured on.
+    SetMURProductInfoHook([](TQORAppInfoKind kind) {
+        const TQORApp* app = GetApp();
+        return app ? Tr(app->GetInfo(kind)) : std::string();
+    });
+    MURInstallQtClipboard();
+    MURInstallScreenPpi(this);
+}
+
+void TMURAppForm::FormCreate()
+{
+    TQORAppProjectForm::FormCreate();
+    if (QAMenu)
+        QAMenu->menuAction()->setVisible(false);
 }
 
 void TMURAppForm::CreateWindowMenu()
 {
-    SurveyMenu = new QMenu(this);
-    SurveyMenu->setObjectName("SurveyMenu");
+    SurveyMenu = NewMenu("SurveyMenu");
     SurveyMenu->addAction(ProjectOpenAction);
+    SurveyRecentsMenu = NewMenu("SurveyRecentsMenu");
+    SurveyMenu->addMenu(SurveyRecentsMenu);
+    SurveyFavoritesMenu = NewMenu("SurveyFavoritesMenu");
+    SurveyMenu->addMenu(SurveyFavoritesMenu)->setVisible(false);
+    SurveyDemosMenu = NewMenu("SurveyDemosMenu");
+    SurveyMenu->addMenu(SurveyDemosMenu)->setVisible(false);
+    SurveyFindMenu = SurveyMenu->addAction(QString());
+    SurveyFindMenu->setObjectName("SurveyFindMenu");
+    SurveyFindMenu->setVisible(false);
+    AddMenuSeparator(SurveyMenu);
+    SurveyMenu->addAction(ProjectManagerShowAction);
+    AddMenuSeparator(SurveyMenu);
     SurveyMenu->addAction(ProjectCloseAction);
-    ReportMenu = new QMenu(this);
-    ReportMenu->setObjectName("ReportMenu");
-    for (QAction* action : {FileNewAction, FileOpenAction, FileSaveAction, FileSaveAsAction, FileSaveAllAction})
+    connect(SurveyMenu, &QMenu::aboutToShow, this, [this] { FillRecentsMenu(SurveyRecentsMenu, false); });
+
+    ReportMenu = NewMenu("ReportMenu");
+    ReportMenu->addAction(FileNewAction);
+    ReportMenu->addAction(FileOpenAction);
+    ReportRecentsMenu = NewMenu("ReportRecentsMenu");
+    ReportMenu->addMenu(ReportRecentsMenu);
+    AddMenuSeparator(ReportMenu);
+    for (QAction* action : {FileSaveAction, FileSaveAsAction, FileSaveAllAction})
         ReportMenu->addAction(action);
     AddMenuSeparator(ReportMenu);
     ReportMenu->addAction(FileExportAction);
     AddMenuSeparator(ReportMenu);
-    ReportMenu->addAction(FilePrintPreviewAction);
-    ReportMenu->addAction(FilePrintAction);
+    for (QAction* action : {FilePrintPreviewAction, FilePrintPreviewSelAction, FilePrintAction, FilePrintSelAction})
+        ReportMenu->addAction(action);
+    AddMenuSeparator(ReportMenu);
+    ReportMenu->addAction(RepCalcLockAction);
+    ReportMenu->addAction(RepCalcAction);
     AddMenuSeparator(ReportMenu);
     ReportMenu->addAction(FileCloseAction);
     ReportMenu->addAction(FileCloseAllAction);
-    AnalysisMenu = new QMenu(this);
-    AnalysisMenu->setObjectName("AnalysisMenu");
+    connect(ReportMenu, &QMenu::aboutToShow, this, [this] { FillRecentsMenu(ReportRecentsMenu, true); });
+
+    AnalysisMenu = NewMenu("AnalysisMenu");
     AnalysisMenu->addAction(AnalysisNewAction);
-    AnalysisKindMenu = new QMenu(this);
-    AnalysisKindMenu->setObjectName("AnalysisKindMenu");
+    AnalysisKindMenu = NewMenu("AnalysisKindMenu");
     AnalysisMenu->addMenu(AnalysisKindMenu);
+
+    EditMenu = NewMenu("EditMenu");
+    EditMenu->addAction(EditNotesDelAllAction);
+    AddMenuSeparator(EditMenu);
+    EditMenu->addAction(EditPrefsAction);
+
+    // Quality assurance; never shown.
+    QAMenu = NewMenu("QAMenu");
+    QAAutoGenMenu = QAMenu->addAction(QString());
+    QAAutoGenMenu->setObjectName("QAAutoGenMenu");
+    QAReportExportMenu = QAMenu->addAction(QString());
+    QAReportExportMenu->setObjectName("QAReportExportMenu");
+    QAMenu->menuAction()->setVisible(false);
+    connect(QAAutoGenMenu, &QAction::triggered, this, [this] { MURQAAutoGenMenuClick(*this, [this] { return Survey(); }); });
+    connect(QAReportExportMenu, &QAction::triggered, this, [this] { QAReportExportMenuClick(); });
+
+    // The toolbar's drop-down menus.
+    SurveyRecentsPopupMenu = NewMenu("SurveyRecentsPopupMenu");
+    connect(SurveyRecentsPopupMenu, &QMenu::aboutToShow, this,
+            [this] { FillRecentsMenu(SurveyRecentsPopupMenu, false); });
+    ReportRecentsPopupMenu = NewMenu("ReportRecentsPopupMenu");
+    connect(ReportRecentsPopupMenu, &QMenu::aboutToShow, this,
+            [this] { FillRecentsMenu(ReportRecentsPopupMenu, true); });
+    AnalysisNewPopupMenu = NewMenu("AnalysisNewPopupMenu");
+
     QAction* before = HelpMenu() ? HelpMenu()->menuAction() : nullptr;
-    for (QMenu* menu : {SurveyMenu, ReportMenu, AnalysisMenu}) {
+    for (QMenu* menu : {SurveyMenu, ReportMenu, AnalysisMenu, EditMenu, QAMenu}) {
         if (before && menuBar()->actions().contains(before))
             menuBar()->insertMenu(before, menu);
         else
             menuBar()->addMenu(menu);
     }
     TQORAppProjectForm::CreateWindowMenu();
+    if (auto* toolbar = dynamic_cast<TMURToolbarForm*>(Toolbar())) {
+        SetToolButtonMenu(toolbar->ProjectOpenToolButton, SurveyRecentsPopupMenu);
+        SetToolButtonMenu(toolbar->AnalysisNewToolButton, AnalysisNewPopupMenu);
+        SetToolButtonMenu(toolbar->ReportOpenToolButton, ReportRecentsPopupMenu);
+    }
+}
+
+TQORToolbar_Frame* TMURAppForm::CreateToolbar()
+{
+    auto* toolbar = new TMURToolbarForm(centralWidget());
+    toolbar->FormCreate();
+    BindToolButton(toolbar->ProjectOpenToolButton, ProjectOpenAction);
+    BindToolButton(toolbar->ProjectManagerShowToolButton, ProjectManagerShowAction);
+    BindToolButton(toolbar->AnalysisNewToolButton, AnalysisNewAction);
+    BindToolButton(toolbar->ReportOpenToolButton, FileOpenAction);
+    BindToolButton(toolbar->ReportSaveToolButton, FileSaveAction);
+    BindToolButton(toolbar->ReportPrintPreviewToolButton, FilePrintPreviewAction);
+    BindToolButton(toolbar->ReportPrintToolButton, FilePrintAction);
+    return toolbar;
+}
+
+void TMURAppForm::FillRecentsMenu(QMenu* menu, bool reports)
+{
+    if (!menu || !Recents())
+        return;
+    // Without a survey there are no reports of it: the level asked for has no list.
+    const bool open = Survey_ && ProjectState() == QORProject_Open;
+    const int level = reports ? (open ? 1 : Recents()->LevelCount()) : 0;
+    BuildRecentsMenu(menu, *Recents(), level, [this](int level, const std::string& fileName) {
+        OpenRecentFile(level, fileName);
+    });
+}
+
+void TMURAppForm::BuildHelpMenu()
+{
+    TQORAppProjectForm::BuildHelpMenu();
+    HelpGlossaryAction->setVisible(false);
 }
 
 TMURAppForm::~TMURAppForm() = default;
@@ -94,28 +253,62 @@ void TMURAppForm::SetTexts()
         const char* Caption;
         const char* Hint;
     };
+    auto item = [](QMenu* menu) { return menu ? menu->menuAction() : nullptr; };
     const TText texts[] = {
-        {SurveyMenu ? SurveyMenu->menuAction() : nullptr, "<PLK>&Badanie<ENU>&Survey",
-         "<PLK>Funkcje obsługi badania<ENU>Survey handling functions"},
+        {item(SurveyMenu), "<PLK>&Badanie<ENU>&Survey", "<PLK>Funkcje obsługi badania<ENU>Survey handling functions"},
         {ProjectOpenAction, "<PLK>&Otwórz...<ENU>&Open...", "<PLK>Otwórz badanie<ENU>Open survey"},
+        {item(SurveyRecentsMenu), "<PLK>&Ostatnie<ENU>&Recent",
+         "<PLK>Lista ostatnio otwieranych badań<ENU>A list of recently opened surveys"},
+        {item(SurveyFavoritesMenu), "<PLK>&Ulubione<ENU>Fa&vorite", "<PLK>Lista ulubionych badań<ENU>A list of favorites surveys"},
+        {item(SurveyDemosMenu), "<PLK>&Demonstracyjne<ENU>&Demonstration",
+         "<PLK>Lista badań demonstracyjnych<ENU>A list of demonstration surveys"},
+        {SurveyFindMenu, "<PLK>&Znajdź...<ENU>&Find...", "<PLK>Szukaj plików badań<ENU>Search survey files"},
+        {ProjectManagerShowAction, "<PLK>&Menedżer<ENU>&Manager", "<PLK>Pokaż menedżera badania<ENU>Show survey manager"},
         {ProjectCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij badanie<ENU>Close survey"},
-        {ReportMenu ? ReportMenu->menuAction() : nullptr, "<PLK>&Raport<ENU>&Report",
-         "<PLK>Obsługa raportów<ENU>Report handling"},
+        {item(ReportMenu), "<PLK>&Raport<ENU>&Report", "<PLK>Obsługa raportów<ENU>Report handling"},
         {FileNewAction, "<PLK>&Nowy...<ENU>&New...", "<PLK>Zdefiniuj nowy raport<ENU>Define a new report"},
         {FileOpenAction, "<PLK>&Otwórz...<ENU>&Open...",
          "<PLK>Otwórz zapisany wcześniej raport<ENU>Open a previously saved report"},
+        {item(ReportRecentsMenu), "<PLK>&Ostatnie<ENU>&Recent",
+         "<PLK>Lista ostatnio otwieranych raportów w bieżącym badaniu<ENU>A list of recently opened reports in the "
+         "current survey"},
         {FileSaveAction, "<PLK>Zapi&sz<ENU>&Save", "<PLK>Zapisz aktualny raport<ENU>Save the current report"},
         {FileSaveAsAction, "<PLK>Zapisz j&ako...<ENU>Save &as...",
          "<PLK>Zapisz aktualny raport pod nową nazwą<ENU>Save the current report under a new name"},
         {FileSaveAllAction, "<PLK>Zapisz &wszystkie<ENU>Save a&ll", "<PLK>Zapisz wszystkie otwarte raporty<ENU>Save all opened reports"},
+        {FileExportAction, "<PLK>E&ksportuj...<ENU>E&xport...",
+         "<PLK>Eksportuj wyniki wszystkich analiz aktualnego raportu do pliku z tabulatorami<ENU>Export results of all "
+         "analyses in the current report to a tab-delimited file"},
+        {FilePrintPreviewAction, "<PLK>Podgląd &wydruku...<ENU>Print pre&view...",
+         "<PLK>Podgląd wydruku|Podgląd aktualnego raportu przed wysłaniem do drukarki<ENU>Print preview|Preview the "
+         "current report before sending output to the printer"},
+        {FilePrintPreviewSelAction, "<PLK>Podgląd wydruku &zaznaczonych...<ENU>Pr&int preview selected...",
+         "<PLK>Podgląd wydruku zaznaczonych|Podgląd zaznaczonych elementów aktualnego raportu przed wysłaniem do "
+         "drukarki<ENU>Print preview selected|Preview selected elements of the current report before sending output "
+         "to the printer"},
+        {FilePrintAction, "<PLK>&Drukuj...<ENU>&Print...", "<PLK>Drukuj|Drukuj aktualny raport<ENU>Print|Print the current report"},
+        {FilePrintSelAction, "<PLK>Drukuj zazna&czone...<ENU>Print selec&ted...",
+         "<PLK>Drukuj zaznaczone|Drukuj zaznaczone elementy aktualnego raportu<ENU>Print selected|Print selected "
+         "elements of the current report"},
+        {RepCalcLockAction, "<PLK>&Blokuj obliczenia<ENU>Loc&k calculations",
+         "<PLK>Włącz / wyłącz automatyczne obliczanie<ENU>Set automatic calculating on / off"},
+        {RepCalcAction, "<PLK>&Przelicz<ENU>Recalc&ulate",
+         "<PLK>Oblicz wszystkie nieobliczone analizy w raporcie<ENU>Calculate all uncalculated analyses in the report"},
         {FileCloseAction, "<PLK>&Zamknij<ENU>&Close", "<PLK>Zamknij aktualny raport<ENU>Close the current report"},
         {FileCloseAllAction, "<PLK>Za&mknij wszystkie<ENU>Clos&e all", "<PLK>Zamknij wszystkie otwarte raporty<ENU>Close all opened reports"},
-        {AnalysisMenu ? AnalysisMenu->menuAction() : nullptr, "<PLK>&Analiza<ENU>&Analysis",
-         "<PLK>Obsługa analiz<ENU>Analysis handling"},
+        {item(AnalysisMenu), "<PLK>&Analiza<ENU>&Analysis", "<PLK>Obsługa analiz<ENU>Analysis handling"},
         {AnalysisNewAction, "<PLK>&Nowa...<ENU>&New...",
          "<PLK>Uruchom kreatora, aby zdefiniować nową analizę<ENU>Run a wizard to define a new analysis"},
-        {AnalysisKindMenu ? AnalysisKindMenu->menuAction() : nullptr, "<PLK>Nowa według &typu<ENU>New by &type",
+        {item(AnalysisKindMenu), "<PLK>Nowa według &typu<ENU>New by &type",
          "<PLK>Wybierz rodzaj nowej analizy<ENU>Select new analysis kind"},
+        {item(EditMenu), "<PLK>&Edycja<ENU>&Edit", "<PLK>Obsługa edycji<ENU>Editor handling"},
+        {EditNotesDelAllAction, "<PLK>Usuń wszystkie &notatki<ENU>Delete all &notes",
+         "<PLK>Usuwa wszystkie notatki aktualnego raportu<ENU>Deletes all notes in the current report"},
+        {EditPrefsAction, "<PLK>&Preferencje...<ENU>Pre&ferences...",
+         "<PLK>Edytuj ustawienia aplikacji<ENU>Edit application settings"},
+        {item(QAMenu), "QA", ""},
+        {QAAutoGenMenu, "<PLK>Generuj raporty testowe...<ENU>Generate test reports...", ""},
+        {QAReportExportMenu, "<PLK>Eksportuj raport do tekstu<ENU>Export report to text", ""},
     };
     for (const TText& t : texts)
         if (t.Action) {
@@ -132,14 +325,36 @@ void TMURAppForm::LanguageChanged()
     BuildAnalysisKindMenus();
 }
 
+void TMURAppForm::ApplicationEventsIdle()
+{
+    TQORAppProjectForm::ApplicationEventsIdle();
+    Main_ActionListUpdate();
+}
+
+void TMURAppForm::FirstIdle()
+{
+    TQORAppProjectForm::FirstIdle();
+    // The print system answers slowly the first time it is asked.
+    QPrinter warmUp;
+}
+
 void TMURAppForm::SetProjectState(std::uint8_t state)
 {
     TQORAppProjectForm::SetProjectState(state);
-    UpdateAnalysisActions();
+    Main_ActionListUpdate();
     SetTexts();
 }
 
-void TMURAppForm::UpdateAnalysisActions()
+bool TMURAppForm::IsProjectTextPath() const { return Survey_ && ProjectState() == QORProject_Open; }
+
+TQORProjectManagerForm* TMURAppForm::CreateProjectManager()
+{
+    // The survey manager window is made here once it exists; until then the survey has no
+    // manager window.
+    return nullptr;
+}
+
+void TMURAppForm::Main_ActionListUpdate()
 {
     // Reports are read and analyses made over the open survey.
     const bool open = Survey_ && ProjectState() == QORProject_Open;
@@ -169,30 +384,42 @@ TMURRepWindow_Form* TMURAppForm::NewReportWindow(std::unique_ptr<TMURRep> report
 
 void TMURAppForm::ClearAnalysisKindMenus()
 {
-    // The items belong to the menu, which frees them.
-    if (AnalysisKindMenu)
-        AnalysisKindMenu->clear();
+    // A clicked item may be what rebuilds the menus: the old items go once control is back
+    // in the event loop, the last first.
+    for (QMenu* menu : {AnalysisKindMenu, AnalysisNewPopupMenu}) {
+        if (!menu)
+            continue;
+        const QList<QAction*> items = menu->actions();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            menu->removeAction(*it);
+            (*it)->deleteLater();
+        }
+    }
 }
 
 void TMURAppForm::BuildAnalysisKindMenus()
 {
     ClearAnalysisKindMenus();
-    if (!AnalysisKindMenu || !Survey_ || !Survey_->WizList())
+    if (!Survey_ || !Survey_->WizList())
         return;
     const TMURWizList& wizards = *Survey_->WizList();
-    std::string group;
-    for (int i = 0; i < wizards.Count(); ++i) {
-        TMURWiz* wizard = wizards.GetItem(i);
-        if (wizard->GetGroupCaption() != group) {
-            group = wizard->GetGroupCaption();
-            // The group always opens the choice dialog, on the group's first wizard.
-            QAction* item = AnalysisKindMenu->addAction(QString::fromStdString(group));
-            connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, true); });
+    for (QMenu* menu : {AnalysisKindMenu, AnalysisNewPopupMenu}) {
+        if (!menu)
+            continue;
+        std::string group;
+        for (int i = 0; i < wizards.Count(); ++i) {
+            TMURWiz* wizard = wizards.GetItem(i);
+            if (wizard->GetGroupCaption() != group) {
+                group = wizard->GetGroupCaption();
+                // The group always opens the choice dialog, on the group's first wizard.
+                QAction* item = menu->addAction(QString::fromStdString(group));
+                connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, true); });
+            }
+            QAction* item = menu->addAction(QString::fromStdString("  " + wizard->GetName() + "..."));
+            connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, false); });
         }
-        QAction* item = AnalysisKindMenu->addAction(QString::fromStdString("  " + wizard->GetName() + "..."));
-        connect(item, &QAction::triggered, this, [this, wizard] { NewAnalysis(wizard, false, false); });
+        PadMenuCaptions(menu);
     }
-    PadMenuCaptions(AnalysisKindMenu);
 }
 
 void TMURAppForm::DoOpenFile(const std::string& fileName)
@@ -227,9 +454,10 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
 {
     if (!Survey_)
         return nullptr;
-    SetLastDialogDir(fileName);
-    // One window per file.
-    if (TQORChildFileForm* shown = FindChildByFileName(fileName)) {
+    const std::string expanded = ExpandRecentFileName(fileName);
+    SetLastDialogDir(expanded);
+    // One window per file, the paths compared exactly.
+    if (TQORChildFileForm* shown = FindChildByFileName(expanded)) {
         switch (AskYesNoCancel("<PLK>Wybrany plik jest już otwarty.\nPrzejść do jego okna?<ENU>Selected file is "
                                "already opened.\nSwitch to its window?")) {
         case QORIdCancel:
@@ -243,30 +471,32 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
         }
     }
 
-    auto report = std::make_unique<TMURRep>(Survey_.get());
-    TQORMsgList messages(100, 100);
     try {
-        report->LoadFromFile(fileName, messages);
+        auto report = std::make_unique<TMURRep>(Survey_.get());
+        TQORMsgList messages(100, 100);
+        report->LoadFromFile(expanded, messages);
+        // Elements that the survey does not have are listed before the report shows.
+        const TQORMsgKinds outInfo{&TMUBMsgKind_RepOutInfo};
+        bool missing = false;
+        for (int i = 0; i < messages.Count() && !missing; ++i)
+            missing = messages.GetMsg(i)->IsOfKind(outInfo);
+        if (missing)
+            ShowModalForm<TMURErrorListDialog_Form>(this, messages, outInfo);
+        const bool modified = report->WarnIfRecalcNeeded();
+        // The window owns the report from here on, also when its first calculation fails:
+        // it is then freed with the window, and only the box below remains to be shown.
+        TMURRepWindow_Form* window = CreateChildForm<TMURRepWindow_Form>(nullptr, expanded, std::move(report));
+        window->SetModified(modified);
+        NoteFileOpened(expanded);
+        return window;
     } catch (const EMsgList&) {
         ShowErrorBox("<PLK>Raport z innego badania, plik nie będący raportem\nlub uszkodzona/błędna definicja "
                      "raportu.<ENU>A report from another survey, not a report file\nor corrupted/invalid report "
                      "definition.");
-        return nullptr;
     } catch (const std::exception& e) {
         ShowErrorBox(ExceptionMessage(e));
-        return nullptr;
     }
-    // Elements that the survey does not have are named before the report shows.
-    std::string missing;
-    for (int i = 0; i < messages.Count(); ++i)
-        if (messages.GetMsg(i)->IsOfKind(TQORMsgKinds{&TMUBMsgKind_RepOutInfo}))
-            missing += messages.GetMsg(i)->GetText() + "\n";
-    if (!missing.empty())
-        ShowInfoBox(missing);
-    const bool modified = report->WarnIfRecalcNeeded();
-    TMURRepWindow_Form* window = CreateChildForm<TMURRepWindow_Form>(nullptr, fileName, std::move(report));
-    window->SetModified(modified);
-    return window;
+    return nullptr;
 }
 
 bool TMURAppForm::CloseProjectWindows()
@@ -278,6 +508,15 @@ bool TMURAppForm::CloseProjectWindows()
     return true;
 }
 
+TDynStringArr MURCommandLineParams()
+{
+    TDynStringArr params;
+    for (const std::string& arg : GetCommandLineArgs())
+        if (!SameText(arg.substr(0, 6), "-lang:"))
+            params.push_back(arg);
+    return params;
+}
+
 void TMURAppForm::OpenParamFiles()
 {
     if (MURRunCommandLineTest({*this, [this] { return Survey(); },
@@ -285,15 +524,80 @@ void TMURAppForm::OpenParamFiles()
         return;
     if (!AcceptsParamFiles())
         return;
-    for (const std::string& arg : GetCommandLineArgs()) {
-        if (arg.empty() || arg[0] == '-')
-            continue;
-        bool abort = false;
-        OpenFile(ExpandRecentFileName(arg), abort);
-        if (abort)
-            break;
-    }
+    const TDynStringArr params = MURCommandLineParams();
+    // Only a survey file in the first place opens; the others wait for the user.
+    if (!params.empty() && AnsiSameText(ExtractFileExt(params[0]), ".wsv"))
+        OpenProject(ExpandRecentFileName(params[0]));
 }
+
+void TMURAppForm::FirstRun()
+{
+    TQORAppProjectForm::FirstRun();
+    if (!Recents())
+        return;
+    // The surveys that come with the program, by their full paths: a bare name would later
+    // open relative to whatever folder is current.
+    std::vector<fs::path> surveys;
+    std::error_code ec;
+    for (fs::directory_iterator it(GetDataFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_directory(kind) && AnsiSameText(ExtractFileExt(it->path().filename().string()), ".wsv"))
+            surveys.push_back(it->path());
+    }
+    std::sort(surveys.begin(), surveys.end());
+    for (const fs::path& survey : surveys)
+        Recents()->NoteFileClosed(0, fs::absolute(survey).lexically_normal().string());
+}
+
+void TMURAppForm::ReadSettings(IQORSettingsStore& store)
+{
+    TQORAppProjectForm::ReadSettings(store);
+    const std::string root = GetSettingsKey();
+    LoadStatisticsSettings(store, root);
+    LoadGridSettings(store, root);
+    LoadBordersSettings(store, root);
+    LoadCustomColors(store, root);
+    // The optimiser's section "Optimizer" is read here, between the custom colours and the
+    // parameter files, once the optimiser's settings exist.
+    LoadRWObjectClassFileNames(store, root, MURParameterFilesSection);
+}
+
+void TMURAppForm::WriteSettings(IQORSettingsStore& store)
+{
+    TQORAppProjectForm::WriteSettings(store);
+    const std::string root = GetSettingsKey();
+    SaveStatisticsSettings(store, root);
+    SaveGridSettings(store, root);
+    SaveBordersSettings(store, root);
+    SaveCustomColors(store, root);
+    // The optimiser's section "Optimizer" is written here, as it is read.
+    SaveRWObjectClassFileNames(store, root, MURParameterFilesSection);
+}
+
+void TMURAppForm::EditPrefsActionExecute()
+{
+    auto dialog = CreateForm<TMURPrefsDialogForm>(this, Survey_.get());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const std::string app = MURPrefsChosenAppLanguage();
+    const std::string survey = MURPrefsChosenSurveyLanguage();
+    dialog.reset();
+    SetLanguages(app, survey);
+}
+
+void TMURAppForm::SetLanguages(const std::string& appLanguage, const std::string& surveyLanguage)
+{
+    if (!SameText(appLanguage, GetLangManager().Language()) && IsLanguageAvailable(appLanguage))
+        SetLanguage(appLanguage);
+    if (Survey_ && !surveyLanguage.empty()) {
+        TMUZLangManager& lang = Survey_->Environ().LangManager();
+        if (!SameText(surveyLanguage, lang.Language()))
+            lang.SetLanguage(surveyLanguage);
+    }
+    LanguageChanged();
+}
+
+void TMURAppForm::QAReportExportMenuClick() { MURQAReportExportMenuClick(*this); }
 
 bool TMURAppForm::LoadProject(const std::string& fileName)
 {
@@ -338,8 +642,8 @@ void TMURAppForm::OpenProjectDialog()
     std::string fileName;
     // Only an existing file is taken: opening closes the open survey first, so a mistyped name
     // would leave the user without any.
-    if (ShowOpenFileDialog(Tr("<PLK>Otwórz badanie<ENU>Open survey"), Tr(SurveyFilter), "wsv", "", &fileName, nullptr,
-                           nullptr, QORDlgFileMustExist))
+    if (ShowOpenFileDialog(Tr("<PLK>Otwórz badanie<ENU>Open survey"), GetSurveyFileFilter(), "wsv", "", &fileName,
+                           nullptr, nullptr, QORDlgPathMustExist | QORDlgFileMustExist))
         OpenProject(fileName);
 }
 
@@ -361,9 +665,9 @@ std::string TMURAppForm::GetAlreadyOpenText() const
     return Tr("<PLK>Badanie już jest otwarte.<ENU>Survey already opened.");
 }
 
-std::string TMURAppForm::GetProjectTitle(int) const
+std::string TMURAppForm::GetProjectTitle(int kind) const
 {
     if (Survey_ && Survey_->Info() && !Survey_->Info()->Name.empty())
         return Tr(Survey_->Info()->Name);
-    return ProjectFileName();
+    return TQORAppProjectForm::GetProjectTitle(kind);
 }

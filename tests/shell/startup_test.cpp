@@ -1,3 +1,5 @@
+#include "app_env_fixture.h"
+
 #include "shell/mur_app.h"
 
 #include "shell/main_form.h"
@@ -88,50 +90,7 @@ TEST(AnalysisApp, WebAddressesTakeTheHttpSchemeInFront)
 }
 
 // Keeps the desktop data and the command line of a start in the test.
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "QOR_SETTINGS_DIR", "QOR_INSTANCE_NAME"}) {
-            const char* v = std::getenv(name);
-            Saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-        }
-        char tmpl[] = "/tmp/qor-startup-XXXXXX";
-        Root_ = mkdtemp(tmpl);
-        setenv("XDG_DATA_HOME", (Root_ / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (Root_ / "system").c_str(), 1);
-        // The settings and the single-instance socket of this test only.
-        setenv("QOR_SETTINGS_DIR", (Root_ / "config").c_str(), 1);
-        setenv("QOR_INSTANCE_NAME", ("qor-test-" + Root_.filename().string()).c_str(), 1);
-        SavedArgs_ = GetCommandLineArgs();
-    }
-    void TearDown() override
-    {
-        FreeApp();
-        SetCommandLineArgs(SavedArgs_);
-        for (const auto& [name, value] : Saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(Root_);
-    }
-
-    fs::path Root_;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
-    std::vector<std::string> SavedArgs_;
-};
-
-QWidget* FindTopLevel(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
+using StartupTest = TAppEnvTest;
 
 TEST_F(StartupTest, ShowsTheMainWindowInTheChosenLanguageAndClosesCleanly)
 {

@@ -378,7 +378,8 @@ namespace {
 // window they do nothing.
 TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
 {
-    TMURAppForm form;
+    auto created = CreateForm<TMURAppForm>();
+    TMURAppForm& form = *created;
     auto* menu = form.findChild<QMenu*>("QAMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->menuAction()->isVisible());

@@ -161,10 +161,7 @@ TQORAppMDIForm::TQORAppMDIForm()
     ToolbarMDIChildListToggleAction->setCheckable(true);
 
     auto childAction = [this](const char* name, QKeySequence shortcut = {}) {
-        QAction* action = NewMDIAction(name, "File", shortcut);
-        ChildActionList_.append(action);
-        connect(action, &QAction::triggered, this, [this, action] { ExecuteChildAction(action); });
-        return action;
+        return AddMainChildAction(name, "File", shortcut);
     };
     FileSaveAction = childAction("FileSaveAction", QKeySequence(Qt::CTRL | Qt::Key_S));
     FileSaveAsAction = childAction("FileSaveAsAction");
@@ -198,6 +195,14 @@ TQORAppMDIForm::~TQORAppMDIForm()
     Bound_.clear();
     for (QMdiSubWindow* sub : MDIArea_->subWindowList())
         delete sub;
+}
+
+QAction* TQORAppMDIForm::AddMainChildAction(const char* name, const char* category, QKeySequence shortcut)
+{
+    QAction* action = NewMDIAction(name, category, shortcut);
+    ChildActionList_.append(action);
+    connect(action, &QAction::triggered, this, [this, action] { ExecuteChildAction(action); });
+    return action;
 }
 
 QAction* TQORAppMDIForm::NewMDIAction(const char* name, const char* category, QKeySequence shortcut)

@@ -114,6 +114,10 @@ public:
     void ChildDeactivating(TQORChildMDIForm* child);
 
 protected:
+    // A main action carried out by the active child's action of the same name (for a
+    // descendant's own menus); unbound it stays disabled.
+    QAction* AddMainChildAction(const char* name, const char* category, QKeySequence shortcut = {});
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

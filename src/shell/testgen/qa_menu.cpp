@@ -4,26 +4,8 @@
 #include "shell/report/rep_window.h"
 #include "shell/testgen/backward_check_dialog.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <filesystem>
-
-QMenu* MURAddQAMenu(TQORAppMDIForm& form, TMUROpenSurvey survey)
-{
-    auto* menu = new QMenu("QA", &form);
-    menu->setObjectName("QAMenu");
-    QAction* autoGen = menu->addAction("Auto generate...");
-    autoGen->setObjectName("QAAutoGenMenu");
-    QObject::connect(autoGen, &QAction::triggered, &form, [&form, survey] { MURQAAutoGenMenuClick(form, survey); });
-    QAction* exportText = menu->addAction("Report export");
-    exportText->setObjectName("QAReportExportMenu");
-    QObject::connect(exportText, &QAction::triggered, &form, [&form] { MURQAReportExportMenuClick(form); });
-    form.menuBar()->addMenu(menu);
-    menu->menuAction()->setVisible(false);
-    return menu;
-}
 
 void MURQAAutoGenMenuClick(TQORAppMDIForm& form, const TMUROpenSurvey& survey)
 {

@@ -1,18 +1,13 @@
 #pragma once
-// The main window's quality-assurance menu: the test generator over the open survey and the
-// text export of the active report beside its file. The menu is made hidden and never shown.
+// The commands of the main window's quality-assurance menu (hidden, never shown): the test
+// generator over the open survey and the text export of the active report beside its file.
 #include <functional>
 
-class QMenu;
 class TMURSurvey;
 class TQORAppMDIForm;
 
 // The main window's open survey (none while no survey is open).
 using TMUROpenSurvey = std::function<TMURSurvey*()>;
-
-// Adds the hidden menu "QAMenu" with its items "QAAutoGenMenu" and "QAReportExportMenu" to the
-// main window's menu bar and answers it.
-QMenu* MURAddQAMenu(TQORAppMDIForm& form, TMUROpenSurvey survey);
 
 // The test generator, modal, over the open survey with no folder name; nothing without one.
 void MURQAAutoGenMenuClick(TQORAppMDIForm& form, const TMUROpenSurvey& survey);

@@ -1,0 +1,75 @@
+#pragma once
+// Tests of the main window inside a whole start of the program on the demo survey: the body
+// runs once the window is ready, then the window closes and the program ends.
+#include "app_env_fixture.h"
+
+#include "shell/main_form.h"
+#include "shell/mur_app.h"
+
+#include "demo_survey/demo_survey.h"
+#include "panes/pane_class.h"
+#include "parameters/rw_object_files.h"
+#include "reports/rep_register.h"
+#include "shell/report/rep_window.h"
+#include "support/lang_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <functional>
+
+class TMainFormTest : public TAppEnvTest {
+protected:
+    void SetUp() override
+    {
+        TAppEnvTest::SetUp();
+        // What the program's entry registers.
+        RegisterRWObjectClasses();
+        RegisterReports();
+        RegisterPaneClasses();
+        Demo_ = Root_ / "demo.wsv";
+        WriteSurveyFile(Demo_.string(), DemoSurveyData(30, 30));
+    }
+
+    // Runs the program until its main window has had its first idle moment and is ready (by
+    // default: the survey is open), then the body, then closes the window.
+    template <class App = TMURApp>
+    int Run(const std::function<void(TMURAppForm&)>& body, bool waitForSurvey)
+    {
+        return Run<App>(body, [waitForSurvey](TMURAppForm& main) {
+            return !waitForSurvey || main.ProjectState() == QORProject_Open;
+        });
+    }
+    template <class App = TMURApp>
+    int Run(const std::function<void(TMURAppForm&)>& body, const std::function<bool(TMURAppForm&)>& isReady)
+    {
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+            if (!main)
+                return;
+            const bool ready = !main->IsFirstIdlePending() && isReady(*main);
+            if (!ready && ++rounds < 300)
+                return;
+            poll.stop();
+            body(*main);
+            main->close();
+        });
+        poll.start(10);
+        return RunApplication(AppClassOf<App>());
+    }
+
+    static int ReportWindowCount(const TMURAppForm& main)
+    {
+        int n = 0;
+        for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
+            n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
+        return n;
+    }
+
+    ScopedLanguage English_{"enu"};
+    std::filesystem::path Demo_;
+};
+

@@ -1,0 +1,332 @@
+// The main window on its own: the command line, the commands that need a survey, the recent
+// files, the wizard menus rebuilt from their own click, and reports that fail while opening.
+#include "main_form_fixture.h"
+
+#include "shell/main_form.h"
+#include "shell/mur_app.h"
+
+#include "demo_survey/demo_survey.h"
+#include "framework/cmdline.h"
+#include "framework/prompt.h"
+#include "framework/recents.h"
+#include "framework/gui/app_gui.h"
+#include "panes/pane_class.h"
+#include "parameters/rw_object_files.h"
+#include "reports/rep_elems.h"
+#include "reports/rep_register.h"
+#include "reports/rep_table.h"
+#include "framework/dialogs.h"
+#include "datakit/question_tree.h"
+#include "datakit/survey.h"
+#include "parameters/question_par.h"
+#include "shell/analysis/wiz_beg_dialog.h"
+#include "shell/analysis/wiz_fin_dialog.h"
+#include "shell/analysis/wiz_runner.h"
+#include "modal_script.h"
+#include "shell/report/rep_window.h"
+#include "support/lang_fixture.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QPointer>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using MainFormTest = TMainFormTest;
+
+// Only a survey file in the first place of the command line opens; a report there, or a
+// survey further back, is left for the user.
+TEST_F(MainFormTest, TheCommandLineOpensOnlyASurveyNamedFirst)
+{
+    const fs::path report = Root_ / "first.wrp";
+    const struct {
+        std::vector<std::string> Args;
+        bool Opens;
+    } cases[] = {
+        {{Demo_.string()}, true},
+        {{"-lang:enu", Demo_.string()}, true},
+        {{(Root_ / "DEMO.WSV").string()}, false}, // no such file: the open fails with its box
+        {{report.string()}, false},
+        {{report.string(), Demo_.string()}, false},
+        {{}, false},
+    };
+    fs::copy_file(Demo_, Root_ / "other.wsv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.empty() ? std::string("(none)") : c.Args.back());
+        SetCommandLineArgs(c.Args);
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (&c == &cases[0])
+            prompt.Answer(QORIdNo, ".wsv");
+        if (&c == &cases[2])
+            prompt.Answer(QORIdOK, "Project open error.");
+        std::string opened;
+        int windows = -1;
+        Run(
+            [&](TMURAppForm& main) {
+                opened = main.ProjectState() == QORProject_Open ? main.ProjectFileName() : "";
+                windows = ReportWindowCount(main);
+                // The next start opens nothing by itself.
+                main.ProjectPrefs().AutoOpen = 0;
+            },
+            [&](TMURAppForm& main) {
+                // A failed open has shown its box and is over.
+                return c.Opens ? main.ProjectState() == QORProject_Open
+                               : prompt.Remaining() == 0 && main.ProjectState() == QORProject_NotOpen;
+            });
+        EXPECT_EQ(opened, c.Opens ? Demo_.string() : "");
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+}
+
+// Reports are made and read over the open survey: without one the new-analysis, new-by-type,
+// new-report and open-report commands are off, and the report Recent menu lists nothing.
+TEST_F(MainFormTest, TheReportCommandsNeedAnOpenSurvey)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path report = Root_ / "readers.wrp";
+    std::vector<std::string> seen;
+    auto state = [&](TMURAppForm& main, const std::string& when) {
+        TQORIdleHub::Get().RunIdle();
+        std::string s = when + ":";
+        for (const char* name : {"AnalysisNewAction", "FileNewAction", "FileOpenAction"})
+            s += main.findChild<QAction*>(name)->isEnabled() ? " on" : " off";
+        s += main.AnalysisKindMenu->menuAction()->isEnabled() ? " on" : " off";
+        // The Recent submenu as the report menu fills it when it opens.
+        emit main.ReportMenu->aboutToShow();
+        for (QAction* item : main.ReportRecentsMenu->actions())
+            if (!item->isSeparator())
+                s += " [" + item->text().trimmed().toStdString() + (item->isEnabled() ? "]" : " (off)]");
+        seen.push_back(s);
+    };
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep empty(main.Survey());
+                empty.Title = "Readers";
+                empty.SaveToFile(report.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(report.string(), abort);
+            ASSERT_NE(window, nullptr);
+            window->CloseWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            state(main, "open");
+            main.CloseProject();
+            state(main, "closed");
+        },
+        true);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].substr(0, 21), "open: on on on on [&A");
+    EXPECT_NE(seen[0].find("readers.wrp"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1], "closed: off off off off [[no files] (off)]");
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// The main window of the first start whose surveys come with the program in a folder of
+// their own.
+class TFolderForm : public TMURAppForm {
+public:
+    std::string GetDataFolder() const override { return Folder(); }
+    static std::string& Folder()
+    {
+        static std::string folder;
+        return folder;
+    }
+};
+
+class TFolderApp : public TMURApp {
+public:
+    void CreateForms() override
+    {
+        TQORAppGUI::CreateForms();
+        AddForm(CreateForm<TFolderForm>());
+    }
+};
+
+// On the first start the program's own surveys are offered in the survey recents by their full
+// paths, so that they open whatever folder is current later.
+TEST_F(MainFormTest, TheFirstStartOffersTheProgramsSurveysByTheirFullPaths)
+{
+    const fs::path program = Root_ / "program";
+    const fs::path elsewhere = Root_ / "elsewhere";
+    fs::create_directories(program / "folder.wsv");
+    fs::create_directories(elsewhere);
+    for (const char* name : {"demo.wsv", "SAMPLE.WSV", "notes.txt"})
+        fs::copy_file(Demo_, program / name);
+    TFolderForm::Folder() = program.string();
+    const fs::path current = fs::current_path();
+    fs::current_path(elsewhere);
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::set<std::string> offered;
+    Run<TFolderApp>(
+        [&](TMURAppForm& main) {
+            TQORRecents_List* surveys = main.Recents()->LevelList(0);
+            ASSERT_NE(surveys, nullptr);
+            for (int i = 0; i < surveys->Count(); ++i)
+                offered.insert(surveys->Item(i)->FileName);
+        },
+        false);
+    fs::current_path(current);
+    EXPECT_EQ(offered, (std::set<std::string>{(program / "demo.wsv").string(), (program / "SAMPLE.WSV").string()}));
+}
+
+// A wizard item whose click rebuilds the wizard menus (the survey's languages switched while its
+// flow runs) is still whole when its click ends; the old items go afterwards.
+TEST_F(MainFormTest, AWizardItemRebuildingItsMenuOutlivesItsClick)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    bool aliveAfterClick = false, goneLater = false;
+    QStringList before, after;
+    Run(
+        [&](TMURAppForm& main) {
+            for (QMenu* menu : {main.AnalysisKindMenu, main.AnalysisNewPopupMenu})
+                ASSERT_FALSE(menu->actions().isEmpty()) << menu->objectName().toStdString();
+            for (QAction* item : main.AnalysisKindMenu->actions())
+                before << item->text();
+            QPointer<QAction> item = main.AnalysisKindMenu->actions().value(1);
+            QObject::connect(item, &QAction::triggered, &main, [&main] { main.SetLanguages("enu", ""); });
+            // The wizard's own flow stops at its first dialog.
+            QTimer::singleShot(0, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+            item->trigger();
+            aliveAfterClick = !item.isNull();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            goneLater = item.isNull();
+            for (QAction* again : main.AnalysisKindMenu->actions())
+                after << again->text();
+        },
+        true);
+    EXPECT_TRUE(aliveAfterClick);
+    EXPECT_TRUE(goneLater);
+    EXPECT_EQ(after, before);
+}
+
+// "value|text" of every stored cell of every table of the report.
+std::string TableCells(const TMURRep& report)
+{
+    std::string out;
+    for (int a = 0; a < report.Root().ChildCount(); ++a) {
+        const TMURRepElem& analysis = *report.Root().GetChild(a);
+        for (int t = 0; t < analysis.ChildCount(); ++t)
+            if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
+                for (int row = 0; row < table->GetRowCount(); ++row)
+                    for (int col = 0; col < table->GetColCount(); ++col)
+                        out += std::to_string(table->StoredCell(col, row).Value) + "|" +
+                               table->StoredCell(col, row).Text + ";";
+    }
+    return out;
+}
+
+// A new analysis made with Ctrl+N is saved with Ctrl+S; the next start reopens the survey by
+// itself, and the report opened from the report recents shows the same cells without computing.
+TEST_F(MainFormTest, AReportMadeAndSavedShowsTheSameCellsAfterARestart)
+{
+    const fs::path report = Root_ / "report.wrp";
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService dialogsInstalled(dialogs);
+    dialogs.Choose(TQORFileDialogRequest::Save, {report.string()});
+    std::string made, title;
+    {
+        SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        prompt.Answer(QORIdNo, ".wsv");
+        Run(
+            [&](TMURAppForm& main) {
+                title = main.windowTitle().toStdString();
+                SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+                    if (auto* questions = dynamic_cast<TMURParDefQuestions*>(&par))
+                        questions->Questions = {questions->Survey()->Data()->FindQuestion("region", false)};
+                    return MURModalOK;
+                });
+                TModalScript steps({
+                    [](QWidget* w) {
+                        auto* d = dynamic_cast<TMURWizBegDialog*>(w);
+                        ASSERT_NE(d, nullptr) << "expected the new-analysis dialog";
+                        d->WizListView->setCurrentRow(0);
+                        d->accept();
+                    },
+                    [](QWidget* w) {
+                        auto* d = dynamic_cast<TMURWizFinDialog*>(w);
+                        ASSERT_NE(d, nullptr) << "expected the finishing dialog";
+                        d->AcceptAction->trigger();
+                    },
+                });
+                main.AnalysisNewAction->trigger();
+                EXPECT_TRUE(steps.Done());
+                auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+                ASSERT_NE(window, nullptr);
+                made = TableCells(window->Report());
+                TQORIdleHub::Get().RunIdle();
+                main.findChild<QAction*>("FileSaveAction")->trigger();
+                EXPECT_FALSE(window->GetModified());
+                SetMURObjectDialog({});
+            },
+            true);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+    EXPECT_NE(title.find(" - Demo survey 2024"), std::string::npos) << title;
+    ASSERT_TRUE(fs::exists(report));
+    ASSERT_FALSE(made.empty());
+
+    // The next start: no command line, the last survey opens by itself ("AutoOpen" 1).
+    SetCommandLineArgs(std::vector<std::string>{});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    std::string shown;
+    bool computed = true;
+    Run(
+        [&](TMURAppForm& main) {
+            emit main.ReportMenu->aboutToShow();
+            QAction* entry = nullptr;
+            for (QAction* item : main.ReportRecentsMenu->actions())
+                if (item->text().contains("report.wrp"))
+                    entry = item;
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+            ASSERT_NE(window, nullptr);
+            shown = TableCells(window->Report());
+            computed = false;
+            for (int a = 0; a < window->Report().Root().ChildCount(); ++a) {
+                const TMURRepElem& analysis = *window->Report().Root().GetChild(a);
+                for (int t = 0; t < analysis.ChildCount(); ++t)
+                    if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
+                        computed = computed || !table->ValuesLoaded;
+            }
+        },
+        true);
+    EXPECT_EQ(shown, made);
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+} // namespace

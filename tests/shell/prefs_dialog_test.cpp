@@ -1,0 +1,292 @@
+// The preferences dialog over the running main window: what its pages apply on OK (and only
+// then), the page it reopens on, the extension registration, and the values kept over a
+// restart.
+#include "main_form_fixture.h"
+
+#include "shell/prefs/prefs_dialog.h"
+
+#include "framework/cmdline.h"
+#include "framework/prompt.h"
+#include "framework/shell.h"
+#include "framework/gui/grid.h"
+#include "parameters/prefs_stats.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace {
+
+// Accepts with a fixed colour and defines custom colour B on the way.
+class TScriptedColorDialog : public IMURColorDialog {
+public:
+    bool Execute(TMURColorDialogState& state) override
+    {
+        ++Runs;
+        state.CustomColors[1] = 0x00123456;
+        state.Color = 0x000000FF;
+        return true;
+    }
+    int Runs = 0;
+};
+
+class PrefsDialogTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        MURPrefsGrid() = {};
+        MURPrefsBorders() = {};
+        MURPrefsStats() = {};
+        MURCustomColors().clear();
+        TQORPrefsDialogForm::RememberedPageIndex() = 0;
+        Saved_ = SetMURPrefsColorDialog(&Colors_);
+        SetCommandLineArgs(std::vector<std::string>{});
+        Installed_ = std::make_unique<TQORScopedPrompt>(Prompt_);
+        Prompt_.Answer(QORIdNo, ".wsv");
+    }
+    void TearDown() override
+    {
+        SetMURPrefsColorDialog(Saved_);
+        Installed_.reset();
+        TMainFormTest::TearDown();
+    }
+
+    // Runs the body on a new dialog of the main window (with no survey open); the dialog is
+    // freed afterwards.
+    void WithDialog(const std::function<void(TMURPrefsDialogForm&, TMURAppForm&)>& body)
+    {
+        Run(
+            [&](TMURAppForm& main) {
+                auto dialog = CreateForm<TMURPrefsDialogForm>(&main, main.Survey());
+                body(*dialog, main);
+            },
+            false);
+    }
+
+    template <class T>
+    static T* Find(QWidget& dialog, const char* name)
+    {
+        T* found = dialog.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TScriptedColorDialog Colors_;
+    TQORScriptedPrompt Prompt_;
+
+private:
+    IMURColorDialog* Saved_ = nullptr;
+    std::unique_ptr<TQORScopedPrompt> Installed_;
+};
+
+// The statistics page keeps what the settings allow: levels within 0 .. 1, at most three
+// decimal places; a text that is no number keeps the value before.
+TEST_F(PrefsDialogTest, TheStatisticsPageAppliesItsValuesWithinTheirLimits)
+{
+    const struct {
+        const char* SigLevel;
+        const char* DecPlacesPct;
+        double WantLevel;
+        int WantPct;
+    } cases[] = {
+        {"1.5", "5", 1, 3}, {"-0.2", "-1", 0, 0}, {"0.01", "2", 0.01, 2}, {"0,1", "0", 0.1, 0}, {"abc", "x", 0.05, 1},
+    };
+    std::vector<std::string> seen;
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        for (const auto& c : cases) {
+            MURPrefsStats() = {};
+            Find<QLineEdit>(dialog, "SigLevel_Edit")->setText(c.SigLevel);
+            Find<QLineEdit>(dialog, "DecPlacesPct_Edit")->setText(c.DecPlacesPct);
+            Find<QCheckBox>(dialog, "ShowPctSign_CheckBox")->setChecked(true);
+            dialog.AcceptActionExecute();
+            const TMURPrefsStats& stats = MURPrefsStats();
+            seen.push_back(std::string(c.SigLevel) + ": " +
+                           (std::abs(stats.SigLevel - c.WantLevel) < 1e-12 ? "level ok" : "level " + std::to_string(stats.SigLevel)) +
+                           (stats.DecPlacesPct == c.WantPct ? ", pct ok" : ", pct " + std::to_string(stats.DecPlacesPct)) +
+                           (stats.ShowPctSign ? "" : ", sign lost"));
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.5: level ok, pct ok", "-0.2: level ok, pct ok", "0.01: level ok, pct ok",
+                                              "0,1: level ok, pct ok", "abc: level ok, pct ok"}));
+}
+
+// Cancel leaves every setting as it was, also after a colour was chosen; the custom colours
+// defined in the colour dialog are kept all the same.
+TEST_F(PrefsDialogTest, CancelKeepsTheSettingsButTheCustomColours)
+{
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        for (const char* button : {"ResultsCellColor_Button", "FixedFontColor_Button", "MajorColor_Button"})
+            Find<QPushButton>(dialog, button)->click();
+        Find<QCheckBox>(dialog, "MinorRows_CheckBox")->setChecked(true);
+        Find<QLineEdit>(dialog, "DecPlacesMeans_Edit")->setText("0");
+        dialog.CancelAction->trigger();
+    });
+    EXPECT_EQ(Colors_.Runs, 3);
+    const TMURPrefsGrid grid;
+    EXPECT_EQ(MURPrefsGrid().ResultsCellColor, grid.ResultsCellColor);
+    EXPECT_EQ(MURPrefsGrid().FixedFontColor, grid.FixedFontColor);
+    EXPECT_EQ(MURPrefsBorders().MajorColor, TMURPrefsBorders{}.MajorColor);
+    EXPECT_FALSE(MURPrefsBorders().MinorVisibleInRows);
+    EXPECT_EQ(MURPrefsStats().DecPlacesMeans, 2);
+    ASSERT_EQ(MURCustomColors().size(), 1u);
+    EXPECT_EQ(MURCustomColors()[0].substr(0, 7), "ColorB=");
+}
+
+// The preview's widths become the maximum widths: a result column gives its width to all of
+// them, the parameter column only to itself.
+TEST_F(PrefsDialogTest, ThePreviewColumnsSetTheMaximumWidths)
+{
+    const struct {
+        int Column;
+        int Width;
+        int WantFixed;
+        int WantResults;
+    } cases[] = {{3, 80, 200, 80}, {0, 150, 150, 100}, {1, 120, 200, 120}};
+    std::vector<std::string> seen;
+    WithDialog([&](TMURPrefsDialogForm&, TMURAppForm& main) {
+        for (const auto& c : cases) {
+            MURPrefsGrid() = {};
+            auto dialog = CreateForm<TMURPrefsDialogForm>(&main, nullptr);
+            auto* grid = Find<TQORGrid>(*Find<QWidget>(*dialog, "MURWinPrefsGridPane"), "Preview_Grid");
+            grid->horizontalHeader()->resizeSection(c.Column, c.Width);
+            const std::string labels = Find<QLabel>(*dialog, "FixedWidth_Label")->text().toStdString() + " / " +
+                                       Find<QLabel>(*dialog, "ResultsWidth_Label")->text().toStdString();
+            dialog->AcceptActionExecute();
+            seen.push_back(std::to_string(MURPrefsGrid().FixedMaxWidth) + " " +
+                           std::to_string(MURPrefsGrid().ResultsMaxWidth) + " | " + labels);
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const std::string fixed = std::to_string(cases[i].WantFixed), results = std::to_string(cases[i].WantResults);
+        EXPECT_EQ(seen[i], fixed + " " + results + " | Max. width of parameter columns: " + fixed +
+                               " points / Max. width of result columns: " + results + " points");
+    }
+}
+
+// The survey page: "no, thanks" keeps the given survey stored; the given one takes the edit.
+TEST_F(PrefsDialogTest, TheSurveyPageKeepsTheGivenSurveyUnlessItIsChosen)
+{
+    const struct {
+        const char* Radio;
+        int WantMode;
+        const char* WantGiven;
+    } cases[] = {
+        {"AutoOpenNone_RadioButton", 0, "/surveys/kept.wsv"},
+        {"AutoOpenLast_RadioButton", 1, "/surveys/kept.wsv"},
+        {"AutoOpenGiven_RadioButton", 2, "/surveys/typed.wsv"},
+    };
+    std::vector<std::string> seen;
+    WithDialog([&](TMURPrefsDialogForm&, TMURAppForm& main) {
+        for (const auto& c : cases) {
+            main.ProjectPrefs().AutoOpen = 2;
+            main.ProjectPrefs().GivenName = "/surveys/kept.wsv";
+            main.ProjectPrefs().ShowManager = true;
+            auto dialog = CreateForm<TMURPrefsDialogForm>(&main, nullptr);
+            auto* edit = Find<QLineEdit>(*dialog, "GivenName_Edit");
+            EXPECT_EQ(edit->text(), "/surveys/kept.wsv");
+            edit->setText("/surveys/typed.wsv");
+            Find<QRadioButton>(*dialog, c.Radio)->setChecked(true);
+            TQORIdleHub::Get().RunIdle();
+            const bool editable = edit->isEnabled();
+            Find<QCheckBox>(*dialog, "ShowManager_CheckBox")->setChecked(false);
+            dialog->AcceptActionExecute();
+            const TQORProjectPrefs& prefs = main.ProjectPrefs();
+            seen.push_back(std::to_string(prefs.AutoOpen) + " " + prefs.GivenName + (editable ? " editable" : "") +
+                           (prefs.ShowManager ? " manager" : ""));
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 /surveys/kept.wsv", "1 /surveys/kept.wsv",
+                                              "2 /surveys/typed.wsv editable"}));
+}
+
+// The dialog reopens on the page it was closed on; without a survey the survey language cannot
+// be chosen and OK leaves the chosen one alone.
+TEST_F(PrefsDialogTest, ReopensOnTheLastPageAndLeavesTheSurveyLanguageWithoutASurvey)
+{
+    int reopened = -1;
+    bool surveyGroup = true;
+    MURPrefsChosenSurveyLanguage() = "untouched";
+    WithDialog([&](TMURPrefsDialogForm&, TMURAppForm& main) {
+        {
+            auto dialog = CreateForm<TMURPrefsDialogForm>(&main, nullptr);
+            surveyGroup = Find<QWidget>(*dialog, "SurveyLang_GroupBox")->isEnabled();
+            dialog->MasterPane->SetActiveIndex(3);
+            dialog->AcceptActionExecute();
+        }
+        {
+            auto again = CreateForm<TMURPrefsDialogForm>(&main, nullptr);
+            again->show();
+            reopened = again->MasterPane->GetActiveIndex();
+            again->CancelAction->trigger();
+        }
+    });
+    EXPECT_FALSE(surveyGroup);
+    EXPECT_EQ(MURPrefsChosenSurveyLanguage(), "untouched");
+    EXPECT_EQ(MURPrefsChosenAppLanguage(), "enu");
+    EXPECT_EQ(reopened, 3);
+}
+
+// "Register" writes the association into the desktop data of the test, the list then names its
+// command; "Unregister" removes it.
+TEST_F(PrefsDialogTest, RegistersAndUnregistersTheSurveyExtension)
+{
+    std::vector<std::string> seen;
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        auto* list = Find<QListWidget>(dialog, "Ext_CheckListBox");
+        auto entry = [&] { return list->count() ? list->item(0)->text().toStdString() : std::string("(none)"); };
+        seen.push_back(entry());
+        list->item(0)->setCheckState(Qt::Checked);
+        Find<QPushButton>(dialog, "Register_Button")->click();
+        seen.push_back(entry());
+        seen.push_back(list->item(0)->checkState() == Qt::Checked ? "checked" : "unchecked");
+        Find<QPushButton>(dialog, "Unregister_Button")->click(); // nothing checked: nothing removed
+        seen.push_back(GetFileTypeCommand(".wsv").empty() ? "removed" : "kept");
+        list->item(0)->setCheckState(Qt::Checked);
+        Find<QPushButton>(dialog, "Unregister_Button")->click();
+        seen.push_back(entry());
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], ".wsv");
+    EXPECT_EQ(seen[1].rfind(".wsv (", 0), 0u) << seen[1];
+    EXPECT_NE(seen[1].find(GetProgramPath()), std::string::npos) << seen[1];
+    EXPECT_EQ(seen[2], "unchecked");
+    EXPECT_EQ(seen[3], "kept");
+    EXPECT_EQ(seen[4], ".wsv");
+}
+
+// What OK applies is saved when the program ends and read at the next start.
+TEST_F(PrefsDialogTest, AppliedValuesSurviveARestart)
+{
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        Find<QLineEdit>(dialog, "SigLevel_Edit")->setText("0.1");
+        Find<QLineEdit>(dialog, "DecPlacesMeans_Edit")->setText("3");
+        Find<QCheckBox>(dialog, "MajorRows_CheckBox")->setChecked(true);
+        Find<QPushButton>(dialog, "MinorColor_Button")->click();
+        Find<QCheckBox>(dialog, "UseBaseFontColor_CheckBox")->setChecked(false);
+        Find<QPushButton>(dialog, "EditCellColor_Button")->click();
+        dialog.AcceptActionExecute();
+    });
+    FreeApp();
+    MURPrefsGrid() = {};
+    MURPrefsBorders() = {};
+    MURPrefsStats() = {};
+    MURCustomColors().clear();
+    Run([](TMURAppForm&) {}, false);
+    EXPECT_DOUBLE_EQ(MURPrefsStats().SigLevel, 0.1);
+    EXPECT_EQ(MURPrefsStats().DecPlacesMeans, 3);
+    EXPECT_TRUE(MURPrefsBorders().MajorVisibleInRows);
+    EXPECT_EQ(MURPrefsBorders().MinorColor, 0x000000FFu);
+    EXPECT_FALSE(MURPrefsGrid().UseBaseFontColor);
+    EXPECT_EQ(MURPrefsGrid().EditCellColor, 0x000000FFu);
+    EXPECT_EQ(MURCustomColors(), std::vector<std::string>{"ColorB=" + std::string("123456")});
+}
+
+} // namespace
