@@ -88,6 +88,7 @@ protected:
     {
         TSurveyFileData data;
         data.Version = options.Version;
+        data.Picture = Picture;
         data.DefinitionText = ManagerDefinition(options);
         data.Date = 45000.5;
         std::vector<TColumns> blocks;
@@ -116,4 +117,6 @@ protected:
     TMURZKDP& Audit() const { return *dynamic_cast<TMURZKDP*>(Survey->CirculationData()); }
 
     std::unique_ptr<TMURWinSurvey> Survey;
+    // The survey picture of the next file (the data page's logo); none when empty.
+    TDynByteArr Picture;
 };

@@ -12,6 +12,8 @@
 #include "shell/manager/survey_manager.h"
 #include "support/lang_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -220,4 +222,28 @@ TEST_F(SurveyManagerTest, ThePriceListShowsOnlyWhileATitleIsChosen)
     ASSERT_EQ(folder.size(), 1);
     tree->setCurrentItem(folder.front());
     EXPECT_FALSE(prices->Prices->PricesFrame->isVisibleTo(prices));
+}
+
+TEST_F(SurveyManagerTest, TheDataPageShowsTheLogoAboveTheSurveyInformation)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    for (const bool logo : {true, false}) {
+        SCOPED_TRACE(logo);
+        Picture.assign(logo ? bmp.begin() : bmp.end(), bmp.end());
+        Open({});
+        Show(1);
+        auto* data = Page<TMURDetailBrowserDataPane>(1);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->LogoPanel->maximumHeight(), logo ? 6 + 2 * data->LogoPanel->frameWidth() : 0);
+        EXPECT_EQ(data->LogoImage->pixmap().isNull(), !logo);
+        data->PageActivated();
+        EXPECT_TRUE(data->WebBrowser->toPlainText().contains("Survey")) << data->WebBrowser->toPlainText().toStdString();
+        Manager.reset();
+        Survey.reset();
+    }
 }

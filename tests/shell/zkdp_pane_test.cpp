@@ -410,3 +410,20 @@ TEST_F(ZKDPTest, AnEditedCountIsSavedWhenTheSurveyCloses)
     EXPECT_EQ(e->Day->Weekday, 4);
     EXPECT_EQ(e->Sales, 4321);
 }
+
+TEST_F(ZKDPTest, ImportingEveryTitleListsTheTitlesSoldInSomeRegionsOnly)
+{
+    OpenAudit(2);
+    // a sells in the north only, b everywhere; c names no workbook.
+    WriteBook(Path("a.xlsx"), {{"Geo II 2003", {{2, 2, 5.0}}}});
+    WriteBook(Path("b.xlsx"), {{"Geo II 2003", {{2, 2, 1.0}, {2, 3, 2.0}, {2, 4, 3.0}}}});
+    std::ofstream(Path("Regions.txt")) << "old";
+    ShowPage();
+    Pane->ExcelImportAllButtonClick();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    std::ifstream in(Path("Regions.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "/* a */ regions = north;\r\n");
+    EXPECT_EQ(Records(), "a/w2/north 0,0,5;a/w2/south 0,0,0;a/w2/east 0,0,0;"
+                         "b/w2/north 0,0,1;b/w2/south 0,0,2;b/w2/east 0,0,3;");
+}

@@ -266,7 +266,8 @@ std::string TMURDetailBrowserDataPane::GetPageCaption() const { return Tr("<PLK>
 void TMURDetailBrowserDataPane::SetTexts()
 {
     TMURDetailBrowserPane::SetTexts();
-    auto* picture = dynamic_cast<TMURWinSurvey&>(Survey()).Picture();
+    auto* windowSurvey = dynamic_cast<TMURWinSurvey*>(&Survey());
+    TMURSurveyPicture* picture = windowSurvey ? windowSurvey->Picture() : nullptr;
     if (picture && !picture->Image.isNull()) {
         LogoImage->setPixmap(QPixmap::fromImage(picture->Image));
         LogoPanel->setFixedHeight(picture->Image.height() + 2 * LogoPanel->frameWidth());

@@ -384,6 +384,7 @@ void TMURZKDPDetailPane::RefreshPage()
 {
     TMUZPressTitle* title = SelectedTitle();
     InfoPageControl->setVisible(title != nullptr);
+    InfoPanelLabel->setVisible(title == nullptr);
     if (!title)
         return;
     const int tab = InfoPageControl->currentIndex();
