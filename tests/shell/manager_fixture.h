@@ -6,6 +6,7 @@
 // workbook, in the folder "Weekly"; regions north, south and east) with or without distribution data.
 #include "datakit/media/press.h"
 #include "datakit/waves.h"
+#include "framework/shell.h"
 #include "panes/win_survey.h"
 #include "parameters/press_audit.h"
 #include "parameters/press_pars.h"
@@ -76,10 +77,15 @@ protected:
         TScratchFolderTest::SetUp();
         RegisterAppSurveyClasses();
         RegisterRWObjectClasses();
+        SavedOpener_ = SetShellOpener([this](const std::string& target, bool) {
+            Opened.push_back(target);
+            return true;
+        });
     }
     void TearDown() override
     {
         Survey.reset();
+        SetShellOpener(SavedOpener_);
         TScratchFolderTest::TearDown();
     }
 
@@ -119,4 +125,9 @@ protected:
     std::unique_ptr<TMURWinSurvey> Survey;
     // The survey picture of the next file (the data page's logo); none when empty.
     TDynByteArr Picture;
+    // What went to the desktop.
+    std::vector<std::string> Opened;
+
+private:
+    TQORShellOpener SavedOpener_;
 };

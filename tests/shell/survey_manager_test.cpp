@@ -24,18 +24,9 @@ namespace {
 
 class SurveyManagerTest : public ManagerSurveyTest {
 protected:
-    void SetUp() override
-    {
-        ManagerSurveyTest::SetUp();
-        SavedOpener_ = SetShellOpener([this](const std::string& target, bool) {
-            Opened.push_back(target);
-            return true;
-        });
-    }
     void TearDown() override
     {
         Manager.reset();
-        SetShellOpener(SavedOpener_);
         ManagerSurveyTest::TearDown();
     }
 
@@ -74,11 +65,7 @@ protected:
 
     std::unique_ptr<TMURSurveyManagerForm> Manager;
     std::string Calls;
-    std::vector<std::string> Opened;
     ScopedLanguage Language_{"enu"};
-
-private:
-    TQORShellOpener SavedOpener_;
 };
 
 const char* const InfoPages = "def infopage name = \"Intro\"; text = \"intro\"; end;\r\n"

@@ -64,17 +64,12 @@ protected:
     void SetUp() override
     {
         ManagerSurveyTest::SetUp();
-        SavedOpener_ = SetShellOpener([this](const std::string& target, bool) {
-            Opened.push_back(target);
-            return true;
-        });
         SavedPrompt_ = SetUserPrompt(&Prompt);
     }
     void TearDown() override
     {
         Pane.reset();
         SetUserPrompt(SavedPrompt_);
-        SetShellOpener(SavedOpener_);
         ManagerSurveyTest::TearDown();
     }
 
@@ -153,11 +148,9 @@ protected:
 
     std::unique_ptr<TMURZKDPDetailPane> Pane;
     TQORScriptedPrompt Prompt;
-    std::vector<std::string> Opened;
     ScopedLanguage Language_{"enu"};
 
 private:
-    TQORShellOpener SavedOpener_;
     IQORUserPrompt* SavedPrompt_ = nullptr;
 };
 

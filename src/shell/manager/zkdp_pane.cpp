@@ -15,6 +15,7 @@
 #include "framework/status.h"
 #include "framework/weekdays.h"
 #include "framework/workbook_reader.h"
+#include "panes/grids/global_prices_pane.h"
 #include "panes/grids/grid_pane.h"
 #include "parameters/app_survey.h"
 #include "parameters/press_audit.h"
@@ -318,28 +319,10 @@ void TMURZKDPDetailPane::FillTitles()
 {
     const QSignalBlocker block(TitlesTreeView);
     TitlesTreeView->clear();
-    TMUZPress* press = GetSurveyPress(&Survey_);
-    if (!press)
-        return;
-    std::function<void(const TMUZDataObject&, QTreeWidgetItem*)> add = [&](const TMUZDataObject& node,
-                                                                           QTreeWidgetItem* parent) {
-        const TMUZDataObjectList* children = node.Children();
-        if (!children)
-            return;
-        for (int i = 0; i < children->Count(); ++i) {
-            auto* child = dynamic_cast<TMUZDataObject*>(children->GetItem(i));
-            if (!child)
-                continue;
-            const QString text = Q(child->GetName());
-            QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent, QStringList(text))
-                                           : new QTreeWidgetItem(TitlesTreeView, QStringList(text));
-            if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
-                item->setData(0, TitleRole, QVariant::fromValue(static_cast<void*>(title)));
-            add(*child, item);
-        }
-    };
-    add(press->PressRoot(), nullptr);
-    TitlesTreeView->expandAll();
+    if (TMUZPress* press = GetSurveyPress(&Survey_))
+        MURFillPressTitlesTree(*TitlesTreeView, *press, [](QTreeWidgetItem& item, TMUZPressTitle& title) {
+            item.setData(0, TitleRole, QVariant::fromValue(static_cast<void*>(&title)));
+        });
     if (TitlesTreeView->topLevelItemCount() > 0)
         TitlesTreeView->setCurrentItem(TitlesTreeView->topLevelItem(0));
 }
