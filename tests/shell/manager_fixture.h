@@ -101,6 +101,11 @@ protected:
         for (int w = 0; w < options.Waves; ++w)
             blocks.push_back({{"respid", {double(w + 1)}}, {"sex", {1}}, {"ar_a", {0.5}}, {"ar_b", {0.5}}, {"ar_c", {0.5}}});
         data.Recsets.push_back(MakeRecset("resp", blocks));
+        return OpenData(data);
+    }
+    // Writes the data to "survey.wsv" and opens it.
+    TMURWinSurvey& OpenData(const TSurveyFileData& data)
+    {
         const std::string file = Path("survey.wsv");
         WriteSurveyFile(file, data);
         TQORMsgList messages(100, 100);

@@ -3,6 +3,7 @@
 #include "manager_fixture.h"
 
 #include "datakit/environ.h"
+#include "demo_survey/demo_survey.h"
 #include "datakit/survey_info.h"
 #include "framework/gui/form.h"
 #include "framework/gui/master_detail.h"
@@ -85,7 +86,7 @@ TEST_F(SurveyManagerTest, ThePagesFollowWhatTheSurveyHolds)
         {"plain, old file", {"", false, false, 2, 5}, "Reports;Data;"},
         {"plain", {}, "Reports;Data;User definitions;"},
         {"information pages", {InfoPages, false, false, 2, 5},
-         "Reports;Data;Survey information;Method;>Sample;"},
+         "Reports;Data;Survey information;>Intro;>Method;>>Sample;"},
         {"press", {"", true, false, 2, 5}, "Reports;Data;Price lists;"},
         {"press with distribution data", {"", true, true}, "Reports;Data;User definitions;Price lists;ZKDP data;"},
     };
@@ -98,6 +99,17 @@ TEST_F(SurveyManagerTest, ThePagesFollowWhatTheSurveyHolds)
         Manager.reset();
         Survey.reset();
     }
+}
+
+TEST_F(SurveyManagerTest, TheDemoSurveysPagesPutItsOwnPageBelowTheIntroduction)
+{
+    OpenData(DemoSurveyData(30, 30));
+    Show(1);
+    EXPECT_EQ(Pages(), "Reports;Data;Survey information;>About;User definitions;Price lists;");
+    auto* intro = Page<TMURDetailInfoPagePane>(2);
+    ASSERT_NE(intro, nullptr);
+    intro->PageActivated();
+    EXPECT_TRUE(intro->WebBrowser->toPlainText().contains("contact the survey owner")) << intro->WebBrowser->toPlainText().toStdString();
 }
 
 TEST_F(SurveyManagerTest, WithoutASurveyTheWelcomePageOpensOneAndWhileOpeningThereIsNoPage)
@@ -130,7 +142,7 @@ TEST_F(SurveyManagerTest, TheHeaderFollowsTheSurveyLanguageAcrossAnApplicationLa
         EXPECT_EQ(Manager->SurveyNameLabel->text().toStdString(), "Badanie");
         // Page captions of survey texts in the survey language, the program's own in the
         // application's.
-        EXPECT_EQ(Manager->Master->TOCTreeView->topLevelItem(3)->text(0).toStdString(), "Metoda");
+        EXPECT_EQ(Manager->Master->TOCTreeView->topLevelItem(2)->child(1)->text(0).toStdString(), "Metoda");
         EXPECT_EQ(Manager->Master->TOCTreeView->topLevelItem(0)->text(0).toStdString(),
                   std::string(app) == "enu" ? "Reports" : "Raporty");
     }

@@ -135,11 +135,9 @@ void TMURSurveyManagerForm::UpdateProjectView(const std::string& fileName, const
         Master->AddDetail(reports);
         Master->AddDetail(Made(new TMURDetailBrowserDataPane(nullptr, *survey)));
         survey->FillInfoIntroPage();
-        // The definition's top-level pages, the introductory one first, each with its
-        // sub-pages below it.
-        for (int i = 0; i < info.InfoPageList().Count(); ++i)
-            if (auto* page = dynamic_cast<TMUBInfoPage*>(info.InfoPageList().Item(i)))
-                AddInfoPage(*page, nullptr);
+        // The introductory root page with the survey's own pages below it.
+        if (info.InfoPageList().Count() > 0)
+            AddInfoPage(info.RootPage(), nullptr);
         if (survey->ExtendedFeatures)
             Master->AddDetail(Made(new TMURWinUserDefsPane(nullptr, survey->UserDefFiles())));
         if (TMUZPress* press = GetSurveyPress(survey)) {
