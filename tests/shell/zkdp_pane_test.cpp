@@ -420,3 +420,16 @@ TEST_F(ZKDPTest, ImportingEveryTitleListsTheTitlesSoldInSomeRegionsOnly)
     EXPECT_EQ(Records(), "a/w2/north 0,0,5;a/w2/south 0,0,0;a/w2/east 0,0,0;"
                          "b/w2/north 0,0,1;b/w2/south 0,0,2;b/w2/east 0,0,3;");
 }
+
+TEST_F(ZKDPTest, AWorkbookThatCannotBeReadShowsTheErrorAndClearsNothing)
+{
+    OpenAudit(2);
+    std::ofstream(Path("a.xlsx")) << "no workbook";
+    Add("a", 0, -1, "", 100, 1, 0);
+    ShowPage();
+    Choose("Title A");
+    Prompt.Answer(QORIdYes, "Clear existing ZKDP data").Answer(QORIdOK);
+    Pane->ExcelImportButton->click();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(Records(), "a/w1 100,1,0;");
+}
