@@ -95,7 +95,8 @@ public:
     // The survey information as HTML for the survey manager; format 1 leaves out the font
     // and the folder. Every text taken from the survey file is escaped.
     void GetInfoHtml(int format, std::string& text) const;
-    // Names and fills the first information page (escaping the owner).
+    // Names and fills the root of the information pages, the introductory page above the
+    // survey's own pages (escaping the owner).
     void FillInfoIntroPage();
 
     // ---- parts -------------------------------------------------------------------------

@@ -80,11 +80,10 @@ void TMURSurvey::GetSummaryLines(std::vector<std::string>& lines) const
 void TMURSurvey::FillInfoIntroPage()
 {
     TMUBInfo* info = Info();
-    if (!info || info->InfoPageList().Count() == 0)
+    if (!info)
         return;
-    auto* page = dynamic_cast<TMUBInfoPage*>(info->InfoPageList().Item(0));
-    if (!page)
-        return;
+    // The root of the page tree introduces the survey's own pages, which lie below it.
+    TMUBInfoPage* page = &info->RootPage();
     page->Name = Tr("<PLK>Informacje o badaniu<ENU>Survey information");
     page->Text = FillPlaceholders(
         Tr("<PLK>Kolejne strony przedstawiają dokładne informacje<br>o aktualnie otwartym badaniu.<br><br>"

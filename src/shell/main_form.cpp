@@ -27,6 +27,7 @@
 #include "shell/prefs/prefs_dialog.h"
 #include "shell/survey_files.h"
 #include "shell/report/rep_window.h"
+#include "shell/manager/survey_manager.h"
 #include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
@@ -347,12 +348,7 @@ void TMURAppForm::SetProjectState(std::uint8_t state)
 
 bool TMURAppForm::IsProjectTextPath() const { return Survey_ && ProjectState() == QORProject_Open; }
 
-TQORProjectManagerForm* TMURAppForm::CreateProjectManager()
-{
-    // The survey manager window is made here once it exists; until then the survey has no
-    // manager window.
-    return nullptr;
-}
+TQORProjectManagerForm* TMURAppForm::CreateProjectManager() { return MURCreateSurveyManager(*this); }
 
 void TMURAppForm::Main_ActionListUpdate()
 {

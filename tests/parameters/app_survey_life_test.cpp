@@ -801,10 +801,17 @@ TEST_F(SurveyLifeTest, TheIntroPageNamesTheOwnerAsText)
 {
     auto survey = Open(GeneralData(""));
     ASSERT_TRUE(survey);
+    const int pages = survey->Info()->InfoPageList().Count();
+    std::vector<std::string> names;
+    for (int i = 0; i < pages; ++i)
+        names.push_back(survey->Info()->RootPage().GetPage(i)->Name);
     survey->FillInfoIntroPage();
-    auto* page = dynamic_cast<TMUBInfoPage*>(survey->Info()->InfoPageList().Item(0));
-    ASSERT_NE(page, nullptr);
+    // The root page introduces the survey's own pages, which keep their names.
+    TMUBInfoPage* page = &survey->Info()->RootPage();
     EXPECT_EQ(page->Name, "Survey information");
+    ASSERT_EQ(survey->Info()->InfoPageList().Count(), pages);
+    for (int i = 0; i < pages; ++i)
+        EXPECT_EQ(page->GetPage(i)->Name, names[static_cast<std::size_t>(i)]);
     EXPECT_EQ(page->Text, "The following pages show detailed information<br>about the currently opened "
                           "survey.<br><br>If needed information is not found there,<br>please contact the "
                           "survey owner: <b>O&#39;Neil &amp; &lt;Co&gt;</b>");

@@ -354,6 +354,15 @@ void TQORDetailBrowserPane::SetHtmlText(const std::string& text) { HtmlText_ = t
 
 void TQORDetailBrowserPane::SetBaseFolder(const std::string& folder) { BaseFolder_ = folder; }
 
+bool TQORDetailBrowserPane::InsideBaseFolder(const std::string& file) const
+{
+    if (BaseFolder_.empty())
+        return true;
+    const QString folder = QFileInfo(Q(BaseFolder_)).canonicalFilePath();
+    const QString real = QFileInfo(Q(file)).canonicalFilePath();
+    return !folder.isEmpty() && !real.isEmpty() && real.startsWith(folder + "/");
+}
+
 void TQORDetailBrowserPane::PageActivated()
 {
     if (OutOfDate_)
@@ -375,7 +384,7 @@ void TQORDetailBrowserPane::UpdateContent()
         return;
     if (LocalFile_) {
         location = ExpandRecentFileName(location);
-        if (!fs::is_regular_file(fs::path(location))) {
+        if (!fs::is_regular_file(fs::path(location)) || !InsideBaseFolder(location)) {
             LoadHtmlString(WebBrowser,
                            MakeDetailPage("<font size=1>" +
                                           FillPlaceholders(Tr("<PLK><b>Błąd!</b><br><br>Pliku<br>\"%s\"<br>nie "

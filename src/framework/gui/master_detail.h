@@ -124,10 +124,15 @@ class TQORDetailBrowserPane : public TQORDetailPane {
 public:
     explicit TQORDetailBrowserPane(QWidget* parent = nullptr);
 
+    // A local file shows only when it lies inside the base folder (when one is set); any
+    // other shows the not-found page.
     void SetLocation(const std::string& location, bool openExternally, bool localFile);
     void SetHtmlText(const std::string& text);
-    // The folder of the HTML text's pictures and links.
+    // The folder of the HTML text's pictures and links, and the folder a local location
+    // must lie in.
     void SetBaseFolder(const std::string& folder);
+    // Whether the file lies inside the base folder (links resolved); true without one.
+    bool InsideBaseFolder(const std::string& file) const;
     virtual std::string GetLocation() const { return Location_; }
     virtual std::string GetHtmlText() const { return HtmlText_; }
 

@@ -44,12 +44,9 @@ void TMURParPaneGlobalPrices_Pane::PaneCreate()
     LoadFromObject();
 }
 
-void TMURParPaneGlobalPrices_Pane::FillTitles()
+void MURFillPressTitlesTree(QTreeWidget& tree, const TMUZPress& press,
+                            const std::function<void(QTreeWidgetItem&, TMUZPressTitle&)>& keep)
 {
-    Titles_TreeView->clear();
-    TMUZPress* press = GetSurveyPress(Object().Survey());
-    if (!press)
-        return;
     // The modules as folders, the titles below them, in the survey's order.
     std::function<void(const TMUZDataObject&, QTreeWidgetItem*)> add = [&](const TMUZDataObject& node,
                                                                            QTreeWidgetItem* parent) {
@@ -62,14 +59,22 @@ void TMURParPaneGlobalPrices_Pane::FillTitles()
                 continue;
             const QString text = QString::fromStdString(Tr(child->GetName()));
             QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent, QStringList(text))
-                                           : new QTreeWidgetItem(Titles_TreeView, QStringList(text));
+                                           : new QTreeWidgetItem(&tree, QStringList(text));
             if (auto* title = dynamic_cast<TMUZPressTitle*>(child))
-                SetItemObject(item, title);
+                keep(*item, *title);
             add(*child, item);
         }
     };
-    add(press->PressRoot(), nullptr);
-    Titles_TreeView->expandAll();
+    add(press.PressRoot(), nullptr);
+    tree.expandAll();
+}
+
+void TMURParPaneGlobalPrices_Pane::FillTitles()
+{
+    Titles_TreeView->clear();
+    if (TMUZPress* press = GetSurveyPress(Object().Survey()))
+        MURFillPressTitlesTree(*Titles_TreeView, *press,
+                               [this](QTreeWidgetItem& item, TMUZPressTitle& title) { SetItemObject(&item, &title); });
 }
 
 void TMURParPaneGlobalPrices_Pane::LoadFromObject()

@@ -3,8 +3,12 @@
 // beside the price editor of the title chosen in it.
 #include "panes/pane_frames.h"
 
+#include <functional>
+
 class QSplitter;
 class QTreeWidget;
+class QTreeWidgetItem;
+class TMUZPress;
 class TMURPanePrices_Frame;
 class TMUZPressTitle;
 
@@ -33,3 +37,8 @@ public:
 private:
     void FillTitles();
 };
+
+// Fills the tree with the press's folders and titles in the survey's order, the titles below
+// their folders, names in the survey's language, all expanded; keep is given each title's node.
+void MURFillPressTitlesTree(QTreeWidget& tree, const TMUZPress& press,
+                            const std::function<void(QTreeWidgetItem&, TMUZPressTitle&)>& keep);

@@ -1,0 +1,435 @@
+// The press-audit page: the import of a title's workbook in its three layouts, the grids of
+// counts with their totals and means, editing a count, and the page's workbook buttons.
+#include "manager_fixture.h"
+
+#include "datakit/media/regions.h"
+#include "framework/gui/form.h"
+#include "framework/gui/grid.h"
+#include "framework/lang.h"
+#include "framework/prompt.h"
+#include "framework/shell.h"
+#include "framework/workbook.h"
+#include "framework/workbook_reader.h"
+#include "panes/grids/grid_pane.h"
+#include "parameters/global_defs.h"
+#include "shell/manager/zkdp_pane.h"
+#include "support/lang_fixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <variant>
+
+namespace {
+
+// A cell of a fixture workbook: column, row and a number or a text.
+struct TBookCell {
+    int Col;
+    int Row;
+    std::variant<double, std::string> Value;
+};
+struct TBookSheet {
+    std::string Name;
+    std::vector<TBookCell> Cells;
+};
+
+void WriteBook(const std::string& file, const std::vector<TBookSheet>& sheets)
+{
+    TQORExcel book(0);
+    for (const TBookSheet& s : sheets) {
+        TQORWorksheet* sheet = book.AddWorksheet(s.Name);
+        for (const TBookCell& c : s.Cells) {
+            if (const double* number = std::get_if<double>(&c.Value))
+                book.SetNumber(sheet, c.Col, c.Row, *number);
+            else
+                book.SetText(sheet, c.Col, c.Row, std::get<std::string>(c.Value));
+        }
+    }
+    book.SaveAs(file);
+}
+
+// The title-layout row of a wave: the month label, issues, circulation and sales.
+std::vector<TBookCell> MonthRow(int row, const std::string& label, double issues, double circulation, double sales)
+{
+    return {{1, row, label}, {2, row, issues}, {10, row, circulation}, {16, row, sales}};
+}
+
+class ZKDPTest : public ManagerSurveyTest {
+protected:
+    void SetUp() override
+    {
+        ManagerSurveyTest::SetUp();
+        SavedPrompt_ = SetUserPrompt(&Prompt);
+    }
+    void TearDown() override
+    {
+        Pane.reset();
+        SetUserPrompt(SavedPrompt_);
+        ManagerSurveyTest::TearDown();
+    }
+
+    // The press survey with distribution data over the waves.
+    void OpenAudit(int waves)
+    {
+        Open({"", true, true, waves});
+        ASSERT_NE(Survey->CirculationData(), nullptr);
+    }
+
+    // A record of the title and wave (index), with the weekday (-1: none) or region ("": none).
+    void Add(const char* title, int wave, int day, const char* region, int circulation, int issues, int sales)
+    {
+        auto elem = std::make_unique<TMURZKDPElem>();
+        elem->Title = Title(title);
+        elem->Wave = Wave(wave);
+        elem->Day = day >= 0 ? elem->Title->GetDays().FindDay(day) : nullptr;
+        elem->Region = *region ? GetSurveyPress(Survey.get())->PressRegions()->FindByID(region) : nullptr;
+        elem->Circulation = circulation;
+        elem->Issues = issues;
+        elem->Sales = sales;
+        Audit().Elems().AddNew(std::move(elem));
+    }
+
+    // Every record as "title/wave[/day|/region] circulation,issues,sales", in list order.
+    std::string Records() const
+    {
+        std::string text;
+        const TMURZKDPList& elems = Audit().Elems();
+        for (int i = 0; i < elems.Count(); ++i) {
+            const TMURZKDPElem* e = elems.Item(i);
+            text += e->Title->ID + "/" + e->Wave->ID;
+            if (e->Day)
+                text += "/d" + std::to_string(e->Day->Weekday);
+            if (e->Region)
+                text += "/" + e->Region->ID;
+            text += " " + std::to_string(e->Circulation) + "," + std::to_string(e->Issues) + "," +
+                    std::to_string(e->Sales) + ";";
+        }
+        return text;
+    }
+
+    // The page on the survey, its titles filled.
+    TMURZKDPDetailPane& ShowPage()
+    {
+        Pane = std::make_unique<TMURZKDPDetailPane>(nullptr, *Survey, Audit());
+        Pane->FormCreate();
+        Pane->PageActivated();
+        return *Pane;
+    }
+    void Choose(const char* caption)
+    {
+        const auto items = Pane->TitlesTreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << caption;
+        Pane->TitlesTreeView->setCurrentItem(items.front());
+    }
+    // The grid's texts, a row per line, cells joined by "|".
+    std::string GridText(int tab) const
+    {
+        std::string text;
+        const TMURGridCells& cells = Pane->Cells(tab);
+        for (int r = 0; r < cells.Rows(); ++r) {
+            for (int c = 0; c < cells.Cols(); ++c)
+                text += (c ? "|" : "") + cells.Cell(c, r).Text.toStdString();
+            text += "\n";
+        }
+        return text;
+    }
+    // Types the text into a cell as the editor hands it over.
+    void Type(int tab, int col, int row, const QString& text)
+    {
+        TMURGridCells& cells = Pane->Cells(tab);
+        ASSERT_TRUE(cells.flags(cells.index(row, col)) & Qt::ItemIsEditable) << col << "," << row;
+        cells.setData(cells.index(row, col), text, Qt::EditRole);
+    }
+
+    std::unique_ptr<TMURZKDPDetailPane> Pane;
+    TQORScriptedPrompt Prompt;
+    ScopedLanguage Language_{"enu"};
+
+private:
+    IQORUserPrompt* SavedPrompt_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ZKDPTest, TheImportReadsEachLayoutOnlyWhereItApplies)
+{
+    const struct {
+        const char* Name;
+        const char* Title;
+        int Waves;
+        std::vector<TBookSheet> Sheets;
+        const char* Records;
+    } cases[] = {
+        {"title layout, a month missing keeps the row", "a", 3,
+         {{" 2003 ", [] {
+               auto cells = MonthRow(4, "stycze\xc5\x84", 4, 1000, 800);
+               for (const auto& c : MonthRow(5, "mar zec", 2, -5, 700))
+                   cells.push_back(c);
+               return cells;
+           }()}},
+         "a/w1 1000,4,800;a/w3 0,2,700;"},
+        {"title layout on a title with weekdays", "b", 2, {{"2003", MonthRow(4, "stycze\xc5\x84", 4, 1000, 800)}}, ""},
+        {"a tenth wave has no month label", "a", 10,
+         {{"2003", [] {
+               std::vector<TBookCell> cells;
+               for (int w = 0; w < 10; ++w)
+                   for (const auto& c : MonthRow(4 + w, w < 9 ? MURZKDPMonthLabels[static_cast<std::size_t>(w)] : "pa\xc5\xba"
+                                                                                                                  "dziernik",
+                                                 w + 1, 10, 0))
+                       cells.push_back(c);
+               return cells;
+           }()}},
+         "a/w1 10,1,0;a/w2 10,2,0;a/w3 10,3,0;a/w4 10,4,0;a/w5 10,5,0;a/w6 10,6,0;a/w7 10,7,0;a/w8 10,8,0;"
+         "a/w9 10,9,0;"},
+        {"weekday layout", "b", 2,
+         {{"Wydania 2003",
+           {{9, 4, 1.0}, {10, 4, 100.0}, {16, 4, 90.0}, {9, 5, 7.0}, {9, 6, 2.0}, {10, 6, 200.0}, {9, 11, 3.0},
+            {16, 15, -1.0}}}},
+         "b/w1/d0 100,1,90;b/w1/d2 200,2,0;b/w1/d4 0,0,0;b/w2/d0 0,3,0;b/w2/d2 0,0,0;b/w2/d4 0,0,0;"},
+        {"weekday layout on a title without weekdays", "a", 2, {{"Wydania 2003", {{9, 4, 1.0}}}}, ""},
+        {"regional sales of the fifth wave", "a", 5,
+         {{"Geo V 2003", {{2, 2, 11.0}, {2, 3, 22.0}, {2, 4, -3.0}}}}, "a/w5/north 0,0,11;a/w5/south 0,0,22;a/w5/east 0,0,-3;"},
+        {"regional sales without a numeral", "a", 5, {{"Geo  2003", {{2, 2, 11.0}}}}, ""},
+        {"regional sales of a numeral beyond the waves", "a", 2, {{"Geo III 2003", {{2, 2, 11.0}}}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenAudit(c.Waves);
+        const std::string file = Path("book.xlsx");
+        WriteBook(file, c.Sheets);
+        TMURZKDPImport(*Survey, Audit(), *Title(c.Title)).ReadWorkbook(TQORWorkbookReader(file));
+        EXPECT_EQ(Records(), c.Records);
+        Survey.reset();
+    }
+}
+
+TEST_F(ZKDPTest, ACountThatIsNoNumberKeepsTheEarlierFiguresOfItsRecord)
+{
+    OpenAudit(2);
+    Add("a", 0, -1, "", 50, 5, 40);
+    Add("a", 1, -1, "", 60, 6, 30);
+    Add("a", 1, -1, "north", 70, 0, 20);
+    auto month = MonthRow(4, "stycze\xc5\x84", 4, 1000, 800);
+    for (const auto& c : MonthRow(5, "luty", 9, 9, 9))
+        month.push_back(c);
+    month[2].Value = std::string("n/a"); // the circulation of January
+    WriteBook(Path("book.xlsx"), {{"2003", month}, {"Geo II 2003", {{2, 2, 15.0}, {2, 3, std::string("x")}}}});
+    TMURZKDPImport(*Survey, Audit(), *Title("a")).ReadWorkbook(TQORWorkbookReader(Path("book.xlsx")));
+    // North (read before the bad cell) is replaced, keeping its circulation; the rest stays.
+    EXPECT_EQ(Records(), "a/w1 50,5,40;a/w2 60,6,30;a/w2/north 70,0,15;");
+}
+
+TEST_F(ZKDPTest, TheGridsShowCountsTotalsAndMeansByLayout)
+{
+    OpenAudit(2);
+    Add("a", 0, -1, "", 1000, 4, 0);
+    Add("a", 1, -1, "", 2000, 1, 0);
+    Add("a", 0, -1, "north", 0, 0, 100);
+    Add("a", 1, -1, "north", 0, 0, 1500);
+    Add("a", 0, -1, "east", 0, 0, 50);
+    Add("b", 0, 0, "", 300, 2, 0);
+    Add("b", 1, 0, "", 500, 0, 0);
+    Add("b", 0, 4, "", 100, 1, 0);
+    ShowPage();
+    const struct {
+        const char* Title;
+        int Tab;
+        const char* Text;
+    } cases[] = {
+        {"Title A", 0, "|Mean|W1|W2\nTotal|3|4|1\n"},
+        {"Title A", 1, "|Mean|W1|W2\nTotal|1,200|1,000|2,000\n"},
+        {"Title A", 2,
+         "|Mean|W1|W2\nRegions|||\nTotal||150|1,500\nNorth|380|100|1,500\nSouth|--||\nEast|50|50|\n"},
+        {"Title B", 0, "|Mean|W1|W2\nDays|||\nTotal||3|0\nMonday|2|2|\nWednesday|--||\nFriday|1|1|\n"},
+        {"Title B", 1, "|Mean|W1|W2\nDays|||\nTotal||400|500\nMonday|367|300|500\nWednesday|--||\nFriday|100|100|\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Title) + " " + std::to_string(c.Tab));
+        Choose(c.Title);
+        Pane->InfoPageControl->setCurrentIndex(c.Tab);
+        EXPECT_EQ(GridText(c.Tab), c.Text);
+    }
+}
+
+TEST_F(ZKDPTest, TypedCountsReplaceTheRecordsCountAndZeroRemovesAnEmptyRecord)
+{
+    OpenAudit(2);
+    Add("a", 0, -1, "", 1000, 4, 0);
+    ShowPage();
+    Choose("Title A");
+    Pane->InfoPageControl->setCurrentIndex(1);
+    TFormatSettings spaced = GetLangManager().FormatSettings();
+    const TFormatSettings saved = spaced;
+    spaced.ThousandSeparator = ' ';
+    GetLangManager().SetFormatSettings(spaced);
+    const struct {
+        QString Typed;
+        int Col;
+        const char* Cell;
+        const char* Records;
+    } steps[] = {
+        {" 1 234 ", 2, "1 234", "a/w1 1234,4,0;"},
+        {"abc", 2, "1 234", "a/w1 1234,4,0;"},
+        {"-7", 2, "", "a/w1 0,4,0;"},
+        {"12", 3, "12", "a/w1 0,4,0;a/w2 12,0,0;"},
+        {"", 3, "", "a/w1 0,4,0;"},
+        {"0", 3, "", "a/w1 0,4,0;"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Typed.toStdString());
+        Audit().Modified = false;
+        Type(1, s.Col, 1, s.Typed);
+        EXPECT_EQ(Pane->Cells(1).Cell(s.Col, 1).Text.toStdString(), s.Cell);
+        EXPECT_EQ(Records(), s.Records);
+        EXPECT_TRUE(Audit().Modified);
+    }
+    GetLangManager().SetFormatSettings(saved);
+    // The mean follows the edits: nothing is left to average.
+    EXPECT_EQ(Pane->Cells(1).Cell(1, 1).Text, "--");
+}
+
+TEST_F(ZKDPTest, TheEditorGetsTheCountWithoutSeparatorsAndDeleteOpensItEmpty)
+{
+    OpenAudit(2);
+    Add("a", 0, -1, "", 1234567, 4, 0);
+    ShowPage();
+    Choose("Title A");
+    Pane->InfoPageControl->setCurrentIndex(1);
+    TMURGridCells& cells = Pane->Cells(1);
+    EXPECT_EQ(cells.Cell(2, 1).Text, "1,234,567");
+    EXPECT_EQ(cells.data(cells.index(1, 2), Qt::EditRole).toString(), "1234567");
+    // Captions, the mean and the header are never edited.
+    for (const auto& [col, row] : {std::pair{0, 1}, {1, 1}, {2, 0}})
+        EXPECT_FALSE(cells.flags(cells.index(row, col)) & Qt::ItemIsEditable) << col << "," << row;
+    TQORGrid* grid = Pane->Grid(1);
+    Pane->resize(600, 400);
+    Pane->show();
+    grid->setFocus();
+    EXPECT_EQ(grid->currentIndex(), cells.index(1, 2));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &del);
+    ASSERT_TRUE(grid->IsEditing());
+    auto* editor = grid->CellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->property("text").toString(), "");
+}
+
+TEST_F(ZKDPTest, ThePageShowsTheWorkbookTabOnlyForTitlesWithAWorkbookAndShowAsksFirst)
+{
+    OpenAudit(2);
+    ShowPage();
+    Choose("Weekly");
+    EXPECT_FALSE(Pane->InfoPageControl->isVisibleTo(Pane.get()));
+    Choose("Title C");
+    EXPECT_TRUE(Pane->InfoPageControl->isVisibleTo(Pane.get()));
+    EXPECT_FALSE(Pane->InfoPageControl->isTabVisible(3));
+    Choose("Title A");
+    EXPECT_TRUE(Pane->InfoPageControl->isTabVisible(3));
+    EXPECT_EQ(Pane->FileLabel->text(), "a.xlsx - file not found");
+    EXPECT_FALSE(Pane->ExcelRunButton->isEnabled());
+    EXPECT_FALSE(Pane->ExcelImportAllButton->isVisibleTo(Pane.get()));
+
+    WriteBook(Path("a.xlsx"), {{"2003", {}}});
+    Pane->RefreshPage();
+    EXPECT_EQ(Pane->FileLabel->text(), "a.xlsx");
+    EXPECT_TRUE(Pane->ExcelRunButton->isEnabled());
+    Prompt.Answer(QORIdYes, "a.xlsx");
+    Pane->ExcelRunButton->click();
+    EXPECT_EQ(Opened, std::vector<std::string>{std::filesystem::canonical(Path("a.xlsx")).string()});
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+}
+
+TEST_F(ZKDPTest, TheImportButtonAsksWhetherToClearOrToImport)
+{
+    OpenAudit(2);
+    // February's row where January's is looked for: January is skipped, February read.
+    WriteBook(Path("a.xlsx"), {{"2003", MonthRow(4, "luty", 2, 200, 20)}, {"Geo I 2003", {{2, 2, 7.0}}}});
+    ShowPage();
+    Choose("Title A");
+    const struct {
+        const char* Name;
+        bool Earlier;
+        int Answer;
+        const char* Records;
+    } cases[] = {
+        {"no figures, No", false, QORIdNo, ""},
+        {"no figures, Yes", false, QORIdYes, "a/w2 200,2,20;a/w1/north 0,0,7;a/w1/south 0,0,0;a/w1/east 0,0,0;"},
+        {"figures, Cancel", true, QORIdCancel, "a/w1 100,1,0;a/w2 300,3,0;"},
+        {"figures, No", true, QORIdNo,
+         "a/w1 100,1,0;a/w2 200,2,20;a/w1/north 0,0,7;a/w1/south 0,0,0;a/w1/east 0,0,0;"},
+        {"figures, Yes", true, QORIdYes, "a/w2 200,2,20;a/w1/north 0,0,7;a/w1/south 0,0,0;a/w1/east 0,0,0;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Audit().Elems().Clear();
+        if (c.Earlier) {
+            Add("a", 0, -1, "", 100, 1, 0);
+            Add("a", 1, -1, "", 300, 3, 0);
+        }
+        Prompt.Answer(c.Answer, c.Earlier ? "Clear existing ZKDP data for this title before import?"
+                                          : "Import ZKDP data for this title?");
+        Pane->ExcelImportButton->click();
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(Records(), c.Records);
+    }
+}
+
+TEST_F(ZKDPTest, AnEditedCountIsSavedWhenTheSurveyCloses)
+{
+    OpenAudit(2);
+    Survey->GlobalZKDPFile = Path("audit.wqt");
+    std::ofstream(Survey->GlobalZKDPFile).flush();
+    ShowPage();
+    Choose("Title B");
+    Pane->InfoPageControl->setCurrentIndex(2);
+    Type(2, 3, 5, "4321"); // Friday of the second wave
+    Prompt.Answer(QORIdYes);
+    EXPECT_TRUE(Survey->CloseQuery());
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_FALSE(Audit().Modified);
+
+    TMURZKDP saved(Survey.get());
+    ASSERT_TRUE(LoadGlobalDefinition(Survey.get(), Survey->GlobalZKDPFile, saved));
+    ASSERT_EQ(saved.Elems().Count(), 1);
+    const TMURZKDPElem* e = saved.Elems().Item(0);
+    EXPECT_EQ(e->Title, Title("b"));
+    EXPECT_EQ(e->Wave, Wave(1));
+    ASSERT_NE(e->Day, nullptr);
+    EXPECT_EQ(e->Day->Weekday, 4);
+    EXPECT_EQ(e->Sales, 4321);
+}
+
+TEST_F(ZKDPTest, ImportingEveryTitleListsTheTitlesSoldInSomeRegionsOnly)
+{
+    OpenAudit(2);
+    // a sells in the north only, b everywhere; c names no workbook.
+    WriteBook(Path("a.xlsx"), {{"Geo II 2003", {{2, 2, 5.0}}}});
+    WriteBook(Path("b.xlsx"), {{"Geo II 2003", {{2, 2, 1.0}, {2, 3, 2.0}, {2, 4, 3.0}}}});
+    std::ofstream(Path("Regions.txt")) << "old";
+    ShowPage();
+    Pane->ExcelImportAllButtonClick();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    std::ifstream in(Path("Regions.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "/* a */ regions = north;\r\n");
+    EXPECT_EQ(Records(), "a/w2/north 0,0,5;a/w2/south 0,0,0;a/w2/east 0,0,0;"
+                         "b/w2/north 0,0,1;b/w2/south 0,0,2;b/w2/east 0,0,3;");
+}
+
+TEST_F(ZKDPTest, AWorkbookThatCannotBeReadShowsTheErrorAndClearsNothing)
+{
+    OpenAudit(2);
+    std::ofstream(Path("a.xlsx")) << "no workbook";
+    Add("a", 0, -1, "", 100, 1, 0);
+    ShowPage();
+    Choose("Title A");
+    Prompt.Answer(QORIdYes, "Clear existing ZKDP data").Answer(QORIdOK);
+    Pane->ExcelImportButton->click();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(Records(), "a/w1 100,1,0;");
+}
