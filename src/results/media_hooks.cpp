@@ -147,3 +147,10 @@ const double* CellWeights(const TMURRes& cell, std::size_t n, std::vector<double
     ones.assign(n, 1.0);
     return ones.data();
 }
+
+std::function<void()> CellStopCheck(const TMURRes& cell)
+{
+    if (cell.Manager)
+        return cell.Manager->StopCheck();
+    return {};
+}

@@ -16,6 +16,7 @@
 #include "results/res_cell.h"
 
 #include <cstdint>
+#include <functional>
 
 enum class TMURMedium : std::uint8_t { TV, Radio, Press };
 
@@ -97,6 +98,10 @@ bool ApplyStationsFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits&
             last = filter(cell, *stations, flags);
     return last;
 }
+
+// What a media pass over the cell's records runs between its blocks: the Esc check of the
+// cell's manager; nothing without one.
+std::function<void()> CellStopCheck(const TMURRes& cell);
 
 // The weights of the cell's n records: the manager's when they are of these records, else
 // all 1 (kept in ones).

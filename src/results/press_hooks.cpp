@@ -446,7 +446,7 @@ bool TMURPressHooks::ComputePressMeans(TMURRes& cell, TMURCellRecords& records)
     TMURContactSums sums;
     const TMURPressPassResult result =
         ComputePressMeanSums(*cell.Survey(), *e.Titles, *e.Ind->Selection(), e.PlanPar(), flags.ToBytes(),
-                             cell.Manager->Weights(), sums);
+                             cell.Manager->Weights(), sums, cell.Manager->StopCheck());
     if (result != TMURPressPassResult::Applied) {
         cell.NotComputable = true;
         return true;

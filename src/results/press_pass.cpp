@@ -3,6 +3,7 @@
 #include "datakit/responses.h"
 #include "datakit/survey.h"
 #include "datakit/undefined_values.h"
+#include "results/res_blocks.h"
 
 #include <cmath>
 
@@ -114,7 +115,8 @@ TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressT
                                          const TMURSubElemPressInd& selection,
                                          const TMURSubParInserts* plan,
                                          const std::vector<std::uint8_t>& flags,
-                                         const double* weights, TMURContactSums& sums)
+                                         const double* weights, TMURContactSums& sums,
+                                         const std::function<void()>& stop)
 {
     sums = TMURContactSums();
     const TMUZPressInd* ind = selection.Ind;
@@ -155,23 +157,32 @@ TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressT
             }
         }
     });
-    for (std::size_t r = 0; r < n; ++r) {
-        if (!flags[r])
-            continue;
-        const double w = weights ? weights[r] : 1.0;
-        if (sum[r] == MUZMissingValue) {
-            sums.RemovedN += 1;
-            sums.RemovedW += w;
-        } else if (grp) {
-            sums.N += 1;
-            sums.NW += w;
-            sums.Value += sum[r] * w;
-        } else if (count[r] > 0) {
-            sums.N += 1;
-            sums.NW += w;
-            sums.Value += sum[r] / count[r] * w;
-        }
-    }
+    TMURBlockSums total;
+    MURSumRange(
+        n, total,
+        [&](TMURBlockSums& part, std::size_t r) {
+            if (!flags[r])
+                return;
+            const double w = weights ? weights[r] : 1.0;
+            if (sum[r] == MUZMissingValue) {
+                part.RemovedN += 1;
+                part.RemovedW += w;
+            } else if (grp) {
+                part.N += 1;
+                part.W += w;
+                part.Value += sum[r] * w;
+            } else if (count[r] > 0) {
+                part.N += 1;
+                part.W += w;
+                part.Value += sum[r] / count[r] * w;
+            }
+        },
+        AddBlockSums, stop);
+    sums.N = total.N;
+    sums.NW = total.W;
+    sums.Value = total.Value;
+    sums.RemovedN = total.RemovedN;
+    sums.RemovedW = total.RemovedW;
     if (sums.NW < 1e-8) {
         sums.N = sums.NW = 0;
         sums.NotComputable = true;

@@ -6,6 +6,7 @@
 #include "results/press_elems.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TMUBSurvey;
@@ -28,9 +29,12 @@ TMURPressPassResult ApplyPressTitlesFilter(TMUBSurvey& survey, const TMURResPres
 
 // The sums of the means pass of a mean-type indicator over the selected records: per record
 // the insertion-weighted sum and count over the title-days; a record with a value outside the
-// indicator's codes is removed. weights: one per record (null: every record weighs 1).
+// indicator's codes is removed. weights: one per record (null: every record weighs 1). The
+// weights are added up in the fixed blocks of a pass (results/res_blocks.h); stop runs between
+// them.
 TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressTitles& titles,
                                          const TMURSubElemPressInd& selection,
                                          const TMURSubParInserts* plan,
                                          const std::vector<std::uint8_t>& flags,
-                                         const double* weights, TMURContactSums& sums);
+                                         const double* weights, TMURContactSums& sums,
+                                         const std::function<void()>& stop = {});

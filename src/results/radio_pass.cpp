@@ -7,10 +7,12 @@
 #include "parameters/radio_pars.h"
 #include "results/radio_elems.h"
 #include "results/media_hooks.h"
+#include "results/res_blocks.h"
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -374,36 +376,46 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
                                          });
         }
         const TDynByteArr& lq = caches.QuarterSum();
+        const std::function<void()> stop = CellStopCheck(cell);
+        TMURBlockSums sums;
         if (share) {
-            double removedCount = 0, removedWeight = 0;
-            for (std::size_t k = 0; k < selected.WordCount(); ++k)
-                ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
+            // N and W count the listened quarter-hours of the records.
+            MURSumRecords(
+                selected, sums,
+                [&](TMURBlockSums& part, std::size_t r) {
                     const double l = r < lq.size() ? lq[r] : 0;
-                    cellN += l;
-                    cellW += l * w[r];
+                    part.N += l;
+                    part.W += l * w[r];
                     if (!touched.Test(r))
                         return;
                     if (l > 0 && s[r] != MUZMissingValue)
-                        value += s[r] * w[r];
+                        part.Value += s[r] * w[r];
                     else {
-                        removedCount += l;
-                        removedWeight += l * w[r];
+                        part.RemovedN += l;
+                        part.RemovedW += l * w[r];
                     }
-                });
-            removedN = removedCount;
-            removedW = removedWeight;
-            cellN -= removedCount;
-            cellW -= removedWeight;
+                },
+                AddBlockSums, stop);
+            value = sums.Value;
+            removedN = sums.RemovedN;
+            removedW = sums.RemovedW;
+            cellN = sums.N - sums.RemovedN;
+            cellW = sums.W - sums.RemovedW;
         } else {
-            for (std::size_t k = 0; k < touched.WordCount(); ++k)
-                ForEachBit(touched.Words()[k], k, [&](std::size_t r) {
+            MURSumRecords(
+                touched, sums,
+                [&](TMURBlockSums& part, std::size_t r) {
                     const double l = r < lq.size() ? lq[r] : 0;
                     if (l > 0 && s[r] > 0) {
-                        cellN += 1;
-                        cellW += w[r];
-                        value += w[r] * s[r] * 15;
+                        part.N += 1;
+                        part.W += w[r];
+                        part.Value += w[r] * s[r] * 15;
                     }
-                });
+                },
+                AddBlockSums, stop);
+            value = sums.Value;
+            cellN = sums.N;
+            cellW = sums.W;
         }
     } else if (avgQ) {
         const int quarterCount = caches.QuarterCount();
@@ -412,12 +424,17 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
             cell.NotComputable = true;
             return true;
         }
-        for (std::size_t k = 0; k < selected.WordCount(); ++k)
-            ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
-                cellN += 1;
-                cellW += w[r];
-            });
-        double removedCount = 0, removedWeight = 0;
+        const std::function<void()> stop = CellStopCheck(cell);
+        TMURBlockSums base;
+        MURSumRecords(
+            selected, base,
+            [&](TMURBlockSums& part, std::size_t r) {
+                part.N += 1;
+                part.W += w[r];
+            },
+            AddBlockSums, stop);
+        // Each station's sums over its records, added up in the order of the stations.
+        TMURBlockSums all;
         std::vector<int> c(n, 0);
         for (const TMUZRadioStation* station : stations.Stations) {
             if (!station)
@@ -435,20 +452,25 @@ bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removed
                                                      ++c[r];
                                              }
                                          });
-            for (std::size_t k = 0; k < touched.WordCount(); ++k)
-                ForEachBit(touched.Words()[k], k, [&](std::size_t r) {
+            TMURBlockSums sums;
+            MURSumRecords(
+                touched, sums,
+                [&](TMURBlockSums& part, std::size_t r) {
                     if (c[r] < 0) {
-                        removedCount += 1;
-                        removedWeight += w[r];
+                        part.RemovedN += 1;
+                        part.RemovedW += w[r];
                     } else {
-                        value += c[r] * w[r] / quarterCount;
+                        part.Value += c[r] * w[r] / quarterCount;
                     }
-                });
+                },
+                AddBlockSums, stop);
+            AddBlockSums(all, sums);
         }
-        removedN = removedCount;
-        removedW = removedWeight;
-        cellN -= removedCount;
-        cellW -= removedWeight;
+        value = all.Value;
+        removedN = all.RemovedN;
+        removedW = all.RemovedW;
+        cellN = base.N - all.RemovedN;
+        cellW = base.W - all.RemovedW;
     } else {
         // The other kinds have nothing to add up: the cell stays without a base.
         return true;

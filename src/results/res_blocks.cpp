@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,7 @@ int ThreadsOfEnvironment()
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+#if !defined(__SANITIZE_THREAD__)
 // One arena per thread count, made on first use and kept: making one per pass would cost
 // more than a small pass.
 tbb::task_arena& ArenaOf(int threads)
@@ -40,6 +43,7 @@ tbb::task_arena& ArenaOf(int threads)
         arena = std::make_unique<tbb::task_arena>(threads);
     return *arena;
 }
+#endif
 
 } // namespace
 
@@ -66,6 +70,33 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
         }
         return;
     }
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot see the synchronisation inside the oneTBB library, which is not
+    // built with it: a ThreadSanitizer build runs each round's blocks on threads of the
+    // standard library instead, with the same blocks, rounds and stops.
+    for (std::size_t first = 0; first < blocks; first += threads) {
+        if (stop && first > 0)
+            stop();
+        const std::size_t last = std::min(blocks, first + threads);
+        std::vector<std::exception_ptr> errors(last - first);
+        const auto run = [&](std::size_t block) {
+            try {
+                body(block);
+            } catch (...) {
+                errors[block - first] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t block = first + 1; block < last; ++block)
+                workers.emplace_back(run, block);
+            run(first);
+        }
+        for (const std::exception_ptr& error : errors)
+            if (error)
+                std::rethrow_exception(error);
+    }
+#else
     tbb::task_arena& arena = ArenaOf(static_cast<int>(threads));
     for (std::size_t first = 0; first < blocks; first += threads) {
         if (stop && first > 0)
@@ -81,4 +112,5 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
                               tbb::simple_partitioner());
         });
     }
+#endif
 }

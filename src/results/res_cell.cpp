@@ -198,6 +198,8 @@ struct TMURWorkState {
     double RemovedN = 0;
     double RemovedW = 0;
     std::vector<TMURResElem*> Context; // the grid filter's context while narrowing by lines
+    // The manager is preparing a table: the computation only notes the sums it will ask for.
+    bool Collect = false;
 
     // Back to the state of a new computation; the lists keep their capacity. Every field
     // above is set here.
@@ -226,7 +228,39 @@ struct TMURWorkState {
         RemovedN = 0;
         RemovedW = 0;
         Context.clear();
+        Collect = false;
     }
+
+    // Takes over a state that owns no bitsets (a kept plan).
+    void CopyFrom(const TMURWorkState& other)
+    {
+        Manager = other.Manager;
+        Recset = other.Recset;
+        Excl = other.Excl;
+        for (int b = 0; b < 2; ++b)
+            Buffers[b] = other.Buffers[b];
+        Missing = other.Missing;
+        Cell = other.Cell;
+        CellMissing = other.CellMissing;
+        CellFactors = other.CellFactors;
+        RowKept = other.RowKept;
+        ColKept = other.ColKept;
+        Owned.clear();
+        Cacheable = other.Cacheable;
+        HasBaseCopy = false;
+        BaseCopy = TMURBits();
+        Removed = other.Removed;
+        SummaryElem = other.SummaryElem;
+        SummaryUndefined = other.SummaryUndefined;
+        RowHadMissing = other.RowHadMissing;
+        ColHadMissing = other.ColHadMissing;
+        RemovedN = other.RemovedN;
+        RemovedW = other.RemovedW;
+        Context.clear();
+        Collect = false;
+    }
+    // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
+    bool Keepable() const { return Owned.empty() && !HasBaseCopy && Cacheable; }
 
     TMURBits MissingUnion() const
     {
@@ -271,6 +305,55 @@ struct TMURCellRoles {
     TMURResElem* ColMargins = nullptr;
     bool MediaElems = false;
 };
+
+// A cell's computation up to its record pass, kept by the manager while it prepares a table:
+// the work state, the cell's figures as they stood then, and what it is valid for.
+struct TMURCellPlan {
+    TMURWorkState Work;
+    int LayerBuild = 0;
+    std::shared_ptr<const TMURCellRoles> Roles;
+    double Value = 0, Variance = 0, N = 0, NW = 0;
+    bool NotComputable = false, NotApplicable = false, NotDefined = false, Partial = false;
+};
+
+namespace {
+
+// Work states of finished computations are kept per thread for their lists' capacity: a
+// table computes thousands of cells.
+class TWorkLease {
+public:
+    TWorkLease()
+    {
+        if (Spare().empty())
+            State_ = std::make_unique<TMURWorkState>();
+        else {
+            State_ = std::move(Spare().back());
+            Spare().pop_back();
+        }
+    }
+    ~TWorkLease()
+    {
+        State_->Reset(nullptr, -1);
+        try {
+            Spare().push_back(std::move(State_));
+        } catch (...) {
+            // Not kept: the next computation makes a new one.
+        }
+    }
+    TWorkLease(const TWorkLease&) = delete;
+    TWorkLease& operator=(const TWorkLease&) = delete;
+    TMURWorkState& operator*() const { return *State_; }
+
+private:
+    static std::vector<std::unique_ptr<TMURWorkState>>& Spare()
+    {
+        thread_local std::vector<std::unique_ptr<TMURWorkState>> spare;
+        return spare;
+    }
+    std::unique_ptr<TMURWorkState> State_;
+};
+
+} // namespace
 
 // ---- media hooks ----
 
@@ -670,8 +753,53 @@ void TMURRes::StartCompute(TMURResManager* manager)
     NotApplicable = false;
 }
 
+bool TMURRes::ResumePlan(TMURResManager& manager)
+{
+    const std::shared_ptr<void> kept = manager.TakeCellPlan(this);
+    if (!kept)
+        return false;
+    const auto& plan = *static_cast<const TMURCellPlan*>(kept.get());
+    // The plan holds while the cell's elements and the manager's layer base are those it was
+    // made for.
+    if (&Roles() != plan.Roles.get() || !IsMediaFree() || manager.LayerDirty ||
+        manager.LayerBuildCount() != plan.LayerBuild)
+        return false;
+    MediaFree_ = 1;
+    struct TMediaGuard {
+        std::int8_t& Free;
+        ~TMediaGuard() { Free = -1; }
+    } media{MediaFree_};
+    StartCompute(&manager);
+    const TMURCellRoles& roles = Roles();
+    RowMargins_ = roles.RowMargins;
+    ColMargins_ = roles.ColMargins;
+    struct TFinishGuard {
+        TMURRes* Cell;
+        ~TFinishGuard() { Cell->Finish(); }
+    } guard{this};
+    LayerN = manager.LayerN[static_cast<std::size_t>(RecsetIndex_)];
+    LayerW = manager.LayerW[static_cast<std::size_t>(RecsetIndex_)];
+    Value = plan.Value;
+    Variance = plan.Variance;
+    N = plan.N;
+    NW = plan.NW;
+    NotComputable = plan.NotComputable;
+    NotApplicable = plan.NotApplicable;
+    NotDefined = plan.NotDefined;
+    Partial = plan.Partial;
+    const TWorkLease lease;
+    TMURWorkState& work = *lease;
+    work.CopyFrom(plan.Work);
+    RecordPass(work);
+    return true;
+}
+
 void TMURRes::Compute(TMURResManager* manager)
 {
+    // A cell that the manager's preparation of the table took up to its record pass goes on
+    // from there.
+    if (manager && !manager->Collecting() && ResumePlan(*manager))
+        return;
     MediaFree_ = IsMediaFree() ? 1 : 0; // unset outside a computation: found afresh here
     struct TMediaGuard {
         std::int8_t& Free;
@@ -717,35 +845,35 @@ void TMURRes::Compute(TMURResManager* manager)
     if (hooks.ComputeOptLimitItem(*this) || hooks.ComputePressInsertIndicator(*this) ||
         hooks.ComputePressAuditIndicator(*this) || !manager)
         return;
+    // A table's preparation notes the sums of cells without media; a medium's cell does its
+    // work once, when it is computed.
+    const bool collect = manager->Collecting();
+    if (collect && !IsMediaFree())
+        return;
     if (hooks.NeedsPressDistribution(*this))
         hooks.PreparePressProbabilities(*manager, *this);
 
-    // Work states of finished computations are kept per thread for their lists' capacity:
-    // a table computes thousands of cells.
-    thread_local std::vector<std::unique_ptr<TMURWorkState>> spare;
-    std::unique_ptr<TMURWorkState> state;
-    if (spare.empty())
-        state = std::make_unique<TMURWorkState>();
-    else {
-        state = std::move(spare.back());
-        spare.pop_back();
-    }
-    struct TWorkLease {
-        std::unique_ptr<TMURWorkState> State;
-        ~TWorkLease()
-        {
-            State->Reset(nullptr, -1);
-            try {
-                spare.push_back(std::move(State));
-            } catch (...) {
-                // Not kept: the next computation makes a new one.
-            }
-        }
-    } lease{std::move(state)};
-    TMURWorkState& work = *lease.State;
+    const TWorkLease lease;
+    TMURWorkState& work = *lease;
     work.Reset(manager, RecsetIndex_);
     work.Excl = ExcludesMissing();
     PrepareBases(work);
+    if (collect && work.Keepable()) {
+        auto plan = std::make_shared<TMURCellPlan>();
+        plan->Work.CopyFrom(work);
+        plan->LayerBuild = manager->LayerBuildCount();
+        plan->Roles = Roles_;
+        plan->Value = Value;
+        plan->Variance = Variance;
+        plan->N = N;
+        plan->NW = NW;
+        plan->NotComputable = NotComputable;
+        plan->NotApplicable = NotApplicable;
+        plan->NotDefined = NotDefined;
+        plan->Partial = Partial;
+        manager->KeepCellPlan(this, std::move(plan));
+    }
+    work.Collect = collect;
     RecordPass(work);
 }
 
@@ -867,6 +995,9 @@ void TMURRes::RecordPass(TMURWorkState& work)
         ApplyGridFilter(cell, missing, work.Removed, work.Recset, Elems_, noMargins,
                         work.HasBaseCopy ? &work.BaseCopy : nullptr);
     }
+    // Sums over records that change are not noted: they are added up when asked for.
+    if (work.Collect && !work.Cacheable)
+        return;
 
     // Row base and column base without the missing records. Bases of elements that do not
     // change during the run are kept by the manager, so that the cell is their intersection.
@@ -911,6 +1042,14 @@ void TMURRes::RecordPass(TMURWorkState& work)
         work.CellMissing = work.Missing;
     }
 
+    if (work.Collect) {
+        // The sums of the cell and of the layer the statistics below ask for.
+        if (Stat && !Is(Stat, TMUZStatSummary::Class())) {
+            manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept);
+            manager.Sum({&manager.LayerFlags()}, work.Missing, true);
+        }
+        return;
+    }
     if (!Stat) {
         if (BaseOpt == 0 && noMargins) {
             Value = MUZUndefinedValue;

@@ -306,6 +306,8 @@ protected:
 private:
     void AddElem(std::unique_ptr<TMURResElem> ref, int where);
     void StartCompute(TMURResManager* manager);
+    // Goes on with the plan the manager kept for the cell; false when it kept none that holds.
+    bool ResumePlan(TMURResManager& manager);
     // The row base and column base narrowed by the lines, before the record pass.
     void PrepareBases(TMURWorkState& work);
     void NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,

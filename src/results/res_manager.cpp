@@ -83,6 +83,7 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
         Pending_.clear();
         PendingIndex_.clear();
     }
+    CellPlans_.clear();
     if (hooks.GetRadioDays(cell, days))
         RadioDays = days;
 
@@ -435,9 +436,27 @@ void TMURResManager::SumPending()
     PendingIndex_.clear();
 }
 
+void TMURResManager::KeepCellPlan(const TMURRes* cell, std::shared_ptr<void> plan)
+{
+    CellPlans_[cell] = std::move(plan);
+}
+
+std::shared_ptr<void> TMURResManager::TakeCellPlan(const TMURRes* cell)
+{
+    if (CellPlans_.empty())
+        return nullptr;
+    const auto it = CellPlans_.find(cell);
+    if (it == CellPlans_.end())
+        return nullptr;
+    std::shared_ptr<void> plan = std::move(it->second);
+    CellPlans_.erase(it);
+    return plan;
+}
+
 void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
 {
     Collecting_ = true;
+    CellPlans_.clear();
     for (TMURRes* cell : cells) {
         if (!Collecting_)
             break;
@@ -447,6 +466,7 @@ void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
             Collecting_ = false;
             Pending_.clear();
             PendingIndex_.clear();
+            CellPlans_.clear();
             throw;
         } catch (...) {
             // The cell's own computation raises it again.
@@ -458,6 +478,7 @@ void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
     } catch (...) {
         Pending_.clear();
         PendingIndex_.clear();
+        CellPlans_.clear();
         throw;
     }
 }

@@ -118,6 +118,12 @@ public:
     // others over their bitsets in blocks that stay in the processor's cache. The cells' values
     // are not kept: a table's calculation calls this with all its cells, then computes each.
     void PrepareCells(const std::vector<TMURRes*>& cells);
+    // Whether PrepareCells is noting the sums of its cells.
+    bool Collecting() const { return Collecting_; }
+    // A cell's computation as far as PrepareCells took it, kept so that the cell's own
+    // computation goes on from there (TMURRes::Compute); taken once, null when none is kept.
+    void KeepCellPlan(const TMURRes* cell, std::shared_ptr<void> plan);
+    std::shared_ptr<void> TakeCellPlan(const TMURRes* cell);
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
 
@@ -201,4 +207,5 @@ private:
         Kept_;
     std::unordered_map<std::vector<const void*>, std::unique_ptr<TMURBits>, TKeyHash> Unions_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> MediaCaches_;
+    std::unordered_map<const TMURRes*, std::shared_ptr<void>> CellPlans_;
 };

@@ -8,6 +8,7 @@
 #include "framework/delphi.h"
 #include "parameters/tv_pars.h"
 #include "results/media_hooks.h"
+#include "results/res_blocks.h"
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 #include "results/tv_elems.h"
@@ -178,18 +179,22 @@ bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMU
     if (!viewing.Load(cell, n))
         return true;
     const double* w = viewing.Weights;
-    for (std::size_t k = 0; k < flags.WordCount(); ++k)
-        ForEachBit(flags.Words()[k], k, [&](std::size_t r) {
-            cell.N += 1;
-            cell.NW += w[r];
-            flags.Reset(r);
+    // Each block clears the bits of its own records only.
+    TMURBlockSums base;
+    MURSumRecords(
+        flags, base,
+        [&](TMURBlockSums& part, std::size_t r) {
+            part.N += 1;
+            part.W += w[r];
             const TMUBCaseRange range = (*viewing.Ranges)[r];
             for (std::int32_t i = range.First; i <= range.Last; ++i)
-                if (PassesDayAndQuarter(elems, viewing, i) && PassesStation(stations, viewing, i)) {
-                    flags.Set(r);
-                    break;
-                }
-        });
+                if (PassesDayAndQuarter(elems, viewing, i) && PassesStation(stations, viewing, i))
+                    return;
+            flags.Reset(r);
+        },
+        AddBlockSums, CellStopCheck(cell));
+    cell.N = base.N;
+    cell.NW = base.W;
     return true;
 }
 
@@ -244,11 +249,13 @@ bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, 
         return true;
     const double* w = viewing.Weights;
     double value = 0, cellN = 0, cellW = 0;
+    TMURBlockSums sums;
     if (amr || atv) {
-        for (std::size_t k = 0; k < selected.WordCount(); ++k)
-            ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
-                cellN += 1;
-                cellW += w[r];
+        MURSumRecords(
+            selected, sums,
+            [&](TMURBlockSums& part, std::size_t r) {
+                part.N += 1;
+                part.W += w[r];
                 const TMUBCaseRange range = (*viewing.Ranges)[r];
                 for (std::int32_t i = range.First; i <= range.Last; ++i) {
                     if (!PassesDayAndQuarter(elems, viewing, i) || !PassesStation(stations, viewing, i))
@@ -256,13 +263,18 @@ bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, 
                     const double minutes = TViewing::At(viewing.Minutes, i);
                     if (!IsDefinedValue(minutes) || std::isnan(minutes))
                         continue;
-                    value += (amr ? minutes / 15.0 / q / d : minutes / d / 24.0) * w[r];
+                    part.Value += (amr ? minutes / 15.0 / q / d : minutes / d / 24.0) * w[r];
                 }
-            });
+            },
+            AddBlockSums, CellStopCheck(cell));
+        value = sums.Value;
+        cellN = sums.N;
+        cellW = sums.W;
     } else if (shr) {
-        double total = 0, stationTotal = 0, removedCount = 0, removedWeight = 0;
-        for (std::size_t k = 0; k < selected.WordCount(); ++k)
-            ForEachBit(selected.Words()[k], k, [&](std::size_t r) {
+        // Value: the minutes of all stations; Other: those of the cell's stations.
+        MURSumRecords(
+            selected, sums,
+            [&](TMURBlockSums& part, std::size_t r) {
                 bool any = false;
                 const TMUBCaseRange range = (*viewing.Ranges)[r];
                 for (std::int32_t i = range.First; i <= range.Last; ++i) {
@@ -272,22 +284,25 @@ bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, 
                     const double minutes = TViewing::At(viewing.Minutes, i);
                     if (!IsDefinedValue(minutes) || std::isnan(minutes))
                         continue;
-                    total += minutes;
+                    part.Value += minutes;
                     if (PassesStation(stations, viewing, i))
-                        stationTotal += minutes;
+                        part.Other += minutes;
                 }
                 if (any) {
-                    cellN += 1;
-                    cellW += w[r];
+                    part.N += 1;
+                    part.W += w[r];
                 } else {
-                    removedCount += 1;
-                    removedWeight += w[r];
+                    part.RemovedN += 1;
+                    part.RemovedW += w[r];
                 }
-            });
-        removedN = removedCount;
-        removedW = removedWeight;
-        if (total > 0)
-            value = stationTotal / total * cellW;
+            },
+            AddBlockSums, CellStopCheck(cell));
+        cellN = sums.N;
+        cellW = sums.W;
+        removedN = sums.RemovedN;
+        removedW = sums.RemovedW;
+        if (sums.Value > 0)
+            value = sums.Other / sums.Value * cellW;
         else
             cell.NotComputable = true;
     }

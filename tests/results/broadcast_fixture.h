@@ -18,6 +18,7 @@
 #include "datakit/undefined_values.h"
 #include "parameters/survey_fixture.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,5 +151,80 @@ inline TSurveyFileData BroadcastSurveyData()
     tv.Blocks.push_back(MakeRecsetBlock("w1", 4, t1));
     tv.Blocks.push_back(MakeRecsetBlock("w2", 2, t2));
     data.Recsets.push_back(std::move(tv));
+    return data;
+}
+
+// The broadcast survey with n respondents drawn from a fixed generator, half in each wave:
+// weights over three orders of magnitude, interview days, listening to r01 and r02 in
+// quarter-hours 1..4 (r02's columns 2% missing) with the number of stations, places and
+// sources, and up to two viewing records each of tv1 or tv2 on any day and quarter-hour. The
+// quarter-hour columns past 4 are absent.
+inline TSurveyFileData BroadcastSurveyDataOf(std::size_t n)
+{
+    using TBlock = std::map<std::string, std::vector<double>>;
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&](std::uint64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>((state >> 33) % range);
+    };
+    // The columns by position, looked up once per block.
+    std::vector<std::string> names = {"respid", "weight", "iday", "r01__day", "r01__awa"};
+    for (int q = 1; q <= 4; ++q)
+        for (const char* prefix : {"r01__", "r02__", "rnn__", "rpl__", "rso__"})
+            names.push_back(prefix + FormatQuarterCode(q));
+    const std::vector<std::string> viewNames = {"respid", "tvst", "tvmin", "tvday", "tvq"};
+    TBlock resp[2], view[2];
+    std::vector<std::vector<double>*> r[2], t[2];
+    for (int k = 0; k < 2; ++k) {
+        for (const std::string& name : names)
+            r[k].push_back(&resp[k][name]);
+        for (const std::string& name : viewNames)
+            t[k].push_back(&view[k][name]);
+    }
+    const std::size_t half = (n + 1) / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int k = i < half ? 0 : 1;
+        const double id = static_cast<double>(i + 1);
+        const double w = next(1000);
+        const double values[] = {id, 0.01 + w * w / 977.0, 1 + next(7), next(2), next(2)};
+        std::size_t c = 0;
+        for (double v : values)
+            r[k][c++]->push_back(v);
+        for (int q = 1; q <= 4; ++q) {
+            const double r1 = next(10) < 3 ? 1 : 0;
+            const double r2 = next(100) < 2 ? MUZMissingValue : next(10) < 2 ? 1 : 0;
+            const double count = r1 + (r2 == 1 ? 1 : 0);
+            r[k][c++]->push_back(r1);
+            r[k][c++]->push_back(r2);
+            r[k][c++]->push_back(count);
+            r[k][c++]->push_back(count > 0 ? 1 + next(4) : 0);
+            r[k][c++]->push_back(count > 0 ? 1 + next(4) : 0);
+        }
+        for (double views = next(3); views > 0; --views) {
+            t[k][0]->push_back(id);
+            t[k][1]->push_back(next(2) == 0 ? 1 : 300);
+            t[k][2]->push_back(5 + next(56));
+            t[k][3]->push_back(1 + next(7));
+            t[k][4]->push_back(1 + next(96));
+        }
+    }
+    TSurveyFileData data;
+    data.DefinitionText = BroadcastDefinition();
+    data.Date = 45000.5;
+    const char* waves[] = {"w1", "w2"};
+    TRecsetData respondents, viewing;
+    respondents.Name = "resp";
+    viewing.Name = "tvpanel";
+    for (int k = 0; k < 2; ++k) {
+        const auto count = [](const TBlock& block) {
+            return block.empty() ? 0 : static_cast<int>(block.begin()->second.size());
+        };
+        if (count(resp[k]) == 0)
+            continue;
+        respondents.Blocks.push_back(MakeRecsetBlock(waves[k], count(resp[k]), resp[k]));
+        viewing.Blocks.push_back(MakeRecsetBlock(waves[k], count(view[k]), view[k]));
+    }
+    data.Recsets.push_back(std::move(respondents));
+    data.Recsets.push_back(std::move(viewing));
     return data;
 }

@@ -8,6 +8,7 @@
 #include "results/tv_elems.h"
 #include "results/tv_pass.h"
 
+#include "broadcast_cells.h"
 #include "broadcast_fixture.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/waves.h"
@@ -25,18 +26,7 @@
 
 namespace {
 
-// Selects the waves of its list for the cell (as a waves element does).
-class TWaveSelElem : public TMURResElem {
-public:
-    TWaveSelElem(TMUBSurvey* survey, std::unique_ptr<TMUZWaveList> waves)
-        : TMURResElem(survey, -1, nullptr), Waves(std::move(waves))
-    {
-    }
-    const TMUZWaveList* GetSelectedWaves() const override { return Waves.get(); }
-    std::unique_ptr<TMUZWaveList> Waves;
-};
-
-class BroadcastPassTest : public TSuiteSurveyTest<BroadcastPassTest> {
+class BroadcastPassTest : public TSuiteSurveyTest<BroadcastPassTest>, protected TBroadcastCells {
 protected:
     void SetUp() override
     {
@@ -44,119 +34,9 @@ protected:
         ASSERT_TRUE(OpenOnce("broadcast.wsv", BroadcastSurveyData));
         ASSERT_NE(GetSurveyRadio(Survey), nullptr) << DumpMsgs(*Messages);
         ASSERT_NE(GetSurveyTV(Survey), nullptr) << DumpMsgs(*Messages);
-        MakeParts();
+        Attach(Survey);
     }
-    void MakeParts()
-    {
-        BasedOn = std::make_unique<TMURDataBasedOn>(Survey->RecsetList()[0]);
-        RadioDaysPar = std::make_unique<TMURParRadioDays>(Survey);
-    }
-
-    template <class T>
-    T* Own(std::unique_ptr<T> elem)
-    {
-        T* raw = elem.get();
-        Owned.push_back(std::move(elem));
-        return raw;
-    }
-    TMURResElem* RadioStations(std::initializer_list<const char*> ids)
-    {
-        auto elem = std::make_unique<TMURResRadioStations>(Survey, -1, nullptr);
-        for (const char* id : ids)
-            elem->Stations.push_back(dynamic_cast<TMUZRadioStation*>(
-                GetSurveyRadio(Survey)->RadioRoot()->FindObject(DataClassOf<TMUZRadioStation>(), id)));
-        return Own(std::move(elem));
-    }
-    TMURResElem* RadioInd(const char* id)
-    {
-        auto elem = std::make_unique<TMURResRadioInd>(Survey, -1, nullptr);
-        elem->Ind = dynamic_cast<TMUZRadioInd*>(GetSurveyRadio(Survey)->Indicators()->FindByIDIgnoreCase(id));
-        EXPECT_NE(elem->Ind, nullptr) << id;
-        return Own(std::move(elem));
-    }
-    static TMUZQuarterSet Quarters(std::initializer_list<int> qs)
-    {
-        TMUZQuarterSet set;
-        for (int q : qs)
-            set.set(static_cast<std::size_t>(q));
-        return set;
-    }
-    TMURResElem* RadioQs(std::initializer_list<int> qs)
-    {
-        auto elem = std::make_unique<TMURResRadioQs>(Survey, -1, nullptr);
-        elem->Quarters = Quarters(qs);
-        return Own(std::move(elem));
-    }
-    template <class T>
-    TMURResElem* Set(std::uint8_t set)
-    {
-        auto elem = std::make_unique<T>(Survey, -1, nullptr);
-        elem->Set = set;
-        return Own(std::move(elem));
-    }
-    TMURResElem* RadioDays(TQORDaySet days)
-    {
-        auto elem = std::make_unique<TMURResRadioDays>(Survey, -1, RadioDaysPar.get());
-        elem->Days = days;
-        return Own(std::move(elem));
-    }
-    TMURResElem* TVStations(std::initializer_list<const char*> ids)
-    {
-        auto elem = std::make_unique<TMURResTVStations>(Survey, -1, nullptr);
-        for (const char* id : ids)
-            elem->Stations.push_back(dynamic_cast<TMUBTVStation*>(
-                GetSurveyTV(Survey)->TVRoot()->FindObject(DataClassOf<TMUBTVStation>(), id)));
-        return Own(std::move(elem));
-    }
-    TMURResElem* TVInd(const char* id)
-    {
-        auto elem = std::make_unique<TMURResTVInd>(Survey, -1, nullptr);
-        elem->Ind = dynamic_cast<TMUBTVInd*>(GetSurveyTV(Survey)->Indicators()->FindByIDIgnoreCase(id));
-        EXPECT_NE(elem->Ind, nullptr) << id;
-        return Own(std::move(elem));
-    }
-    TMURResElem* TVQs(std::initializer_list<int> qs)
-    {
-        auto elem = std::make_unique<TMURResTVQs>(Survey, -1, nullptr);
-        elem->Quarters = Quarters(qs);
-        return Own(std::move(elem));
-    }
-    TMURResElem* TVDays(TQORDaySet days)
-    {
-        auto elem = std::make_unique<TMURResTVDays>(Survey, -1, nullptr);
-        elem->Days = days;
-        return Own(std::move(elem));
-    }
-    TMURResElem* FirstWave()
-    {
-        auto waves = std::make_unique<TMUZWaveList>(Survey, false, nullptr);
-        waves->AddWave(Survey->WaveList()->GetItem(0));
-        return Own(std::make_unique<TWaveSelElem>(Survey, std::move(waves)));
-    }
-    TMURResElem* Stat(const TMUZStatClass& kind)
-    {
-        return Own(std::make_unique<TStatElem>(Survey, &Plain, kind, true));
-    }
-
-    // A cell with the row elements, the column elements and the layer elements.
-    std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols,
-                                  const std::vector<TMURResElem*>& layers = {})
-    {
-        auto cell = std::make_unique<TMURRes>(Survey, Survey->WeightList()->FindByID("wpop"), BasedOn.get());
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey, e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey, e));
-        for (TMURResElem* e : layers)
-            cell->AddLayerElem(std::make_unique<TMURResElemRef>(Survey, e));
-        return cell;
-    }
-
     ScopedLanguage Language{"ENU"};
-    TPlainPar Plain{nullptr};
-    std::unique_ptr<TMURParRadioDays> RadioDaysPar;
-    std::unique_ptr<TMURDataBasedOn> BasedOn;
-    std::vector<std::unique_ptr<TMURResElem>> Owned;
 };
 
 constexpr TQORDaySet Sat = 32;

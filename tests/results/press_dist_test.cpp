@@ -4,10 +4,12 @@
 
 #include "datakit/undefined_values.h"
 #include "deflang/def_scanner.h"
+#include "thread_count.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -50,8 +52,10 @@ struct TFixture {
 
     int Records() const { return static_cast<int>(Weights.size()); }
 
-    // The engine's sums for the kind, through the caches.
-    TMURContactSums Engine(TMURContactKind kind, int limit, const TMUVCodeList* codes) const
+    // The engine's sums for the kind, through the caches; with bits, over the flags as a
+    // bitset in the blocks of a pass.
+    TMURContactSums Engine(TMURContactKind kind, int limit, const TMUVCodeList* codes,
+                           bool bits = false) const
     {
         TMURPressCaches caches;
         caches.SetRecordCount(Records());
@@ -65,6 +69,13 @@ struct TFixture {
             pass.Units().push_back({Counts[u], caches.Probabilities(slot), caches.Table(slot, Counts[u])});
         }
         // The pass reads the caches, which must outlive it: compute here.
+        if (bits) {
+            std::vector<std::uint64_t> words((Flags.size() + 63) / 64, 0);
+            for (std::size_t r = 0; r < Flags.size(); ++r)
+                if (Flags[r])
+                    words[r / 64] |= std::uint64_t(1) << (r % 64);
+            return pass.ComputeBits(words.data(), words.size(), Weights.data());
+        }
         return pass.Compute(Flags.empty() ? nullptr : Flags.data(), Weights.data(), Records());
     }
 
@@ -244,6 +255,57 @@ TEST(PressDist, RandomPlansEqualTheDirectDistribution)
             EXPECT_NEAR(engine.NW, direct.NW, 1e-9);
             EXPECT_EQ(engine.RemovedN, direct.RemovedN);
             EXPECT_NEAR(engine.RemovedW, direct.RemovedW, 1e-9);
+        }
+    }
+}
+
+TEST(PressDist, ContactCellsAreTheSameBitsForEveryNumberOfThreads)
+{
+    // Two titles over 200,000 records (three blocks and a part of one): some records missing,
+    // some not selected, weights over three orders of magnitude.
+    std::mt19937 gen(63);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    TFixture data;
+    data.Counts = {3, 2};
+    const int records = 200000;
+    data.Probs.resize(2);
+    for (int r = 0; r < records; ++r) {
+        for (auto& probs : data.Probs) {
+            const double x = uniform(gen);
+            probs.push_back(x < 0.3 ? 0 : x < 0.31 ? MUZMissingValue : uniform(gen));
+        }
+        data.Weights.push_back(0.01 + 100 * uniform(gen) * uniform(gen));
+        data.Flags.push_back(uniform(gen) < 0.9 ? 1 : 0);
+    }
+    auto codes = Codes("1, 2");
+    struct TKind {
+        const char* Name;
+        TMURContactKind Kind;
+        int Limit;
+    };
+    for (const TKind k : {TKind{"frequency 1..2", TMURContactKind::FD, 3},
+                          TKind{"reach", TMURContactKind::FDPlus, 1},
+                          TKind{"average frequency", TMURContactKind::AF, 1}}) {
+        SCOPED_TRACE(k.Name);
+        const auto sums = [&](int threads) {
+            const TThreads scope(threads);
+            return data.Engine(k.Kind, k.Limit, codes.get(), true);
+        };
+        const TMURContactSums one = sums(1);
+        // One serial pass differs only by the order of the block sums.
+        const TMURContactSums serial = data.Engine(k.Kind, k.Limit, codes.get());
+        EXPECT_NEAR(one.Value, serial.Value, 1e-9 * std::abs(serial.Value));
+        EXPECT_EQ(one.N, serial.N);
+        EXPECT_NEAR(one.NW, serial.NW, 1e-9 * serial.NW);
+        EXPECT_EQ(one.RemovedN, serial.RemovedN);
+        EXPECT_GT(one.RemovedN, 0);
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const TMURContactSums many = sums(threads);
+            for (const auto& [a, b] : {std::pair{one.Value, many.Value}, {one.N, many.N},
+                                       {one.NW, many.NW}, {one.RemovedN, many.RemovedN},
+                                       {one.RemovedW, many.RemovedW}})
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof(double)), 0) << a << " and " << b;
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "results/cell_elems.h"
 #include "support/cross_table.h"
 #include "support/lang_fixture.h"
+#include "thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Sets the number of threads for a scope.
-class TThreads {
-public:
-    explicit TThreads(int threads) { MURSetThreadCount(threads); }
-    ~TThreads() { MURSetThreadCount(0); }
-    TThreads(const TThreads&) = delete;
-    TThreads& operator=(const TThreads&) = delete;
-};
 
 // Asks to stop from the n-th question on.
 class TStopFrom : public IQORAbortCheck {
@@ -210,6 +202,40 @@ TEST_P(ResBlocksTable, CellsAreTheSameBitsForEveryNumberOfThreads)
         }
     }
 }
+
+// A table of a million respondents: 16 blocks a pass.
+class ResBlocksMillion : public ResBlocksTable {};
+
+TEST_P(ResBlocksMillion, AnEscStopsTheTableAtTheNextBlock)
+{
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        // How often the whole table asks.
+        TStopFrom never(1 << 30);
+        {
+            const TQORScopedAbortCheck installed(never);
+            TCrossTable table = LayOut();
+            TMURResManager manager(Survey.get(), BasedOn.get());
+            ComputeCells(table, manager, true);
+        }
+        // At least between the rounds of blocks of the first pass.
+        ASSERT_GE(never.Calls, 16 / threads - 1);
+        // An Esc at the question halfway ends the table there: no block, cell or pass asks
+        // again.
+        for (int from : {1, never.Calls / 2, never.Calls}) {
+            SCOPED_TRACE(from);
+            TStopFrom stop(from);
+            const TQORScopedAbortCheck installed(stop);
+            TCrossTable table = LayOut();
+            TMURResManager manager(Survey.get(), BasedOn.get());
+            EXPECT_THROW(ComputeCells(table, manager, true), EEscKeyPressed);
+            EXPECT_EQ(stop.Calls, from);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Million, ResBlocksMillion, ::testing::Values(1000000));
 
 INSTANTIATE_TEST_SUITE_P(RecordCounts, ResBlocksTable,
                          ::testing::Values(1, 65535, 65536, 65537, 200000));

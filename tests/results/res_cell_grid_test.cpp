@@ -15,9 +15,13 @@
 #include "support/cross_table.h"
 #include "parameters/survey_fixture.h"
 #include "support/lang_fixture.h"
+#include "thread_count.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -68,15 +72,40 @@ TSurveyFileData GridSurveyData()
     return data;
 }
 
+// n respondents from a fixed generator rating A and B (3% of the ratings missing), weights over
+// three orders of magnitude, half in each wave.
+TSurveyFileData GridSurveyDataOf(std::size_t n)
+{
+    std::uint64_t state = 0x853C49E6748FEA9BULL;
+    auto next = [&](std::uint64_t range) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>((state >> 33) % range);
+    };
+    TColumns waves[2];
+    for (std::size_t i = 0; i < n; ++i) {
+        TColumns& c = waves[i < (n + 1) / 2 ? 0 : 1];
+        for (const char* column : {"rate_a", "rate_b"})
+            c[column].push_back(next(100) < 3 ? M : 1 + next(3));
+        const double w = next(1000);
+        c["weight"].push_back(0.01 + w * w / 977.0);
+    }
+    TSurveyFileData data;
+    data.DefinitionText = GridDefinition();
+    data.Date = 45000.5;
+    data.Recsets.push_back(MakeRecset("resp", {waves[0], waves[1]}));
+    return data;
+}
+
 class ResCellGrid : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Open(GridSurveyData(), 8); }
+    void Open(const TSurveyFileData& data, std::size_t records)
     {
         RegisterResultElements();
         const std::string file = Folder.File("grid.wsv");
-        WriteSurveyFile(file, GridSurveyData());
+        WriteSurveyFile(file, data);
         Survey = OpenSurvey(file, Messages);
-        ASSERT_EQ(Survey->RecsetList()[0]->GetRecCount(), 8);
+        ASSERT_EQ(Survey->RecsetList()[0]->GetRecCount(), static_cast<int>(records));
         Weight = Survey->WeightList()->FindByID("wt");
         BasedOn = std::make_unique<TMURDataBasedOn>(Survey->RecsetList()[0]);
         Brands = std::make_unique<TMURParDefQuestions>(Survey.get());
@@ -182,5 +211,54 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
         EXPECT_EQ(cell->Value, MUZUndefinedValue);
     }
 }
+
+// The grid's counts, row means and their variances over more records than one block holds are
+// the same bits with 1, 2, 3 and 8 threads, as a table computes them.
+class ResCellGridBlocks : public ResCellGrid, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override { Open(GridSurveyDataOf(GetParam()), GetParam()); }
+};
+
+TEST_P(ResCellGridBlocks, CellsAreTheSameBitsForEveryNumberOfThreads)
+{
+    std::vector<TMURResElem*> brand, score, stat;
+    for (int i = 0; i < Brands->GetCount(); ++i)
+        brand.push_back(Keep(Brands->CreateResElemAt(i)));
+    for (int i = 0; i < Scores->GetCount(); ++i)
+        score.push_back(Keep(Scores->CreateResElemAt(i)));
+    for (int k = 0; k < Stats->Stats.Count(); ++k)
+        stat.push_back(Keep(Stats->CreateResElem({k, 0}, true, false, false)));
+    const auto compute = [&](int threads) {
+        const TThreads scope(threads);
+        std::vector<std::unique_ptr<TMURRes>> cells;
+        std::vector<TMURRes*> table;
+        for (TMURResElem* b : brand)
+            for (TMURResElem* k : stat)
+                for (TMURResElem* s : score) {
+                    cells.push_back(Cell({b}, {k, s}));
+                    table.push_back(cells.back().get());
+                }
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        manager.PrepareCells(table);
+        std::vector<std::array<double, 4>> figures;
+        for (TMURRes* cell : table) {
+            cell->Compute(&manager);
+            figures.push_back({cell->Value, cell->NW, cell->ColBaseW, cell->Variance});
+        }
+        return figures;
+    };
+    const auto one = compute(1);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const auto many = compute(threads);
+        ASSERT_EQ(many.size(), one.size());
+        for (std::size_t k = 0; k < one.size(); ++k)
+            for (std::size_t f = 0; f < 4; ++f)
+                EXPECT_EQ(std::memcmp(&one[k][f], &many[k][f], sizeof(double)), 0)
+                    << "cell " << k << ", figure " << f << ": " << one[k][f] << " " << many[k][f];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordCounts, ResCellGridBlocks, ::testing::Values(65537, 140000));
 
 } // namespace
