@@ -16,9 +16,8 @@ constexpr double PickDistance = 8;
 } // namespace
 
 TMURMPOptChart::TMURMPOptChart(QWidget* parent)
-    : QChartView(parent), Chart_(new QChart), AxisX_(new QValueAxis), AxisY_(new QValueAxis)
+    : QChartView(new QChart, parent), Chart_(chart()), AxisX_(new QValueAxis), AxisY_(new QValueAxis)
 {
-    setChart(Chart_);
     Chart_->addAxis(AxisX_, Qt::AlignBottom);
     Chart_->addAxis(AxisY_, Qt::AlignLeft);
     Chart_->legend()->setVisible(false);
