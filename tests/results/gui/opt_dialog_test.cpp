@@ -12,6 +12,7 @@
 #include "results/optimizer_settings.h"
 #include "support/lang_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -350,4 +351,63 @@ TEST_F(OptDialogTest, SettingsWrittenInOneLanguageReadBackInTheOther)
         TMURMPOptDialogForm& dialog = Open();
         EXPECT_EQ(dialog.LifeFactorEdit->text(), QString("0") + QChar(c.ReadDecimal) + "0625");
     }
+}
+
+TEST_F(OptDialogTest, TheEntryRunsTheDialogModallyAndForgetsItsOptimiserAfterwards)
+{
+    AddReachCriteria();
+    MURMPOptSettings().PopSize = 20;
+    MURMPOptSettings().Loops = 2;
+    MPOptDialogPage() = 0;
+    bool ran = false;
+    // While the dialog is shown: a run, its best plan added, the dialog closed.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TMURMPOptDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Seed = 1;
+        dialog->AcceptActionExecute();
+        Prompt.AnswerInput("Found");
+        dialog->AddBestButtonClick();
+        ran = CurrentMPOpt() != nullptr;
+        dialog->close();
+    });
+    ExecuteMPOptDialog(nullptr, Table->CriteriaList(), Table->CellList(), Table->List, Pane);
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(CurrentMPOpt(), nullptr);
+    // The dialog opens again on the page it was left on.
+    EXPECT_EQ(MPOptDialogPage(), 1);
+    ASSERT_EQ(Table->Inserts->SubPars().Count(), 2);
+    EXPECT_EQ(Table->Inserts->SubPars().GetSubPar(1)->GetName(), "Found");
+    EXPECT_EQ(Pane.Recalculations, 1);
+}
+
+TEST_F(OptDialogTest, ThePlanOptimisedIsTheLayersSelectionOrTheFirst)
+{
+    struct TCase {
+        int Layer;
+        int Expected;
+    };
+    const TCase cases[] = {{-1, 0}, {1, 1}, {0, 0}};
+    AddReachCriteria();
+    auto second = Table->Plan->CreateDuplicate();
+    Table->Inserts->SubPars().AddNew(std::move(second));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Layer);
+        Pane.Layer = c.Layer;
+        TMURMPOptDialogForm& dialog = Open(1);
+        dialog.AcceptActionExecute();
+        ASSERT_NE(CurrentMPOpt(), nullptr);
+        EXPECT_EQ(&CurrentMPOpt()->Plan(), Table->Inserts->SubPars().GetSubPar(c.Expected));
+        Dialog.reset();
+    }
+    // Without an insertions parameter a run ends at once.
+    TMPOptTable bare(Survey);
+    bare.Add({"gaz"}, "noi", "max");
+    const std::unique_ptr<TQORObject> kept = bare.List.Extract(bare.List.IndexOf(bare.Inserts));
+    Dialog = CreateForm<TMURMPOptDialogForm>(nullptr, bare.CriteriaList(), bare.CellList(), bare.List, Pane);
+    Dialog->AcceptActionExecute();
+    EXPECT_EQ(CurrentMPOpt(), nullptr);
+    EXPECT_FALSE(Dialog->Running());
+    EXPECT_TRUE(Dialog->CancelAction->isEnabled());
 }
