@@ -194,6 +194,20 @@ int main()
     for (int i = 0; i < Repeats; ++i)
         computeAll();
     const double recompute = std::chrono::duration<double>(TClock::now() - start).count() / Repeats;
+    // The same with the plans of the first run's generation bests in turn.
+    std::vector<std::int32_t> kept;
+    for (int k = 0; k < plan.Elems().Count(); ++k)
+        kept.push_back(plan.GetInsert(k)->GetCount());
+    const auto startPlans = TClock::now();
+    for (const auto& [generation, counts] : first.Best) {
+        for (int k = 0; k < plan.Elems().Count(); ++k)
+            plan.GetInsert(k)->SetCount(counts[static_cast<std::size_t>(k)]);
+        computeAll();
+    }
+    const double recomputePlans =
+        std::chrono::duration<double>(TClock::now() - startPlans).count() / static_cast<double>(first.Best.size());
+    for (int k = 0; k < plan.Elems().Count(); ++k)
+        plan.GetInsert(k)->SetCount(kept[static_cast<std::size_t>(k)]);
     for (TMURRes* cell : cells) {
         cell->Manager = nullptr;
         OptItem(*cell)->SetIndex(1);
@@ -209,6 +223,7 @@ int main()
     std::printf("rejected: %.1f %%\n", 100.0 * static_cast<double>(first.Rejected + second.Rejected) / evaluations);
     std::printf("evaluation: %.3f ms; recomputing the criterion cells once: %.3f ms (ratio %.2f)\n",
                 1000 * seconds / evaluations, 1000 * recompute, seconds / evaluations / recompute);
+    std::printf("recomputing them with another plan each time: %.3f ms\n", 1000 * recomputePlans);
     std::printf("bench_optimizer: %.1f gen/s, %.0f eval/s, best %g, seed 1, runs %s\n",
                 generations / seconds, evaluations / seconds, first.BestFitness, equal ? "equal" : "differ");
     return equal ? 0 : 1;
