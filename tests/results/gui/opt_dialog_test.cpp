@@ -280,12 +280,11 @@ TEST_F(OptDialogTest, ACloseOrEscDuringARunAsksAndEndsIt)
     struct TCase {
         const char* Name;
         bool Close;
-        int Answer;
         bool Visible;
     };
     const TCase cases[] = {
-        {"close, Yes", true, QORIdYes, false},
-        {"Esc, Yes", false, QORIdYes, true},
+        {"close", true, false},
+        {"Esc", false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -306,7 +305,7 @@ TEST_F(OptDialogTest, ACloseOrEscDuringARunAsksAndEndsIt)
             QTimer::singleShot(0, &dialog, tick);
         };
         QTimer::singleShot(0, &dialog, tick);
-        Prompt.Answer(c.Answer, "Stop optimization?");
+        Prompt.Answer(QORIdYes, "Stop optimization?");
         if (c.Close)
             Prompt.Answer(QORIdYes, "Solution not added");
         dialog.AcceptActionExecute();
@@ -410,4 +409,36 @@ TEST_F(OptDialogTest, ThePlanOptimisedIsTheLayersSelectionOrTheFirst)
     EXPECT_EQ(CurrentMPOpt(), nullptr);
     EXPECT_FALSE(Dialog->Running());
     EXPECT_TRUE(Dialog->CancelAction->isEnabled());
+}
+
+TEST_F(OptDialogTest, ARejectedGenerationBestLeavesAGapAndMinimisedCostsShowPositive)
+{
+    struct TCase {
+        const char* Limit;
+        double Sign; // of the shown values
+    };
+    const TCase cases[] = {{"max", 1}, {"min", -1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Limit);
+        Table = std::make_unique<TMPOptTable>(Survey);
+        Table->Add({"gaz"}, "noi", c.Limit);
+        TMURMPOptDialogForm& dialog = Open();
+        dialog.AddGenerationPoints(1, 10, 10, 0);
+        dialog.AddGenerationPoints(2, MURMPOptRejected, 10, 100);
+        dialog.AddGenerationPoints(3, 12, 12, 5);
+        const auto& generation = dialog.ProgressChart->Points(0);
+        ASSERT_EQ(generation.size(), 3u);
+        EXPECT_EQ(generation[0].Y, c.Sign * 10);
+        EXPECT_FALSE(generation[1].Y.has_value());
+        EXPECT_EQ(generation[2].Y, c.Sign * 12);
+        EXPECT_EQ(dialog.RejectionRatioChart->Points(0)[1].Y, 100);
+        // The generation line breaks at the gap; the best line does not.
+        int progressLines = 0, bestLines = 0;
+        for (QAbstractSeries* series : dialog.ProgressChart->chart()->series()) {
+            progressLines += series->objectName() == "ProgressSeries";
+            bestLines += series->objectName() == "BestSeries";
+        }
+        EXPECT_EQ(progressLines, 2);
+        EXPECT_EQ(bestLines, 1);
+    }
 }
