@@ -14,7 +14,7 @@ constexpr std::int32_t MaxDecPlaces = 15;
 
 } // namespace
 
-bool ParseSigLevel(std::string text, double& level)
+bool ParseSettingsNumber(std::string text, double& value)
 {
     std::replace(text.begin(), text.end(), ',', '.');
     const std::size_t first = text.find_first_not_of(" \t");
@@ -25,18 +25,18 @@ bool ParseSigLevel(std::string text, double& level)
     const char* end = text.data() + last + 1;
     if (*begin == '+')
         ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || std::isnan(value))
+    double parsed = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, parsed);
+    if (ec != std::errc() || ptr != end || std::isnan(parsed))
         return false;
-    level = value;
+    value = parsed;
     return true;
 }
 
-std::string FormatSigLevel(double level)
+std::string FormatSettingsNumber(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, level,
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
 }
@@ -55,7 +55,7 @@ void TMURPrefsStats::Load(IQORSettingsStore& store, const std::string& root)
     const std::string level = store.ReadString("SigLevel", "");
     double value = SigLevel;
     if (!level.empty())
-        ParseSigLevel(level, value);
+        ParseSettingsNumber(level, value);
     else // a level stored as a number by an earlier version
         value = store.ReadFloat("SigLevel", SigLevel);
     SigLevel = LimitSigLevel(value);
@@ -71,7 +71,7 @@ void TMURPrefsStats::Save(IQORSettingsStore& store, const std::string& root) con
 {
     if (!store.OpenKey(root, MURPrefsStatsSection, true))
         return;
-    store.WriteString("SigLevel", FormatSigLevel(LimitSigLevel(SigLevel)));
+    store.WriteString("SigLevel", FormatSettingsNumber(LimitSigLevel(SigLevel)));
     store.WriteInteger("DecPlacesPct", DecPlacesPct);
     store.WriteInteger("DecPlacesMeans", DecPlacesMeans);
     store.WriteBool("ShowPctSign", ShowPctSign);

@@ -790,7 +790,7 @@ TMURWinPrefsStatsPane::TMURWinPrefsStatsPane(QWidget* parent) : TQORPrefsDetailP
     ShowPctSign_CheckBox->setChecked(prefs.ShowPctSign);
     ShowCodesForMeans_CheckBox->setChecked(prefs.ShowCodesForMeans);
     BaseDiff_CheckBox->setChecked(prefs.BaseDiff);
-    SigLevel_Edit->setText(QString::fromStdString(FormatSigLevel(prefs.SigLevel)));
+    SigLevel_Edit->setText(QString::fromStdString(FormatSettingsNumber(prefs.SigLevel)));
     DecPlacesPct_Edit->setText(QString::number(prefs.DecPlacesPct));
     DecPlacesMeans_Edit->setText(QString::number(prefs.DecPlacesMeans));
 }
@@ -818,7 +818,7 @@ void TMURWinPrefsStatsPane::Apply()
     prefs.ShowCodesForMeans = ShowCodesForMeans_CheckBox->isChecked();
     prefs.BaseDiff = BaseDiff_CheckBox->isChecked();
     double level = prefs.SigLevel;
-    ParseSigLevel(SigLevel_Edit->text().toStdString(), level);
+    ParseSettingsNumber(SigLevel_Edit->text().toStdString(), level);
     prefs.SigLevel = LimitSigLevel(level);
     auto places = [](QLineEdit* edit, std::int32_t current) {
         bool ok = false;

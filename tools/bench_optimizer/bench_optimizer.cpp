@@ -1,0 +1,230 @@
+// The media-plan optimiser on the demo survey: the press optimisation wizard builds its
+// analysis with scripted steps (titles gaz, tyg and dom, a minimum reach of 40), its table is
+// computed, the criteria are collected from the table's Limit cells as the table pane does,
+// and the optimiser runs twice with PopSize 100, Loops 20 and seed 1. Prints generations and
+// evaluations per second, the rejected share, the best fitness and the time of one
+// recomputation of the criterion cells with a warm manager; the last line sums it up. Exits
+// non-zero when the two runs differ.
+// Usage: bench_optimizer
+#include "demo_survey/demo_survey.h"
+#include "datakit/weights.h"
+#include "framework/prompt.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/app_survey.h"
+#include "parameters/opt_criteria.h"
+#include "parameters/par_list.h"
+#include "parameters/press_pars.h"
+#include "parameters/rw_object_files.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_register.h"
+#include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
+#include "reports/wiz_press.h"
+#include "reports/wiz_steps.h"
+#include "results/gen_elems.h"
+#include "results/optimizer.h"
+#include "results/press_hooks.h"
+#include "results/res_cell.h"
+#include "results/res_elems.h"
+#include "results/res_manager.h"
+#include "surveywriter/survey_file_writer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Adds up the rejected plans of every generation.
+class TCountingOpt : public TMURMPOpt {
+public:
+    using TMURMPOpt::TMURMPOpt;
+    void GenerationDone() override
+    {
+        Rejected += RejectedCount();
+        TMURMPOpt::GenerationDone();
+    }
+    long Rejected = 0;
+};
+
+struct TRun {
+    std::vector<std::pair<int, std::vector<std::int32_t>>> Best;
+    double Seconds = 0;
+    int Generations = 0;
+    long Rejected = 0;
+    double BestFitness = 0;
+};
+
+TMURResElem* OptItem(TMURRes& cell)
+{
+    return FindResElem(cell.Elems(), TMURResElemOpt::MetaClass());
+}
+
+} // namespace
+
+int main()
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("bench_optimizer_" + std::to_string(::getpid()) + ".wsv");
+    WriteSurveyFile(file.string(), DemoSurveyData());
+    RegisterAppSurveyClasses();
+    RegisterResultElements();
+    RegisterRWObjectClasses();
+    RegisterReports();
+    TQORScriptedPrompt prompt; // any box would be a failure of the setup
+    TQORScopedPrompt scoped(prompt);
+    auto survey = TMUBSurvey::Create<TMURSurvey>(file.string());
+    TQORMsgList messages(100, 100);
+    survey->Open(file.string(), messages);
+    std::filesystem::remove(file);
+    if (!survey->AfterOpen()) {
+        std::fprintf(stderr, "bench_optimizer: the demo survey does not open\n");
+        return 2;
+    }
+
+    // The analysis: the wizard's steps are waves, target group, titles, insertions' prices,
+    // indicators and the optimisation targets.
+    TMURWiz* wizard = nullptr;
+    for (int i = 0; i < survey->WizList()->Count(); ++i)
+        if (&survey->WizList()->GetItem(i)->WizClass() == &TMURWizPressMediaPlanOpt::MetaClass())
+            wizard = survey->WizList()->GetItem(i);
+    if (!wizard) {
+        std::fprintf(stderr, "bench_optimizer: the demo survey has no press optimisation wizard\n");
+        return 2;
+    }
+    wizard->DataBasedOn = survey->DataBasedOnList().Item(0);
+    wizard->Weight = survey->WeightList()->FindByID("wpop");
+    using TStep = TMURScriptedWizSteps::TStep;
+    TMURScriptedWizSteps steps(std::vector<TStep>{
+        {"def subpar list = w1; end;"}, {}, {"def subpar list = gaz, tyg, dom; end;"}, {}, {},
+        {"", [](TMURPar& par) { static_cast<TMURParDefOpt&>(par).PresetMinReach = 40; }}});
+    const int outcome = steps.RunWizardSteps(*wizard, false);
+    TMURRep report(survey.get());
+    TMURRepElemAnalysis* analysis = NewAnalysisFromWizard(report, *wizard, outcome, 1);
+    auto* table = analysis && analysis->ChildCount() > 0 ? dynamic_cast<TMURRepElemTable*>(analysis->GetChild(0)) : nullptr;
+    auto* def = analysis ? dynamic_cast<TMURParDefOpt*>(analysis->ParList().FindNthOfClass(TMURParDefOpt::MetaClass(), false, 0)) : nullptr;
+    auto* inserts = analysis ? dynamic_cast<TMURParInserts*>(analysis->ParList().FindNthOfClass(TMURParInserts::MetaClass(), false, 0)) : nullptr;
+    // The optimised wizard leaves the insertions to the optimiser: the table pane adds an
+    // insertions parameter to the analysis and to the table's layers before it starts.
+    if (table && !inserts) {
+        auto added = std::make_unique<TMURParInsertsPress>(survey.get());
+        inserts = added.get();
+        analysis->ParList().AddPar(std::move(added));
+        analysis->ParList().MoveLastBehindSiblings();
+        analysis->ParList().NotifyParListChanged();
+        if (inserts->SubPars().Count() == 0)
+            inserts->SubPars().AddNew(inserts->CreateSubPar(false));
+        analysis->ParList().NotifyParListChanged();
+        table->AddLayerParam(inserts, false);
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    }
+    if (!table || !def || !inserts || inserts->SubPars().Count() == 0) {
+        std::fprintf(stderr, "bench_optimizer: the wizard made no optimisation table (outcome %d, %zu messages%s%s%s)\n",
+                     outcome, static_cast<std::size_t>(steps.Messages.Count()), table ? ", table" : "",
+                     def ? ", criteria" : "", inserts ? ", insertions" : "");
+        return 2;
+    }
+
+    // The criteria as the table pane collects them: a copy of every editable Limit cell that
+    // has a criterion, with the criterion.
+    std::vector<std::unique_ptr<TMURRes>> copies;
+    std::vector<TMURRes*> cells;
+    std::vector<TMUROptElem*> criteria;
+    for (int c = 1; c < table->GetVisibleColCount(); ++c)
+        for (int r = 1; r < table->GetVisibleRowCount(); ++r) {
+            auto* cell = dynamic_cast<TMURRes*>(table->GetCellObject(c, r));
+            TMURResElem* opt = cell ? OptItem(*cell) : nullptr;
+            if (!cell || !cell->IsEditable() || !opt || opt->GetIndex() != 1)
+                continue;
+            TMUROptElem* limit = def->FindLimit(cell->ColElems(), cell->RowElems());
+            if (!limit)
+                continue;
+            copies.emplace_back(static_cast<TMURRes*>(cell->CreateCopy().release()));
+            cells.push_back(copies.back().get());
+            criteria.push_back(limit);
+        }
+    if (cells.empty()) {
+        std::fprintf(stderr, "bench_optimizer: the table has no criteria\n");
+        return 2;
+    }
+    auto& plan = *static_cast<TMURSubParInsertsPress*>(inserts->SubPars().GetSubPar(0));
+
+    TMURMPOptParams params;
+    params.PopSize = 100;
+    params.Loops = 20;
+    auto run = [&] {
+        TCountingOpt opt(analysis->ParList(), nullptr, params, plan, criteria, cells);
+        opt.Seed = 1;
+        const auto start = TClock::now();
+        opt.Run();
+        TRun result;
+        result.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+        for (int i = 0; i < opt.BestList().Count(); ++i) {
+            const TQORGABestElement& best = *opt.BestList().Item(i);
+            result.Best.emplace_back(best.GenerationNumber(),
+                                     static_cast<const TMURMPOptElement&>(best.Element()).Counts);
+        }
+        result.Generations = opt.BestList().Count();
+        result.Rejected = opt.Rejected;
+        result.BestFitness = opt.BestList().Best() ? opt.BestList().Best()->Element().Fitness() : 0;
+        return result;
+    };
+    const TRun first = run();
+    const TRun second = run();
+    const bool equal = first.Best == second.Best && first.BestFitness == second.BestFitness;
+
+    // One recomputation of the criterion cells on their values with a warm manager.
+    for (TMURRes* cell : cells)
+        OptItem(*cell)->SetIndex(0);
+    TMURResManager manager(survey.get(), analysis->ParList().DataBasedOn);
+    auto computeAll = [&] {
+        ExtendContactTables(manager, *cells.front());
+        for (TMURRes* cell : cells)
+            cell->Compute(&manager);
+    };
+    computeAll();
+    const auto start = TClock::now();
+    constexpr int Repeats = 20;
+    for (int i = 0; i < Repeats; ++i)
+        computeAll();
+    const double recompute = std::chrono::duration<double>(TClock::now() - start).count() / Repeats;
+    // The same with the plans of the first run's generation bests in turn.
+    std::vector<std::int32_t> kept;
+    for (int k = 0; k < plan.Elems().Count(); ++k)
+        kept.push_back(plan.GetInsert(k)->GetCount());
+    const auto startPlans = TClock::now();
+    for (const auto& [generation, counts] : first.Best) {
+        for (int k = 0; k < plan.Elems().Count(); ++k)
+            plan.GetInsert(k)->SetCount(counts[static_cast<std::size_t>(k)]);
+        computeAll();
+    }
+    const double recomputePlans =
+        std::chrono::duration<double>(TClock::now() - startPlans).count() / static_cast<double>(first.Best.size());
+    for (int k = 0; k < plan.Elems().Count(); ++k)
+        plan.GetInsert(k)->SetCount(kept[static_cast<std::size_t>(k)]);
+    for (TMURRes* cell : cells) {
+        cell->Manager = nullptr;
+        OptItem(*cell)->SetIndex(1);
+    }
+
+    const double seconds = first.Seconds + second.Seconds;
+    const int generations = first.Generations + second.Generations;
+    const double evaluations = static_cast<double>(generations) * params.PopSize;
+    std::printf("criteria: %zu cells, plan of %d elements\n", cells.size(), plan.Elems().Count());
+    for (std::size_t i = 0; i < criteria.size(); ++i)
+        std::printf("  %s\n", criteria[i]->GetText().c_str());
+    std::printf("runs: %.3f s and %.3f s, %d generations\n", first.Seconds, second.Seconds, generations);
+    std::printf("rejected: %.1f %%\n", 100.0 * static_cast<double>(first.Rejected + second.Rejected) / evaluations);
+    std::printf("evaluation: %.3f ms; recomputing the criterion cells once: %.3f ms (ratio %.2f)\n",
+                1000 * seconds / evaluations, 1000 * recompute, seconds / evaluations / recompute);
+    std::printf("recomputing them with another plan each time: %.3f ms\n", 1000 * recomputePlans);
+    std::printf("bench_optimizer: %.1f gen/s, %.0f eval/s, best %g, seed 1, runs %s\n",
+                generations / seconds, evaluations / seconds, first.BestFitness, equal ? "equal" : "differ");
+    return equal ? 0 : 1;
+}
