@@ -397,3 +397,26 @@ TEST_F(ChartPaneTest, ApplyingATemplateFromTheGallery)
 }
 
 } // namespace
+
+namespace {
+
+// A language switch gives the pane the texts of the new language and keeps the chart's look.
+TEST_F(ChartPaneTest, ALanguageSwitchKeepsTheLook)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.Chart().Series[1]->SeriesColor = clTeal;
+    pane.Chart().Title.Text = {"kept"};
+    {
+        ScopedLanguage polish("plk");
+        Window->LanguageChanged();
+        EXPECT_EQ(pane.ChartDimChange_Action->toolTip().toStdString(), "Widok 2D / 3D");
+        EXPECT_EQ(pane.Chart().Series[1]->SeriesColor, clTeal);
+        EXPECT_EQ(pane.Chart().Title.Text, (std::vector<std::string>{"kept"}));
+    }
+    Window->LanguageChanged();
+    EXPECT_EQ(pane.ChartDimChange_Action->toolTip().toStdString(), "View mode 2D / 3D");
+    EXPECT_EQ(pane.Chart().Series[1]->SeriesColor, clTeal);
+    EXPECT_FALSE(Window->GetModified());
+}
+
+} // namespace
