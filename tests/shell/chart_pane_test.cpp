@@ -15,6 +15,7 @@
 #include "shell/report/chart_dialog.h"
 #include "shell/report/chart_options.h"
 #include "shell/report/chart_pane.h"
+#include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QValueAxis>
+
+#include <filesystem>
 
 namespace {
 
@@ -416,6 +419,42 @@ TEST_F(ChartPaneTest, ALanguageSwitchKeepsTheLook)
     Window->LanguageChanged();
     EXPECT_EQ(pane.ChartDimChange_Action->toolTip().toStdString(), "View mode 2D / 3D");
     EXPECT_EQ(pane.Chart().Series[1]->SeriesColor, clTeal);
+    EXPECT_FALSE(Window->GetModified());
+}
+
+} // namespace
+
+namespace {
+
+// The chart shows its table's layers; a layer choice made there recalculates the table,
+// which rebuilds the chart.
+TEST_F(ChartPaneTest, TheLayerHeadersAreTheTables)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    ASSERT_EQ(pane.LayerHeaders().size(), 1u);
+    TMURPivotHeaderPanel& header = *pane.LayerHeaders()[0];
+    EXPECT_EQ(&header.Par(), Table().LayerParams().GetPar(0));
+    const int calculations = TablePane().Calculations;
+    pane.Chart().Series.clear();
+    header.OnSelectionChange(header.Par());
+    EXPECT_EQ(TablePane().Calculations, calculations + 1);
+    EXPECT_FALSE(pane.Chart().Series.empty());
+}
+
+// Cancelling the choice of a templates file saves nothing and opens no other dialog.
+TEST_F(ChartPaneTest, CancellingTheTemplateFileSavesNothing)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), Folder.File("missing.wct"));
+    TQORScriptedFileDialog files;
+    files.Cancel(TQORFileDialogRequest::Save);
+    TQORScopedFileDialogService useFiles(files);
+    TModalScript script({});
+    pane.ChartTemplate_Action->trigger();
+    EXPECT_EQ(files.Remaining(), 0u);
+    ASSERT_EQ(files.Shown().size(), 1u);
+    EXPECT_EQ(files.Shown()[0].Title, "Save to file");
+    EXPECT_FALSE(std::filesystem::exists(Folder.File("missing.wct")));
     EXPECT_FALSE(Window->GetModified());
 }
 

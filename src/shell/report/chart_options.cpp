@@ -1,16 +1,18 @@
 #include "shell/report/chart_options.h"
 
+#include "framework/delphi.h"
 #include "framework/gui/chart_view.h"
 #include "framework/lang.h"
-#include "framework/delphi.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>

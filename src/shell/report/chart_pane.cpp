@@ -303,7 +303,7 @@ void TMURRepPaneChart_Frame::contextMenuEvent(QContextMenuEvent* event)
 
 bool TMURRepPaneChart_Frame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ChartView->viewport() && ChartMoveMode_Action->isChecked()) {
+    if (ChartView && watched == ChartView->viewport() && ChartMoveMode_Action->isChecked()) {
         // In move mode the right button drags the chart.
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

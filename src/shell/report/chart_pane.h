@@ -76,7 +76,7 @@ public:
     void ChartCopyAsBMP_ActionExecute();
     void ChartCopyAsSVG_ActionExecute();
 
-    QChartView* ChartView;
+    QChartView* ChartView = nullptr;
     QLabel* NoData_Label;
     QToolBar* Chart_ToolBar;
     QToolButton* ChartCopyAs_ToolButton;
