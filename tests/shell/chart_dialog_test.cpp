@@ -160,4 +160,31 @@ TEST_F(ChartDialogTest, ReopeningOnTheTemplatePage)
     }
 }
 
+// A template whose text cannot be read gives no chart: Accept is off and OK keeps the dialog
+// open.
+TEST_F(ChartDialogTest, AnUnreadableTemplateGivesNoChart)
+{
+    const std::string path = Folder.File("damaged.wct");
+    {
+        TMURRWObjectFile file(&DemoReportSurvey(), MURRWObjectFileKind_Charts);
+        auto tmpl = std::make_unique<TMURChartTemplate>(&DemoReportSurvey());
+        tmpl->SetName("D");
+        tmpl->ChartText = "object TQORChart\r\n  Width = \r\n";
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(tmpl)));
+        file.SaveToFile(path);
+    }
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), path);
+    auto dialog = Dialog();
+    dialog->ChartPageControl->setCurrentWidget(dialog->ChartTemplateTabSheet);
+    ASSERT_TRUE(dialog->TemplatePane());
+    QTreeWidget* tree = dialog->TemplatePane()->TOC_TreeView;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    dialog->ApplicationEventsIdle();
+    EXPECT_FALSE(dialog->AcceptAction->isEnabled());
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(dialog->ResultChart(), nullptr);
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(MURChartLastDlgLayout().PageIndex, 0) << "nothing remembered while open";
+}
+
 } // namespace

@@ -114,7 +114,9 @@ void TMURChartDialogForm::ChartPageControlChange()
 void TMURChartDialogForm::ApplicationEventsIdle()
 {
     TQORDialogChartForm::ApplicationEventsIdle();
-    AcceptAction->setEnabled(!OnTemplatePage() || (TemplatePane_ && TemplatePane_->CanAccept()));
+    // A template whose text cannot be read shows no preview and gives no chart.
+    AcceptAction->setEnabled(!OnTemplatePage() ||
+                             (TemplatePane_ && TemplatePane_->CanAccept() && TemplatePane_->PreviewModel()));
 }
 
 int TMURChartDialogForm::SelectedTemplateIndex() const

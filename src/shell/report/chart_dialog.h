@@ -36,8 +36,8 @@ public:
     // as on a page change).
     void FormCreate();
     void SetTexts() override;
-    // Accept is enabled on the gallery page, and on the templates page when a template is
-    // selected.
+    // Accept is enabled on the gallery page, and on the templates page when a template that
+    // can be read is selected.
     void ApplicationEventsIdle() override;
     // The framework's query, then the template pane's close check on the templates page;
     // with OK the resulting chart is built; the choices are remembered.
