@@ -174,7 +174,8 @@ TMURCellEditor MURCellEditorOf(const TMURRepElemTable& table, int col, int row)
 
 std::string MURCellEditText(const TMURRepElemTable& table, int col, int row, int kind)
 {
-    const std::string text = table.GetCellText(col, row);
+    // Without the blanks that keep the place of a mark.
+    const std::string text = Trimmed(table.GetCellText(col, row));
     if (kind == QORGridEditCombo || kind == QORGridEditFloat)
         return WithoutThousandSeparators(text);
     return text;
@@ -233,7 +234,7 @@ bool MURTakeCellEdit(TMURRepElemTable& table, int col, int row, const std::strin
     if (!changed)
         return true;
     RecalcDependents(table, *res);
-    table.SetCellNumber(col, row, ReadNumber(text, MUZEmptyValue));
-    table.SetCellText(col, row, text);
+    // The number and its text as the cell formats it (a limit cell shows its limit).
+    table.SetCellValue(col, row, ReadNumber(text, MUZEmptyValue));
     return true;
 }
