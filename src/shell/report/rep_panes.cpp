@@ -6,9 +6,12 @@
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
+#include "parameters/stats_par.h"
+#include "shell/report/pivot.h"
 #include "shell/report/rep_window.h"
 #include "shell/report/table_pane.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -73,7 +76,23 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
         if (TMURRepWindow_Form* window = GetRepWindow())
             window->SetModified(true);
     };
-    View_Panel->layout()->addWidget(GridPane);
+    // The column dock above the grid, the row dock left of it.
+    ColsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Columns, table);
+    RowsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Rows, table);
+    RowsDock_Panel->setFixedWidth(160);
+    for (TMURPivotDockSite* dock : {ColsDock_Panel, RowsDock_Panel}) {
+        dock->setLineWidth(5);
+        dock->setBackgroundRole(QPalette::Dark);
+        dock->setAutoFillBackground(true);
+    }
+    View_Panel->layout()->addWidget(ColsDock_Panel);
+    auto* beside = new QHBoxLayout;
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(0);
+    beside->addWidget(RowsDock_Panel);
+    beside->addWidget(GridPane, 1);
+    static_cast<QBoxLayout*>(View_Panel->layout())->addLayout(beside, 1);
+    HidePivotDocks();
     UpdateLayerN();
 }
 
@@ -89,7 +108,7 @@ void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
     // lock the table is only marked uncalculated and shown again.
     if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped) {
         Table().Calculated = false;
-        RefreshGrid();
+        GridPane->RebuildGrid(false);
     }
     RefreshHeaderCombos();
     UpdateLayerN();
@@ -107,7 +126,26 @@ std::string TMURRepPaneTable_Frame::GetParMenuCaption(const TMURPar& par) const
     return where ? caption + " - " + Tr(where) : caption;
 }
 
-void TMURRepPaneTable_Frame::RefreshGrid() { GridPane->RebuildGrid(false); }
+void TMURRepPaneTable_Frame::RefreshGrid()
+{
+    GridPane->RebuildGrid(false);
+    RecalcIfSignificance();
+}
+
+void TMURRepPaneTable_Frame::RecalcIfSignificance()
+{
+    const TMURParStats* stats = Table().GetStatsPar();
+    if (!stats || !(stats->SigMeans || stats->SigPct))
+        return;
+    Table().ValuesLoaded = false;
+    Recalculate(true);
+}
+
+void TMURRepPaneTable_Frame::HidePivotDocks()
+{
+    ColsDock_Panel->hide();
+    RowsDock_Panel->hide();
+}
 
 void TMURRepPaneTable_Frame::RefreshPane()
 {
