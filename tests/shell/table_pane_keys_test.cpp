@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -135,6 +136,47 @@ TEST_F(TablePaneKeys, AReleaseMarksTheReportModifiedOnlyAfterASizeChanged)
         EXPECT_EQ(Modified, c.Modified);
         EXPECT_EQ(F.Table->ColWidths[static_cast<std::size_t>(F.Table->GetDataCol(col))], Grid().columnWidth(col));
     }
+}
+
+// Dragging the edge of a header cell sizes its line; the report is modified by the release.
+TEST_F(TablePaneKeys, DraggingAHeaderEdgeSizesTheLine)
+{
+    const int col = F.Table->FirstDataCol();
+    const int row = Row("a1");
+    struct TCase {
+        const char* Name;
+        QTableView* View;
+        bool Row;
+        int Line;
+        QPoint Edge; // on the line's trailing edge, in the view's viewport
+        QPoint By;
+    } cases[] = {
+        {"a column by its edge in the header rows", Grid().TopView(), false, col,
+         {Grid().columnViewportPosition(col) + Grid().columnWidth(col) - 1, Grid().rowHeight(0) / 2}, {30, 0}},
+        {"a row by its edge in the header columns", Grid().LeftView(), true, row,
+         {Grid().columnWidth(0) / 2, Grid().rowViewportPosition(row) + Grid().rowHeight(row) - 1}, {0, 12}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Modified = 0;
+        const int before = c.Row ? Grid().rowHeight(c.Line) : Grid().columnWidth(c.Line);
+        QWidget* viewport = c.View->viewport();
+        QTest::mouseMove(viewport, c.Edge);
+        EXPECT_EQ(viewport->cursor().shape(), c.Row ? Qt::SplitVCursor : Qt::SplitHCursor);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, c.Edge);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.Edge + c.By), viewport->mapToGlobal(QPointF(c.Edge + c.By)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, c.Edge + c.By);
+        const int after = c.Row ? Grid().rowHeight(c.Line) : Grid().columnWidth(c.Line);
+        EXPECT_EQ(after - before, c.Row ? c.By.y() : c.By.x());
+        EXPECT_EQ(Modified, 1);
+    }
+    // A click inside a header cell sizes nothing.
+    Modified = 0;
+    QTest::mouseClick(Grid().TopView()->viewport(), Qt::LeftButton, {},
+                      {Grid().columnViewportPosition(col) + 10, Grid().rowHeight(0) / 2});
+    EXPECT_EQ(Modified, 0);
 }
 
 TEST_F(TablePaneKeys, ResultsMaxWidthLimitsEveryDataColumn)
