@@ -7,6 +7,7 @@
 // difference ends the run with exit code 1.
 // Usage: bench_grid [RESPONDENTS]
 #include "bench_survey/bench_survey.h"
+#include "datakit/question_tree.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
 
     TMURTableGridPane pane(nullptr, t);
     pane.resize(1600, 1000);
+    // Laid out and updated as if on screen; each frame paints once, into the image.
+    pane.setAttribute(Qt::WA_DontShowOnScreen);
     pane.show();
     QApplication::processEvents();
     TQORGrid& grid = pane.Grid();

@@ -468,32 +468,28 @@ void TQORGrid::keyPressEvent(QKeyEvent* event)
 
 int TQORGrid::SizingEdgeAt(const QTableView& view, const QPoint& pos, bool& vertical) const
 {
-    constexpr int grip = 3;
     if (!model())
         return -1;
+    // The line under the coordinate whose trailing edge (or whose preceding line's) lies within
+    // the grip.
+    auto edge = [](int at, int line, int start, int size) {
+        constexpr int grip = 3;
+        if (line < 0)
+            return -1;
+        if (start + size - at <= grip)
+            return line;
+        return at - start < grip && line > 0 ? line - 1 : -1;
+    };
     if (pos.y() < FrozenHeight()) {
         const int col = view.columnAt(pos.x());
-        if (col >= 0) {
-            const int left = view.columnViewportPosition(col);
-            const int right = left + view.columnWidth(col);
-            vertical = false;
-            if (right - pos.x() <= grip)
-                return col;
-            if (pos.x() - left < grip && col > 0)
-                return col - 1;
-        }
+        vertical = false;
+        if (const int line = edge(pos.x(), col, view.columnViewportPosition(col), view.columnWidth(col)); line >= 0)
+            return line;
     }
     if (pos.x() < FrozenWidth()) {
         const int row = view.rowAt(pos.y());
-        if (row >= 0) {
-            const int top = view.rowViewportPosition(row);
-            const int bottom = top + view.rowHeight(row);
-            vertical = true;
-            if (bottom - pos.y() <= grip)
-                return row;
-            if (pos.y() - top < grip && row > 0)
-                return row - 1;
-        }
+        vertical = true;
+        return edge(pos.y(), row, view.rowViewportPosition(row), view.rowHeight(row));
     }
     return -1;
 }

@@ -47,6 +47,16 @@ void TMURTableModel::Renew()
                 HeadingRows_[static_cast<std::size_t>(row)] = 1;
                 break;
             }
+    const int firstCol = Table_.FirstDataCol();
+    const int firstRow = Table_.FirstDataRow();
+    const int dataCols = std::max(Cols_ - firstCol, 0);
+    const int dataRows = std::max(Rows_ - firstRow, 0);
+    Editable_.assign(static_cast<std::size_t>(dataCols) * static_cast<std::size_t>(dataRows), 0);
+    for (int col = firstCol; col < Cols_; ++col)
+        for (int row = firstRow; row < Rows_; ++row)
+            if (Table_.IsEditableCell(col, row))
+                Editable_[static_cast<std::size_t>(col - firstCol) * static_cast<std::size_t>(dataRows) +
+                          static_cast<std::size_t>(row - firstRow)] = 1;
     const TMURRepElemAnalysis* analysis = Table_.GetAnalysis();
     if (analysis && analysis->PivotMode)
         return;
@@ -96,7 +106,10 @@ Qt::ItemFlags TMURTableModel::flags(const QModelIndex& index) const
     if (col < Table_.FirstDataCol() || row < Table_.FirstDataRow() || IsHeadingRow(row))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if ((!EditingAllowed || EditingAllowed()) && Table_.IsEditableCell(col, row))
+    const auto dataRows = static_cast<std::size_t>(Rows_ - Table_.FirstDataRow());
+    const std::size_t at = static_cast<std::size_t>(col - Table_.FirstDataCol()) * dataRows +
+                           static_cast<std::size_t>(row - Table_.FirstDataRow());
+    if (at < Editable_.size() && Editable_[at] && (!EditingAllowed || EditingAllowed()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -3,8 +3,8 @@
 // the table element in visible coordinates (texts, colours, alignment, font style, borders,
 // merged header ranges), so the grid shows whatever the table holds at the moment it paints.
 // What it caches is per table, not per cell, and is renewed by Reload: the counts the views
-// were told, whether marks are shown, the label cells of the sort keys and which rows are
-// heading rows.
+// were told, whether marks are shown, the label cells of the sort keys, which rows are
+// heading rows and which data cells are editable.
 //
 // Only data cells outside heading rows are enabled, so the cursor never rests on a header or
 // a heading row. Editable cells take typed text through the editing rules of
@@ -67,6 +67,9 @@ private:
     QColor LabelBack_;
     QColor LabelFore_;
     std::vector<char> HeadingRows_;
+    // Whether each visible data cell may be typed into, column by column from the first data
+    // cell: asked on every paint, costly to answer afresh.
+    std::vector<char> Editable_;
     // The editor chosen for the cell being edited, and the drop-down item picked in it.
     mutable TMURCellEditor Editor_;
     mutable int EditorCol_ = -1;

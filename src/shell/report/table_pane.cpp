@@ -58,7 +58,11 @@ TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
         }
     }
     StoreSizes();
-    SelectFirstResult();
+    // The first result cell, column by column.
+    int col = 1, row = 1;
+    Table_.FindFirstResult(col, row);
+    if (row < Model_->rowCount() && col < Model_->columnCount())
+        Grid_->setCurrentIndex(Model_->index(row, col));
 }
 
 void TMURTableGridPane::StoreSizes()
