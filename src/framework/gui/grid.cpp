@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -260,6 +261,10 @@ TQORGrid::TQORGrid(QWidget* parent)
     Top_ = NewOverlay();
     Corner_ = NewOverlay();
     horizontalHeader()->setDefaultSectionSize(64);
+    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_}) {
+        v->viewport()->installEventFilter(this);
+        v->viewport()->setMouseTracking(true);
+    }
     // The overlays take the main view's widths, heights and scroll positions.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
@@ -459,6 +464,90 @@ void TQORGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+int TQORGrid::SizingEdgeAt(const QTableView& view, const QPoint& pos, bool& vertical) const
+{
+    if (!model())
+        return -1;
+    // The line under the coordinate whose trailing edge (or whose preceding line's) lies within
+    // the grip.
+    auto edge = [](int at, int line, int start, int size) {
+        constexpr int grip = 3;
+        if (line < 0)
+            return -1;
+        if (start + size - at <= grip)
+            return line;
+        return at - start < grip && line > 0 ? line - 1 : -1;
+    };
+    if (pos.y() < FrozenHeight()) {
+        const int col = view.columnAt(pos.x());
+        vertical = false;
+        if (const int line = edge(pos.x(), col, view.columnViewportPosition(col), view.columnWidth(col)); line >= 0)
+            return line;
+    }
+    if (pos.x() < FrozenWidth()) {
+        const int row = view.rowAt(pos.y());
+        vertical = true;
+        return edge(pos.y(), row, view.rowViewportPosition(row), view.rowHeight(row));
+    }
+    return -1;
+}
+
+bool TQORGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* viewport = qobject_cast<QWidget*>(watched);
+    auto* view = viewport ? qobject_cast<QTableView*>(viewport->parentWidget()) : nullptr;
+    if (!view || view->viewport() != viewport)
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (SizingLine_ >= 0) {
+            const int moved = (SizingRow_ ? pos.y() : pos.x()) - SizingFrom_;
+            const int size = std::max(SizingStart_ + moved, 1);
+            if (SizingRow_)
+                setRowHeight(SizingLine_, size);
+            else
+                setColumnWidth(SizingLine_, size);
+            return true;
+        }
+        if (mouse->buttons() == Qt::NoButton) {
+            bool vertical = false;
+            if (SizingEdgeAt(*view, pos, vertical) >= 0)
+                viewport->setCursor(vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
+            else
+                viewport->unsetCursor();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        const QPoint pos = mouse->position().toPoint();
+        bool vertical = false;
+        const int line = SizingEdgeAt(*view, pos, vertical);
+        if (line < 0)
+            break;
+        EndEdit();
+        SizingLine_ = line;
+        SizingRow_ = vertical;
+        SizingFrom_ = vertical ? pos.y() : pos.x();
+        SizingStart_ = vertical ? rowHeight(line) : columnWidth(line);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (SizingLine_ >= 0) {
+            SizingLine_ = -1;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int TQORGrid::TextWidth(const QString& text, int fontStyle) const

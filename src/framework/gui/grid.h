@@ -20,6 +20,9 @@
 // told first, under QORGridComboChoiceRole: the index of the item whose text the editor holds,
 // -1 when the text is none of them. A cell the model does not enable is never current, by keys
 // or by the mouse.
+//
+// The user sizes columns by dragging the right edge of a cell in the frozen rows, and rows by
+// dragging the bottom edge of a cell in the frozen columns.
 #include <QColor>
 #include <QFont>
 #include <QPen>
@@ -145,10 +148,16 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // The column (vertical true: the row) whose trailing edge lies under the point of the view's
+    // viewport, where the frozen area lets it be dragged; -1 when none.
+    int SizingEdgeAt(const QTableView& view, const QPoint& pos, bool& vertical) const;
+
 protected:
     // With no editor open: Enter asks to accept, Delete opens the editor empty, Alt+Down and F2
     // open it, Ctrl+C and Ctrl+Shift+C ask to copy.
     void keyPressEvent(QKeyEvent* event) override;
+    // Sizing by the mouse on every view's viewport.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void updateGeometries() override;
@@ -169,4 +178,10 @@ private:
     QTableView* Left_ = nullptr;
     int FrozenRows_ = 0;
     int FrozenCols_ = 0;
+    // The line being sized by the mouse (-1: none), its direction, where the drag started and
+    // the line's size then.
+    int SizingLine_ = -1;
+    bool SizingRow_ = false;
+    int SizingFrom_ = 0;
+    int SizingStart_ = 0;
 };

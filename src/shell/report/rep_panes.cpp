@@ -2,14 +2,18 @@
 
 #include "framework/lang.h"
 #include "parameters/par_list.h"
+#include "parameters/stats_par.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
 #include "shell/report/chart_pane.h"
+#include "shell/report/pivot.h"
 #include "shell/report/rep_window.h"
 #include "shell/report/table_pane.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -54,7 +58,23 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
         if (TMURRepWindow_Form* window = GetRepWindow())
             window->SetModified(true);
     };
-    View_Panel->layout()->addWidget(GridPane);
+    // The column dock above the grid, the row dock left of it.
+    ColsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Columns, table);
+    RowsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Rows, table);
+    RowsDock_Panel->setFixedWidth(160);
+    for (TMURPivotDockSite* dock : {ColsDock_Panel, RowsDock_Panel}) {
+        dock->setLineWidth(5);
+        dock->setBackgroundRole(QPalette::Dark);
+        dock->setAutoFillBackground(true);
+    }
+    View_Panel->layout()->addWidget(ColsDock_Panel);
+    auto* beside = new QHBoxLayout;
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(0);
+    beside->addWidget(RowsDock_Panel);
+    beside->addWidget(GridPane, 1);
+    static_cast<QBoxLayout*>(View_Panel->layout())->addLayout(beside, 1);
+    HidePivotDocks();
     UpdateLayerN();
 }
 
@@ -70,7 +90,7 @@ void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
     // lock the table is only marked uncalculated and shown again.
     if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped) {
         Table().Calculated = false;
-        RefreshGrid();
+        GridPane->RebuildGrid(false);
     }
     RefreshHeaderCombos();
     UpdateLayerN();
@@ -92,6 +112,7 @@ std::string TMURRepPaneTable_Frame::GetParMenuCaption(const TMURPar& par) const
 void TMURRepPaneTable_Frame::RefreshGrid()
 {
     GridPane->RebuildGrid(false);
+    RecalcIfSignificance();
     RefreshChartPanes();
 }
 
@@ -108,6 +129,21 @@ void TMURRepPaneTable_Frame::RefreshChartPanes()
         if (pane)
             pane->RebuildSeries();
     }
+}
+
+void TMURRepPaneTable_Frame::RecalcIfSignificance()
+{
+    const TMURParStats* stats = Table().GetStatsPar();
+    if (!stats || !(stats->SigMeans || stats->SigPct))
+        return;
+    Table().ValuesLoaded = false;
+    Recalculate(true);
+}
+
+void TMURRepPaneTable_Frame::HidePivotDocks()
+{
+    ColsDock_Panel->hide();
+    RowsDock_Panel->hide();
 }
 
 void TMURRepPaneTable_Frame::RefreshPane()

@@ -26,6 +26,7 @@ class TMURParClass;
 class TMURParList;
 class TMURParSelections;
 class TMURPivotDimPane;
+class TMURPivotDockSite;
 class TMURPivotHeaderPanel;
 class TMURRepElemAnalysis;
 class TMURTableGridPane;
@@ -195,17 +196,25 @@ public:
     // Calculates the table (laid out anew first with rebuild) and shows it; the window is
     // marked modified.
     void Recalculate(bool rebuild);
-    // Shows the table's present texts; the window is marked modified.
+    // Shows the table's present texts (the window is marked modified), then recalculates it
+    // when the analysis tests significance, whose marks depend on the cells' neighbours.
     void RefreshGrid();
     // The series of every chart under the table built again from it (each chart's pane made,
     // hidden, when it has none).
     void RefreshChartPanes();
+    // A full recalculation when the statistics have the means or percentages test on.
+    void RecalcIfSignificance();
+    // The docks of the pivot edit mode out of sight.
+    void HidePivotDocks();
     void RefreshPane() override;
     void UpdateControls() override;
     void SelectionChanged() override;
     std::string GetParMenuCaption(const TMURPar& par) const override;
 
     TMURTableGridPane* GridPane;
+    // The column and row docks of the pivot edit mode, hidden outside it.
+    TMURPivotDockSite* ColsDock_Panel;
+    TMURPivotDockSite* RowsDock_Panel;
     // How often the pane calculated its table.
     int Calculations = 0;
 
