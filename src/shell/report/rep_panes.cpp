@@ -7,6 +7,7 @@
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
 #include "shell/report/rep_window.h"
+#include "shell/report/table_commands.h"
 #include "shell/report/table_pane.h"
 
 #include <QLabel>
@@ -74,6 +75,7 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
             window->SetModified(true);
     };
     View_Panel->layout()->addWidget(GridPane);
+    Commands = new TMURTableCommands(*this);
     UpdateLayerN();
 }
 

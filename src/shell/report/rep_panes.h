@@ -28,6 +28,7 @@ class TMURParSelections;
 class TMURPivotDimPane;
 class TMURPivotHeaderPanel;
 class TMURRepElemAnalysis;
+class TMURTableCommands;
 class TMURTableGridPane;
 class TMURRepElemTable;
 class TMURRepWindow_Form;
@@ -214,6 +215,8 @@ public:
     std::string GetParMenuCaption(const TMURPar& par) const override;
 
     TMURTableGridPane* GridPane;
+    // The pane's commands, menus and their actions (table_commands.h).
+    TMURTableCommands* Commands;
     // How often the pane calculated its table.
     int Calculations = 0;
 
