@@ -79,6 +79,8 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
     UpdateLayerN();
 }
 
+TMURRepPaneTable_Frame::~TMURRepPaneTable_Frame() { delete Commands; }
+
 TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 {
     return static_cast<TMURRepElemTable&>(Element());

@@ -202,6 +202,8 @@ class TMURRepPaneTable_Frame : public TMURRepPaneLayers_Pane {
     Q_OBJECT
 public:
     TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table);
+    // The commands go first: they watch the grid, which goes with the pane's children.
+    ~TMURRepPaneTable_Frame() override;
 
     TMURRepElemTable& Table() const;
     // Calculates the table (laid out anew first with rebuild) and shows it; the window is
