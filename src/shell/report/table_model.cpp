@@ -11,6 +11,9 @@
 #include "results/selectors.h"
 
 #include <QSize>
+#include <QStringList>
+
+#include <algorithm>
 
 TMURTableModel::TMURTableModel(TMURRepElemTable& table, QObject* parent)
     : QAbstractTableModel(parent), Table_(table)
@@ -36,6 +39,14 @@ void TMURTableModel::Renew()
     LabelFore_ = ToQColor(clWindowText);
     ColKeyMarks_.clear();
     RowKeyMarks_.clear();
+    EditorCol_ = EditorRow_ = -1;
+    HeadingRows_.assign(static_cast<std::size_t>(std::max(Rows_, 0)), 0);
+    for (int row = Table_.FirstDataRow(); row < Rows_; ++row)
+        for (int col = 1; col < std::min(Table_.FirstDataCol(), Cols_); ++col)
+            if (auto* elem = dynamic_cast<TMURResElem*>(Table_.GetCellObject(col, row)); elem && elem->IsHeading()) {
+                HeadingRows_[static_cast<std::size_t>(row)] = 1;
+                break;
+            }
     const TMURRepElemAnalysis* analysis = Table_.GetAnalysis();
     if (analysis && analysis->PivotMode)
         return;
@@ -71,11 +82,61 @@ int TMURTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : Cols_;
 }
 
+bool TMURTableModel::IsHeadingRow(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < HeadingRows_.size() && HeadingRows_[static_cast<std::size_t>(row)];
+}
+
 Qt::ItemFlags TMURTableModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= Rows_ || index.column() >= Cols_)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int col = index.column();
+    const int row = index.row();
+    if (col < Table_.FirstDataCol() || row < Table_.FirstDataRow() || IsHeadingRow(row))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if ((!EditingAllowed || EditingAllowed()) && Table_.IsEditableCell(col, row))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+const TMURCellEditor& TMURTableModel::EditorAt(int col, int row) const
+{
+    if (col != EditorCol_ || row != EditorRow_) {
+        Editor_ = MURCellEditorOf(Table_, col, row);
+        EditorCol_ = col;
+        EditorRow_ = row;
+    }
+    return Editor_;
+}
+
+bool TMURTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int col = index.column();
+    const int row = index.row();
+    if (role == QORGridComboChoiceRole) {
+        Chosen_ = value.toInt();
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
+    const TMURCellEditor& editor = EditorAt(col, row);
+    const TMURPrice* chosen = nullptr;
+    if (editor.Kind == QORGridEditCombo && Chosen_ >= 0 && static_cast<std::size_t>(Chosen_) < editor.Prices.size())
+        chosen = editor.Prices[static_cast<std::size_t>(Chosen_)];
+    Chosen_ = -1;
+    bool changed = false;
+    const bool valid = MURTakeCellEdit(Table_, col, row, value.toString().toStdString(), chosen, changed);
+    EditorCol_ = EditorRow_ = -1;
+    // The edited cell and the ones recomputed with it: every data cell may show another text.
+    emit dataChanged(this->index(Table_.FirstDataRow(), Table_.FirstDataCol()),
+                     this->index(Rows_ - 1, Cols_ - 1), {Qt::DisplayRole});
+    if (OnCellEdited)
+        OnCellEdited(changed);
+    return valid;
 }
 
 QString TMURTableModel::CellMark(int col, int row) const
@@ -142,6 +203,16 @@ QVariant TMURTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(Table_.GetCellText(col, row));
+    case Qt::EditRole:
+        return QString::fromStdString(MURCellEditText(Table_, col, row, EditorAt(col, row).Kind));
+    case QORGridEditorRole:
+        return EditorAt(col, row).Kind;
+    case QORGridComboItemsRole: {
+        QStringList items;
+        for (const std::string& item : EditorAt(col, row).Items)
+            items << QString::fromStdString(item);
+        return items;
+    }
     case Qt::BackgroundRole:
         return label ? LabelBack_ : ToQColor(Table_.GetCellColor(col, row));
     case Qt::ForegroundRole:

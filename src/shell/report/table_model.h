@@ -3,12 +3,20 @@
 // the table element in visible coordinates (texts, colours, alignment, font style, borders,
 // merged header ranges), so the grid shows whatever the table holds at the moment it paints.
 // What it caches is per table, not per cell, and is renewed by Reload: the counts the views
-// were told, whether marks are shown, and the label cells of the sort keys.
+// were told, whether marks are shown, the label cells of the sort keys and which rows are
+// heading rows.
+//
+// Only data cells outside heading rows are enabled, so the cursor never rests on a header or
+// a heading row. Editable cells take typed text through the editing rules of
+// table_cell_edit.h, with the editor those rules choose for the cell.
 #include <QAbstractTableModel>
 #include <QColor>
 
+#include <functional>
 #include <utility>
 #include <vector>
+
+#include "shell/report/table_cell_edit.h"
 
 class TMURRepElemTable;
 
@@ -25,6 +33,16 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Whether a row of the data area shows a heading element in its row headers.
+    bool IsHeadingRow(int row) const;
+    // Asked before a cell may be edited (the pane refuses while it rebuilds its grid); while
+    // unset every editable cell may be.
+    std::function<bool()> EditingAllowed;
+    // After a typed text was taken; changed when the plan changed and the dependent cells of
+    // the analysis' tables were recomputed.
+    std::function<void(bool changed)> OnCellEdited;
 
     // The mark of a visible cell: "*" for a cell using another record set while the record-set
     // marks are on, "+" or "-" for its significance mark while a significance test is on, else
@@ -48,4 +66,11 @@ private:
     std::vector<std::pair<int, int>> RowKeyMarks_;
     QColor LabelBack_;
     QColor LabelFore_;
+    std::vector<char> HeadingRows_;
+    // The editor chosen for the cell being edited, and the drop-down item picked in it.
+    mutable TMURCellEditor Editor_;
+    mutable int EditorCol_ = -1;
+    mutable int EditorRow_ = -1;
+    int Chosen_ = -1;
+    const TMURCellEditor& EditorAt(int col, int row) const;
 };

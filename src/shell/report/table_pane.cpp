@@ -10,8 +10,16 @@
 #include "results/res_cell.h"
 #include "shell/report/table_model.h"
 #include "framework/gui/app_project_form.h"
+#include "framework/gui/dialog_form.h"
+#include "reports/gui/copy_dialog.h"
+#include "shell/report/table_cell_edit.h"
 
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
     : QWidget(parent), Table_(table), Model_(new TMURTableModel(table, this)),
@@ -23,6 +31,16 @@ TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
     Grid_->setObjectName("Table_StringGrid");
     Grid_->setModel(Model_);
     Grid_->setGridStyle(Qt::SolidLine);
+    Grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    Model_->EditingAllowed = [this] { return DockingEnabled && !Refreshing_; };
+    Model_->OnCellEdited = [this](bool changed) { CellEdited(changed); };
+    connect(Grid_, &TQORGrid::CopyRequested, this, [this](bool all) { CopySelection(all); });
+    connect(Grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TMURTableGridPane::CurrentChanged);
+    Grid_->installEventFilter(this);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(Grid_), static_cast<QAbstractItemView*>(Grid_->CornerView()),
+                                    static_cast<QAbstractItemView*>(Grid_->TopView()), static_cast<QAbstractItemView*>(Grid_->LeftView())})
+        view->viewport()->installEventFilter(this);
     const bool loaded = Table_.ValuesLoaded;
     RebuildGrid(!loaded);
     if (loaded) {
@@ -160,4 +178,116 @@ void TMURTableGridPane::FitCells()
     const TMURPrefsGrid& prefs = MURPrefsGrid();
     Grid_->AutoSizeColumns(prefs.ResultsMaxWidth, prefs.FixedMaxWidth);
     Grid_->ResetRowHeights();
+}
+
+bool TMURTableGridPane::SizesAsStored() const
+{
+    const int cols = Model_->columnCount();
+    const int rows = Model_->rowCount();
+    if (cols != Table_.GetVisibleColCount() || rows != Table_.GetVisibleRowCount() ||
+        Table_.ColWidths.size() != static_cast<std::size_t>(Table_.GetColCount()) ||
+        Table_.RowHeights.size() != static_cast<std::size_t>(Table_.GetRowCount()))
+        return false;
+    for (int col = 0; col < cols; ++col) {
+        const auto stored = static_cast<std::size_t>(Table_.GetDataCol(col));
+        if (stored >= Table_.ColWidths.size() || Table_.ColWidths[stored] != Grid_->columnWidth(col))
+            return false;
+    }
+    for (int row = 0; row < rows; ++row) {
+        const auto stored = static_cast<std::size_t>(Table_.GetDataRow(row));
+        if (stored >= Table_.RowHeights.size() || Table_.RowHeights[stored] != Grid_->rowHeight(row))
+            return false;
+    }
+    return true;
+}
+
+void TMURTableGridPane::CellEdited(bool changed)
+{
+    if (!changed)
+        return;
+    MarkModified();
+    // The other tables of the analysis show their recomputed cells.
+    for (TMURRepElemTable* table : MURAnalysisTables(Table_))
+        if (table != &Table_ && table->Pane)
+            table->Pane->RefreshPane();
+}
+
+void TMURTableGridPane::CurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!current.isValid() || !previous.isValid() || current.row() >= previous.row())
+        return;
+    // Moving up: the heading rows right above the new row come into sight with it.
+    int top = current.row();
+    while (top - 1 >= Table_.FirstDataRow() && Model_->IsHeadingRow(top - 1))
+        --top;
+    if (top < current.row())
+        Grid_->scrollTo(Model_->index(top, current.column()));
+}
+
+void TMURTableGridPane::SelectAll()
+{
+    EndCellEdit();
+    const int lastCol = Model_->columnCount() - 1;
+    const int lastRow = Model_->rowCount() - 1;
+    const int firstCol = std::min(Table_.FirstDataCol(), lastCol);
+    const int firstRow = std::min(Table_.FirstDataRow(), lastRow);
+    if (lastCol < 0 || lastRow < 0)
+        return;
+    QItemSelectionModel* selection = Grid_->selectionModel();
+    // The last cell first, so that it is the anchor of the widened selection.
+    selection->setCurrentIndex(Model_->index(lastRow, lastCol), QItemSelectionModel::ClearAndSelect);
+    selection->select(QItemSelection(Model_->index(firstRow, firstCol), Model_->index(lastRow, lastCol)),
+                      QItemSelectionModel::ClearAndSelect);
+}
+
+TMURTableRange TMURTableGridPane::SelectedRange() const
+{
+    TMURTableRange range;
+    const QModelIndexList selected = Grid_->selectionModel()->selectedIndexes();
+    const QModelIndex current = Grid_->currentIndex();
+    if (selected.isEmpty()) {
+        range.Left = range.Right = std::max(current.column(), 0);
+        range.Top = range.Bottom = std::max(current.row(), 0);
+        return range;
+    }
+    range.Left = range.Right = selected.front().column();
+    range.Top = range.Bottom = selected.front().row();
+    for (const QModelIndex& index : selected) {
+        range.Left = std::min(range.Left, index.column());
+        range.Right = std::max(range.Right, index.column());
+        range.Top = std::min(range.Top, index.row());
+        range.Bottom = std::max(range.Bottom, index.row());
+    }
+    return range;
+}
+
+bool TMURTableGridPane::CopySelection(bool all)
+{
+    EndCellEdit();
+    if (all)
+        SelectAll();
+    if (ShowModalForm<TMURCopyDialogForm>(this) != QDialog::Accepted)
+        return false;
+    Table_.CopySelectionToClipboard(SelectedRange(), TMURCopyDialogForm::GetCopyOptions());
+    return true;
+}
+
+bool TMURTableGridPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier && !Grid_->IsEditing()) {
+            SelectAll();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched != Grid_) {
+        StoreSizes();
+    } else if (event->type() == QEvent::MouseButtonRelease && watched != Grid_) {
+        if (!SizesAsStored()) {
+            StoreSizes();
+            MarkModified();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

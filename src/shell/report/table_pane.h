@@ -9,6 +9,8 @@
 // views learn the new layout once, at the end.
 #include "reports/rep_table_calc.h"
 
+#include "reports/rep_table.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -45,12 +47,31 @@ public:
     // report file take them.
     void StoreSizes();
 
+    // Whether the grid's column and row counts equal the table's visible counts and the stored
+    // arrays' lengths, and every width and height the stored one.
+    bool SizesAsStored() const;
+
+    // The data cells selected, the anchor at the bottom right.
+    void SelectAll();
+    // The visible range of the selection (the current cell when nothing is selected).
+    TMURTableRange SelectedRange() const;
+    // With all the data cells selected first: the copy options dialog, and after OK the
+    // selection copied to the clipboard with the chosen options. False when cancelled.
+    bool CopySelection(bool all);
+
     // Called whenever the pane changed what the report saves (the window marks itself modified).
     std::function<void()> OnModified;
+    // Off while the pivot docks are being edited: cells are not edited then.
+    bool DockingEnabled = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MarkModified();
     void SelectFirstResult();
+    void CellEdited(bool changed);
+    void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
     TMURRepElemTable& Table_;
     TMURTableModel* Model_;

@@ -1,0 +1,256 @@
+// Typing into a press media plan's cells on the demo survey: the drop-down of a CPI cell with
+// the title's prices for its days, what a chosen or typed price and a typed insertion count
+// do to the plan and to every table of the analysis, and the optimisation limit that the
+// definition refuses.
+#include "reports/wiz_fixture.h"
+
+#include "datakit/media/press.h"
+#include "framework/gui/grid.h"
+#include "framework/prompt.h"
+#include "parameters/opt_criteria.h"
+#include "parameters/press_pars.h"
+#include "parameters/prices.h"
+#include "reports/wiz_press.h"
+#include "shell/report/table_model.h"
+#include "shell/report/table_pane.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Wave1 = "def subpar list = w1; end;";
+const std::string Titles3 = "def subpar list = gaz, tyg, dom; end;";
+// The analysis' own price: the Daily Gazette on Mondays at 800.
+const std::string MondayPrice = "def subpar def parPrice objectID = gaz; price = 800; day = mon; end; end;";
+
+class TableEdit : public TWizDemoTest {
+protected:
+    void SetUp() override
+    {
+        TWizDemoTest::SetUp();
+        TMURPrices* catalogue = GetSurveyPrices(Survey.get());
+        ASSERT_NE(catalogue, nullptr);
+        // The Daily Gazette appears Monday to Saturday.
+        TMURPriceList* list = catalogue->AddPriceList(Title("gaz"));
+        list->AddNew(std::make_unique<TMURPrice>("Cover", 0, 1000, true));
+        list->AddNew(std::make_unique<TMURPrice>("Monday", 1, 800));
+        list->AddNew(std::make_unique<TMURPrice>("Saturday", 1 << 5, 1200));
+        list->AddNew(std::make_unique<TMURPrice>("", 0, 1234.5));
+    }
+
+    TMUZPressTitle* Title(const std::string& id) const
+    {
+        return dynamic_cast<TMUZPressTitle*>(
+            GetSurveyPress(Survey.get())->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
+    }
+
+    // The media plan (one Monday insertion in the Daily Gazette) with its tables calculated:
+    // the comparison (indicators in rows, the plan's first title in the layer) and the
+    // indicators table (titles by day in rows, indicators in columns).
+    TMURRepElemAnalysis& MediaPlan()
+    {
+        TMURRepElemAnalysis* a = Build(TMURWizPressMediaPlan::MetaClass(),
+                                       {{Wave1}, {}, {Titles3}, {MondayPrice},
+                                        {"def subpar def inserts objectID = gaz; noi = 1; day = mon; end; end;"}, {}});
+        if (!a)
+            throw std::runtime_error("no analysis");
+        for (int k = 0; k < a->ChildCount(); ++k)
+            MURCalculateTable(static_cast<TMURRepElemTable&>(*a->GetChild(k)));
+        return *a;
+    }
+    static TMURRepElemTable& TableOf(TMURRepElemAnalysis& a, int k) { return static_cast<TMURRepElemTable&>(*a.GetChild(k)); }
+
+    // The visible row whose label is the text, the column whose header is the text; -1 when none.
+    static int RowOf(const TMURRepElemTable& t, const std::string& label)
+    {
+        for (int r = t.FirstDataRow(); r < t.GetVisibleRowCount(); ++r)
+            for (int c = 1; c < t.FirstDataCol(); ++c)
+                if (t.GetCellText(c, r) == label)
+                    return r;
+        return -1;
+    }
+    static int ColOf(const TMURRepElemTable& t, const std::string& header)
+    {
+        for (int c = t.FirstDataCol(); c < t.GetVisibleColCount(); ++c)
+            for (int r = 1; r < t.FirstDataRow(); ++r)
+                if (t.GetCellText(c, r) == header)
+                    return c;
+        return -1;
+    }
+    // The cell's text without the two blanks that keep the place of a mark.
+    static std::string Text(const TMURTableModel& model, int col, int row)
+    {
+        return model.index(row, col).data().toString().trimmed().toStdString();
+    }
+    // Types the text into the cell's editor (opened empty) and presses Enter.
+    static void Type(TMURTableGridPane& pane, int col, int row, const QString& text)
+    {
+        pane.Grid().setCurrentIndex(pane.Model().index(row, col));
+        ASSERT_TRUE(pane.Grid().OpenEditor(true));
+        QWidget* editor = pane.Grid().CellEditor();
+        auto* box = qobject_cast<QComboBox*>(editor);
+        QTest::keyClicks(box ? box->lineEdit() : editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate closes the editor through a queued call.
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pane.Grid().IsEditing());
+    }
+};
+
+TEST_F(TableEdit, CpiCellsListTheTitlesPricesForTheirDays)
+{
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURTableGridPane pane(nullptr, TableOf(a, 2));
+    const TMURRepElemTable& t = pane.Table();
+    const int cpi = ColOf(t, "Cost per insertion");
+    ASSERT_GT(cpi, 0);
+    struct TCase {
+        const char* Row;
+        int Editor;
+        QStringList Items;
+        const char* EditText; // what the editor starts from: no thousands separators
+    } cases[] = {
+        {"Daily Gazette (Mon)", QORGridEditCombo, {"1,000.00 (Cover)", "800.00 (Monday)", "1,234.50"}, "800.00"},
+        {"Daily Gazette (Sat)", QORGridEditCombo, {"1,000.00 (Cover)", "1,200.00 (Saturday)", "1,234.50"}, "1000.00"},
+        // No price list for the title: a number editor.
+        {"Opinion Weekly (Mon)", QORGridEditFloat, {}, "0.00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const int row = RowOf(t, c.Row);
+        ASSERT_GT(row, 0);
+        const QModelIndex index = pane.Model().index(row, cpi);
+        EXPECT_TRUE(index.flags() & Qt::ItemIsEditable);
+        EXPECT_EQ(index.data(QORGridEditorRole).toInt(), c.Editor);
+        EXPECT_EQ(index.data(QORGridComboItemsRole).toStringList(), c.Items);
+        EXPECT_EQ(index.data(Qt::EditRole).toString().toStdString(), c.EditText);
+    }
+    // The drop-down the grid opens: the items, completion off.
+    pane.Grid().setCurrentIndex(pane.Model().index(RowOf(t, "Daily Gazette (Mon)"), cpi));
+    ASSERT_TRUE(pane.Grid().OpenEditor(false));
+    auto* box = qobject_cast<QComboBox*>(pane.Grid().CellEditor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->completer(), nullptr);
+    EXPECT_EQ(box->currentText(), "800.00");
+}
+
+TEST_F(TableEdit, AChosenPriceIsStoredAndEveryTableShowsTheRecomputedCells)
+{
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURTableGridPane comparison(nullptr, TableOf(a, 1));
+    TMURTableGridPane indicators(nullptr, TableOf(a, 2));
+    int modified = 0;
+    indicators.OnModified = [&] { ++modified; };
+    const TMURRepElemTable& t = indicators.Table();
+    const int row = RowOf(t, "Daily Gazette (Mon)");
+    const int cpi = ColOf(t, "Cost per insertion");
+    const int cost = ColOf(t, "Cost of insertions");
+    const int otherCost = RowOf(comparison.Table(), "Cost of insertions");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(otherCost, 0);
+    ASSERT_EQ(Text(comparison.Model(), 2, otherCost), "800.00");
+
+    indicators.Grid().setCurrentIndex(indicators.Model().index(row, cpi));
+    ASSERT_TRUE(indicators.Grid().OpenEditor(false));
+    auto* box = qobject_cast<QComboBox*>(indicators.Grid().CellEditor());
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(2);
+    indicators.EndCellEdit();
+
+    auto* prices = dynamic_cast<TMURParPrices*>(a.ParList().FindNthOfClass(TMURParPrices::MetaClass(), true, 0));
+    ASSERT_NE(prices, nullptr);
+    auto* sub = static_cast<TMURSubParPrices*>(prices->SubPars().GetSubPar(0));
+    EXPECT_DOUBLE_EQ(sub->FindPrice(Title("gaz"), 0)->GetPrice(), 1234.5);
+    EXPECT_EQ(Text(indicators.Model(), cpi, row), "1,234.50");
+    EXPECT_DOUBLE_EQ(t.GetCellValue(cpi, row), 1234.5);
+    // One Monday insertion: the cost is the price, in both tables.
+    EXPECT_EQ(Text(indicators.Model(), cost, row), "1,234.50");
+    EXPECT_EQ(Text(comparison.Model(), 2, otherCost), "1,234.50");
+    EXPECT_EQ(modified, 1);
+}
+
+TEST_F(TableEdit, TypedPricesAndCounts)
+{
+    struct TCase {
+        const char* Name;
+        const char* Row;
+        const char* Col;
+        const char* Typed;
+        const char* Shown;
+        bool Modified;
+    } cases[] = {
+        {"letters keep the price", "Daily Gazette (Mon)", "Cost per insertion", "abc", "800.00", false},
+        {"a price with separators", "Daily Gazette (Mon)", "Cost per insertion", "1,500.5", "1,500.50", true},
+        {"the same price changes nothing", "Daily Gazette (Mon)", "Cost per insertion", "1500.50", "1,500.50", false},
+        {"150 insertions store 100", "Daily Gazette (Mon)", "Number of insertions", "150", "100", true},
+        {"letters keep the count", "Daily Gazette (Mon)", "Number of insertions", "x", "100", false},
+        {"a count on another day", "Daily Gazette (Sat)", "Number of insertions", "2", "2", true},
+    };
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURTableGridPane pane(nullptr, TableOf(a, 2));
+    int modified = 0;
+    pane.OnModified = [&] { ++modified; };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int row = RowOf(pane.Table(), c.Row);
+        const int col = ColOf(pane.Table(), c.Col);
+        ASSERT_GT(row, 0);
+        ASSERT_GT(col, 0);
+        modified = 0;
+        Type(pane, col, row, QString::fromUtf8(c.Typed));
+        EXPECT_EQ(Text(pane.Model(), col, row), c.Shown);
+        EXPECT_EQ(modified > 0, c.Modified);
+    }
+    auto* inserts = dynamic_cast<TMURParInsertsPress*>(a.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+    ASSERT_NE(inserts, nullptr);
+    auto* plan = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0));
+    EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 100);
+}
+
+// A limit the definition refuses leaves the cell showing the limit the optimiser keeps.
+TEST_F(TableEdit, ARefusedLimitShowsTheCurrentLimit)
+{
+    TMURRepElemAnalysis* a = Build(TMURWizPressMediaPlanOpt::MetaClass(),
+                                   {{Wave1}, {}, {Titles3}, {MondayPrice}, {""}, {""}});
+    ASSERT_NE(a, nullptr);
+    auto* def = dynamic_cast<TMURParDefOpt*>(a->ParList().FindNthOfClass(TMURParDefOpt::MetaClass(), true, 0));
+    ASSERT_NE(def, nullptr);
+    TMURRepElemTable& t = TableOf(*a, 0);
+    MURCalculateTable(t);
+    TMURTableGridPane pane(nullptr, t);
+    int col = -1, row = -1;
+    for (int c = t.FirstDataCol(); c < t.GetVisibleColCount() && col < 0; ++c)
+        for (int r = t.FirstDataRow(); r < t.GetVisibleRowCount() && col < 0; ++r)
+            if (auto* res = dynamic_cast<TMURRes*>(t.GetCellObject(c, r)); res && res->IsOptLimitItem() && t.IsEditableCell(c, r)) {
+                col = c;
+                row = r;
+            }
+    ASSERT_GE(col, 0) << DumpTable(t);
+    auto* cell = static_cast<TMURRes*>(t.GetCellObject(col, row));
+    EXPECT_EQ(pane.Model().index(row, col).data(QORGridEditorRole).toInt(), QORGridEditNormal);
+
+    Type(pane, col, row, "<= 5000");
+    ASSERT_NE(def->FindLimit(cell->ColElems(), cell->RowElems()), nullptr);
+    const std::string limit = Text(pane.Model(), col, row);
+    EXPECT_NE(limit.find("5000"), std::string::npos) << limit;
+
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt scoped(prompt);
+    prompt.Answer(QORIdOK, "Invalid limit specification.");
+    Type(pane, col, row, "<= nonsense");
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_NE(def->FindLimit(cell->ColElems(), cell->RowElems()), nullptr);
+    EXPECT_EQ(Text(pane.Model(), col, row), limit);
+
+    // A blank text removes the limit.
+    Type(pane, col, row, "");
+    EXPECT_EQ(def->FindLimit(cell->ColElems(), cell->RowElems()), nullptr);
+}
+
+} // namespace
