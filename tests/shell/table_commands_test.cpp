@@ -2,10 +2,12 @@
 // and label cells, the sort actions and their keys, select-all and the copy keys, flipping,
 // recalculating, a chart from the selection, the optimiser's checks and its insertions
 // parameter, the base switch and the action states.
+#include "modal_script.h"
 #include "rep_window_fixture.h"
 
 #include "framework/chart.h"
 #include "framework/strutils.h"
+#include "framework/gui/dialog_form.h"
 #include "framework/gui/grid.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/press_pars.h"
@@ -34,7 +36,6 @@ protected:
     void TearDown() override
     {
         SetMURChartDialogRunner({});
-        SetMURCopyDialogRunner({});
         SetMURSortDialogRunner({});
         SetMUROptimizerRunner({});
         SetMURObjectDialog({});
@@ -314,19 +315,13 @@ TEST_F(TableCommandsTest, SelectAllAnchorsAtTheBottomRightFromTheFirstDataCell)
                 pane.Commands->SelectAll_Action->trigger();
             else
                 QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
-            int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-            const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
-            for (const QModelIndex& i : selected) {
-                left = std::min(left, i.column());
-                top = std::min(top, i.row());
-                right = std::max(right, i.column());
-                bottom = std::max(bottom, i.row());
-            }
-            EXPECT_EQ(left, k.Left);
-            EXPECT_EQ(top, k.Top);
-            EXPECT_EQ(right, lastCol);
-            EXPECT_EQ(bottom, lastRow);
-            EXPECT_EQ(selected.size(), (lastCol - k.Left + 1) * (lastRow - k.Top + 1));
+            // One rectangle (rows that only head others hold no selectable cell).
+            const QItemSelection selection = grid.selectionModel()->selection();
+            ASSERT_EQ(selection.size(), 1);
+            EXPECT_EQ(selection.front().left(), k.Left);
+            EXPECT_EQ(selection.front().top(), k.Top);
+            EXPECT_EQ(selection.front().right(), lastCol);
+            EXPECT_EQ(selection.front().bottom(), lastRow);
             EXPECT_EQ(grid.currentIndex(), grid.model()->index(lastRow, lastCol));
         }
 }
@@ -337,25 +332,35 @@ TEST_F(TableCommandsTest, CopyTakesTheSelectionOrAllAfterTheOptionsDialog)
     TMURRepElemTable& table = TableOf(*window, 1);
     TMURRepPaneTable_Frame& pane = Pane(*window, table);
     TQORGrid& grid = pane.GridPane->Grid();
-    const int b = table.FirstDataCol(), r = table.FirstDataRow();
+    const int b = table.FirstDataCol(), r = FirstResultRow(table, b);
     const int lastCol = grid.model()->columnCount() - 1, lastRow = grid.model()->rowCount() - 1;
-    // The text a range gives with the options of the run.
-    const auto rangeText = [&](int left, int top, int right, int bottom) {
-        table.CopySelectionToClipboard({left, top, right, bottom}, MURCopyOptions());
-        return MURMemoryClipboardText();
+    // The selected cell alone, with the options of the run.
+    table.CopySelectionToClipboard({b, r, b, r}, MURCopyOptions());
+    const std::string one = MURMemoryClipboardText();
+    // The whole table: its last row with its label and last value, the last column's header.
+    const auto cellText = [&](int col, int row) { // without the blanks kept for marks
+        std::string text = table.GetCellText(col, row);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
     };
-    const std::string one = rangeText(b, r, b, r), all = rangeText(b, r, lastCol, lastRow);
-    ASSERT_NE(one, all);
+    const std::string lastLine = cellText(b - 1, lastRow) + "\t" + cellText(b, lastRow) + "\t";
+    const std::string lastValue = "\t" + cellText(lastCol, lastRow) + "\r\n";
+    const auto isAll = [&](const std::string& text) {
+        return text.find(lastLine) != std::string::npos && text.find(lastValue) != std::string::npos &&
+               text.find(cellText(lastCol, 2)) != std::string::npos;
+    };
+    ASSERT_FALSE(isAll(one));
     struct TCase {
         const char* Name;
         bool Ok;
         std::function<void()> Run;
-        std::string Expected;
+        const char* Expected; // "one", "all" or "untouched"
     } cases[] = {
-        {"copy selection", true, [&] { pane.Commands->CopySel_Action->trigger(); }, one},
-        {"copy all", true, [&] { pane.Commands->CopyAll_Action->trigger(); }, all},
-        {"Ctrl+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier); }, one},
-        {"Ctrl+Shift+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }, all},
+        {"copy selection", true, [&] { pane.Commands->CopySel_Action->trigger(); }, "one"},
+        {"copy all", true, [&] { pane.Commands->CopyAll_Action->trigger(); }, "all"},
+        {"Ctrl+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier); }, "one"},
+        {"Ctrl+Shift+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }, "all"},
         {"cancelled", false, [&] { pane.Commands->CopyAll_Action->trigger(); }, "untouched"},
     };
     for (const TCase& k : cases) {
@@ -363,14 +368,21 @@ TEST_F(TableCommandsTest, CopyTakesTheSelectionOrAllAfterTheOptionsDialog)
         MURClipboard().SetText("untouched");
         Select(*pane.GridPane, b, r, b, r);
         grid.setCurrentIndex(grid.model()->index(r, b));
-        int dialogs = 0;
-        SetMURCopyDialogRunner([&](QWidget*) {
-            ++dialogs;
-            return k.Ok;
-        });
+        // The copy options dialog: OK or Cancel.
+        TModalScript dialogs({[&](QWidget* dialog) {
+            auto* form = qobject_cast<TQORDialogForm*>(dialog);
+            ASSERT_NE(form, nullptr);
+            (k.Ok ? form->AcceptAction : form->CancelAction)->trigger();
+        }});
         k.Run();
-        EXPECT_EQ(dialogs, 1);
-        EXPECT_EQ(MURMemoryClipboardText(), k.Expected);
+        EXPECT_TRUE(dialogs.Done());
+        const std::string text = MURMemoryClipboardText();
+        if (std::string(k.Expected) == "one")
+            EXPECT_EQ(text, one);
+        else if (std::string(k.Expected) == "all")
+            EXPECT_TRUE(isAll(text)) << text;
+        else
+            EXPECT_EQ(text, "untouched");
     }
 }
 

@@ -16,7 +16,6 @@
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
 #include "parameters/stats_par.h"
-#include "reports/gui/copy_dialog.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
@@ -30,7 +29,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -39,7 +37,6 @@
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -60,11 +57,6 @@ const char* const SMURTableCmd_DiscreteLimits =
 TMURChartDialogRunner& ChartRunner()
 {
     static TMURChartDialogRunner runner;
-    return runner;
-}
-TMURCopyDialogRunner& CopyRunner()
-{
-    static TMURCopyDialogRunner runner;
     return runner;
 }
 TMURSortDialogRunner& SortRunner()
@@ -90,14 +82,6 @@ bool RunChartDialog(QWidget* owner, TMURSurvey* survey, const std::string& title
     choice.SeriesIn = dialog->SeriesIn();
     choice.Chart = dialog->SelectedChart();
     return true;
-}
-
-bool RunCopyDialog(QWidget* owner)
-{
-    if (const TMURCopyDialogRunner& runner = CopyRunner())
-        return runner(owner);
-    auto dialog = CreateForm<TMURCopyDialogForm>(owner);
-    return dialog->exec() == QDialog::Accepted;
 }
 
 // A heading of the context menu: bold text centred in a rounded frame; a sub-heading: text
@@ -158,10 +142,6 @@ TMURChartDialogRunner SetMURChartDialogRunner(TMURChartDialogRunner runner)
 {
     return std::exchange(ChartRunner(), std::move(runner));
 }
-TMURCopyDialogRunner SetMURCopyDialogRunner(TMURCopyDialogRunner runner)
-{
-    return std::exchange(CopyRunner(), std::move(runner));
-}
 TMURSortDialogRunner SetMURSortDialogRunner(TMURSortDialogRunner runner)
 {
     return std::exchange(SortRunner(), std::move(runner));
@@ -179,16 +159,10 @@ TMURTableCommands::TMURTableCommands(TMURRepPaneTable_Frame& pane) : QObject(&pa
     CreateActions();
     BuildToolBar();
     SetTexts();
+    // The grid pane handles the keys of selecting and copying itself.
     TQORGrid& grid = Pane_.GridPane->Grid();
-    grid.installEventFilter(this);
     for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{&grid, grid.CornerView(), grid.TopView(), grid.LeftView()})
         view->viewport()->installEventFilter(this);
-    connect(&grid, &TQORGrid::CopyRequested, this, [this](bool all) {
-        UpdateActions();
-        QAction* action = all ? CopyAll_Action : CopySel_Action;
-        if (action->isEnabled())
-            action->trigger();
-    });
     if (QItemSelectionModel* selection = grid.selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     UpdateActions();
@@ -336,42 +310,14 @@ bool TMURTableCommands::InPivotMode() const
     return analysis && analysis->PivotMode;
 }
 
-bool TMURTableCommands::SelectionRect(int& left, int& top, int& right, int& bottom) const
-{
-    const TQORGrid& grid = Pane_.GridPane->Grid();
-    const QItemSelectionModel* model = grid.selectionModel();
-    if (!model)
-        return false;
-    const QModelIndexList selected = model->selectedIndexes();
-    if (selected.isEmpty()) {
-        const QModelIndex current = model->currentIndex();
-        if (!current.isValid())
-            return false;
-        left = right = current.column();
-        top = bottom = current.row();
-        return true;
-    }
-    left = top = INT_MAX;
-    right = bottom = -1;
-    for (const QModelIndex& index : selected) {
-        left = std::min(left, index.column());
-        right = std::max(right, index.column());
-        top = std::min(top, index.row());
-        bottom = std::max(bottom, index.row());
-    }
-    return true;
-}
-
 bool TMURTableCommands::SelectionHasTwoResults() const
 {
-    int left, top, right, bottom;
-    if (!SelectionRect(left, top, right, bottom))
-        return false;
+    const TMURTableRange range = Pane_.GridPane->SelectedRange();
     const TMURRepElemTable& table = Table();
-    left = std::max(left, table.FirstDataCol());
-    top = std::max(top, table.FirstDataRow());
-    right = std::min(right, table.GetVisibleColCount() - 1);
-    bottom = std::min(bottom, table.GetVisibleRowCount() - 1);
+    const int left = std::max(range.Left, table.FirstDataCol());
+    const int top = std::max(range.Top, table.FirstDataRow());
+    const int right = std::min(range.Right, table.GetVisibleColCount() - 1);
+    const int bottom = std::min(range.Bottom, table.GetVisibleRowCount() - 1);
     int results = 0;
     for (int col = left; col <= right; ++col)
         for (int row = top; row <= bottom; ++row)
@@ -492,16 +438,6 @@ bool TMURTableCommands::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == &grid && event->type() == QEvent::KeyPress && !grid.IsEditing()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
-            UpdateActions();
-            if (SelectAll_Action->isEnabled())
-                SelectAll_ActionExecute();
-            return true;
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -585,38 +521,11 @@ void TMURTableCommands::SortEditActionExecute()
 
 // ---- copying and selecting ----------------------------------------------------------------
 
-void TMURTableCommands::CopySel_ActionExecute()
-{
-    Pane_.GridPane->EndCellEdit();
-    if (!RunCopyDialog(&Pane_))
-        return;
-    TMURTableRange range;
-    if (!SelectionRect(range.Left, range.Top, range.Right, range.Bottom))
-        return;
-    Table().CopySelectionToClipboard(range, TMURCopyDialogForm::GetCopyOptions());
-}
+void TMURTableCommands::CopySel_ActionExecute() { Pane_.GridPane->CopySelection(false); }
 
-void TMURTableCommands::SelectAll_ActionExecute()
-{
-    Pane_.GridPane->EndCellEdit();
-    TQORGrid& grid = Pane_.GridPane->Grid();
-    QAbstractItemModel* model = grid.model();
-    QItemSelectionModel* selection = grid.selectionModel();
-    const TMURRepElemTable& table = Table();
-    const int lastCol = model->columnCount() - 1, lastRow = model->rowCount() - 1;
-    if (lastCol < table.FirstDataCol() || lastRow < table.FirstDataRow())
-        return;
-    const QModelIndex last = model->index(lastRow, lastCol);
-    selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
-    selection->select(QItemSelection(model->index(table.FirstDataRow(), table.FirstDataCol()), last),
-                      QItemSelectionModel::Select);
-}
+void TMURTableCommands::SelectAll_ActionExecute() { Pane_.GridPane->SelectAll(); }
 
-void TMURTableCommands::CopyAll_ActionExecute()
-{
-    SelectAll_ActionExecute();
-    CopySel_ActionExecute();
-}
+void TMURTableCommands::CopyAll_ActionExecute() { Pane_.GridPane->CopySelection(true); }
 
 // ---- flipping and recalculating -----------------------------------------------------------
 
@@ -681,9 +590,8 @@ void TMURTableCommands::AddChart_ActionExecute()
     if (choice.Chart)
         chart->SetChartText(DoubleSubstr(ComponentToText(*choice.Chart, MakeSpaces(4)), ">>"));
     chart->SeriesIn = static_cast<std::uint8_t>(choice.SeriesIn == 1 ? 1 : 0);
-    TMURGridRect rect;
-    if (SelectionRect(rect.Left, rect.Top, rect.Right, rect.Bottom))
-        chart->SetDataFromSelection(rect);
+    const TMURTableRange range = Pane_.GridPane->SelectedRange();
+    chart->SetDataFromSelection({range.Left, range.Top, range.Right, range.Bottom});
     TMURRepElemChart* added = chart.get();
     if (TMURRepWindow_Form* window = Pane_.GetRepWindow())
         window->InsertElement(&table, std::move(chart), -1, added);

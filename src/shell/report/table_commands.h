@@ -2,12 +2,11 @@
 // The commands of a table pane: its context menu, sorting by the right-clicked column or row,
 // copying cells, selecting all cells, flipping rows and columns, recalculating, a new chart
 // from the selection, starting the media-plan optimiser and switching the base parameter;
-// the states of their actions and the grid keys that reach them (Ctrl+A, Ctrl+C and
-// Ctrl+Shift+C).
+// the states of their actions. Selecting and copying are the grid pane's (table_pane.h), which
+// also takes their keys.
 //
-// The dialogs the commands open (the copy options, the sort dialog, the chart dialog and the
-// optimiser) are run through installable runners, so that tests can answer them and the
-// dialogs' own libraries stay out of the commands.
+// The sort dialog, the chart dialog and the optimiser are run through installable runners, so
+// that tests can answer them and the dialogs' own libraries stay out of the commands.
 #include <QObject>
 
 #include <functional>
@@ -41,8 +40,6 @@ struct TMURNewChartChoice {
 // Runs the chart dialog for a new chart with the proposed title; true after OK.
 using TMURChartDialogRunner = std::function<bool(QWidget* owner, TMURSurvey* survey,
                                                  const std::string& title, TMURNewChartChoice& choice)>;
-// Runs the copy options dialog; true after OK (the options are then the run's copy options).
-using TMURCopyDialogRunner = std::function<bool(QWidget* owner)>;
 // Runs the sort dialog on the table; true after OK.
 using TMURSortDialogRunner = std::function<bool(QWidget* owner, TMURRepElemTable& table)>;
 // Runs the optimiser dialog on the limits (the parameter's own criteria) and the copies of
@@ -55,7 +52,6 @@ using TMUROptimizerRunner = std::function<void(QWidget* owner, const std::vector
 // program where they are linked in; none for the sort dialog and the optimiser, which then do
 // nothing).
 TMURChartDialogRunner SetMURChartDialogRunner(TMURChartDialogRunner runner);
-TMURCopyDialogRunner SetMURCopyDialogRunner(TMURCopyDialogRunner runner);
 TMURSortDialogRunner SetMURSortDialogRunner(TMURSortDialogRunner runner);
 TMUROptimizerRunner SetMUROptimizerRunner(TMUROptimizerRunner runner);
 
@@ -134,9 +130,6 @@ private:
     void BuildToolBar();
     bool InPivotMode() const;
     TMURRepElemTable& Table() const;
-    // The grid selection's bounding rectangle (visible coordinates); the current cell when
-    // nothing is selected.
-    bool SelectionRect(int& left, int& top, int& right, int& bottom) const;
     void AddSortItems(QMenu& menu, bool rows, int line, bool& sortingHeaded);
 
     TMURRepPaneTable_Frame& Pane_;
