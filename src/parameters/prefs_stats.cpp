@@ -12,10 +12,9 @@ namespace {
 // ask for that many digits.
 constexpr std::int32_t MaxDecPlaces = 15;
 
-// The level written as text with "%g"; read back with a point or a comma as the decimal
-// separator, so that a value written under another language still reads. False for a text
-// that is no number.
-bool ParseSigLevel(std::string text, double& level)
+} // namespace
+
+bool ParseSettingsNumber(std::string text, double& value)
 {
     std::replace(text.begin(), text.end(), ',', '.');
     const std::size_t first = text.find_first_not_of(" \t");
@@ -26,24 +25,21 @@ bool ParseSigLevel(std::string text, double& level)
     const char* end = text.data() + last + 1;
     if (*begin == '+')
         ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || std::isnan(value))
+    double parsed = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, parsed);
+    if (ec != std::errc() || ptr != end || std::isnan(parsed))
         return false;
-    level = value;
+    value = parsed;
     return true;
 }
 
-// "%g" in the neutral notation, whatever the process locale.
-std::string FormatSigLevel(double level)
+std::string FormatSettingsNumber(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, level,
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
 }
-
-} // namespace
 
 double LimitSigLevel(double level)
 {
@@ -59,7 +55,7 @@ void TMURPrefsStats::Load(IQORSettingsStore& store, const std::string& root)
     const std::string level = store.ReadString("SigLevel", "");
     double value = SigLevel;
     if (!level.empty())
-        ParseSigLevel(level, value);
+        ParseSettingsNumber(level, value);
     else // a level stored as a number by an earlier version
         value = store.ReadFloat("SigLevel", SigLevel);
     SigLevel = LimitSigLevel(value);
@@ -75,7 +71,7 @@ void TMURPrefsStats::Save(IQORSettingsStore& store, const std::string& root) con
 {
     if (!store.OpenKey(root, MURPrefsStatsSection, true))
         return;
-    store.WriteString("SigLevel", FormatSigLevel(LimitSigLevel(SigLevel)));
+    store.WriteString("SigLevel", FormatSettingsNumber(LimitSigLevel(SigLevel)));
     store.WriteInteger("DecPlacesPct", DecPlacesPct);
     store.WriteInteger("DecPlacesMeans", DecPlacesMeans);
     store.WriteBool("ShowPctSign", ShowPctSign);

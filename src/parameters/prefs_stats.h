@@ -30,5 +30,11 @@ inline constexpr const char* MURPrefsStatsSection = "Statistics";
 // The significance level brought into 0 .. 1; the default for a value that is not a number.
 double LimitSigLevel(double level);
 
+// A number kept as text in the settings: written "%g" with a point, read back with a point or
+// a comma as the decimal separator, so that a value written under another language still
+// reads. Parsing answers false for a text that is no number (value untouched).
+bool ParseSettingsNumber(std::string text, double& value);
+std::string FormatSettingsNumber(double value);
+
 // The process-wide preferences.
 TMURPrefsStats& MURPrefsStats();

@@ -1,0 +1,167 @@
+#include "results/gui/opt_chart.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far from a drawn point a click still picks it, in pixels.
+constexpr double PickDistance = 8;
+
+} // namespace
+
+TMURMPOptChart::TMURMPOptChart(QWidget* parent)
+    : QChartView(new QChart, parent), Chart_(chart()), AxisX_(new QValueAxis), AxisY_(new QValueAxis)
+{
+    Chart_->addAxis(AxisX_, Qt::AlignBottom);
+    Chart_->addAxis(AxisY_, Qt::AlignLeft);
+    Chart_->legend()->setVisible(false);
+    AxisX_->setLabelFormat("%d");
+    setRenderHint(QPainter::Antialiasing);
+    UpdateRanges();
+}
+
+int TMURMPOptChart::AddSeries(const std::string& name, const QColor& color)
+{
+    Series_.push_back({name, color, {}, {}, {}});
+    return static_cast<int>(Series_.size()) - 1;
+}
+
+void TMURMPOptChart::SetSeriesTitle(int series, const QString& title)
+{
+    TSeries& s = Series_[static_cast<std::size_t>(series)];
+    s.Title = title;
+    for (QLineSeries* line : s.Lines)
+        line->setName(title);
+}
+
+void TMURMPOptChart::SetTitle(const QString& title)
+{
+    Chart_->setTitle(title);
+}
+
+void TMURMPOptChart::SetBottomTitle(const QString& title)
+{
+    AxisX_->setTitleText(title);
+}
+
+void TMURMPOptChart::SetBottomRange(int first, int last)
+{
+    FirstX_ = first;
+    LastX_ = last;
+    UpdateRanges();
+}
+
+void TMURMPOptChart::Clear()
+{
+    for (TSeries& s : Series_) {
+        for (QLineSeries* line : s.Lines) {
+            Chart_->removeSeries(line);
+            delete line;
+        }
+        s.Lines.clear();
+        s.Points.clear();
+    }
+    UpdateRanges();
+}
+
+QLineSeries* TMURMPOptChart::NewLine(TSeries& series)
+{
+    auto* line = new QLineSeries;
+    line->setObjectName(QString::fromStdString(series.Name));
+    line->setName(series.Title);
+    line->setColor(series.Color);
+    line->setPointsVisible(true);
+    Chart_->addSeries(line);
+    line->attachAxis(AxisX_);
+    line->attachAxis(AxisY_);
+    series.Lines.push_back(line);
+    return line;
+}
+
+void TMURMPOptChart::AddPoint(int series, int x, std::optional<double> y)
+{
+    TSeries& s = Series_[static_cast<std::size_t>(series)];
+    const bool afterGap = s.Points.empty() || !s.Points.back().Y;
+    s.Points.push_back({x, y});
+    if (y) {
+        QLineSeries* line = afterGap ? NewLine(s) : s.Lines.back();
+        line->append(x, *y);
+    }
+    UpdateRanges();
+}
+
+bool TMURMPOptChart::HasPoints() const
+{
+    return std::any_of(Series_.begin(), Series_.end(), [](const TSeries& s) { return !s.Points.empty(); });
+}
+
+void TMURMPOptChart::UpdateRanges()
+{
+    int lastX = 1;
+    double low = 0, high = 0;
+    bool any = false;
+    for (const TSeries& s : Series_)
+        for (const TPoint& p : s.Points) {
+            lastX = std::max(lastX, p.X);
+            if (!p.Y)
+                continue;
+            low = any ? std::min(low, *p.Y) : *p.Y;
+            high = any ? std::max(high, *p.Y) : *p.Y;
+            any = true;
+        }
+    if (LastX_ >= FirstX_)
+        AxisX_->setRange(FirstX_, std::max(LastX_, FirstX_ + 1));
+    else
+        AxisX_->setRange(1, std::max(lastX, 2));
+    if (!any) {
+        AxisY_->setRange(0, 1);
+        return;
+    }
+    const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 1.0);
+    AxisY_->setRange(low - margin, high + margin);
+}
+
+bool TMURMPOptChart::PointAt(const QPoint& pos, int& series, int& point) const
+{
+    const QPointF scenePos = mapToScene(pos);
+    const QPointF chartPos = Chart_->mapFromScene(scenePos);
+    double best = PickDistance;
+    bool found = false;
+    for (std::size_t si = 0; si < Series_.size(); ++si) {
+        const TSeries& s = Series_[si];
+        if (s.Lines.empty())
+            continue;
+        for (std::size_t pi = 0; pi < s.Points.size(); ++pi) {
+            const TPoint& p = s.Points[pi];
+            if (!p.Y)
+                continue;
+            const QPointF drawn = Chart_->mapToPosition(QPointF(p.X, *p.Y), s.Lines.front());
+            const double distance = std::hypot(drawn.x() - chartPos.x(), drawn.y() - chartPos.y());
+            if (distance <= best) {
+                best = distance;
+                series = static_cast<int>(si);
+                point = static_cast<int>(pi);
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void TMURMPOptChart::mousePressEvent(QMouseEvent* event)
+{
+    int series = -1, point = -1;
+    if (OnPointClick && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) &&
+        PointAt(event->position().toPoint(), series, point)) {
+        OnPointClick(series, point, event->button() == Qt::RightButton);
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}

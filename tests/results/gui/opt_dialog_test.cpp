@@ -1,0 +1,353 @@
+// The optimiser dialog offscreen on a press optimisation of the demo survey: the edits'
+// validation, fitness as shown, runs and their charts, plans picked and added, the questions
+// on closing, a close or Esc during a run, and the settings in both languages.
+#include "results/gui/opt_chart.h"
+#include "results/gui/opt_dialog_form.h"
+
+#include "framework/gui/form.h"
+#include "framework/lang.h"
+#include "framework/prompt.h"
+#include "framework/settings.h"
+#include "results/mpopt_fixture.h"
+#include "results/optimizer_settings.h"
+#include "support/lang_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The table pane as the dialog sees it.
+struct TFakeTable : IMURMPOptTable {
+    int Layer = -1;
+    int Recalculations = 0;
+    int LayerSelection(const TMURPar& par) const override
+    {
+        (void)par;
+        return Layer;
+    }
+    void RecalculateTablesUsing(TMURPar& par) override
+    {
+        (void)par;
+        ++Recalculations;
+    }
+};
+
+// Sets the language and its decimal separator for the duration of a test.
+class ScopedLanguageFormat {
+public:
+    ScopedLanguageFormat(const std::string& language, char decimal)
+        : Language_(language), Saved_(GetLangManager().FormatSettings())
+    {
+        TFormatSettings settings = Saved_;
+        settings.DecimalSeparator = decimal;
+        GetLangManager().SetFormatSettings(settings);
+    }
+    ~ScopedLanguageFormat() { GetLangManager().SetFormatSettings(Saved_); }
+
+private:
+    ScopedLanguage Language_;
+    TFormatSettings Saved_;
+};
+
+class OptDialogTest : public TMPOptDemo {
+protected:
+    void SetUp() override
+    {
+        TMPOptDemo::SetUp();
+        MURMPOptSettings() = TMURMPOptParams();
+        Table = std::make_unique<TMPOptTable>(Survey);
+    }
+    void TearDown() override
+    {
+        Dialog.reset();
+        MURMPOptSettings() = TMURMPOptParams();
+        TMPOptDemo::TearDown();
+    }
+    // The dialog on the table's criteria, with a small seeded population.
+    TMURMPOptDialogForm& Open(int loops = 3)
+    {
+        MURMPOptSettings().PopSize = 20;
+        MURMPOptSettings().Loops = loops;
+        Dialog = CreateForm<TMURMPOptDialogForm>(nullptr, Table->CriteriaList(), Table->CellList(),
+                                                 Table->List, Pane);
+        Dialog->Seed = 1;
+        return *Dialog;
+    }
+    // Reach over the three titles as objective, tyg's insertions between 2 and 4.
+    void AddReachCriteria(const char* noiLimit = "2 : 4")
+    {
+        Table->Add({"gaz", "tyg", "dom"}, "reach", "max");
+        Table->Add({"tyg"}, "noi", noiLimit);
+    }
+    static QString Text(QLabel* label) { return label->text(); }
+
+    std::unique_ptr<TMPOptTable> Table;
+    TFakeTable Pane;
+    std::unique_ptr<TMURMPOptDialogForm> Dialog;
+    TQORScriptedPrompt Prompt;
+    TQORScopedPrompt ScopedPrompt{Prompt};
+};
+
+} // namespace
+
+TEST_F(OptDialogTest, EditsFallBackToTheStoredValuesAndAreClamped)
+{
+    struct TCase {
+        QLineEdit* TMURMPOptDialogForm::*Edit;
+        const char* Typed;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {&TMURMPOptDialogForm::PopSizeEdit, "5", "10"},
+        {&TMURMPOptDialogForm::PopSizeEdit, "2000000000", "100000"},
+        {&TMURMPOptDialogForm::PopSizeEdit, "many", "20"},
+        {&TMURMPOptDialogForm::LoopsEdit, "text", "3"},
+        {&TMURMPOptDialogForm::LoopsEdit, "-4", "0"},
+        {&TMURMPOptDialogForm::LifeFactorEdit, "1.7", "1"},
+        {&TMURMPOptDialogForm::GenFactorEdit, "0,3", "0.3"},
+        {&TMURMPOptDialogForm::MaxMemUsageEdit, "x", "0.75"},
+    };
+    AddReachCriteria();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TMURMPOptDialogForm& dialog = Open();
+        (dialog.*c.Edit)->setText(c.Typed);
+        dialog.EditExit();
+        EXPECT_EQ((dialog.*c.Edit)->text().toStdString(), c.Shown);
+    }
+    EXPECT_EQ(MURMPOptSettings().MaxMemUsage, 0.75);
+}
+
+TEST_F(OptDialogTest, FitnessIsShownNegatedOnlyWhileEveryObjectiveIsAMinimum)
+{
+    struct TCase {
+        std::vector<const char*> Limits;
+        double Fitness;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {{"min"}, -1200, "1200.0000"},
+        {{"min 2", "5 : 9"}, -1200, "1200.0000"},
+        {{"min", "max"}, -1200, "-1200.0000"},
+        {{"max"}, 3.5, "3.5000"},
+        {{"min"}, MURMPOptRejected, "Not found"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        Table = std::make_unique<TMPOptTable>(Survey);
+        for (const char* limit : c.Limits)
+            Table->Add({"gaz"}, "noi", limit);
+        TMURMPOptDialogForm& dialog = Open();
+        TMURMPOpt opt(Table->List, nullptr, TMURMPOptParams(), *Table->Plan, {}, {});
+        TMURMPOptElement plan(opt);
+        plan.SetFitness(c.Fitness);
+        dialog.ShowCurrentPlan(plan);
+        EXPECT_EQ(dialog.CurrentFitnessLabel->text().toStdString(), c.Shown);
+    }
+}
+
+TEST_F(OptDialogTest, ARunChartsItsGenerationsAndAddsTheBestPlanToTheAnalysis)
+{
+    AddReachCriteria();
+    const std::vector<int> before = Table->PlanCounts();
+    TMURMPOptDialogForm& dialog = Open();
+    dialog.AcceptActionExecute();
+
+    EXPECT_FALSE(dialog.Running());
+    ASSERT_NE(CurrentMPOpt(), nullptr);
+    EXPECT_EQ(Table->PlanCounts(), before);
+    ASSERT_EQ(dialog.ProgressChart->Points(0).size(), 3u);
+    ASSERT_EQ(dialog.ProgressChart->Points(1).size(), 3u);
+    ASSERT_EQ(dialog.RejectionRatioChart->Points(0).size(), 3u);
+    EXPECT_EQ(dialog.ProgressChart->Points(1).back().X, 3);
+    const auto& best = static_cast<const TMURMPOptElement&>(CurrentMPOpt()->BestList().Best()->Element());
+    EXPECT_DOUBLE_EQ(*dialog.ProgressChart->Points(1).back().Y, best.Fitness());
+    EXPECT_EQ(dialog.BestFitnessLabel->text().toStdString(), Format("%1.4f", {best.Fitness()}));
+    EXPECT_TRUE(dialog.BestForLabel->text().startsWith("Best for "));
+    // One grid row per plan element, weekdays named for titles that have them.
+    ASSERT_EQ(dialog.ResultsModel->rowCount(), 8);
+    EXPECT_EQ(dialog.ResultsModel->item(0, 0)->text().toStdString(), "Daily Gazette (mon)");
+    EXPECT_EQ(dialog.ResultsModel->item(6, 1)->text().toInt(), best.Counts[6]);
+    dialog.ApplicationEventsIdle();
+    EXPECT_TRUE(dialog.AddBestButton->isEnabled());
+    EXPECT_EQ(dialog.AcceptAction->text().toStdString(), "&Start");
+
+    Prompt.AnswerInput("Best plan");
+    dialog.AddBestButtonClick();
+    ASSERT_EQ(Table->Inserts->SubPars().Count(), 2);
+    TMURSubPar* added = Table->Inserts->SubPars().GetSubPar(1);
+    EXPECT_EQ(added->GetName(), "Best plan");
+    ASSERT_EQ(added->Elems().Count(), 8);
+    for (int k = 0; k < 8; ++k) {
+        const auto* elem = static_cast<const TMURSubElemInsertsPress*>(added->Elems().Item(k));
+        EXPECT_EQ(elem->GetCount(), best.Counts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(elem->GetTitle(), Table->Plan->GetInsert(k)->GetTitle());
+        EXPECT_EQ(elem->Day, Table->Plan->GetInsert(k)->Day);
+    }
+    // Closing asks nothing once a plan was added, and recalculates the tables using it.
+    dialog.show();
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Pane.Recalculations, 1);
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+}
+
+TEST_F(OptDialogTest, ARunWhosePlansAreAllRejectedFindsNothing)
+{
+    AddReachCriteria("200 : 300");
+    TMURMPOptDialogForm& dialog = Open(2);
+    dialog.AcceptActionExecute();
+    EXPECT_FALSE(dialog.ProgressChart->HasPoints());
+    EXPECT_FALSE(dialog.RejectionRatioChart->HasPoints());
+    EXPECT_EQ(dialog.BestFitnessLabel->text().toStdString(), "Not found");
+    dialog.ApplicationEventsIdle();
+    EXPECT_FALSE(dialog.AddBestButton->isEnabled());
+    // Nothing to lose: closing asks nothing.
+    dialog.show();
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Pane.Recalculations, 0);
+}
+
+TEST_F(OptDialogTest, ClosingWithoutAddingAsksOnce)
+{
+    AddReachCriteria();
+    TMURMPOptDialogForm& dialog = Open(2);
+    dialog.AcceptActionExecute();
+    dialog.show();
+    Prompt.Answer(QORIdNo, "Solution not added to the media-plan.");
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(Pane.Recalculations, 0);
+}
+
+TEST_F(OptDialogTest, PointsPickedOnTheChartShowTheirPlanAndARightClickAddsIt)
+{
+    AddReachCriteria();
+    TMURMPOptDialogForm& dialog = Open(3);
+    dialog.show();
+    dialog.PageControl->setCurrentWidget(dialog.AnalysisPage);
+    dialog.AcceptActionExecute();
+    const TMURMPOpt& opt = *CurrentMPOpt();
+    auto fitness = [&](int generation) {
+        return opt.BestList().Item(generation - 1)->Element().Fitness();
+    };
+
+    // Point 1 of the generation series: the best of generation 2.
+    dialog.ChartClickSeries(0, 1, false);
+    EXPECT_EQ(dialog.CurrentFitnessLabel->text().toStdString(), Format("%1.4f", {fitness(2)}));
+    // Point 1 of the best series: the best of generations 1 and 2.
+    dialog.ChartClickSeries(1, 1, false);
+    EXPECT_EQ(dialog.CurrentFitnessLabel->text().toStdString(),
+              Format("%1.4f", {std::max(fitness(1), fitness(2))}));
+    EXPECT_EQ(Table->Inserts->SubPars().Count(), 1);
+
+    // A right click on the drawn point of generation 3 adds its plan.
+    dialog.resize(900, 600);
+    QCoreApplication::processEvents();
+    TMURMPOptChart* chart = dialog.ProgressChart;
+    QAbstractSeries* line = nullptr;
+    for (QAbstractSeries* series : chart->chart()->series())
+        if (series->objectName() == "ProgressSeries")
+            line = series;
+    ASSERT_NE(line, nullptr);
+    const QPointF drawn = chart->chart()->mapToPosition(QPointF(3, fitness(3)), line);
+    const QPoint pos = chart->mapFromScene(chart->chart()->mapToScene(drawn));
+    Prompt.AnswerInput("Third");
+    QTest::mouseClick(chart->viewport(), Qt::RightButton, Qt::NoModifier, pos);
+    ASSERT_EQ(Table->Inserts->SubPars().Count(), 2);
+    EXPECT_EQ(Table->Inserts->SubPars().GetSubPar(1)->GetName(), "Third");
+    EXPECT_EQ(dialog.CurrentFitnessLabel->text().toStdString(), Format("%1.4f", {fitness(3)}));
+    dialog.reject();
+    EXPECT_EQ(Pane.Recalculations, 1);
+}
+
+TEST_F(OptDialogTest, ACloseOrEscDuringARunAsksAndEndsIt)
+{
+    struct TCase {
+        const char* Name;
+        bool Close;
+        int Answer;
+        bool Visible;
+    };
+    const TCase cases[] = {
+        {"close, Yes", true, QORIdYes, false},
+        {"Esc, Yes", false, QORIdYes, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Table = std::make_unique<TMPOptTable>(Survey);
+        AddReachCriteria();
+        TMURMPOptDialogForm& dialog = Open(0);
+        dialog.show();
+        // After a while into the endless run, the user closes the window or presses Esc.
+        int ticks = 0;
+        std::function<void()> tick = [&] {
+            if (++ticks == 60) {
+                if (c.Close)
+                    dialog.close();
+                else
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                return;
+            }
+            QTimer::singleShot(0, &dialog, tick);
+        };
+        QTimer::singleShot(0, &dialog, tick);
+        Prompt.Answer(c.Answer, "Stop optimization?");
+        if (c.Close)
+            Prompt.Answer(QORIdYes, "Solution not added");
+        dialog.AcceptActionExecute();
+
+        EXPECT_FALSE(dialog.Running());
+        EXPECT_GT(CurrentMPOpt()->BestList().Count(), 0);
+        EXPECT_EQ(dialog.isVisible(), c.Visible);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_TRUE(dialog.CancelAction->isEnabled());
+        Dialog.reset();
+    }
+}
+
+TEST_F(OptDialogTest, SettingsWrittenInOneLanguageReadBackInTheOther)
+{
+    struct TCase {
+        const char* WriteLanguage;
+        char WriteDecimal;
+        const char* ReadLanguage;
+        char ReadDecimal;
+    };
+    const TCase cases[] = {{"PLK", ',', "ENU", '.'}, {"ENU", '.', "PLK", ','}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.WriteLanguage);
+        IQORSettingsStorePtr store = TQORRegistry::CreateInMemory();
+        {
+            ScopedLanguageFormat language(c.WriteLanguage, c.WriteDecimal);
+            TMURMPOptDialogForm& dialog = Open();
+            dialog.LifeFactorEdit->setText(QString("0") + QChar(c.WriteDecimal) + "0625");
+            dialog.GenFactorEdit->setText("0.5");
+            dialog.PopSizeEdit->setText("250");
+            dialog.EditExit();
+            EXPECT_EQ(dialog.LifeFactorEdit->text(), QString("0") + QChar(c.WriteDecimal) + "0625");
+            WriteOptimizerSettings(*store, "Root\\");
+        }
+        MURMPOptSettings() = TMURMPOptParams();
+        ScopedLanguageFormat language(c.ReadLanguage, c.ReadDecimal);
+        ReadOptimizerSettings(*store, "Root\\");
+        EXPECT_EQ(MURMPOptSettings().PopSize, 250);
+        EXPECT_DOUBLE_EQ(MURMPOptSettings().LifeFactor, 0.0625);
+        EXPECT_DOUBLE_EQ(MURMPOptSettings().GenFactor, 0.5);
+        TMURMPOptDialogForm& dialog = Open();
+        EXPECT_EQ(dialog.LifeFactorEdit->text(), QString("0") + QChar(c.ReadDecimal) + "0625");
+    }
+}

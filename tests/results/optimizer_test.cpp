@@ -1,0 +1,335 @@
+// The media-plan optimiser on the demo survey: breeding shares and parents, runs of a few
+// generations, a scripted stop, plans that are all rejected, counts restricted by a
+// constraint, the same and another seed, a failing cell, the memory limit, and the settings
+// section.
+#include "results/optimizer.h"
+#include "results/optimizer_settings.h"
+
+#include "framework/prompt.h"
+#include "framework/settings.h"
+#include "results/mpopt_fixture.h"
+#include "results/press_hooks.h"
+#include "results/res_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class OptimizerTest : public TMPOptDemo {};
+
+TMURMPOptParams Params(int popSize, int loops, double genFactor = 0.1, double lifeFactor = 0.1)
+{
+    TMURMPOptParams params;
+    params.PopSize = popSize;
+    params.Loops = loops;
+    params.GenFactor = genFactor;
+    params.LifeFactor = lifeFactor;
+    return params;
+}
+
+// An optimiser whose memory figures are given.
+class TMemoryOpt : public TMURMPOpt {
+public:
+    using TMURMPOpt::TMURMPOpt;
+    std::uint64_t Physical = 0;
+    std::uint64_t Allocated = 0;
+
+protected:
+    std::uint64_t ReadPhysicalMemory() const override { return Physical; }
+    std::uint64_t AllocatedMemory() const override { return Allocated; }
+};
+
+// The plans of a run's best list, with their generation numbers and fitness.
+struct TBestEntry {
+    int Generation;
+    double Fitness;
+    std::vector<std::int32_t> Counts;
+    bool operator==(const TBestEntry&) const = default;
+};
+
+std::vector<TBestEntry> BestEntries(const TMURMPOpt& opt)
+{
+    std::vector<TBestEntry> entries;
+    for (int i = 0; i < opt.BestList().Count(); ++i) {
+        const TQORGABestElement& best = *opt.BestList().Item(i);
+        const auto& plan = static_cast<const TMURMPOptElement&>(best.Element());
+        entries.push_back({best.GenerationNumber(), plan.Fitness(), plan.Counts});
+    }
+    return entries;
+}
+
+} // namespace
+
+TEST_F(OptimizerTest, BreedingFillsTheBredShareFromTheBestAndTheRestAtRandom)
+{
+    // Plan i of the sorted source holds the count i at every position, so that a bred count
+    // names its parent (within a mutation step); random plans never exceed 4.
+    struct TCase {
+        double GenFactor;
+        double LifeFactor;
+        int Bred;
+        int LowestParent; // the lowest count a parent of a bred plan may hand down
+    };
+    const TCase cases[] = {{0.1, 0.1, 90, 90}, {0, 0.1, 100, 90}, {1, 0.1, 0, 0}, {0.1, 0, 90, 99},
+                           {0.25, 0.5, 75, 50}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "GenFactor " << c.GenFactor << " LifeFactor " << c.LifeFactor);
+        TMPOptTable table(Survey);
+        TMURMPOpt opt(table.List, nullptr, Params(100, 1, c.GenFactor, c.LifeFactor), *table.Plan, {}, {});
+        opt.Seed = 7;
+        opt.Run(); // no criteria: every plan has fitness 0; this fills the count lists
+        TMURMPOptGeneration source(opt, 100), target(opt, 100);
+        for (int i = 0; i < 100; ++i) {
+            auto& plan = static_cast<TMURMPOptElement&>(*source.Item(i));
+            std::fill(plan.Counts.begin(), plan.Counts.end(), i);
+            plan.SetFitness(i);
+        }
+        source.Breed(target);
+        std::set<int> parents;
+        for (int i = 0; i < 100; ++i) {
+            const auto& plan = static_cast<const TMURMPOptElement&>(*target.Item(i));
+            const auto [lo, hi] = std::minmax_element(plan.Counts.begin(), plan.Counts.end());
+            if (i < c.Bred) {
+                EXPECT_GE(*lo, c.LowestParent - 1) << "plan " << i;
+                EXPECT_GT(*hi, 4) << "plan " << i;
+                parents.insert(plan.Counts.begin(), plan.Counts.end());
+            } else {
+                EXPECT_LE(*hi, 4) << "plan " << i;
+            }
+        }
+        // Parents come from the half share as well as the whole one.
+        if (c.Bred > 0 && c.LifeFactor > 0) {
+            EXPECT_TRUE(std::any_of(parents.begin(), parents.end(),
+                                    [&](int v) { return v < 100 - 100 * c.LifeFactor / 2 - 1; }));
+        }
+    }
+}
+
+TEST_F(OptimizerTest, RunsShowTheirGenerationsAndLeavePlanAndCellsAsTheyWere)
+{
+    struct TCase {
+        const char* Name;
+        const char* Constraint; // on noi of tyg
+        int Loops;
+        int StopAtMessage; // 0: no stop
+        int Generations;   // entries of the best list
+        bool Points;       // chart points shown
+    };
+    const TCase cases[] = {
+        {"three loops", "2 : 4", 3, 0, 3, true},
+        {"loops 0 until a stop", "2 : 4", 0, 65, 3, true},
+        {"all rejected", "200 : 300", 2, 0, 2, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"tyg"}, "noi", c.Constraint);
+        const std::vector<int> before = table.PlanCounts();
+        TRecordingMPOptView view;
+        TMURMPOpt opt(table.List, &view, Params(20, c.Loops), *table.Plan, table.CriteriaList(),
+                      table.CellList());
+        opt.Seed = 1;
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        if (c.StopAtMessage) {
+            prompt.Answer(QORIdYes, "Stop optimization?");
+            view.OnMessages = [&](int n) {
+                if (n == c.StopAtMessage) {
+                    EXPECT_TRUE(opt.AskStop());
+                }
+            };
+        }
+        opt.Run();
+
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        ASSERT_EQ(opt.BestList().Count(), c.Generations);
+        for (int g = 0; g < c.Generations; ++g)
+            EXPECT_EQ(opt.BestList().Item(g)->GenerationNumber(), g + 1);
+        EXPECT_EQ(view.CurrentFitness.size(), static_cast<std::size_t>(c.Generations));
+        if (c.Points) {
+            ASSERT_EQ(view.Points.size(), static_cast<std::size_t>(c.Generations));
+            for (int g = 0; g < c.Generations; ++g) {
+                const auto& p = view.Points[static_cast<std::size_t>(g)];
+                EXPECT_EQ(p.Generation, g + 1);
+                EXPECT_GE(p.Rejected, 0);
+                EXPECT_LE(p.Rejected, 100);
+                EXPECT_GE(p.OverallBest, p.GenerationBest);
+                // A reach in percent.
+                EXPECT_GT(p.OverallBest, 0);
+                EXPECT_LE(p.OverallBest, 100);
+            }
+            EXPECT_TRUE(TMURMPOpt::IsAcceptable(opt.BestList().Best()->Element().Fitness()));
+        } else {
+            EXPECT_TRUE(view.Points.empty());
+            EXPECT_FALSE(TMURMPOpt::IsAcceptable(opt.BestList().Best()->Element().Fitness()));
+            EXPECT_EQ(opt.RejectedCount(), 20);
+        }
+        // The plan, the cells' optimisation item and their manager are back.
+        EXPECT_EQ(table.PlanCounts(), before);
+        EXPECT_EQ(table.OptItem->GetIndex(), 1);
+        EXPECT_EQ(opt.Manager(), nullptr);
+        for (const auto& cell : table.Cells)
+            EXPECT_EQ(cell->Manager, nullptr);
+    }
+}
+
+TEST_F(OptimizerTest, AConstraintOnOneTitleRestrictsItsRandomCountsAndTheAcceptedPlans)
+{
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    table.Add({"tyg"}, "noi", "2 : 4");
+    // A constraint on a title the plan does not hold restricts nothing.
+    table.Add({"kur"}, "noi", "7");
+    TMURMPOpt opt(table.List, nullptr, Params(20, 2), *table.Plan, table.CriteriaList(), table.CellList());
+    opt.Seed = 3;
+    opt.Run();
+
+    const int tyg = table.PlanIndex("tyg", 0);
+    const int dom = table.PlanIndex("dom", 3);
+    ASSERT_GE(tyg, 0);
+    std::set<int> tygCounts, domCounts;
+    TMURMPOptElement plan(opt);
+    for (int i = 0; i < 400; ++i) {
+        plan.Randomize();
+        tygCounts.insert(plan.Counts[static_cast<std::size_t>(tyg)]);
+        domCounts.insert(plan.Counts[static_cast<std::size_t>(dom)]);
+    }
+    // 0 only where a fresh plan leaves every element but one empty.
+    EXPECT_EQ(tygCounts, (std::set<int>{0, 2, 3, 4}));
+    EXPECT_EQ(domCounts, (std::set<int>{0, 1, 2, 3, 4}));
+    const auto& best = static_cast<const TMURMPOptElement&>(opt.BestList().Best()->Element());
+    EXPECT_GE(best.Counts[static_cast<std::size_t>(tyg)], 2);
+    EXPECT_LE(best.Counts[static_cast<std::size_t>(tyg)], 4);
+    // Objectives are evaluated last.
+    ASSERT_EQ(opt.Criteria().size(), 3u);
+    EXPECT_NE(opt.Criteria().back()->Operator, nullptr);
+}
+
+TEST_F(OptimizerTest, TheSameSeedRepeatsTheBestPlansAndAnotherSeedDiffers)
+{
+    auto run = [](std::int32_t seed) {
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"gaz", "tyg", "dom"}, "noi", "<= 12");
+        TMURMPOpt opt(table.List, nullptr, Params(20, 3), *table.Plan, table.CriteriaList(),
+                      table.CellList());
+        opt.Seed = seed;
+        opt.Run();
+        return BestEntries(opt);
+    };
+    const std::vector<TBestEntry> first = run(1);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(run(1), first);
+    EXPECT_NE(run(2), first);
+}
+
+TEST_F(OptimizerTest, ACellThatFailsLeavesPlanCellsAndManagerAsTheyWere)
+{
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    TMURRes& failing = table.Add({"tyg"}, "reach", "max");
+    TSelectPar select(nullptr);
+    auto range = std::make_unique<TRangeElem>(Survey, &select, "region", 1, 2);
+    range->Throws = true;
+    failing.AddRowElem(std::make_unique<TMURResElemRef>(Survey, range.get()));
+    const std::vector<int> before = table.PlanCounts();
+
+    TMURMPOpt opt(table.List, nullptr, Params(10, 2), *table.Plan, table.CriteriaList(), table.CellList());
+    opt.Seed = 1;
+    EXPECT_THROW(opt.Run(), std::runtime_error);
+    EXPECT_EQ(table.PlanCounts(), before);
+    EXPECT_EQ(table.OptItem->GetIndex(), 1);
+    EXPECT_EQ(opt.Manager(), nullptr);
+    for (const auto& cell : table.Cells)
+        EXPECT_EQ(cell->Manager, nullptr);
+}
+
+TEST_F(OptimizerTest, ContactTablesAreDroppedOnlyAboveTheMemoryLimit)
+{
+    constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+    struct TCase {
+        std::uint64_t Physical;
+        std::uint64_t Allocated;
+        int Drops;
+    };
+    // 16 GiB of memory is more than any 32-bit count holds.
+    const TCase cases[] = {{16 * GiB, 1 * GiB, 0}, {5 * GiB, 3 * GiB, 0}, {1 * GiB, 1 * GiB, 3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Physical << " " << c.Allocated);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        TMemoryOpt opt(table.List, nullptr, Params(10, 3), *table.Plan, table.CriteriaList(),
+                       table.CellList());
+        opt.Physical = c.Physical;
+        opt.Allocated = c.Allocated;
+        opt.Seed = 1;
+        opt.Run();
+        EXPECT_EQ(opt.PhysicalMemory(), c.Physical);
+        EXPECT_EQ(opt.TableDrops(), c.Drops);
+    }
+    EXPECT_GT(MURPhysicalMemory(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+TEST(OptimizerSettingsTest, ValuesAreClampedAndFactorsReadWithPointOrComma)
+{
+    struct TCase {
+        const char* Name;
+        std::int32_t PopSize;
+        std::int32_t Loops;
+        const char* LifeFactor;
+        int ExpectedPopSize;
+        int ExpectedLoops;
+        double ExpectedLife;
+    };
+    const TCase cases[] = {
+        {"point", 250, 7, "0.25", 250, 7, 0.25},
+        {"comma", 250, 7, "0,25", 250, 7, 0.25},
+        {"too small", 5, -3, "1.7", 10, 0, 1},
+        {"two billion plans", 2000000000, 0, "-1", 100000, 0, 0},
+        {"no number", 100, 0, "abc", 100, 0, 0.1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IQORSettingsStorePtr owned = TQORRegistry::CreateInMemory();
+        IQORSettingsStore& store = *owned;
+        ASSERT_TRUE(store.OpenKey("Root\\", MUROptimizerSection, true));
+        store.WriteInteger("PopSize", c.PopSize);
+        store.WriteInteger("Loops", c.Loops);
+        store.WriteString("LifeFactor", c.LifeFactor);
+        store.CloseKey();
+        MURMPOptSettings() = TMURMPOptParams();
+        ReadOptimizerSettings(store, "Root\\");
+        EXPECT_EQ(MURMPOptSettings().PopSize, c.ExpectedPopSize);
+        EXPECT_EQ(MURMPOptSettings().Loops, c.ExpectedLoops);
+        EXPECT_DOUBLE_EQ(MURMPOptSettings().LifeFactor, c.ExpectedLife);
+        EXPECT_DOUBLE_EQ(MURMPOptSettings().GenFactor, 0.1);
+    }
+    MURMPOptSettings() = TMURMPOptParams();
+}
+
+TEST(OptimizerSettingsTest, WrittenValuesReadBackWithAPoint)
+{
+    IQORSettingsStorePtr owned = TQORRegistry::CreateInMemory();
+    IQORSettingsStore& store = *owned;
+    MURMPOptSettings() = {0.5, 0.125, 0.3, 400, 12};
+    WriteOptimizerSettings(store, "Root\\");
+    ASSERT_TRUE(store.OpenKey("Root\\", MUROptimizerSection, false));
+    EXPECT_EQ(store.ReadString("GenFactor", ""), "0.125");
+    EXPECT_EQ(store.ReadString("MaxMemUsage", ""), "0.5");
+    store.CloseKey();
+    MURMPOptSettings() = TMURMPOptParams();
+    ReadOptimizerSettings(store, "Root\\");
+    EXPECT_EQ(MURMPOptSettings().PopSize, 400);
+    EXPECT_EQ(MURMPOptSettings().Loops, 12);
+    EXPECT_DOUBLE_EQ(MURMPOptSettings().LifeFactor, 0.3);
+    EXPECT_DOUBLE_EQ(MURMPOptSettings().GenFactor, 0.125);
+    EXPECT_DOUBLE_EQ(MURMPOptSettings().MaxMemUsage, 0.5);
+    MURMPOptSettings() = TMURMPOptParams();
+}
