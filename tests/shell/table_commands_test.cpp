@@ -829,4 +829,60 @@ TEST_F(TableOptimizerTest, OptimiserStateFollowsTheParameterAndItsLayerItem)
     EXPECT_FALSE(cmd.OptimizeAction->isEnabled());
 }
 
+// The plan the insertions parameter was created with goes when the optimiser added plans;
+// the layer's selection keeps showing the same plan.
+TEST_F(TableOptimizerTest, CreatedInsertionsParameterDropsItsFirstPlanAfterPlansWereAdded)
+{
+    struct TCase {
+        const char* Name;
+        int Added; // plans the optimiser adds
+    } cases[] = {
+        {"none added", 0},
+        {"two added", 2},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMURRepWindow_Form* window = OpenOptimisation(40);
+        TMURRepElemTable& table = TableOf(*window, 0);
+        TMURRepPaneTable_Frame& pane = Pane(*window, table);
+        AddMaxLimit(*window, table);
+        TMURParList& list = Analysis(*window, 0).ParList();
+        TMURParInserts* inserts = nullptr;
+        int before = 0;
+        SetMUROptimizerRunner([&](auto&&...) {
+            inserts = static_cast<TMURParInserts*>(list.FindNthOfClass(TMURParInserts::MetaClass(), false, 0));
+            ASSERT_NE(inserts, nullptr);
+            before = inserts->SubPars().Count();
+            ASSERT_EQ(before, 1);
+            for (int i = 0; i < k.Added; ++i)
+                inserts->SubPars().Add(inserts->SubPars().GetSubPar(0)->CreateCopy());
+            table.Selections().SetSelected(*inserts, before + k.Added - 1);
+            ASSERT_EQ(table.Selections().GetSelected(*inserts), before + k.Added - 1);
+        });
+        pane.Commands->OptimizeAction->trigger();
+        ASSERT_NE(inserts, nullptr);
+        const int plans = before + k.Added;
+        const int kept = plans > 1 ? plans - 1 : plans;
+        EXPECT_EQ(inserts->SubPars().Count(), kept);
+        EXPECT_EQ(table.Selections().GetSelected(*inserts), kept - 1);
+    }
+}
+
+// Without a runner of its own the command opens the optimiser dialog on the criteria.
+TEST_F(TableOptimizerTest, OpensTheOptimiserDialog)
+{
+    TMURRepWindow_Form* window = OpenOptimisation(40);
+    TMURRepElemTable& table = TableOf(*window, 0);
+    TMURRepPaneTable_Frame& pane = Pane(*window, table);
+    AddMaxLimit(*window, table);
+    QPointer<QWidget> shown;
+    TModalScript dialogs({[&](QWidget* dialog) {
+        shown = dialog;
+        EXPECT_EQ(dialog->parentWidget(), &pane);
+        qobject_cast<QDialog*>(dialog)->reject();
+    }});
+    pane.Commands->OptimizeAction->trigger();
+    EXPECT_TRUE(dialogs.Done());
+}
+
 } // namespace

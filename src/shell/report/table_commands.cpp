@@ -19,6 +19,7 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
+#include "results/gui/opt_dialog.h"
 #include "results/res_cell.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
@@ -135,6 +136,46 @@ int TableCountOf(const TMURRepElemAnalysis* analysis)
             ++count;
     return count;
 }
+
+// The optimiser dialog's view of the table that started it.
+class TPaneOptTable : public IMURMPOptTable {
+public:
+    explicit TPaneOptTable(TMURRepPaneTable_Frame& pane) : Pane_(pane) {}
+
+    int LayerSelection(const TMURPar& par) const override
+    {
+        const TMURRepElemTable& table = Pane_.Table();
+        return table.LayerParams().IndexOf(&par) >= 0 ? table.Selections().GetSelected(par) : -1;
+    }
+
+    void RecalculateTablesUsing(TMURPar& par) override
+    {
+        TMURRepElemAnalysis* analysis = Pane_.GetAnalysisElem();
+        TMURRepWindow_Form* window = Pane_.GetRepWindow();
+        for (int i = 0; analysis && i < analysis->ChildCount(); ++i) {
+            auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i));
+            if (!table)
+                continue;
+            const bool placed = table->ColParams().IndexOf(&par) >= 0 || table->RowParams().IndexOf(&par) >= 0;
+            const bool layer = table->LayerParams().IndexOf(&par) >= 0;
+            if (!placed && !layer)
+                continue;
+            if (layer && !placed)
+                if (auto* multi = dynamic_cast<TMURParMulti*>(&par))
+                    table->Selections().SetSelected(par, multi->SubPars().Count() - 1);
+            if (auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table->Pane)) {
+                pane->RefreshHeaderCombos();
+                pane->Recalculate(true);
+            } else if (window) {
+                table->ValuesLoaded = false;
+                window->CalculateTableElem(*table);
+            }
+        }
+    }
+
+private:
+    TMURRepPaneTable_Frame& Pane_;
+};
 
 } // namespace
 
@@ -656,13 +697,22 @@ void TMURTableCommands::OptimizeActionExecute()
     }
     if (limits.empty())
         return;
-    if (const TMUROptimizerRunner& runner = OptRunner())
+    if (const TMUROptimizerRunner& runner = OptRunner()) {
         runner(&Pane_, limits, cells, list, Pane_);
+    } else {
+        std::vector<TMURRes*> cellRefs;
+        for (const std::unique_ptr<TMURRes>& cell : cells)
+            cellRefs.push_back(cell.get());
+        TPaneOptTable view(Pane_);
+        ExecuteMPOptDialog(&Pane_, limits, cellRefs, list, view);
+    }
     // The plan the parameter was created with goes when the optimiser added its own.
     if (created && list.IndexOf(created) >= 0 && created->SubPars().Count() > 1) {
-        created->SubPars().Delete(0);
+        // Read before the deletion: the selection is clamped to the plans there are.
         TMURParSelections& selections = table.Selections();
-        selections.SetSelected(*created, selections.GetSelected(*created) - 1);
+        const int selected = selections.GetSelected(*created);
+        created->SubPars().Delete(0);
+        selections.SetSelected(*created, selected - 1);
         Pane_.RefreshHeaderCombos();
     }
 }

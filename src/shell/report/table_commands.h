@@ -48,9 +48,8 @@ using TMUROptimizerRunner = std::function<void(QWidget* owner, const std::vector
                                                const std::vector<std::unique_ptr<TMURRes>>& cells,
                                                TMURParList& parList, TMURRepPaneTable_Frame& pane)>;
 
-// Each answers the runner it replaces; an empty one restores the default (the dialogs of the
-// program where they are linked in; none for the sort dialog and the optimiser, which then do
-// nothing).
+// Each answers the runner it replaces; an empty one restores the default (the chart dialog
+// and the optimiser dialog; none for the sort dialog, whose command then does nothing).
 TMURChartDialogRunner SetMURChartDialogRunner(TMURChartDialogRunner runner);
 TMURSortDialogRunner SetMURSortDialogRunner(TMURSortDialogRunner runner);
 TMUROptimizerRunner SetMUROptimizerRunner(TMUROptimizerRunner runner);
