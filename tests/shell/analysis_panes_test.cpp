@@ -185,7 +185,10 @@ TEST_F(AnalysisPanes, ADeletedLayerParameterLeavesNoSelection)
     TMURPar* region = Added("region");
     ASSERT_NE(region, nullptr);
     ASSERT_EQ(Table(0).LayerParams().IndexOf(region), 0);
+    // Every table of the analysis holds a choice of the region, the other one too.
+    ASSERT_EQ(Analysis->ChildCount(), 2);
     Table(0).Selections().SetSelected(*region, 2);
+    Table(1).Selections().SetSelected(*region, 1);
     Window->SelectElement(&Table(0));
     auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
     ASSERT_NE(tablePane, nullptr);
@@ -197,6 +200,9 @@ TEST_F(AnalysisPanes, ADeletedLayerParameterLeavesNoSelection)
     tablePane->DeletePar(*region, true);
     EXPECT_TRUE(tablePane->LayerHeaders().empty());
     EXPECT_EQ(Table(0).LayerParams().Count(), 0);
+    for (int t = 0; t < Analysis->ChildCount(); ++t)
+        for (const TMURParSelections::TEntry& entry : Table(t).Selections().Entries())
+            EXPECT_GE(Analysis->ParList().IndexOf(entry.Par), 0) << "table " << t << " keeps a freed parameter's choice";
     std::string saved;
     Window->Report().SaveToStream(saved);
     EXPECT_EQ(saved.find("parSelections"), std::string::npos);

@@ -242,21 +242,24 @@ void TMURTableGridPane::SelectAll()
 
 TMURTableRange TMURTableGridPane::SelectedRange() const
 {
+    // The rectangle as selected, heading rows (which take no selection of their own) included.
     TMURTableRange range;
-    const QModelIndexList selected = Grid_->selectionModel()->selectedIndexes();
+    const QItemSelection selection = Grid_->selectionModel()->selection();
     const QModelIndex current = Grid_->currentIndex();
-    if (selected.isEmpty()) {
+    if (selection.isEmpty()) {
         range.Left = range.Right = std::max(current.column(), 0);
         range.Top = range.Bottom = std::max(current.row(), 0);
         return range;
     }
-    range.Left = range.Right = selected.front().column();
-    range.Top = range.Bottom = selected.front().row();
-    for (const QModelIndex& index : selected) {
-        range.Left = std::min(range.Left, index.column());
-        range.Right = std::max(range.Right, index.column());
-        range.Top = std::min(range.Top, index.row());
-        range.Bottom = std::max(range.Bottom, index.row());
+    range.Left = selection.front().left();
+    range.Right = selection.front().right();
+    range.Top = selection.front().top();
+    range.Bottom = selection.front().bottom();
+    for (const QItemSelectionRange& part : selection) {
+        range.Left = std::min(range.Left, part.left());
+        range.Right = std::max(range.Right, part.right());
+        range.Top = std::min(range.Top, part.top());
+        range.Bottom = std::max(range.Bottom, part.bottom());
     }
     return range;
 }
