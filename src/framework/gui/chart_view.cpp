@@ -455,7 +455,7 @@ QChartView* CreateChartView(const TQORChart& chart, QWidget* parent)
     return view;
 }
 
-QImage RenderChart(const TQORChart& chart, QSize size, qreal devicePixelRatio)
+void RenderChart(const TQORChart& chart, QSize size, QPainter& painter)
 {
     // The chart is laid out in a scene of its own at the asked size; no window is shown.
     QGraphicsScene scene;
@@ -468,14 +468,17 @@ QImage RenderChart(const TQORChart& chart, QSize size, qreal devicePixelRatio)
     QCoreApplication::sendPostedEvents();
     if (qchart->layout())
         qchart->layout()->activate();
+    scene.render(&painter, area, area);
+}
 
+QImage RenderChart(const TQORChart& chart, QSize size, qreal devicePixelRatio)
+{
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        scene.render(&painter, area, area);
-    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    RenderChart(chart, size, painter);
+    painter.end();
     return image;
 }

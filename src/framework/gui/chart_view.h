@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QSize>
 
+class QPainter;
+
 QColor ToQColor(TColor color);
 
 // Replaces everything the Qt chart shows by the model's series, axes, title and legend.
@@ -30,3 +32,6 @@ QChartView* CreateChartView(const TQORChart& chart, QWidget* parent = nullptr);
 // The chart drawn into an image of the given size in device-independent pixels, at the given
 // device pixel ratio.
 QImage RenderChart(const TQORChart& chart, QSize size, qreal devicePixelRatio = 1.0);
+// The chart laid out at the given size and drawn by the painter from its origin, onto any
+// device (an image, an SVG generator); the device is not cleared first.
+void RenderChart(const TQORChart& chart, QSize size, QPainter& painter);

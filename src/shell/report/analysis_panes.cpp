@@ -708,6 +708,10 @@ void TMURRepPaneLayers_Pane::BuildLayerHeaders()
         for (int i = 0; i < layers->Count(); ++i)
             AddLayerHeader(*layers->GetPar(i), i);
     ArrangeLayerHeaders();
+    // The charts of a table show its layers as well.
+    for (int i = 0; i < Element().ChildCount(); ++i)
+        if (auto* pane = dynamic_cast<TMURRepPaneLayers_Pane*>(Element().GetChild(i)->Pane))
+            pane->BuildLayerHeaders();
 }
 
 void TMURRepPaneLayers_Pane::AddLayerHeader(TMURPar& par, int position)

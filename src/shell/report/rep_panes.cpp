@@ -6,19 +6,15 @@
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
+#include "shell/report/chart_pane.h"
 #include "shell/report/rep_window.h"
 #include "shell/report/table_commands.h"
 #include "shell/report/table_pane.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
-
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-} // namespace
 
 TMURRepPane_Frame::TMURRepPane_Frame(QWidget* parent, TMURRepElem& element)
     : QWidget(parent), Element_(element)
@@ -49,21 +45,6 @@ TMURRepElemTable* TMURRepPane_Frame::GetPaneTableElem() const
             return table;
     return nullptr;
 }
-
-TMURRepPanePlain_Frame::TMURRepPanePlain_Frame(QWidget* parent, TMURRepElem& element)
-    : TMURRepPane_Frame(parent, element)
-{
-    auto* layout = new QVBoxLayout(this);
-    Caption_Label = new QLabel(this);
-    Caption_Label->setObjectName("Caption_Label");
-    Caption_Label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Caption_Label);
-    RefreshPane();
-}
-
-void TMURRepPanePlain_Frame::UpdateControls() { RefreshPane(); }
-
-void TMURRepPanePlain_Frame::RefreshPane() { Caption_Label->setText(Q(Element().GetCaption())); }
 
 TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table)
     : TMURRepPaneLayers_Pane(parent, table)
@@ -97,6 +78,7 @@ void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
     }
     RefreshHeaderCombos();
     UpdateLayerN();
+    RefreshChartPanes();
 }
 
 void TMURRepPaneTable_Frame::SelectionChanged() { Recalculate(true); }
@@ -111,7 +93,26 @@ std::string TMURRepPaneTable_Frame::GetParMenuCaption(const TMURPar& par) const
     return where ? caption + " - " + Tr(where) : caption;
 }
 
-void TMURRepPaneTable_Frame::RefreshGrid() { GridPane->RebuildGrid(false); }
+void TMURRepPaneTable_Frame::RefreshGrid()
+{
+    GridPane->RebuildGrid(false);
+    RefreshChartPanes();
+}
+
+void TMURRepPaneTable_Frame::RefreshChartPanes()
+{
+    TMURRepWindow_Form* window = GetRepWindow();
+    for (int i = 0; i < Table().ChildCount(); ++i) {
+        auto* chart = dynamic_cast<TMURRepElemChart*>(Table().GetChild(i));
+        if (!chart)
+            continue;
+        auto* pane = dynamic_cast<TMURRepPaneChart_Frame*>(chart->Pane);
+        if (!pane && window && parentWidget())
+            pane = dynamic_cast<TMURRepPaneChart_Frame*>(window->ShowElementPane(*chart, parentWidget(), false));
+        if (pane)
+            pane->RebuildSeries();
+    }
+}
 
 void TMURRepPaneTable_Frame::RefreshPane()
 {
@@ -133,7 +134,7 @@ TMURRepPane_Frame* MURCreateElementPane(QWidget* parent, TMURRepElem& element)
         return new TMURRepPaneTable_Frame(parent, *table);
     if (dynamic_cast<TMURRepElemAnalysis*>(&element))
         return new TMURRepPaneAnalysis_Frame(parent, element);
-    if (dynamic_cast<TMURRepElemChart*>(&element))
-        return new TMURRepPanePlain_Frame(parent, element);
+    if (auto* chart = dynamic_cast<TMURRepElemChart*>(&element))
+        return new TMURRepPaneChart_Frame(parent, *chart);
     return nullptr;
 }

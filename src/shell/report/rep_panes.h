@@ -6,8 +6,8 @@
 // The family: the base pane; the analysis panes' base with the parameter menu, the adding,
 // editing and deleting of parameters, their placement into the tables and the record-set and
 // weight boxes; the analysis pane with one dimension pane per parameter; the layers pane with
-// the layer headers of a table; the table pane on the table grid pane; and a plain pane that
-// shows a chart element's caption.
+// the layer headers of a table; the table pane on the table grid pane; and the chart pane
+// (chart_pane.h).
 #include "reports/rep_elems.h"
 
 #include <QFrame>
@@ -186,17 +186,6 @@ private:
     std::vector<TMURPivotHeaderPanel*> LayerHeaders_;
 };
 
-// The pane of a chart element: the element's caption.
-class TMURRepPanePlain_Frame : public TMURRepPane_Frame {
-    Q_OBJECT
-public:
-    TMURRepPanePlain_Frame(QWidget* parent, TMURRepElem& element);
-    void UpdateControls() override;
-    void RefreshPane() override;
-
-    QLabel* Caption_Label;
-};
-
 // The pane of a table element: the table on the table grid pane.
 class TMURRepPaneTable_Frame : public TMURRepPaneLayers_Pane {
     Q_OBJECT
@@ -211,6 +200,9 @@ public:
     void Recalculate(bool rebuild);
     // Shows the table's present texts; the window is marked modified.
     void RefreshGrid();
+    // The series of every chart under the table built again from it (each chart's pane made,
+    // hidden, when it has none).
+    void RefreshChartPanes();
     void RefreshPane() override;
     void UpdateControls() override;
     void SelectionChanged() override;

@@ -1,0 +1,399 @@
+// The chart pane on the demo report's chart (series per age group, a point per sex): what it
+// shows, series in columns and rows, the settings dialog and the looks it leaves in the
+// selectors, copies on white, move mode, the menu, and templates saved and applied.
+#include "rep_window_fixture.h"
+#include "modal_script.h"
+
+#include "framework/dialogs.h"
+#include "framework/gui/chart_gallery.h"
+#include "framework/strutils.h"
+#include "panes/general/load_save.h"
+#include "parameters/chart_template.h"
+#include "parameters/rw_object_files.h"
+#include "results/res_cell.h"
+#include "results/selectors.h"
+#include "shell/report/chart_dialog.h"
+#include "shell/report/chart_options.h"
+#include "shell/report/chart_pane.h"
+#include "shell/report/rep_panes.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QValueAxis>
+
+namespace {
+
+class ChartPaneTest : public RepWindowTest {
+protected:
+    // The demo report opened with its chart selected.
+    TMURRepPaneChart_Frame& OpenChart()
+    {
+        // The statistic in the layers gives the cells their values.
+        Window = Open(DemoReport([](TMURRep& r) {
+            auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
+            auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            table->LayerParams().AddRef(analysis->ParList().GetPar(2));
+            table->BuildGrid(true);
+            MURCalculateTable(*table);
+        }));
+        Elem = static_cast<TMURRepElemChart*>(Window->Report().Root().GetChild(0)->GetChild(0)->GetChild(0));
+        Window->SelectElement(Elem);
+        auto* pane = dynamic_cast<TMURRepPaneChart_Frame*>(Elem->Pane);
+        EXPECT_TRUE(pane);
+        Window->SetModified(false);
+        return *pane;
+    }
+    TMURRepElemTable& Table() const { return *Elem->GetTable(); }
+    TMURRepPaneTable_Frame& TablePane() const { return *dynamic_cast<TMURRepPaneTable_Frame*>(Table().Pane); }
+
+    static std::vector<std::string> Looks(const TQORChart& chart)
+    {
+        std::vector<std::string> looks;
+        for (const auto& s : chart.Series)
+            looks.push_back(std::string(s->ClassName()) + " " + std::to_string(s->SeriesColor));
+        return looks;
+    }
+    static std::vector<std::string> Titles(const TQORChart& chart)
+    {
+        std::vector<std::string> titles;
+        for (const auto& s : chart.Series)
+            titles.push_back(s->Title);
+        return titles;
+    }
+
+    TMURRepWindow_Form* Window = nullptr;
+    TMURRepElemChart* Elem = nullptr;
+};
+
+TEST_F(ChartPaneTest, ThePaneShowsTheChartOfItsTable)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    EXPECT_TRUE(pane.isVisible());
+    ASSERT_TRUE(Table().Pane) << "the table's pane is made, hidden";
+    EXPECT_FALSE(TablePane().isVisible());
+    EXPECT_EQ(Elem->SeriesIn, 0);
+    EXPECT_GE(pane.Chart().Series.size(), 2u);
+    EXPECT_EQ(pane.ChartView->chart()->series().isEmpty(), false);
+    EXPECT_TRUE(pane.ChartView->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.NoData_Label->isVisibleTo(&pane));
+    EXPECT_TRUE(pane.ChartSeriesInRows_Action->isChecked());
+    EXPECT_FALSE(pane.ChartSeriesInCols_Action->isChecked());
+    EXPECT_TRUE(pane.ChartTemplate_Action->isEnabled());
+    EXPECT_TRUE(pane.ChartTemplateApply_Action->isEnabled());
+    // The orthogonal view belongs to 3D.
+    const bool view3D = pane.Chart().View3D.View3D;
+    EXPECT_EQ(pane.ChartOrthogonalChange_Action->isEnabled(), view3D);
+    pane.ChartDimChange_Action->trigger();
+    EXPECT_EQ(pane.Chart().View3D.View3D, !view3D);
+    EXPECT_EQ(pane.ChartOrthogonalChange_Action->isEnabled(), !view3D);
+    EXPECT_TRUE(Window->GetModified());
+    EXPECT_EQ(TextToComponent(UndoubleSubstr(Elem->ChartText(), ">>"))->View3D.View3D, !view3D)
+        << "the template follows";
+}
+
+// A chart whose selectors pick no line of the table is hidden behind the notice; the
+// template actions need series.
+TEST_F(ChartPaneTest, NothingToPlotShowsTheNotice)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    int col = 0, row = 0;
+    Table().FindFirstResult(col, row);
+    auto* cell = dynamic_cast<TMURRes*>(Table().GetCellObject(col, row));
+    ASSERT_TRUE(cell);
+    // Column selectors made of a row's elements match no column.
+    Elem->ColSelectors().AddDataInfo(cell->RowElems(), true);
+    TablePane().RefreshGrid();
+    EXPECT_TRUE(pane.Chart().Series.empty());
+    EXPECT_FALSE(pane.ChartView->isVisibleTo(&pane));
+    EXPECT_TRUE(pane.NoData_Label->isVisibleTo(&pane));
+    EXPECT_EQ(pane.NoData_Label->text().toStdString(), "In the table there is no data the chart is connected with.");
+    EXPECT_FALSE(pane.ChartTemplate_Action->isEnabled());
+    EXPECT_FALSE(pane.ChartTemplateApply_Action->isEnabled());
+    Elem->ColSelectors().Clear();
+    TablePane().RefreshGrid();
+    EXPECT_TRUE(pane.ChartView->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.NoData_Label->isVisibleTo(&pane));
+}
+
+// Both switches store the template first, so that going to columns and back gives the first
+// look again; the switch already in force changes nothing.
+TEST_F(ChartPaneTest, SeriesInColumnsAndBackRestoresTheLook)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.Chart().Series[0]->SeriesColor = clOlive;
+    pane.StoreTemplate();
+    const std::vector<std::string> first = Looks(pane.Chart());
+    const std::vector<std::string> rows = Titles(pane.Chart());
+
+    pane.ChartSeriesInRows_Action->trigger();
+    EXPECT_FALSE(Window->GetModified());
+    EXPECT_EQ(Looks(pane.Chart()), first);
+
+    pane.ChartSeriesInCols_Action->trigger();
+    EXPECT_EQ(Elem->SeriesIn, 1);
+    EXPECT_TRUE(Window->GetModified());
+    EXPECT_TRUE(pane.ChartSeriesInCols_Action->isChecked());
+    EXPECT_FALSE(pane.ChartSeriesInRows_Action->isChecked());
+    EXPECT_NE(Titles(pane.Chart()), rows);
+
+    pane.ChartSeriesInRows_Action->trigger();
+    EXPECT_EQ(Elem->SeriesIn, 0);
+    EXPECT_EQ(Titles(pane.Chart()), rows);
+    EXPECT_EQ(Looks(pane.Chart()), first);
+}
+
+// The settings dialog: a series' colour, a series removed, nothing changed, cancelled. A
+// change rebuilds the selectors from the series left, and the looks last through a
+// recalculation of the table.
+TEST_F(ChartPaneTest, TheSettingsDialogStoresTheSeriesLooks)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMURChartOptionsDialog&)> Edit;
+        bool Ok;
+        int RemovedSeries; // -1: none
+        TColor SecondColor; // clNone: unchanged
+        bool Modified;
+        bool SelectorsMade;
+    } cases[] = {
+        {"second series recoloured",
+         [](TMURChartOptionsDialog& d) {
+             d.Series_ListBox->setCurrentRow(1);
+             d.SetSeriesColor(clFuchsia);
+         },
+         true, -1, clFuchsia, true, true},
+        {"first series removed",
+         [](TMURChartOptionsDialog& d) {
+             d.Series_ListBox->setCurrentRow(0);
+             d.SeriesRemove_Button->click();
+         },
+         true, 0, clNone, true, true},
+        {"nothing changed", [](TMURChartOptionsDialog&) {}, true, -1, clNone, true, false},
+        {"cancelled",
+         [](TMURChartOptionsDialog& d) {
+             d.Series_ListBox->setCurrentRow(1);
+             d.SetSeriesColor(clFuchsia);
+         },
+         false, -1, clNone, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepPaneChart_Frame& pane = OpenChart();
+        const std::vector<std::string> titles = Titles(pane.Chart());
+        const TColor second = pane.Chart().Series[1]->SeriesColor;
+        ASSERT_EQ(Elem->RowSelectors().Count(), 0);
+        TModalScript script({[&](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
+            ASSERT_TRUE(dialog);
+            c.Edit(*dialog);
+            dialog->done(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        }});
+        pane.ChartOptions_Action->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(Window->GetModified(), c.Modified);
+        EXPECT_EQ(Elem->RowSelectors().Count() > 0, c.SelectorsMade);
+        std::vector<std::string> expected = titles;
+        if (c.RemovedSeries >= 0)
+            expected.erase(expected.begin() + c.RemovedSeries);
+        // Recalculated, the table gives the chart the same series and looks.
+        TablePane().Recalculate(true);
+        EXPECT_EQ(Titles(pane.Chart()), expected);
+        const std::size_t at = c.RemovedSeries == 0 ? 0 : 1;
+        EXPECT_EQ(pane.Chart().Series[at]->SeriesColor,
+                  c.SecondColor != clNone ? c.SecondColor : second);
+    }
+}
+
+// The colour button asks with the colour dialog; the kind box turns a series into another
+// kind that keeps its points.
+TEST_F(ChartPaneTest, TheSettingsDialogChangesKindAndColour)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    const std::size_t points = pane.Chart().Series[0]->Points.size();
+    auto options = [](QWidget* w) {
+        auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
+        EXPECT_TRUE(dialog);
+        return dialog;
+    };
+    TModalScript script({[&](QWidget* w) {
+                             TMURChartOptionsDialog* dialog = options(w);
+                             dialog->Series_ListBox->setCurrentRow(0);
+                             dialog->SetSeriesKind(2);
+                             // The colour dialog opens once this step is over.
+                             QMetaObject::invokeMethod(dialog->SeriesColor_Button, &QPushButton::click,
+                                                       Qt::QueuedConnection);
+                         },
+                         [](QWidget* w) {
+                             auto* colors = qobject_cast<QColorDialog*>(w);
+                             ASSERT_TRUE(colors);
+                             colors->setCurrentColor(QColor(0x10, 0x20, 0x30));
+                             colors->accept();
+                         },
+                         [&](QWidget* w) {
+                             TMURChartOptionsDialog* dialog = options(w);
+                             dialog->SeriesMarks_CheckBox->setChecked(true);
+                             dialog->Title_Memo->setPlainText("a\nb");
+                             dialog->done(QDialog::Accepted);
+                         }});
+    pane.ChartOptions_Action->trigger();
+    EXPECT_TRUE(script.Done());
+    const TQORChartSeries& first = *pane.Chart().Series[0];
+    EXPECT_STREQ(first.ClassName(), "TLineSeries");
+    EXPECT_EQ(first.Points.size(), points);
+    EXPECT_EQ(first.SeriesColor, RGBToColor(0x10, 0x20, 0x30));
+    EXPECT_TRUE(first.Marks.Visible);
+    EXPECT_EQ(pane.Chart().Title.Text, (std::vector<std::string>{"a", "b"}));
+    TablePane().Recalculate(true);
+    EXPECT_STREQ(pane.Chart().Series[0]->ClassName(), "TLineSeries");
+}
+
+// Copies are drawn at 640 x 480 on white whatever the chart shows on screen, which keeps its
+// colours; the SVG copy carries the bitmap as well.
+TEST_F(ChartPaneTest, CopiesAreDrawnOnWhite)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.Chart().Color = clRed;
+    pane.Chart().Gradient = {true, clRed, clBlue};
+    pane.RebuildSeries();
+    const QColor screen = pane.ChartView->chart()->backgroundBrush().color();
+    EXPECT_EQ(screen, QColor(Qt::red));
+
+    pane.ChartCopyAsBMP_Action->trigger();
+    const QImage image = QApplication::clipboard()->image();
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    for (QPoint corner : {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479)})
+        EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(pane.Chart().Color, clRed);
+    EXPECT_EQ(pane.Chart().Gradient, (TQORChartGradient{true, clRed, clBlue}));
+    EXPECT_EQ(pane.ChartView->chart()->backgroundBrush().color(), screen);
+
+    pane.ChartCopyAsSVG_Action->trigger();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("width=\"640")) << svg.left(400).toStdString();
+    EXPECT_TRUE(data->hasImage());
+    EXPECT_EQ(pane.ChartCopyAsSVG_Action->text().toStdString(), "Copy as &SVG");
+}
+
+// The menu of the chart: the parameter menu, a "Chart" heading and the copy actions.
+TEST_F(ChartPaneTest, TheMenuEndsWithTheCopyActions)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    std::unique_ptr<QMenu> menu(pane.BuildAnalysisMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_TRUE(actions[actions.size() - 3]->isSeparator());
+    EXPECT_EQ(actions[actions.size() - 3]->text().toStdString(), "Chart");
+    EXPECT_EQ(actions[actions.size() - 2], pane.ChartCopyAsBMP_Action);
+    EXPECT_EQ(actions[actions.size() - 1], pane.ChartCopyAsSVG_Action);
+}
+
+// In move mode the right button drags the chart and opens no menu; off, the menu is back.
+TEST_F(ChartPaneTest, MoveModePansWithTheRightButton)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    EXPECT_EQ(pane.ChartView->contextMenuPolicy(), Qt::CustomContextMenu);
+    pane.ChartMoveMode_Action->trigger();
+    EXPECT_TRUE(Window->GetModified());
+    EXPECT_EQ(pane.ChartView->contextMenuPolicy(), Qt::PreventContextMenu);
+    QValueAxis* axis = nullptr;
+    for (QAbstractAxis* a : pane.ChartView->chart()->axes(Qt::Vertical))
+        if ((axis = qobject_cast<QValueAxis*>(a)))
+            break;
+    ASSERT_TRUE(axis);
+    const double before = axis->max();
+    QWidget* viewport = pane.ChartView->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 160), viewport->mapToGlobal(QPointF(100, 160)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(100, 160));
+    EXPECT_NE(axis->max(), before);
+    pane.ChartMoveMode_Action->trigger();
+    EXPECT_EQ(pane.ChartView->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+// A template and a chart titled "a >> b" keep the title through their files.
+TEST_F(ChartPaneTest, TitlesWithDoubledMarksSurviveTemplateAndReport)
+{
+    RegisterRWObjectClasses();
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.Chart().Title.Text = {"a >> b"};
+    const std::string path = Folder.File("templates.wct");
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), "");
+    TQORScriptedFileDialog files;
+    files.Choose(TQORFileDialogRequest::Save, {path});
+    TQORScopedFileDialogService useFiles(files);
+    TModalScript script({[](QWidget* w) {
+        auto* dialog = qobject_cast<TMURRWObjectLoadSaveDialog_Form*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->Pane()->Name_Edit->setText("T");
+        dialog->done(QDialog::Accepted);
+    }});
+    pane.ChartTemplate_Action->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(files.Remaining(), 0u);
+
+    TMURRWObjectFile file(&DemoReportSurvey(), MURRWObjectFileKind_Charts);
+    file.LoadFromFile(path);
+    ASSERT_EQ(file.Elems().Count(), 1);
+    auto* tmpl = dynamic_cast<TMURChartTemplate*>(file.Elems().Item(0)->Object());
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(TextToComponent(tmpl->ChartText)->Title.Text, (std::vector<std::string>{"a >> b"}));
+
+    pane.StoreTemplate();
+    const std::string report = Folder.File("marks.wrp");
+    Window->Report().SaveToFile(report);
+    TMURRep read(&DemoReportSurvey());
+    TQORMsgList messages(100, 100);
+    read.LoadFromFile(report, messages);
+    auto* chart = dynamic_cast<TMURRepElemChart*>(read.Root().GetChild(0)->GetChild(0)->GetChild(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(TextToComponent(UndoubleSubstr(chart->ChartText(), ">>"))->Title.Text,
+              (std::vector<std::string>{"a >> b"}));
+}
+
+// Applying a template: the gallery's line style gives line series; cancelling changes nothing.
+TEST_F(ChartPaneTest, ApplyingATemplateFromTheGallery)
+{
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        MURChartLastDlgLayout() = {};
+        TMURRepPaneChart_Frame& pane = OpenChart();
+        const std::vector<std::string> looks = Looks(pane.Chart());
+        TModalScript script({[ok](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->ChartGalleryPanel->SetSelectedIndex(2);
+            dialog->done(ok ? QDialog::Accepted : QDialog::Rejected);
+        }});
+        pane.ChartTemplateApply_Action->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(Window->GetModified(), ok);
+        if (!ok) {
+            EXPECT_EQ(Looks(pane.Chart()), looks);
+            continue;
+        }
+        for (const auto& s : pane.Chart().Series)
+            EXPECT_STREQ(s->ClassName(), "TLineSeries");
+        EXPECT_EQ(pane.Chart().Series.size(), looks.size());
+    }
+}
+
+} // namespace
