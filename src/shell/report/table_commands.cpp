@@ -8,7 +8,7 @@
 #include "framework/prompt.h"
 #include "framework/strutils.h"
 #include "framework/gui/controls.h"
-#include "framework/gui/dialog_chart.h"
+#include "framework/gui/dialog_form.h"
 #include "framework/gui/grid.h"
 #include "parameters/app_survey.h"
 #include "parameters/base_par.h"
@@ -23,8 +23,10 @@
 #include "results/res_cell.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
+#include "shell/report/chart_dialog.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/rep_window.h"
+#include "shell/report/sort_dialog.h"
 #include "shell/report/table_pane.h"
 
 #include <QAction>
@@ -75,13 +77,13 @@ bool RunChartDialog(QWidget* owner, TMURSurvey* survey, const std::string& title
 {
     if (const TMURChartDialogRunner& runner = ChartRunner())
         return runner(owner, survey, title, choice);
-    auto dialog = CreateForm<TQORDialogChartForm>(owner, title);
-    if (dialog->exec() != QDialog::Accepted)
+    auto dialog = CreateForm<TMURChartDialogForm>(owner, survey, title);
+    if (dialog->exec() != QDialog::Accepted || !dialog->ResultChart())
         return false;
     choice.TitleChanged = dialog->TitleChanged();
     choice.Title = dialog->Title();
     choice.SeriesIn = dialog->SeriesIn();
-    choice.Chart = dialog->SelectedChart();
+    choice.Chart = dialog->ResultChart()->CreateCopy();
     return true;
 }
 
@@ -553,9 +555,12 @@ void TMURTableCommands::SortOffActionExecute()
 void TMURTableCommands::SortEditActionExecute()
 {
     Pane_.GridPane->EndCellEdit();
-    const TMURSortDialogRunner& runner = SortRunner();
-    if (!runner || !runner(&Pane_, Table()))
+    if (const TMURSortDialogRunner& runner = SortRunner()) {
+        if (!runner(&Pane_, Table()))
+            return;
+    } else if (ShowModalForm<TMURSortDialog_Form>(&Pane_, nullptr, Table()) != QDialog::Accepted) {
         return;
+    }
     Table().ApplySortKeys();
     Pane_.RefreshGrid();
 }

@@ -5,8 +5,8 @@
 // the states of their actions. Selecting and copying are the grid pane's (table_pane.h), which
 // also takes their keys.
 //
-// The sort dialog, the chart dialog and the optimiser are run through installable runners, so
-// that tests can answer them and the dialogs' own libraries stay out of the commands.
+// The sort dialog, the chart dialog and the optimiser dialog are run through installable
+// runners, so that tests can script them.
 #include <QObject>
 
 #include <functional>
@@ -48,8 +48,8 @@ using TMUROptimizerRunner = std::function<void(QWidget* owner, const std::vector
                                                const std::vector<std::unique_ptr<TMURRes>>& cells,
                                                TMURParList& parList, TMURRepPaneTable_Frame& pane)>;
 
-// Each answers the runner it replaces; an empty one restores the default (the chart dialog
-// and the optimiser dialog; none for the sort dialog, whose command then does nothing).
+// Each answers the runner it replaces; an empty one restores the default: the program's
+// chart dialog, sort dialog and optimiser dialog.
 TMURChartDialogRunner SetMURChartDialogRunner(TMURChartDialogRunner runner);
 TMURSortDialogRunner SetMURSortDialogRunner(TMURSortDialogRunner runner);
 TMUROptimizerRunner SetMUROptimizerRunner(TMUROptimizerRunner runner);
