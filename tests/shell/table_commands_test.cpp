@@ -183,6 +183,51 @@ TEST_F(TableCommandsTest, MenuOffersWhatTheRightClickedCellAllows)
     Analysis(*window, 1).PivotMode = false;
 }
 
+// A right click on the grid pops the menu of the cell under the mouse, in the frozen label row
+// and column as in the data; none in pivot edit mode.
+TEST_F(TableCommandsTest, RightClickPopsTheMenuOfTheCellUnderTheMouse)
+{
+    TMURRepWindow_Form* window = OpenDemo();
+    TMURRepElemTable& table = TableOf(*window, 1);
+    TMURRepPaneTable_Frame& pane = Pane(*window, table);
+    window->show();
+    TQORGrid& grid = pane.GridPane->Grid();
+    const int b = table.FirstDataCol(), r = FirstResultRow(table, b);
+    struct TCase {
+        const char* Name;
+        QTableView* View;
+        int Col, Row;
+        bool Pivot;
+        const char* First; // the menu's first item; null: no menu
+    } cases[] = {
+        {"data cell", &grid, b, r, false, "Parameters"},
+        {"column letter", grid.TopView(), b, 0, false, "Sorting"},
+        {"row number", grid.LeftView(), 0, r, false, "Sorting"},
+        {"pivot edit mode", &grid, b, r, true, nullptr},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        ASSERT_TRUE(k.View->isVisible());
+        Analysis(*window, 1).PivotMode = k.Pivot;
+        pane.Commands->RightClickCol = pane.Commands->RightClickRow = -1;
+        const QPoint at = k.View->visualRect(k.View->model()->index(k.Row, k.Col)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, k.View->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(k.View->viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!k.First) {
+            EXPECT_EQ(menu, nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().front()->text().toStdString(), k.First);
+        EXPECT_EQ(pane.Commands->RightClickCol, k.Col);
+        EXPECT_EQ(pane.Commands->RightClickRow, k.Row);
+        menu->close();
+        QApplication::processEvents();
+    }
+    Analysis(*window, 1).PivotMode = false;
+}
+
 // ---- sorting ------------------------------------------------------------------------------
 
 TEST_F(TableCommandsTest, SortActionsTurnReplaceOrAddKeys)
