@@ -57,25 +57,17 @@ const char* const SMURTableCmd_DiscreteLimits =
     "<PLK>Dokładne limity nie są dopuszczalne dla ciągłych wskaźników."
     "<ENU>Discrete limits are invalid for continuous indicators.";
 
-TMURChartDialogRunner& ChartRunner()
+// The installed runner of a kind; empty for the default.
+template <class TRunner>
+TRunner& Runner()
 {
-    static TMURChartDialogRunner runner;
-    return runner;
-}
-TMURSortDialogRunner& SortRunner()
-{
-    static TMURSortDialogRunner runner;
-    return runner;
-}
-TMUROptimizerRunner& OptRunner()
-{
-    static TMUROptimizerRunner runner;
+    static TRunner runner;
     return runner;
 }
 
 bool RunChartDialog(QWidget* owner, TMURSurvey* survey, const std::string& title, TMURNewChartChoice& choice)
 {
-    if (const TMURChartDialogRunner& runner = ChartRunner())
+    if (const TMURChartDialogRunner& runner = Runner<TMURChartDialogRunner>())
         return runner(owner, survey, title, choice);
     auto dialog = CreateForm<TMURChartDialogForm>(owner, survey, title);
     if (dialog->exec() != QDialog::Accepted || !dialog->ResultChart())
@@ -183,15 +175,15 @@ private:
 
 TMURChartDialogRunner SetMURChartDialogRunner(TMURChartDialogRunner runner)
 {
-    return std::exchange(ChartRunner(), std::move(runner));
+    return std::exchange(Runner<TMURChartDialogRunner>(), std::move(runner));
 }
 TMURSortDialogRunner SetMURSortDialogRunner(TMURSortDialogRunner runner)
 {
-    return std::exchange(SortRunner(), std::move(runner));
+    return std::exchange(Runner<TMURSortDialogRunner>(), std::move(runner));
 }
 TMUROptimizerRunner SetMUROptimizerRunner(TMUROptimizerRunner runner)
 {
-    return std::exchange(OptRunner(), std::move(runner));
+    return std::exchange(Runner<TMUROptimizerRunner>(), std::move(runner));
 }
 
 // ---- creation -----------------------------------------------------------------------------
@@ -555,7 +547,7 @@ void TMURTableCommands::SortOffActionExecute()
 void TMURTableCommands::SortEditActionExecute()
 {
     Pane_.GridPane->EndCellEdit();
-    if (const TMURSortDialogRunner& runner = SortRunner()) {
+    if (const TMURSortDialogRunner& runner = Runner<TMURSortDialogRunner>()) {
         if (!runner(&Pane_, Table()))
             return;
     } else if (ShowModalForm<TMURSortDialog_Form>(&Pane_, nullptr, Table()) != QDialog::Accepted) {
@@ -702,7 +694,7 @@ void TMURTableCommands::OptimizeActionExecute()
     }
     if (limits.empty())
         return;
-    if (const TMUROptimizerRunner& runner = OptRunner()) {
+    if (const TMUROptimizerRunner& runner = Runner<TMUROptimizerRunner>()) {
         runner(&Pane_, limits, cells, list, Pane_);
     } else {
         std::vector<TMURRes*> cellRefs;
