@@ -303,10 +303,26 @@ TEST_F(TableCommandsTest, SortingOffDropsTheKeysOfItsKind)
         EXPECT_EQ(table.SortParams().RowKeys->Count(), k.RowKeys);
         const TMURTableModel& model = pane.GridPane->Model();
         EXPECT_EQ(model.data(model.index(0, table.FirstDataCol()), QORGridSortRole).toInt(), k.ColKeys ? -1 : 0);
+        // Lines without keys are back in their stored order.
+        std::string rows, cols, stored;
+        for (int r = 0; r < table.GetVisibleRowCount(); ++r)
+            rows += std::to_string(table.GetDataRow(r)) + " ";
+        for (int c = 0; c < table.GetVisibleColCount(); ++c)
+            cols += std::to_string(table.GetDataCol(c)) + " ";
+        for (int r = 0; r < table.GetVisibleRowCount(); ++r)
+            stored += std::to_string(r) + " ";
+        if (!k.ColKeys) {
+            EXPECT_EQ(rows, stored);
+        } else {
+            EXPECT_NE(rows, stored);
+        }
+        std::string storedCols;
+        for (int c = 0; c < table.GetVisibleColCount(); ++c)
+            storedCols += std::to_string(c) + " ";
+        if (!k.RowKeys) {
+            EXPECT_EQ(cols, storedCols);
+        }
     }
-    // Turning all sorting off brings the stored order back.
-    for (int r = 0; r < table.GetVisibleRowCount(); ++r)
-        EXPECT_EQ(table.GetDataRow(r), r);
 }
 
 TEST_F(TableCommandsTest, SortEditResortsOnlyAfterOK)
