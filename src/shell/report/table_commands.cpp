@@ -587,12 +587,10 @@ void TMURTableCommands::TableFlip_ActionExecute()
         for (int i = 0; i < formerCols; ++i)
             cols.Delete(0); // a reference: the analysis's list owns the parameter
         table.SortParams().Transpose(onlyTable);
+        // Their series are rebuilt with the recalculation below.
         for (int i = 0; i < table.ChildCount(); ++i)
-            if (auto* chart = dynamic_cast<TMURRepElemChart*>(table.GetChild(i))) {
+            if (auto* chart = dynamic_cast<TMURRepElemChart*>(table.GetChild(i)))
                 chart->FlipRowsAndCols(onlyTable);
-                if (chart->Pane)
-                    chart->Pane->RefreshPane();
-            }
         if (onlyTable)
             if (TMURParStats* stats = table.GetStatsPar())
                 stats->Transpose();
