@@ -20,6 +20,7 @@
 #include "reports/gui/output_hooks.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_export.h"
+#include "results/optimizer_settings.h"
 #include "reports/rep_file.h"
 #include "reports/rep_settings.h"
 #include "parameters/wizards.h"
@@ -553,8 +554,7 @@ void TMURAppForm::ReadSettings(IQORSettingsStore& store)
     LoadGridSettings(store, root);
     LoadBordersSettings(store, root);
     LoadCustomColors(store, root);
-    // The optimiser's section "Optimizer" is read here, between the custom colours and the
-    // parameter files, once the optimiser's settings exist.
+    ReadOptimizerSettings(store, root);
     LoadRWObjectClassFileNames(store, root, MURParameterFilesSection);
 }
 
@@ -566,7 +566,7 @@ void TMURAppForm::WriteSettings(IQORSettingsStore& store)
     SaveGridSettings(store, root);
     SaveBordersSettings(store, root);
     SaveCustomColors(store, root);
-    // The optimiser's section "Optimizer" is written here, as it is read.
+    WriteOptimizerSettings(store, root);
     SaveRWObjectClassFileNames(store, root, MURParameterFilesSection);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_window.h"
+#include "shell/report/table_commands.h"
 #include "shell/report/table_pane.h"
 
 #include <QBoxLayout>
@@ -75,8 +76,11 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
     beside->addWidget(GridPane, 1);
     static_cast<QBoxLayout*>(View_Panel->layout())->addLayout(beside, 1);
     HidePivotDocks();
+    Commands = new TMURTableCommands(*this);
     UpdateLayerN();
 }
+
+TMURRepPaneTable_Frame::~TMURRepPaneTable_Frame() { delete Commands; }
 
 TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 {

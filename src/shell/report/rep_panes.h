@@ -29,6 +29,7 @@ class TMURPivotDimPane;
 class TMURPivotDockSite;
 class TMURPivotHeaderPanel;
 class TMURRepElemAnalysis;
+class TMURTableCommands;
 class TMURTableGridPane;
 class TMURRepElemTable;
 class TMURRepWindow_Form;
@@ -191,6 +192,8 @@ class TMURRepPaneTable_Frame : public TMURRepPaneLayers_Pane {
     Q_OBJECT
 public:
     TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table);
+    // The commands go first: they watch the grid, which goes with the pane's children.
+    ~TMURRepPaneTable_Frame() override;
 
     TMURRepElemTable& Table() const;
     // Calculates the table (laid out anew first with rebuild) and shows it; the window is
@@ -215,6 +218,8 @@ public:
     // The column and row docks of the pivot edit mode, hidden outside it.
     TMURPivotDockSite* ColsDock_Panel;
     TMURPivotDockSite* RowsDock_Panel;
+    // The pane's commands, menus and their actions (table_commands.h).
+    TMURTableCommands* Commands;
     // How often the pane calculated its table.
     int Calculations = 0;
 
