@@ -317,8 +317,9 @@ void TMURAppForm::SetTexts()
             t.Action->setText(QString::fromStdString(Tr(t.Caption)));
             SetActionHint(t.Action, QString::fromStdString(Tr(t.Hint)));
         }
+    // Composed whole: the window's present title may already carry a maximized child's caption.
     if (Survey_ && ProjectState() == QORProject_Open)
-        setWindowTitle(windowTitle() + " - " + QString::fromStdString(GetProjectTitle(0)));
+        setWindowTitle(ProductTitle() + " - " + QString::fromStdString(GetProjectTitle(0)));
 }
 
 void TMURAppForm::LanguageChanged()

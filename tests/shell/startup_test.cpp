@@ -159,9 +159,10 @@ TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
         const char* Switch;
         const char* Survey;
         const char* Dialog;
+        const char* Manager;
     } cases[] = {
-        {"-lang:enu", "Demo survey 2024", "Window list"},
-        {"-lang:plk", "Badanie demonstracyjne 2024", "Lista okien"},
+        {"-lang:enu", "Demo survey 2024", "Window list", "Survey manager"},
+        {"-lang:plk", "Badanie demonstracyjne 2024", "Lista okien", "Menedżer badania"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Switch);
@@ -185,7 +186,8 @@ TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
         EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
         const std::string product = "QOR Data Analyzer " + GetApp()->GetInfo(QORInfo_FullVersion);
         EXPECT_EQ(empty.toStdString(), product);
-        EXPECT_EQ(withSurvey.toStdString(), product + " - " + c.Survey);
+        // The survey manager opens with the survey, maximized: its caption follows in brackets.
+        EXPECT_EQ(withSurvey.toStdString(), product + " - " + c.Survey + " - [" + c.Manager + "]");
         EXPECT_EQ(dialog.toStdString(), c.Dialog);
         for (const QString& title : {empty, withSurvey})
             EXPECT_EQ(title.count("QOR Data Analyzer"), 1) << title.toStdString();
@@ -223,7 +225,7 @@ TEST_F(StartupTest, AMistypedNameInTheOpenDialogLeavesTheSurveyOpen)
     EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
     ASSERT_FALSE(dialogs.Shown().empty());
     EXPECT_TRUE(dialogs.Shown().front().Options & QORDlgFileMustExist);
-    EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
+    EXPECT_TRUE(title.contains(" - Demo survey 2024")) << title.toStdString();
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_EQ(dialogs.Remaining(), 0u);
 }
@@ -359,12 +361,13 @@ TEST_F(StartupTest, OpensTheSurveyOnTheCommandLineAndReportsAFileItCannotRead)
         EXPECT_EQ(RunApplication(AppClassOf<TMURApp>()), QORExit_OK);
         EXPECT_EQ(prompt.Remaining(), 0u);
         if (c.Opens) {
-            EXPECT_TRUE(title.endsWith(" - Demo survey 2024")) << title.toStdString();
+            EXPECT_TRUE(title.contains(" - Demo survey 2024")) << title.toStdString();
         } else {
             ASSERT_EQ(prompt.Shown().size(), firstStart ? 2u : 1u);
             const std::string& text = prompt.Shown().back().Text;
             EXPECT_GT(text.size(), std::string("Project open error.\n\n").size() + 3) << text;
-            EXPECT_FALSE(title.contains(" - ")) << title.toStdString();
+            // No survey named: at most the survey manager's caption follows the product.
+            EXPECT_FALSE(title.contains("Demo survey")) << title.toStdString();
         }
         FreeApp();
     }

@@ -223,13 +223,17 @@ void TQORAppGUIForm::FormDestroy()
 
 // ---- texts ---------------------------------------------------------------------------------
 
+QString TQORAppGUIForm::ProductTitle() const
+{
+    return Q(GetInfo(QORInfo_ProductName)).replace("\r\n", " ") + " " + Q(GetInfo(QORInfo_FullVersion));
+}
+
 void TQORAppGUIForm::SetTexts()
 {
     TQORFormForm::SetTexts();
-    const QString product = Q(GetInfo(QORInfo_ProductName)).replace("\r\n", " ");
     // The caption names the product itself. No application display name is set: the window
     // system would append it to the title of every window, this one included.
-    setWindowTitle(product + " " + Q(GetInfo(QORInfo_FullVersion)));
+    setWindowTitle(ProductTitle());
 
     auto set = [](QAction* action, const char* caption, const char* hint) {
         action->setText(Q(Tr(caption)));

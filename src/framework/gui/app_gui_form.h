@@ -39,6 +39,8 @@ public:
     virtual void FormDestroy();
 
     void SetTexts() override;
+    // The caption the window starts from: the product's name and its full version.
+    QString ProductTitle() const;
     // The version check, the splash, the changes question and the command-line files.
     void FirstIdle() override;
     // Texts again, then the help file of the new language and the bars' texts.

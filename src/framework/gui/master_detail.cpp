@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -270,9 +271,12 @@ void TQORMasterTOCTreeViewPane::TOCTreeViewChange(QTreeWidgetItem* node)
             old->hide();
     }
     CurrentNode_ = node;
+    // The events processed may rebuild the pages (a survey opening or closing meanwhile): the
+    // page is activated only when it is still there and still current.
+    const QPointer<TQORDetailPane> shown(detail);
     QCoreApplication::processEvents();
-    if (detail)
-        detail->PageActivated();
+    if (shown && CurrentNode_ == node)
+        shown->PageActivated();
 }
 
 void TQORMasterTOCTreeViewPane::LanguageChanged()
