@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolButton>
@@ -350,7 +351,31 @@ void TMURAppForm::SetProjectState(std::uint8_t state)
 
 bool TMURAppForm::IsProjectTextPath() const { return Survey_ && ProjectState() == QORProject_Open; }
 
-TQORProjectManagerForm* TMURAppForm::CreateProjectManager() { return MURCreateSurveyManager(*this); }
+TQORProjectManagerForm* TMURAppForm::CreateProjectManager()
+{
+    QPointer<TMURAppForm> form(this);
+    TMURSurveyManagerLinks links;
+    links.Survey = [form]() -> TMURSurvey* { return form ? form->Survey() : nullptr; };
+    links.NewReport = [form] {
+        if (form)
+            form->FileNewActionExecute();
+    };
+    links.OpenReportDialog = [form] {
+        if (form)
+            form->FileOpenActionExecute();
+    };
+    links.OpenReport = [form](const std::string& fileName) {
+        bool abort = false;
+        if (form)
+            form->OpenReport(fileName, abort);
+    };
+    links.OpenSurvey = [form] {
+        if (form)
+            form->OpenProjectDialog();
+    };
+    links.Terminating = [form] { return !form || form->IsTerminating(); };
+    return MURCreateSurveyManager(std::move(links));
+}
 
 void TMURAppForm::Main_ActionListUpdate()
 {

@@ -12,7 +12,6 @@
 #include "parameters/app_survey.h"
 #include "parameters/press_audit.h"
 #include "parameters/press_pars.h"
-#include "shell/main_form.h"
 #include "shell/manager/zkdp_pane.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -319,28 +317,7 @@ void TMURDetailPricesPane::TitleChanged()
 
 // ---- creation ------------------------------------------------------------------------------
 
-TQORProjectManagerForm* MURCreateSurveyManager(TMURAppForm& main)
+TQORProjectManagerForm* MURCreateSurveyManager(TMURSurveyManagerLinks links)
 {
-    QPointer<TMURAppForm> form(&main);
-    TMURSurveyManagerLinks links;
-    links.Survey = [form]() -> TMURSurvey* { return form ? form->Survey() : nullptr; };
-    links.NewReport = [form] {
-        if (form)
-            form->FileNewActionExecute();
-    };
-    links.OpenReportDialog = [form] {
-        if (form)
-            form->FileOpenActionExecute();
-    };
-    links.OpenReport = [form](const std::string& fileName) {
-        bool abort = false;
-        if (form)
-            form->OpenReport(fileName, abort);
-    };
-    links.OpenSurvey = [form] {
-        if (form)
-            form->OpenProjectDialog();
-    };
-    links.Terminating = [form] { return !form || form->IsTerminating(); };
     return CreateChildForm<TMURSurveyManagerForm>(nullptr, std::move(links));
 }

@@ -11,7 +11,6 @@
 
 class QLabel;
 class TMUBInfoPage;
-class TMURAppForm;
 class TMURParPaneGlobalPrices_Pane;
 class TMURSurvey;
 
@@ -144,6 +143,6 @@ private:
     void TitleChanged();
 };
 
-// The survey manager of the main window, in its MDI area; the main window's
-// CreateProjectManager answers it.
-TQORProjectManagerForm* MURCreateSurveyManager(TMURAppForm& main);
+// The survey manager of the main window, in its MDI area, over the main window's links; the
+// main window's CreateProjectManager answers it.
+TQORProjectManagerForm* MURCreateSurveyManager(TMURSurveyManagerLinks links);
