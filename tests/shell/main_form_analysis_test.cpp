@@ -1,5 +1,6 @@
 // New analyses from the main window: the Analysis menu and its wizard menu, Ctrl+N and
 // Report > New, each analysis landing in a new or the active report window, calculated.
+#include "app_env_fixture.h"
 #include "modal_script.h"
 
 #include "shell/main_form.h"
@@ -43,45 +44,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The settings, desktop data and single-instance socket of this test only.
-class MainFormAnalysisTest : public ::testing::Test {
+// The program started inside the test (settings and desktop data of this test only), with
+// what the program's entry registers.
+class MainFormAnalysisTest : public TAppEnvTest {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "QOR_SETTINGS_DIR", "QOR_INSTANCE_NAME"}) {
-            const char* v = std::getenv(name);
-            Saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-        }
-        char tmpl[] = "/tmp/qor-newanalysis-XXXXXX";
-        Root_ = mkdtemp(tmpl);
-        setenv("XDG_DATA_HOME", (Root_ / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (Root_ / "system").c_str(), 1);
-        setenv("QOR_SETTINGS_DIR", (Root_ / "config").c_str(), 1);
-        setenv("QOR_INSTANCE_NAME", ("qor-test-" + Root_.filename().string()).c_str(), 1);
-        SavedArgs_ = GetCommandLineArgs();
+        TAppEnvTest::SetUp();
         MURWizBegDialogLayout().Reset({});
-        // What the program's entry registers.
         MURRegisterProgramClasses();
     }
     void TearDown() override
     {
         SetMURObjectDialog({});
-        FreeApp();
-        SetCommandLineArgs(SavedArgs_);
-        for (const auto& [name, value] : Saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(Root_);
+        TAppEnvTest::TearDown();
     }
-
-    fs::path Root_;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> Saved_;
-    std::vector<std::string> SavedArgs_;
 };
 
 TMURAppForm* MainForm()
