@@ -253,11 +253,11 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
                 Selections_->ReadDef(scanner, *analysisPars);
             else
                 scanner.SkipDefinition(defPos);
-        } else if (MUZKeyStandsHere(scanner, "colSortDataInfo") || MUZKeyStandsHere(scanner, "rowSortDataInfo")) {
+        } else if (const bool colKeys = MUZKeyStandsHere(scanner, "colSortDataInfo");
+                   colKeys || MUZKeyStandsHere(scanner, "rowSortDataInfo")) {
             // A key names a line or a placed parameter: a list never needs more keys than the
             // grid's lines and the parameters (the layout of the parameters placed so far; what
             // is read later may still change it, hence both dimensions).
-            const bool colKeys = MUZKeyStandsHere(scanner, "colSortDataInfo");
             scanner.NextToken();
             std::size_t cap = static_cast<std::size_t>(MURMaxTableGridCells);
             try {

@@ -123,13 +123,6 @@ TMURAppForm::TMURAppForm()
     MURInstallScreenPpi(this);
 }
 
-void TMURAppForm::FormCreate()
-{
-    TQORAppProjectForm::FormCreate();
-    if (QAMenu)
-        QAMenu->menuAction()->setVisible(false);
-}
-
 void TMURAppForm::CreateWindowMenu()
 {
     SurveyMenu = NewMenu("SurveyMenu");

@@ -39,10 +39,6 @@ public:
     TMURAppForm();
     ~TMURAppForm() override;
 
-    // The project creation, then the chart texts in the application language; the hidden
-    // menu stays hidden.
-    void FormCreate();
-
     void SetTexts() override;
     // The base steps, then the chart texts and the wizard menus in the new language.
     void LanguageChanged() override;

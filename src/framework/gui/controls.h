@@ -27,6 +27,16 @@ class QTreeWidget;
 
 // ---- painting suspended ---------------------------------------------------------------------
 
+// A new widget of class W under the parent, with the object name (the name tests and
+// remembered layouts find it by).
+template <class W>
+W* NewNamed(QWidget* parent, const char* name)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
 // Suspends the painting of a widget and its children for a scope. Only a lock that switched
 // the widget's painting off itself switches it on again, so locks nest; and a widget whose
 // painting was off only because its parent's was is never left switched off for good when

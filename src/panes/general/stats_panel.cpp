@@ -79,30 +79,14 @@ int SelectedCount(const QTreeWidget* view) { return static_cast<int>(view->selec
 // A check box with a third, grayed state.
 QCheckBox* TriStateBox(QWidget* parent, const char* name)
 {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
+    auto* box = NewNamed<QCheckBox>(parent, name);
     box->setTristate(true);
     return box;
 }
 
-QCheckBox* CheckBox(QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QRadioButton* RadioButton(QWidget* parent, const char* name)
-{
-    auto* button = new QRadioButton(parent);
-    button->setObjectName(name);
-    return button;
-}
-
 QLineEdit* NumberEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = NewNamed<QLineEdit>(parent, name);
     edit->setMaximumWidth(60);
     return edit;
 }
@@ -203,9 +187,9 @@ TMURParPanelStatsSimple_Frame::TMURParPanelStatsSimple_Frame(QWidget* owner, TMU
     OptionsPanel->setObjectName("OptionsPanel");
     auto* options = new QVBoxLayout(OptionsPanel);
     options->setContentsMargins(2, 2, 2, 2);
-    SysMisCheckBox = CheckBox(OptionsPanel, "SysMisCheckBox");
-    ColMarginsCheckBox = CheckBox(OptionsPanel, "ColMarginsCheckBox");
-    RowMarginsCheckBox = CheckBox(OptionsPanel, "RowMarginsCheckBox");
+    SysMisCheckBox = NewNamed<QCheckBox>(OptionsPanel, "SysMisCheckBox");
+    ColMarginsCheckBox = NewNamed<QCheckBox>(OptionsPanel, "ColMarginsCheckBox");
+    RowMarginsCheckBox = NewNamed<QCheckBox>(OptionsPanel, "RowMarginsCheckBox");
     for (QCheckBox* box : {SysMisCheckBox, ColMarginsCheckBox, RowMarginsCheckBox})
         options->addWidget(box);
     SelectedLayout->addWidget(OptionsPanel);
@@ -214,15 +198,15 @@ TMURParPanelStatsSimple_Frame::TMURParPanelStatsSimple_Frame(QWidget* owner, TMU
     SigTabSheet = new QWidget(Selected_PageControl);
     SigTabSheet->setObjectName("SigTabSheet");
     auto* sig = new QVBoxLayout(SigTabSheet);
-    SigPctCheckBox = CheckBox(SigTabSheet, "SigPctCheckBox");
-    SigMeansCheckBox = CheckBox(SigTabSheet, "SigMeansCheckBox");
+    SigPctCheckBox = NewNamed<QCheckBox>(SigTabSheet, "SigPctCheckBox");
+    SigMeansCheckBox = NewNamed<QCheckBox>(SigTabSheet, "SigMeansCheckBox");
     sig->addWidget(SigPctCheckBox);
     sig->addWidget(SigMeansCheckBox);
     SigMeansDimRadioGroup = new QGroupBox(SigTabSheet);
     SigMeansDimRadioGroup->setObjectName("SigMeansDimRadioGroup");
     auto* dim = new QVBoxLayout(SigMeansDimRadioGroup);
-    SigMeansDimRowsRadioButton = RadioButton(SigMeansDimRadioGroup, "SigMeansDimRowsRadioButton");
-    SigMeansDimColsRadioButton = RadioButton(SigMeansDimRadioGroup, "SigMeansDimColsRadioButton");
+    SigMeansDimRowsRadioButton = NewNamed<QRadioButton>(SigMeansDimRadioGroup, "SigMeansDimRowsRadioButton");
+    SigMeansDimColsRadioButton = NewNamed<QRadioButton>(SigMeansDimRadioGroup, "SigMeansDimColsRadioButton");
     dim->addWidget(SigMeansDimRowsRadioButton);
     dim->addWidget(SigMeansDimColsRadioButton);
     SigMeansDimButtons = new QButtonGroup(SigMeansDimRadioGroup);
@@ -232,9 +216,9 @@ TMURParPanelStatsSimple_Frame::TMURParPanelStatsSimple_Frame(QWidget* owner, TMU
     SigMeansDirGroupBox = new QGroupBox(SigTabSheet);
     SigMeansDirGroupBox->setObjectName("SigMeansDirGroupBox");
     auto* dir = new QGridLayout(SigMeansDirGroupBox);
-    SigMeansDirPrevRadioButton = RadioButton(SigMeansDirGroupBox, "SigMeansDirPrevRadioButton");
-    SigMeansDirNextRadioButton = RadioButton(SigMeansDirGroupBox, "SigMeansDirNextRadioButton");
-    SigMeansDirPosAbsRadioButton = RadioButton(SigMeansDirGroupBox, "SigMeansDirPosAbsRadioButton");
+    SigMeansDirPrevRadioButton = NewNamed<QRadioButton>(SigMeansDirGroupBox, "SigMeansDirPrevRadioButton");
+    SigMeansDirNextRadioButton = NewNamed<QRadioButton>(SigMeansDirGroupBox, "SigMeansDirNextRadioButton");
+    SigMeansDirPosAbsRadioButton = NewNamed<QRadioButton>(SigMeansDirGroupBox, "SigMeansDirPosAbsRadioButton");
     SigMeansDirPosEdit = NumberEdit(SigMeansDirGroupBox, "SigMeansDirPosEdit");
     dir->addWidget(SigMeansDirPrevRadioButton, 0, 0);
     dir->addWidget(SigMeansDirNextRadioButton, 1, 0);
@@ -282,13 +266,13 @@ TMURParPanelStatsSimple_Frame::TMURParPanelStatsSimple_Frame(QWidget* owner, TMU
     HideRowsColsGroupBox = new QGroupBox(DisplayTabSheet);
     HideRowsColsGroupBox->setObjectName("HideRowsColsGroupBox");
     auto* hide = new QVBoxLayout(HideRowsColsGroupBox);
-    HideRowsColsOffRadioButton = RadioButton(HideRowsColsGroupBox, "HideRowsColsOffRadioButton");
-    HideRowsColsBaseRadioButton = RadioButton(HideRowsColsGroupBox, "HideRowsColsBaseRadioButton");
-    HideRowsColsValuesRadioButton = RadioButton(HideRowsColsGroupBox, "HideRowsColsValuesRadioButton");
+    HideRowsColsOffRadioButton = NewNamed<QRadioButton>(HideRowsColsGroupBox, "HideRowsColsOffRadioButton");
+    HideRowsColsBaseRadioButton = NewNamed<QRadioButton>(HideRowsColsGroupBox, "HideRowsColsBaseRadioButton");
+    HideRowsColsValuesRadioButton = NewNamed<QRadioButton>(HideRowsColsGroupBox, "HideRowsColsValuesRadioButton");
     for (QRadioButton* button : {HideRowsColsOffRadioButton, HideRowsColsBaseRadioButton, HideRowsColsValuesRadioButton})
         hide->addWidget(button);
     display->addWidget(HideRowsColsGroupBox);
-    ShowRecsetDiffCheckBox = CheckBox(DisplayTabSheet, "ShowRecsetDiffCheckBox");
+    ShowRecsetDiffCheckBox = NewNamed<QCheckBox>(DisplayTabSheet, "ShowRecsetDiffCheckBox");
     display->addWidget(ShowRecsetDiffCheckBox);
     display->addStretch(1);
     Selected_PageControl->addTab(DisplayTabSheet, QString());

@@ -6,6 +6,7 @@
 #include "framework/dialogs.h"
 #include "framework/lang.h"
 #include "framework/shell.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/app_gui.h"
 #include "framework/gui/app_project_form.h"
 #include "framework/gui/chart_view.h"
@@ -58,34 +59,6 @@ bool RunColorDialog(TColor& color)
         return false;
     color = chosen;
     return true;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
 }
 
 // A page's main group box filling the page from its top.
@@ -240,7 +213,7 @@ TQORPrefsLangPane::TQORPrefsLangPane(QWidget* parent) : TQORPrefsDetailPane(pare
     MainGroup_ = AppLang_GroupBox;
     layout->addWidget(AppLang_GroupBox);
     auto* group = new QVBoxLayout(AppLang_GroupBox);
-    AppLang_Label = NewLabel(AppLang_GroupBox, "AppLang_Label");
+    AppLang_Label = NewNamed<QLabel>(AppLang_GroupBox, "AppLang_Label");
     AppLang_ListBox = new QListWidget(AppLang_GroupBox);
     AppLang_ListBox->setObjectName("AppLang_ListBox");
     group->addWidget(AppLang_Label);
@@ -289,7 +262,7 @@ TMURPrefsLangPane::TMURPrefsLangPane(QWidget* parent, TMURSurvey* survey) : TQOR
     SurveyLang_GroupBox->setObjectName("SurveyLang_GroupBox");
     static_cast<QVBoxLayout*>(layout())->addWidget(SurveyLang_GroupBox);
     auto* group = new QVBoxLayout(SurveyLang_GroupBox);
-    SurveyLang_Label = NewLabel(SurveyLang_GroupBox, "SurveyLang_Label");
+    SurveyLang_Label = NewNamed<QLabel>(SurveyLang_GroupBox, "SurveyLang_Label");
     SurveyLang_ListBox = new QListWidget(SurveyLang_GroupBox);
     SurveyLang_ListBox->setObjectName("SurveyLang_ListBox");
     group->addWidget(SurveyLang_Label);
@@ -336,10 +309,10 @@ TMURPrefsSurveyPane::TMURPrefsSurveyPane(QWidget* parent) : TQORPrefsDetailPane(
     AutoOpenLast_RadioButton->setObjectName("AutoOpenLast_RadioButton");
     AutoOpenGiven_RadioButton = new QRadioButton(MainGroup_);
     AutoOpenGiven_RadioButton->setObjectName("AutoOpenGiven_RadioButton");
-    GivenName_Edit = NewEdit(MainGroup_, "GivenName_Edit");
-    Browse_Button = NewButton(MainGroup_, "Browse_Button");
-    Note_Label = NewLabel(MainGroup_, "Note_Label");
-    ShowManager_CheckBox = NewCheckBox(MainGroup_, "ShowManager_CheckBox");
+    GivenName_Edit = NewNamed<QLineEdit>(MainGroup_, "GivenName_Edit");
+    Browse_Button = NewNamed<QPushButton>(MainGroup_, "Browse_Button");
+    Note_Label = NewNamed<QLabel>(MainGroup_, "Note_Label");
+    ShowManager_CheckBox = NewNamed<QCheckBox>(MainGroup_, "ShowManager_CheckBox");
     grid->addWidget(AutoOpenNone_RadioButton, 0, 0, 1, 2);
     grid->addWidget(AutoOpenLast_RadioButton, 1, 0, 1, 2);
     grid->addWidget(AutoOpenGiven_RadioButton, 2, 0, 1, 2);
@@ -422,35 +395,35 @@ TMURWinPrefsGridPane::TMURWinPrefsGridPane(QWidget* parent) : TQORPrefsDetailPan
     setObjectName("MURWinPrefsGridPane");
     MainGroup_ = NewMainGroup(this, "Grid_GroupBox");
     auto* layout = new QGridLayout(MainGroup_);
-    Info_Label = NewLabel(MainGroup_, "Info_Label");
+    Info_Label = NewNamed<QLabel>(MainGroup_, "Info_Label");
     Model_ = new QStandardItemModel(6, 4, this);
     Preview_Grid = NewPreview(MainGroup_, Model_, 1, 1);
     Preview_Grid->setMinimumHeight(6 * 16 + 8);
-    FixedWidth_Label = NewLabel(MainGroup_, "FixedWidth_Label");
-    ResultsWidth_Label = NewLabel(MainGroup_, "ResultsWidth_Label");
+    FixedWidth_Label = NewNamed<QLabel>(MainGroup_, "FixedWidth_Label");
+    ResultsWidth_Label = NewNamed<QLabel>(MainGroup_, "ResultsWidth_Label");
     layout->addWidget(Info_Label, 0, 0, 1, 3);
     layout->addWidget(Preview_Grid, 1, 0, 1, 3);
     layout->addWidget(FixedWidth_Label, 2, 0, 1, 3);
     layout->addWidget(ResultsWidth_Label, 3, 0, 1, 3);
     int row = 4;
     auto line = [&](const char* label, QWidget* first, QWidget* second) {
-        auto* l = NewLabel(MainGroup_, label);
+        auto* l = NewNamed<QLabel>(MainGroup_, label);
         layout->addWidget(l, row, 0);
         layout->addWidget(first, row, 1);
         layout->addWidget(second, row, 2);
         ++row;
         return l;
     };
-    ResultsCellColor_Button = NewButton(MainGroup_, "ResultsCellColor_Button");
-    ResultsFontColor_Button = NewButton(MainGroup_, "ResultsFontColor_Button");
-    FixedCellColor_Button = NewButton(MainGroup_, "FixedCellColor_Button");
-    FixedFontColor_Button = NewButton(MainGroup_, "FixedFontColor_Button");
-    EditCellColor_Button = NewButton(MainGroup_, "EditCellColor_Button");
-    EditFontColor_Button = NewButton(MainGroup_, "EditFontColor_Button");
-    UseBaseFontColor_CheckBox = NewCheckBox(MainGroup_, "UseBaseFontColor_CheckBox");
-    BaseFontColor_Button = NewButton(MainGroup_, "BaseFontColor_Button");
-    UseBaseDiffFontColor_CheckBox = NewCheckBox(MainGroup_, "UseBaseDiffFontColor_CheckBox");
-    BaseDiffFontColor_Button = NewButton(MainGroup_, "BaseDiffFontColor_Button");
+    ResultsCellColor_Button = NewNamed<QPushButton>(MainGroup_, "ResultsCellColor_Button");
+    ResultsFontColor_Button = NewNamed<QPushButton>(MainGroup_, "ResultsFontColor_Button");
+    FixedCellColor_Button = NewNamed<QPushButton>(MainGroup_, "FixedCellColor_Button");
+    FixedFontColor_Button = NewNamed<QPushButton>(MainGroup_, "FixedFontColor_Button");
+    EditCellColor_Button = NewNamed<QPushButton>(MainGroup_, "EditCellColor_Button");
+    EditFontColor_Button = NewNamed<QPushButton>(MainGroup_, "EditFontColor_Button");
+    UseBaseFontColor_CheckBox = NewNamed<QCheckBox>(MainGroup_, "UseBaseFontColor_CheckBox");
+    BaseFontColor_Button = NewNamed<QPushButton>(MainGroup_, "BaseFontColor_Button");
+    UseBaseDiffFontColor_CheckBox = NewNamed<QCheckBox>(MainGroup_, "UseBaseDiffFontColor_CheckBox");
+    BaseDiffFontColor_Button = NewNamed<QPushButton>(MainGroup_, "BaseDiffFontColor_Button");
     ResultsColors_Label = line("ResultsColors_Label", ResultsCellColor_Button, ResultsFontColor_Button);
     FixedColors_Label = line("FixedColors_Label", FixedCellColor_Button, FixedFontColor_Button);
     EditColors_Label = line("EditColors_Label", EditCellColor_Button, EditFontColor_Button);
@@ -629,7 +602,7 @@ TMURWinPrefsBordersPane::TMURWinPrefsBordersPane(QWidget* parent) : TQORPrefsDet
     setObjectName("MURWinPrefsBordersPane");
     MainGroup_ = NewMainGroup(this, "Borders_GroupBox");
     auto* layout = new QGridLayout(MainGroup_);
-    Preview_Label = NewLabel(MainGroup_, "Preview_Label");
+    Preview_Label = NewNamed<QLabel>(MainGroup_, "Preview_Label");
     Model_ = new QStandardItemModel(6, 6, this);
     const TMURPrefsGrid& grid = MURPrefsGrid();
     for (int col = 0; col < 6; ++col)
@@ -668,9 +641,9 @@ TMURWinPrefsBordersPane::TMURWinPrefsBordersPane(QWidget* parent) : TQORPrefsDet
         auto* box = new QGroupBox(MainGroup_);
         box->setObjectName(name);
         auto* l = new QVBoxLayout(box);
-        rows = NewCheckBox(box, rowsName);
-        cols = NewCheckBox(box, colsName);
-        button = NewButton(box, buttonName);
+        rows = NewNamed<QCheckBox>(box, rowsName);
+        cols = NewNamed<QCheckBox>(box, colsName);
+        button = NewNamed<QPushButton>(box, buttonName);
         l->addWidget(rows);
         l->addWidget(cols);
         l->addWidget(button);
@@ -760,20 +733,20 @@ TMURWinPrefsStatsPane::TMURWinPrefsStatsPane(QWidget* parent) : TQORPrefsDetailP
     setObjectName("MURWinPrefsStatsPane");
     MainGroup_ = NewMainGroup(this, "Stats_GroupBox");
     auto* layout = new QGridLayout(MainGroup_);
-    ShowPctSign_CheckBox = NewCheckBox(MainGroup_, "ShowPctSign_CheckBox");
-    ShowCodesForMeans_CheckBox = NewCheckBox(MainGroup_, "ShowCodesForMeans_CheckBox");
-    BaseDiff_CheckBox = NewCheckBox(MainGroup_, "BaseDiff_CheckBox");
-    SigLevel_Label = NewLabel(MainGroup_, "SigLevel_Label");
-    SigLevel_Edit = NewEdit(MainGroup_, "SigLevel_Edit");
+    ShowPctSign_CheckBox = NewNamed<QCheckBox>(MainGroup_, "ShowPctSign_CheckBox");
+    ShowCodesForMeans_CheckBox = NewNamed<QCheckBox>(MainGroup_, "ShowCodesForMeans_CheckBox");
+    BaseDiff_CheckBox = NewNamed<QCheckBox>(MainGroup_, "BaseDiff_CheckBox");
+    SigLevel_Label = NewNamed<QLabel>(MainGroup_, "SigLevel_Label");
+    SigLevel_Edit = NewNamed<QLineEdit>(MainGroup_, "SigLevel_Edit");
     SigLevel_Label->setBuddy(SigLevel_Edit);
     DecPlaces_GroupBox = new QGroupBox(MainGroup_);
     DecPlaces_GroupBox->setObjectName("DecPlaces_GroupBox");
     auto* dec = new QGridLayout(DecPlaces_GroupBox);
-    DecPlacesPct_Label = NewLabel(DecPlaces_GroupBox, "DecPlacesPct_Label");
-    DecPlacesPct_Edit = NewEdit(DecPlaces_GroupBox, "DecPlacesPct_Edit");
+    DecPlacesPct_Label = NewNamed<QLabel>(DecPlaces_GroupBox, "DecPlacesPct_Label");
+    DecPlacesPct_Edit = NewNamed<QLineEdit>(DecPlaces_GroupBox, "DecPlacesPct_Edit");
     DecPlacesPct_Label->setBuddy(DecPlacesPct_Edit);
-    DecPlacesMeans_Label = NewLabel(DecPlaces_GroupBox, "DecPlacesMeans_Label");
-    DecPlacesMeans_Edit = NewEdit(DecPlaces_GroupBox, "DecPlacesMeans_Edit");
+    DecPlacesMeans_Label = NewNamed<QLabel>(DecPlaces_GroupBox, "DecPlacesMeans_Label");
+    DecPlacesMeans_Edit = NewNamed<QLineEdit>(DecPlaces_GroupBox, "DecPlacesMeans_Edit");
     DecPlacesMeans_Label->setBuddy(DecPlacesMeans_Edit);
     dec->addWidget(DecPlacesPct_Label, 0, 0);
     dec->addWidget(DecPlacesPct_Edit, 0, 1);
@@ -836,14 +809,14 @@ TQORPrefsExtensionsPane::TQORPrefsExtensionsPane(QWidget* parent) : TQORPrefsDet
     setObjectName("QORPrefsExtensionsPane");
     MainGroup_ = NewMainGroup(this, "Ext_GroupBox");
     auto* layout = new QGridLayout(MainGroup_);
-    Ext_Label = NewLabel(MainGroup_, "Ext_Label");
+    Ext_Label = NewNamed<QLabel>(MainGroup_, "Ext_Label");
     Ext_CheckListBox = new QListWidget(MainGroup_);
     Ext_CheckListBox->setObjectName("Ext_CheckListBox");
     Ext_Label->setBuddy(Ext_CheckListBox);
-    Register_Button = NewButton(MainGroup_, "Register_Button");
-    Unregister_Button = NewButton(MainGroup_, "Unregister_Button");
-    RegisterAll_Button = NewButton(MainGroup_, "RegisterAll_Button");
-    UnregisterAll_Button = NewButton(MainGroup_, "UnregisterAll_Button");
+    Register_Button = NewNamed<QPushButton>(MainGroup_, "Register_Button");
+    Unregister_Button = NewNamed<QPushButton>(MainGroup_, "Unregister_Button");
+    RegisterAll_Button = NewNamed<QPushButton>(MainGroup_, "RegisterAll_Button");
+    UnregisterAll_Button = NewNamed<QPushButton>(MainGroup_, "UnregisterAll_Button");
     layout->addWidget(Ext_Label, 0, 0, 1, 2);
     layout->addWidget(Ext_CheckListBox, 1, 0, 4, 1);
     layout->addWidget(Register_Button, 1, 1);

@@ -14,8 +14,6 @@
 #include "shell/report/table_pane.h"
 
 #include <QBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>

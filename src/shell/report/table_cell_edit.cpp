@@ -77,30 +77,10 @@ TMURParDefOpt* OptParOf(const TMURRepElemTable& table)
                     : nullptr;
 }
 
-// The text without the language's thousands separator and without no-break spaces (plain
-// and narrow), as numbers are shown with them.
+// The text without the thousands separators the cells show (the grid's own rule).
 std::string WithoutThousandSeparators(const std::string& text)
 {
-    const TFormatSettings& fs = GetLangManager().FormatSettings();
-    const bool plainSeparator = fs.ThousandSeparator != 0 && fs.ThousandSeparator != fs.DecimalSeparator &&
-                                static_cast<unsigned char>(fs.ThousandSeparator) < 0x80;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (plainSeparator && c == fs.ThousandSeparator)
-            continue;
-        if (text.compare(i, 2, "\xC2\xA0") == 0) {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 3, "\xE2\x80\xAF") == 0) {
-            i += 2;
-            continue;
-        }
-        out += c;
-    }
-    return out;
+    return QORRemoveThousandSeparators(QString::fromStdString(text)).toStdString();
 }
 
 std::string Trimmed(const std::string& text)
