@@ -44,6 +44,12 @@ QString TrQ(const char* text) { return Q(Tr(text)); }
 
 const char* const SMURRepPane_DeletePar =
     "<PLK>Czy chcesz usunąć parametr: %s?<ENU>Would you like to delete parameter: %s?";
+const char* const SMURRepPane_TableLayers = "<PLK>Warstwy tabeli<ENU>Table layers";
+const char* const SMURRepPane_ZoomHint = "<PLK>Powiększ / pomniejsz widok raportu<ENU>Zoom a view of the report in / out";
+const char* const SMURRepPane_DataBasedOnHint =
+    "<PLK>Zmień bazę obliczeń (raport zostanie przeliczony)<ENU>Change calculation base (report will be recalculated)";
+const char* const SMURRepPane_WeightHint =
+    "<PLK>Zmień ważenie danych (raport zostanie przeliczony)<ENU>Change weighting of the data (report will be recalculated)";
 const char* const SMURRepPane_DeleteDependents =
     "<PLK>Parametry zależne zostaną również usunięte.<ENU>Dependent parameters will be deleted also.";
 
@@ -98,7 +104,7 @@ TMURRepPaneAnalysisGen_Frame::TMURRepPaneAnalysisGen_Frame(QWidget* parent, TMUR
     Zoom_SpeedButton->setCheckable(true);
     Zoom_SpeedButton->setAutoRaise(true);
     Zoom_SpeedButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    Zoom_SpeedButton->setToolTip(TrQ("<PLK>Powiększ / pomniejsz widok raportu<ENU>Zoom a view of the report in / out"));
+    Zoom_SpeedButton->setToolTip(TrQ(SMURRepPane_ZoomHint));
     connect(Zoom_SpeedButton, &QToolButton::clicked, this, [this] {
         if (TMURRepWindow_Form* window = GetRepWindow())
             window->ToggleZoom();
@@ -132,13 +138,21 @@ TMURRepPaneAnalysisGen_Frame::TMURRepPaneAnalysisGen_Frame(QWidget* parent, TMUR
     auto* view = new QVBoxLayout(View_Panel);
     view->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(View_Panel, 1);
-    DataBasedOn_ComboBox->setToolTip(
-        TrQ("<PLK>Zmień bazę obliczeń (raport zostanie przeliczony)<ENU>Change calculation base (report will be recalculated)"));
-    Weight_ComboBox->setToolTip(
-        TrQ("<PLK>Zmień ważenie danych (raport zostanie przeliczony)<ENU>Change weighting of the data (report will be recalculated)"));
+    DataBasedOn_ComboBox->setToolTip(TrQ(SMURRepPane_DataBasedOnHint));
+    Weight_ComboBox->setToolTip(TrQ(SMURRepPane_WeightHint));
     connect(DataBasedOn_ComboBox, &QComboBox::activated, this, &TMURRepPaneAnalysisGen_Frame::DataBasedOnChanged);
     connect(Weight_ComboBox, &QComboBox::activated, this, &TMURRepPaneAnalysisGen_Frame::WeightChanged);
     ArrangeToolbar();
+}
+
+void TMURRepPaneAnalysisGen_Frame::LanguageChanged()
+{
+    Zoom_SpeedButton->setToolTip(TrQ(SMURRepPane_ZoomHint));
+    DataBasedOn_ComboBox->setToolTip(TrQ(SMURRepPane_DataBasedOnHint));
+    Weight_ComboBox->setToolTip(TrQ(SMURRepPane_WeightHint));
+    ArrangeToolbar();
+    TMURRepPaneAnalysisGen_Frame::UpdateControls();
+    RebuildView();
 }
 
 TMURParList& TMURRepPaneAnalysisGen_Frame::ParList() const { return GetAnalysisElem()->ParList(); }
@@ -577,9 +591,14 @@ void TMURRepPaneAnalysisGen_Frame::RecalculateAnalysis()
 void TMURRepPaneAnalysisGen_Frame::RefreshAllHeaderCaptions()
 {
     for (TMURRepElemTable* table : AnalysisTables())
-        if (TMURRepPaneLayers_Pane* pane = LayersPaneOf(*table))
+        if (TMURRepPaneLayers_Pane* pane = LayersPaneOf(*table)) {
             for (TMURPivotHeaderPanel* header : pane->LayerHeaders())
                 header->Caption_Label->setText(Q(header->Par().GetLongCaption()));
+            if (auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(pane))
+                for (TMURPivotDockSite* dock : {tablePane->ColsDock_Panel, tablePane->RowsDock_Panel})
+                    for (TMURPivotHeaderPanel* header : dock->Headers())
+                        header->Caption_Label->setText(Q(header->Par().GetLongCaption()));
+        }
 }
 
 // ---- the analysis pane --------------------------------------------------------------------
@@ -654,10 +673,17 @@ bool TMURRepPaneAnalysis_Frame::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the layers pane ----------------------------------------------------------------------
 
-TMURRepPaneLayers_Pane::TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& element)
+TMURRepPaneLayers_Pane::TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& element, TMURRepElemTable* dockTable)
     : TMURRepPaneAnalysisGen_Frame(parent, element)
 {
-    Layer_Panel = new QFrame(this);
+    if (dockTable) {
+        LayerDock = new TMURPivotDockSite(this, TMURPivotDockKind::Layers, *dockTable);
+        // The pane keeps the layer headers itself, laid out beside the caption.
+        LayerDock->OnBuildHeaders = [this] { BuildLayerHeaders(); };
+        Layer_Panel = LayerDock;
+    } else {
+        Layer_Panel = new QFrame(this);
+    }
     Layer_Panel->setObjectName("Layer_Panel");
     Layer_Panel->setFrameShape(QFrame::StyledPanel);
     Layer_Panel->setMinimumHeight(28);
@@ -666,7 +692,7 @@ TMURRepPaneLayers_Pane::TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& ele
     LayerN_Label = new QLabel(Layer_Panel);
     LayerN_Label->setObjectName("LayerN_Label");
     LayerN_Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Layer_Caption->setText(TrQ("<PLK>Warstwy tabeli<ENU>Table layers"));
+    Layer_Caption->setText(TrQ(SMURRepPane_TableLayers));
     Layer_Panel->installEventFilter(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, Layer_Panel);
     BuildLayerHeaders();
@@ -719,7 +745,10 @@ void TMURRepPaneLayers_Pane::AddLayerHeader(TMURPar& par, int position)
     auto* header = new TMURPivotHeaderPanel(Layer_Panel, par, GetColPars(), GetSelections(), GetLayerPars(), GetRowPars());
     header->ShowCombo();
     header->resize(160, header->height());
-    header->Draggable = false;
+    header->Site = LayerDock;
+    // Draggable only in the pivot edit mode, which only the table pane's dock site takes part in.
+    const TMURRepElemAnalysis* analysis = GetAnalysisElem();
+    header->Draggable = LayerDock && analysis && analysis->PivotMode;
     header->OnSelectionChange = [this](TMURPar&) { SelectionChanged(); };
     header->OnAdd = [this](TMURPar& p) { AddParLike(p); };
     header->OnDelete = [this](TMURPar& p) { DeletePar(p, true); };
@@ -770,6 +799,21 @@ void TMURRepPaneLayers_Pane::UpdateLayerN()
     const QString widest = Q(Format("N = %1.0n", {static_cast<double>(records)}));
     LayerN_Label->setFixedWidth(std::max(LayerN_Label->fontMetrics().horizontalAdvance(widest),
                                          LayerN_Label->fontMetrics().horizontalAdvance(LayerN_Label->text())) + 4);
+    ArrangeLayerHeaders();
+}
+
+void TMURRepPaneLayers_Pane::LanguageChanged()
+{
+    SetLayersTexts();
+    RefreshPane();
+}
+
+void TMURRepPaneLayers_Pane::SetLayersTexts()
+{
+    TMURRepPaneAnalysisGen_Frame::LanguageChanged();
+    Layer_Caption->setText(TrQ(SMURRepPane_TableLayers));
+    for (TMURPivotHeaderPanel* header : LayerHeaders_)
+        header->Refresh();
     ArrangeLayerHeaders();
 }
 

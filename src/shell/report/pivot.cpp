@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -351,7 +352,7 @@ void TMURPivotDockSite::Drop(TMURPar& par, int globalTop)
     } else {
         // The drop may land on the influence strip above the site: the position is clamped
         // to the list as it stands.
-        const int top = globalTop - mapToGlobal(QPoint(0, 0)).y();
+        const int top = globalTop - mapToGlobal(contentsRect().topLeft()).y();
         const int position = std::clamp(top / HeaderHeight - (top < 0 ? 1 : 0), 0, list.Count());
         list.InsertRef(position, &par);
     }
@@ -380,13 +381,38 @@ void TMURPivotDockSite::Undock(TMURPivotHeaderPanel& header)
         OnChanged();
 }
 
-void TMURPivotDockSite::BuildHeaders()
+void TMURPivotDockSite::SetCaption(const QString& caption)
+{
+    Caption_ = caption;
+    update();
+}
+
+void TMURPivotDockSite::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (Caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignBottom, Caption_);
+}
+
+void TMURPivotDockSite::ClearHeaders()
 {
     for (TMURPivotHeaderPanel* header : Headers_) {
         header->hide();
         header->deleteLater();
     }
     Headers_.clear();
+}
+
+void TMURPivotDockSite::BuildHeaders()
+{
+    if (OnBuildHeaders) {
+        OnBuildHeaders();
+        return;
+    }
+    ClearHeaders();
     TMURParList& list = List();
     for (int i = 0; i < list.Count(); ++i) {
         auto* header = new TMURPivotHeaderPanel(this, *list.GetPar(i), &Table_.ColParams(), &Table_.Selections(),
@@ -396,7 +422,9 @@ void TMURPivotDockSite::BuildHeaders()
             header->setGeometry(i * 164 + 2, 2, 160, HeaderHeight);
             header->ShowCombo();
         } else {
-            header->setGeometry(0, i * HeaderHeight, std::max(width(), 100), HeaderHeight);
+            const QRect inside = contentsRect();
+            header->setGeometry(inside.left(), inside.top() + i * HeaderHeight, std::max(inside.width(), 100),
+                                HeaderHeight);
         }
         if (WireHeader)
             WireHeader(*header);
@@ -591,7 +619,9 @@ void TMURPivotToolboxForm::RemovePar(TMURPar& par)
 {
     auto it = std::find_if(Panes_.begin(), Panes_.end(), [&](TMURPivotDimPane* p) { return &p->Par() == &par; });
     if (it != Panes_.end()) {
-        delete *it;
+        // Later: the request may come from the pane's own header menu.
+        (*it)->hide();
+        (*it)->deleteLater();
         Panes_.erase(it);
     }
     *Position_ = std::clamp(*Position_, 0, std::max(0, ParList_->Count() - 2));
@@ -599,8 +629,10 @@ void TMURPivotToolboxForm::RemovePar(TMURPar& par)
 
 void TMURPivotToolboxForm::Rebuild()
 {
-    for (TMURPivotDimPane* pane : Panes_)
-        delete pane;
+    for (TMURPivotDimPane* pane : Panes_) {
+        pane->hide();
+        pane->deleteLater();
+    }
     Panes_.clear();
     RememberedBounds() = geometry();
     Build(Window_, Table_, Position_, ParList_);

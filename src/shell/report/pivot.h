@@ -120,8 +120,14 @@ public:
     void Drop(TMURPar& par, int globalTop);
     // The header's parameter taken out of the list.
     void Undock(TMURPivotHeaderPanel& header);
-    // The headers made again from the list.
+    // The headers made again from the list; a site whose owner keeps its headers itself (the
+    // table pane's layer panel) has the owner make them through OnBuildHeaders.
     void BuildHeaders();
+    // The text shown behind the headers, at the left.
+    void SetCaption(const QString& caption);
+    // The site's own headers freed (later: one of them may be in its own event).
+    void ClearHeaders();
+    const QString& Caption() const { return Caption_; }
     const std::vector<TMURPivotHeaderPanel*>& Headers() const { return Headers_; }
     // The first site whose influence holds the global point and that takes the header.
     static TMURPivotDockSite* SiteAt(const QPoint& globalPos, const TMURPivotHeaderPanel& header);
@@ -130,9 +136,14 @@ public:
     std::function<void()> OnChanged;
     // Wires every header the site makes (its four events).
     std::function<void(TMURPivotHeaderPanel&)> WireHeader;
+    std::function<void()> OnBuildHeaders;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TMURPivotDockKind Kind_;
+    QString Caption_;
     TMURRepElemTable& Table_;
     std::vector<TMURPivotHeaderPanel*> Headers_;
 };

@@ -13,9 +13,23 @@
 #include "shell/report/table_commands.h"
 #include "shell/report/table_pane.h"
 
-#include <QBoxLayout>
+#include "framework/gui/app_mdi_form.h"
+#include "framework/gui/child_mdi.h"
+#include "framework/prompt.h"
+#include "parameters/base_par.h"
+#include "results/res_cell.h"
 
+#include <QBoxLayout>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QStyle>
+
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <utility>
 
 TMURRepPane_Frame::TMURRepPane_Frame(QWidget* parent, TMURRepElem& element)
@@ -48,8 +62,40 @@ TMURRepElemTable* TMURRepPane_Frame::GetPaneTableElem() const
     return nullptr;
 }
 
+namespace {
+
+QString TrQ(const char* text) { return QString::fromStdString(Tr(text)); }
+
+constexpr int DockWidth = 160;
+constexpr int DockBorder = 5;
+constexpr int HeaderHeight = 22;
+
+// The toolbox position of each analysis, kept while the program runs (the report file does
+// not hold it).
+int& ToolboxPosition(const TMURRepElemAnalysis* analysis)
+{
+    static std::map<const TMURRepElemAnalysis*, int> positions;
+    return positions[analysis];
+}
+
+} // namespace
+
+// The table pane's share of the idle moments.
+class TMURRepPaneIdle : public TQORFormForm {
+public:
+    explicit TMURRepPaneIdle(TMURRepPaneTable_Frame& pane) : TQORFormForm(pane), Pane_(pane) {}
+    void ApplicationEventsIdle() override
+    {
+        TQORFormForm::ApplicationEventsIdle();
+        Pane_.ApplicationEventsIdle();
+    }
+
+private:
+    TMURRepPaneTable_Frame& Pane_;
+};
+
 TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable& table)
-    : TMURRepPaneLayers_Pane(parent, table)
+    : TMURRepPaneLayers_Pane(parent, table, &table)
 {
     GridPane = new TMURTableGridPane(View_Panel, table);
     GridPane->setObjectName("TableGrid_Pane");
@@ -57,28 +103,39 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
         if (TMURRepWindow_Form* window = GetRepWindow())
             window->SetModified(true);
     };
-    // The column dock above the grid, the row dock left of it.
+    GridPane->OnRebuilt = [this] { GridRebuilt(); };
+    View_Panel->layout()->addWidget(GridPane);
+    // The docks lie over the grid, the columns' at its right edge, the rows' at its bottom.
     ColsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Columns, table);
     RowsDock_Panel = new TMURPivotDockSite(View_Panel, TMURPivotDockKind::Rows, table);
-    RowsDock_Panel->setFixedWidth(160);
     for (TMURPivotDockSite* dock : {ColsDock_Panel, RowsDock_Panel}) {
-        dock->setLineWidth(5);
-        dock->setBackgroundRole(QPalette::Dark);
+        dock->setContentsMargins(DockBorder, DockBorder, DockBorder, DockBorder);
         dock->setAutoFillBackground(true);
+        dock->WireHeader = [this](TMURPivotHeaderPanel& header) { WireHeader(header); };
+        dock->OnChanged = [this] { DocksChanged(); };
     }
-    View_Panel->layout()->addWidget(ColsDock_Panel);
-    auto* beside = new QHBoxLayout;
-    beside->setContentsMargins(0, 0, 0, 0);
-    beside->setSpacing(0);
-    beside->addWidget(RowsDock_Panel);
-    beside->addWidget(GridPane, 1);
-    static_cast<QBoxLayout*>(View_Panel->layout())->addLayout(beside, 1);
+    LayerDock->OnChanged = [this] { DocksChanged(); };
+    Layer_Panel->setAutoFillBackground(true);
+    View_Panel->installEventFilter(this);
+    SetPivotColors(false);
     HidePivotDocks();
     Commands = new TMURTableCommands(*this);
+    SetTexts();
     UpdateLayerN();
+    Idle_ = std::make_unique<TMURRepPaneIdle>(*this);
 }
 
-TMURRepPaneTable_Frame::~TMURRepPaneTable_Frame() { delete Commands; }
+TMURRepPaneTable_Frame::~TMURRepPaneTable_Frame()
+{
+    if (TMURPivotToolboxForm* toolbox = Toolbox.data()) {
+        // Freed with the pane: the mode ends without calculating.
+        toolbox->OnToolboxClosed = nullptr;
+        if (TMURRepElemAnalysis* analysis = GetAnalysisElem())
+            analysis->PivotMode = false;
+        delete toolbox;
+    }
+    delete Commands;
+}
 
 TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 {
@@ -113,9 +170,32 @@ std::string TMURRepPaneTable_Frame::GetParMenuCaption(const TMURPar& par) const
 
 void TMURRepPaneTable_Frame::RefreshGrid()
 {
-    GridPane->RebuildGrid(false);
-    RecalcIfSignificance();
+    // A recalculation shows the table and its charts anew itself.
+    if (SignificanceOn()) {
+        RecalcIfSignificance();
+        return;
+    }
+    RebuildGrid(false);
     RefreshChartPanes();
+}
+
+void TMURRepPaneTable_Frame::RebuildGrid(bool rebuild) { GridPane->RebuildGrid(rebuild); }
+
+void TMURRepPaneTable_Frame::GridRebuilt()
+{
+    RefreshAllHeaderCaptions();
+    RefreshHeaderCombos();
+    if (Toolbox)
+        Toolbox->UpdateDims();
+    TMURRepWindow_Form* window = GetRepWindow();
+    if (TMURRepElem* current = window ? window->GetCurrentElement() : nullptr)
+        window->InfoComments_Memo->setPlainText(QString::fromStdString(current->GetAllComments(0)));
+}
+
+bool TMURRepPaneTable_Frame::SignificanceOn() const
+{
+    const TMURParStats* stats = Table().GetStatsPar();
+    return stats && (stats->SigMeans || stats->SigPct);
 }
 
 void TMURRepPaneTable_Frame::RefreshChartPanes()
@@ -135,8 +215,7 @@ void TMURRepPaneTable_Frame::RefreshChartPanes()
 
 void TMURRepPaneTable_Frame::RecalcIfSignificance()
 {
-    const TMURParStats* stats = Table().GetStatsPar();
-    if (!stats || !(stats->SigMeans || stats->SigPct))
+    if (!SignificanceOn())
         return;
     Table().ValuesLoaded = false;
     Recalculate(true);
@@ -146,6 +225,217 @@ void TMURRepPaneTable_Frame::HidePivotDocks()
 {
     ColsDock_Panel->hide();
     RowsDock_Panel->hide();
+}
+
+void TMURRepPaneTable_Frame::SetTexts()
+{
+    Commands->SetTexts();
+    ColsDock_Panel->SetCaption(TrQ("<PLK>Kolumny tabeli<ENU>Table columns"));
+    RowsDock_Panel->SetCaption(TrQ("<PLK>Wiersze tabeli<ENU>Table rows"));
+}
+
+void TMURRepPaneTable_Frame::LanguageChanged()
+{
+    // The charts of the table take the new language first, keeping their look, before their
+    // series are built again from the table below.
+    for (int i = 0; i < Table().ChildCount(); ++i)
+        if (auto* chart = dynamic_cast<TMURRepPane_Frame*>(Table().GetChild(i)->Pane))
+            chart->LanguageChanged();
+    // The texts change; what the report holds does not.
+    TMURRepWindow_Form* window = GetRepWindow();
+    const bool modified = window && window->GetModified();
+    SetLayersTexts();
+    SetTexts();
+    if (Toolbox)
+        Toolbox->LanguageChanged();
+    for (TMURPivotDockSite* dock : {ColsDock_Panel, RowsDock_Panel})
+        for (TMURPivotHeaderPanel* header : dock->Headers())
+            header->Refresh();
+    TMURRepElemTable& table = Table();
+    table.ClearHeaderTexts();
+    table.BuildRowHeaders(false);
+    table.BuildColHeaders(false);
+    RebuildGrid(false);
+    // The numbers formatted in the new language; an uncalculated table has none to show.
+    if (table.Calculated)
+        for (int col = 1; col < table.GetVisibleColCount(); ++col)
+            for (int row = 1; row < table.GetVisibleRowCount(); ++row)
+                if (dynamic_cast<TMURRes*>(table.GetCellObject(col, row)))
+                    table.SetCellValue(col, row, table.GetCellValue(col, row));
+    table.ApplySortKeys();
+    RefreshGrid();
+    if (window)
+        window->SetModified(modified);
+}
+
+// ---- pivot edit mode ----------------------------------------------------------------------
+
+bool TMURRepPaneTable_Frame::InPivotMode() const { return !Toolbox.isNull(); }
+
+void TMURRepPaneTable_Frame::ToolBox_ToolButtonClick()
+{
+    GridPane->EndCellEdit();
+    if (InPivotMode()) {
+        Toolbox->close(); // which ends the mode
+        return;
+    }
+    TMURRepElemAnalysis* analysis = GetAnalysisElem();
+    if (!analysis)
+        return;
+    BuildDockHeaders();
+    ColsDock_Panel->show();
+    RowsDock_Panel->show();
+    ColsDock_Panel->raise();
+    RowsDock_Panel->raise();
+    SetPivotColors(true);
+    auto* toolbox = new TMURPivotToolboxForm(this);
+    toolbox->FormCreate();
+    toolbox->OnToolboxClosed = [this] { ToolboxClosed(); };
+    toolbox->WireHeader = [this](TMURPivotHeaderPanel& header) { WireHeader(header); };
+    Toolbox = toolbox;
+    toolbox->show();
+    toolbox->Build(GetRepWindow(), &Table(), &ToolboxPosition(analysis), &ParList());
+    analysis->PivotMode = true;
+    SetLayerHeadersDraggable(true);
+    Commands->ToolBox_Action->setChecked(true);
+    Commands->UpdateActions();
+}
+
+void TMURRepPaneTable_Frame::EndPivotMode()
+{
+    HidePivotDocks();
+    // Dock headers exist only while the mode lasts.
+    ColsDock_Panel->ClearHeaders();
+    RowsDock_Panel->ClearHeaders();
+    Commands->ToolBox_Action->setChecked(false);
+    SetPivotColors(false);
+    SetLayerHeadersDraggable(false);
+    if (TMURRepElemAnalysis* analysis = GetAnalysisElem())
+        analysis->PivotMode = false;
+    Toolbox = nullptr;
+    Commands->UpdateActions();
+}
+
+void TMURRepPaneTable_Frame::ToolboxClosed()
+{
+    EndPivotMode();
+    CalculateAllTables();
+}
+
+bool TMURRepPaneTable_Frame::CloseQuery()
+{
+    if (TMURPivotToolboxForm* toolbox = Toolbox.data()) {
+        EndPivotMode();
+        toolbox->OnToolboxClosed = nullptr;
+        toolbox->close();
+    }
+    return true;
+}
+
+void TMURRepPaneTable_Frame::SetPivotColors(bool pivot)
+{
+    for (QWidget* panel : {static_cast<QWidget*>(Layer_Panel), static_cast<QWidget*>(ColsDock_Panel),
+                           static_cast<QWidget*>(RowsDock_Panel)})
+        panel->setBackgroundRole(pivot ? QPalette::Highlight : QPalette::Window);
+}
+
+void TMURRepPaneTable_Frame::WireHeader(TMURPivotHeaderPanel& header)
+{
+    header.OnSelectionChange = [this](TMURPar&) { SelectionChanged(); };
+    header.OnAdd = [this](TMURPar& par) { AddParLike(par); };
+    header.OnDelete = [this](TMURPar& par) { DeletePar(par, true); };
+    header.OnEdit = [this](TMURPar& par) { EditPar(par); };
+    header.OnClick = nullptr;
+}
+
+void TMURRepPaneTable_Frame::BuildDockHeaders()
+{
+    ColsDock_Panel->BuildHeaders();
+    RowsDock_Panel->BuildHeaders();
+    FitColsDock();
+    FitRowsDock();
+}
+
+void TMURRepPaneTable_Frame::FitColsDock()
+{
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int height = std::max(23, HeaderHeight * Table().ColParams().Count() + 2 * DockBorder + 2);
+    ColsDock_Panel->setGeometry(View_Panel->width() - DockWidth - scroll - 1, 0, DockWidth, height);
+}
+
+void TMURRepPaneTable_Frame::FitRowsDock()
+{
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int height = std::max(23, HeaderHeight * Table().RowParams().Count() + 2 * DockBorder + 2);
+    RowsDock_Panel->setGeometry(0, View_Panel->height() - height - scroll - 1, DockWidth, height);
+}
+
+void TMURRepPaneTable_Frame::DocksChanged()
+{
+    // Laid out anew; the cells wait for the end of the mode.
+    try {
+        RebuildGrid(true);
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    FitColsDock();
+    FitRowsDock();
+    ArrangeLayerHeaders();
+    SetLayerHeadersDraggable(InPivotMode());
+    if (TMURRepWindow_Form* window = GetRepWindow())
+        window->SetModified(true);
+}
+
+void TMURRepPaneTable_Frame::ParAdded(TMURPar& par)
+{
+    TMURRepPaneLayers_Pane::ParAdded(par);
+    if (Toolbox)
+        Toolbox->ParAdded(par);
+    BuildLayerHeaders();
+    SetLayerHeadersDraggable(InPivotMode());
+}
+
+void TMURRepPaneTable_Frame::RemovePar(TMURPar& par)
+{
+    if (Toolbox)
+        Toolbox->RemovePar(par);
+    TMURRepPaneLayers_Pane::RemovePar(par);
+    if (Toolbox) {
+        Toolbox->ArrangePanes();
+        BuildDockHeaders();
+        SetLayerHeadersDraggable(true);
+    }
+}
+
+void TMURRepPaneTable_Frame::ParEdited(TMURPar& par)
+{
+    TMURRepPaneLayers_Pane::ParEdited(par);
+    ArrangeLayerHeaders();
+    SetLayerHeadersDraggable(InPivotMode());
+    if (Toolbox) {
+        BuildDockHeaders();
+        Toolbox->Rebuild();
+    }
+}
+
+void TMURRepPaneTable_Frame::ApplicationEventsIdle()
+{
+    TMURRepWindow_Form* window = GetRepWindow();
+    bool active = window && window->GetCurrentElement() == &Element();
+    if (active)
+        if (TQORAppMDIForm* main = GetMainMDIForm())
+            active = main->MDIArea()->currentSubWindow() == window->SubWindow();
+    Layer_Panel->setEnabled(active);
+    Commands->BaseAction->setChecked(ParList().IndexOfClass(TMURParDefBase::MetaClass()) >= 0);
+}
+
+bool TMURRepPaneTable_Frame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == View_Panel && event->type() == QEvent::Resize) {
+        FitColsDock();
+        FitRowsDock();
+    }
+    return TMURRepPaneLayers_Pane::eventFilter(watched, event);
 }
 
 void TMURRepPaneTable_Frame::RefreshPane()

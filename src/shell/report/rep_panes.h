@@ -11,9 +11,11 @@
 #include "reports/rep_elems.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -28,7 +30,9 @@ class TMURParSelections;
 class TMURPivotDimPane;
 class TMURPivotDockSite;
 class TMURPivotHeaderPanel;
+class TMURPivotToolboxForm;
 class TMURRepElemAnalysis;
+class TMURRepPaneIdle;
 class TMURTableCommands;
 class TMURTableGridPane;
 class TMURRepElemTable;
@@ -48,6 +52,8 @@ public:
     // Asked before the current pane is left for good; the answer is not used.
     virtual bool CloseQuery() { return true; }
     void RefreshPane() override {}
+    // After a language switch: the pane's texts and what it shows again.
+    virtual void LanguageChanged() { RefreshPane(); }
 
     // The element itself or its nearest analysis above it; the nearest table at or above it.
     TMURRepElemAnalysis* GetAnalysisElem() const;
@@ -88,6 +94,9 @@ public:
     virtual TMURParList* GetRowPars() const;
     virtual TMURParSelections* GetSelections() const;
     virtual void RebuildView() {}
+
+    // The hints again and the boxes refilled.
+    void LanguageChanged() override;
 
     // A new parameter of the class through its dialog, then placed.
     void AddParOfClass(const TMURParClass& cls);
@@ -159,7 +168,9 @@ private:
 class TMURRepPaneLayers_Pane : public TMURRepPaneAnalysisGen_Frame {
     Q_OBJECT
 public:
-    TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& element);
+    // With a dock table the layer panel is a dock site over that table's layers (the table
+    // pane's); else a plain panel (the chart pane's).
+    TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& element, TMURRepElemTable* dockTable = nullptr);
 
     TMURParList* GetColPars() const override;
     TMURParList* GetLayerPars() const override;
@@ -175,19 +186,29 @@ public:
     void SetLayerHeadersDraggable(bool draggable);
     void RefreshHeaderCombos();
     const std::vector<TMURPivotHeaderPanel*>& LayerHeaders() const { return LayerHeaders_; }
+    void LanguageChanged() override;
 
     QFrame* Layer_Panel;
+    // The layer panel as a dock site; none when the panel is a plain one.
+    TMURPivotDockSite* LayerDock = nullptr;
     QLabel* Layer_Caption;
     QLabel* LayerN_Label;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The language step of the analysis panes, the caption and the layer headers' captions
+    // and lists.
+    void SetLayersTexts();
 
 private:
     std::vector<TMURPivotHeaderPanel*> LayerHeaders_;
 };
 
-// The pane of a table element: the table on the table grid pane.
+// The pane of a table element: the table on the table grid pane, and its pivot edit mode, in
+// which a floating toolbox lists the analysis's parameters and the column and row docks
+// appear over the grid: headers dragged between them, the layer panel and the toolbox lay the
+// table out anew. Its tables are not calculated while the mode lasts; they all are when the
+// toolbox closes.
 class TMURRepPaneTable_Frame : public TMURRepPaneLayers_Pane {
     Q_OBJECT
 public:
@@ -199,9 +220,12 @@ public:
     // Calculates the table (laid out anew first with rebuild) and shows it; the window is
     // marked modified.
     void Recalculate(bool rebuild);
-    // Shows the table's present texts (the window is marked modified), then recalculates it
-    // when the analysis tests significance, whose marks depend on the cells' neighbours.
+    // Shows the table's present texts (the window is marked modified); when the analysis
+    // tests significance, whose marks depend on the cells' neighbours, recalculates instead.
     void RefreshGrid();
+    // The grid in step with the table (laid out anew with rebuild), its header captions, the
+    // layer lists, the toolbox and the window's comments with it.
+    void RebuildGrid(bool rebuild);
     // The series of every chart under the table built again from it (each chart's pane made,
     // hidden, when it has none).
     void RefreshChartPanes();
@@ -213,6 +237,31 @@ public:
     void UpdateControls() override;
     void SelectionChanged() override;
     std::string GetParMenuCaption(const TMURPar& par) const override;
+    void ParAdded(TMURPar& par) override;
+    void RemovePar(TMURPar& par) override;
+    void ParEdited(TMURPar& par) override;
+    bool CloseQuery() override;
+    // Captions, header lists and the numbers of the cells in the new language, the layout and
+    // the values kept.
+    void LanguageChanged() override;
+    void SetTexts();
+
+    // The pivot edit mode: on by the tool button (docks shown, toolbox built), off by it
+    // again or when the toolbox closes.
+    bool InPivotMode() const;
+    void ToolBox_ToolButtonClick();
+    // The toolbox closed: the mode ends and every table of the analysis is calculated.
+    void ToolboxClosed();
+    void EndPivotMode();
+    // The dock headers made again from the table's column and row lists.
+    void BuildDockHeaders();
+    // The column dock at the view's right edge, the row dock at its bottom edge, each as
+    // high as its headers.
+    void FitColsDock();
+    void FitRowsDock();
+    // Layer_Panel enabled only while the pane's window is active and shows the pane's table;
+    // the base button down exactly when the analysis has a base parameter.
+    void ApplicationEventsIdle();
 
     TMURTableGridPane* GridPane;
     // The column and row docks of the pivot edit mode, hidden outside it.
@@ -220,9 +269,22 @@ public:
     TMURPivotDockSite* RowsDock_Panel;
     // The pane's commands, menus and their actions (table_commands.h).
     TMURTableCommands* Commands;
+    // The floating toolbox; none outside the pivot edit mode.
+    QPointer<TMURPivotToolboxForm> Toolbox;
     // How often the pane calculated its table.
     int Calculations = 0;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void GridRebuilt();
+    bool SignificanceOn() const;
+    void WireHeader(TMURPivotHeaderPanel& header);
+    void DocksChanged();
+    void SetPivotColors(bool pivot);
+
+    std::unique_ptr<TMURRepPaneIdle> Idle_;
 };
 
 // A new pane of the element's kind in the parent (none for the report root).

@@ -421,7 +421,9 @@ void TMURRepWindow_Form::SetTexts()
 void TMURRepWindow_Form::LanguageChanged()
 {
     TQORChildFileForm::LanguageChanged();
-    Report_->RefreshPanes();
+    for (TMURRepElem* elem : CollectElements(false))
+        if (auto* pane = dynamic_cast<TMURRepPane_Frame*>(elem->Pane))
+            pane->LanguageChanged();
     TTreeUpdate update(TreeUpdates_);
     for (QTreeWidgetItem* item : AllNodes())
         SetTocText(item);

@@ -26,7 +26,9 @@
 #include "shell/report/chart_dialog.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/rep_window.h"
+#include "shell/report/pivot.h"
 #include "shell/report/sort_dialog.h"
+#include "shell/report/table_cell_edit.h"
 #include "shell/report/table_pane.h"
 
 #include <QAction>
@@ -122,15 +124,6 @@ void SetSortKeyTag(QAction* action, int key)
     action->setData(key >= 0 ? QVariant(key) : QVariant());
 }
 
-int TableCountOf(const TMURRepElemAnalysis* analysis)
-{
-    int count = 0;
-    for (int i = 0; analysis && i < analysis->ChildCount(); ++i)
-        if (dynamic_cast<const TMURRepElemTable*>(analysis->GetChild(i)))
-            ++count;
-    return count;
-}
-
 // The optimiser dialog's view of the table that started it.
 class TPaneOptTable : public IMURMPOptTable {
 public:
@@ -216,6 +209,13 @@ QAction* TMURTableCommands::NewAction(const char* name, void (TMURTableCommands:
 
 void TMURTableCommands::CreateActions()
 {
+    ToolBox_Action = NewAction("ToolBox_Action", nullptr);
+    ToolBox_Action->setCheckable(true);
+    // The pane ends the mode by closing the toolbox, which sets the check mark back.
+    connect(ToolBox_Action, &QAction::triggered, this, [this] {
+        ToolBox_Action->setChecked(Pane_.InPivotMode());
+        Pane_.ToolBox_ToolButtonClick();
+    });
     CopyAll_Action = NewAction("CopyAll_Action", &TMURTableCommands::CopyAll_ActionExecute);
     CopySel_Action = NewAction("CopySel_Action", &TMURTableCommands::CopySel_ActionExecute);
     SelectAll_Action = NewAction("SelectAll_Action", &TMURTableCommands::SelectAll_ActionExecute);
@@ -268,6 +268,8 @@ void TMURTableCommands::BuildToolBar()
         QStyle::StandardPixmap Icon;
         const char* Button;
     } buttons[] = {
+        {ToolBox_Action, QStyle::SP_FileDialogContentsView, "ToolBox_ToolButton"},
+        {nullptr, QStyle::SP_CustomBase, nullptr},
         {TableFlip_Action, QStyle::SP_BrowserReload, "TableFlip_ToolButton"},
         {nullptr, QStyle::SP_CustomBase, nullptr},
         {CopyAll_Action, QStyle::SP_DialogSaveButton, "CopyAll_ToolButton"},
@@ -304,6 +306,7 @@ void TMURTableCommands::SetTexts()
         const char* Caption; // null: the hint alone
         const char* Hint;
     } texts[] = {
+        {ToolBox_Action, nullptr, "<PLK>Włącz / wyłącz tryb edycji<ENU>Set edit mode on / off"},
         {CopyAll_Action, "<PLK>Kopiuj całą tabelę do schowka<ENU>Copy whole table to clipboard",
          "<PLK>Kopiuj całą tabelę do schowka<ENU>Copy whole table to clipboard"},
         {CopySel_Action, "<PLK>Kopiuj zaznaczenie do schowka<ENU>Copy selection to clipboard",
@@ -571,8 +574,7 @@ void TMURTableCommands::TableFlip_ActionExecute()
 {
     Pane_.GridPane->EndCellEdit();
     TMURRepElemTable& table = Table();
-    TMURRepElemAnalysis* analysis = table.GetAnalysis();
-    const bool onlyTable = TableCountOf(analysis) == 1;
+    const bool onlyTable = MURAnalysisTables(table).size() == 1;
     {
         TQORUpdatesLock frozen(&Pane_);
         // The former rows become the columns and the former columns the rows, each in order.
@@ -586,6 +588,8 @@ void TMURTableCommands::TableFlip_ActionExecute()
             rows.AddRef(cols.GetPar(i));
         for (int i = 0; i < formerCols; ++i)
             cols.Delete(0); // a reference: the analysis's list owns the parameter
+        if (Pane_.InPivotMode())
+            Pane_.BuildDockHeaders();
         table.SortParams().Transpose(onlyTable);
         // Their series are rebuilt with the recalculation below.
         for (int i = 0; i < table.ChildCount(); ++i)
@@ -601,8 +605,12 @@ void TMURTableCommands::TableFlip_ActionExecute()
 void TMURTableCommands::TableRecalc_ActionExecute()
 {
     Pane_.GridPane->EndCellEdit();
-    if (InPivotMode())
-        return; // ending the pivot edit mode calculates every table of the analysis
+    if (InPivotMode()) {
+        // Ending the pivot edit mode calculates every table of the analysis.
+        if (Pane_.Toolbox)
+            Pane_.Toolbox->close();
+        return;
+    }
     Table().ValuesLoaded = false;
     Pane_.Recalculate(true);
 }

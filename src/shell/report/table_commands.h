@@ -97,6 +97,8 @@ public:
     int RightClickRow = -1;
 
     QToolBar* Table_ToolBar;
+    // The pivot edit mode on and off (the tool bar's ToolBox_ToolButton).
+    QAction* ToolBox_Action;
     QAction* CopyAll_Action;
     QAction* CopySel_Action;
     QAction* SelectAll_Action;

@@ -133,6 +133,8 @@ void TMURTableGridPane::RebuildGrid(bool rebuild)
         else
             SelectFirstResult();
     }
+    if (OnRebuilt)
+        OnRebuilt();
     Refreshing_ = false;
     MarkModified();
 }

@@ -61,6 +61,8 @@ public:
 
     // Called whenever the pane changed what the report saves (the window marks itself modified).
     std::function<void()> OnModified;
+    // Called by every rebuild once the grid is laid out, for what the pane around it shows.
+    std::function<void()> OnRebuilt;
     // Off while the pivot docks are being edited: cells are not edited then.
     bool DockingEnabled = true;
 
