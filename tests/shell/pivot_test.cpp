@@ -1,15 +1,22 @@
 // Pivoting a table by mouse: toolbox headers dragged onto the column, row and layer docks,
 // dock headers moved and dropped outside, the grey panes of placed parameters, the item
-// lists of the dimension panes, the toolbox's place on the screen and its end.
+// lists of the dimension panes, the toolbox's place on the screen and its end; then the pivot
+// edit mode of a table pane in its report window: the table laid out by dragging and computed
+// at the end of the mode, the ways the mode ends, a language switch in it, and the pane's
+// idle step.
 #include "rep_window_fixture.h"
 
 #include "parameters/par_list.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
+#include "shell/report/table_commands.h"
+#include "shell/report/table_model.h"
+#include "shell/report/table_pane.h"
 
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -25,6 +32,45 @@ public:
 private:
     int Count_;
 };
+
+// Presses the header at (5, 5), holds it past the hold time, moves to the global point and
+// releases there.
+void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = 220)
+{
+    ASSERT_NE(header, nullptr);
+    const QPoint press(5, 5);
+    QTest::mousePress(header, Qt::LeftButton, {}, press);
+    QTest::qWait(holdMs);
+    QTest::mouseMove(header, header->mapFromGlobal(global));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(global));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QPoint Global(QWidget* w, int x, int y) { return w->mapToGlobal(QPoint(x, y)); }
+
+std::string Captions(const TMURParList& list)
+{
+    std::string s;
+    for (int i = 0; i < list.Count(); ++i)
+        s += (i ? "," : "") + list.GetPar(i)->GetLongCaption();
+    return s;
+}
+
+// "columns / rows / layers" by long caption.
+std::string LayoutOf(const TMURRepElemTable& table)
+{
+    return Captions(table.ColParams()) + " / " + Captions(table.RowParams()) + " / " + Captions(table.LayerParams());
+}
+
+// The toolbox header of the parameter with the long caption.
+TMURPivotHeaderPanel* ToolHeaderOf(const TMURPivotToolboxForm& toolbox, const std::string& caption)
+{
+    for (TMURPivotDimPane* pane : toolbox.Panes())
+        if (pane->Par().GetLongCaption() == caption)
+            return pane->Header;
+    ADD_FAILURE() << "no toolbox pane " << caption;
+    return nullptr;
+}
 
 class PivotTest : public RepWindowTest {
 protected:
@@ -73,41 +119,9 @@ protected:
         RepWindowTest::TearDown();
     }
 
-    // Presses the header, holds it past the hold time, moves to the global point and releases.
-    static void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = 220)
-    {
-        const QPoint press(5, 5);
-        QTest::mousePress(header, Qt::LeftButton, {}, press);
-        QTest::qWait(holdMs);
-        QTest::mouseMove(header, header->mapFromGlobal(global));
-        QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(global));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    TMURPivotHeaderPanel* ToolHeader(const std::string& caption) const
-    {
-        for (TMURPivotDimPane* pane : Toolbox->Panes())
-            if (pane->Par().GetLongCaption() == caption)
-                return pane->Header;
-        ADD_FAILURE() << "no toolbox pane " << caption;
-        return nullptr;
-    }
+    TMURPivotHeaderPanel* ToolHeader(const std::string& caption) const { return ToolHeaderOf(*Toolbox, caption); }
     TMURPivotDimPane* ToolPane(int index) const { return Toolbox->Panes().at(static_cast<std::size_t>(index)); }
-
-    static std::string Captions(const TMURParList& list)
-    {
-        std::string s;
-        for (int i = 0; i < list.Count(); ++i)
-            s += (i ? "," : "") + list.GetPar(i)->GetLongCaption();
-        return s;
-    }
-    // "columns / rows / layers" by long caption.
-    std::string Layout() const
-    {
-        return Captions(Table->ColParams()) + " / " + Captions(Table->RowParams()) + " / " +
-               Captions(Table->LayerParams());
-    }
-    static QPoint Global(QWidget* w, int x, int y) { return w->mapToGlobal(QPoint(x, y)); }
+    std::string Layout() const { return LayoutOf(*Table); }
 
     TMURRepWindow_Form* Window = nullptr;
     TMURRepElemTable* Table = nullptr;
@@ -269,6 +283,255 @@ TEST_F(PivotTest, TheToolboxStaysOnTheScreen)
         TMURPivotToolboxForm::RememberedBounds() = c.Remembered; // Rebuild remembers the present bounds
         Toolbox->PlaceOnScreen();
         EXPECT_EQ(Toolbox->geometry().topLeft(), c.Expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- the pivot edit mode of a table pane in its report window ----------------------------
+
+// The first table of the demo report (columns: sex, rows: age group) shown in its window.
+class PanePivotTest : public RepWindowTest {
+protected:
+    void SetUp() override
+    {
+        RepWindowTest::SetUp();
+        Window = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 1; }));
+        Window->show();
+        Table = static_cast<TMURRepElemTable*>(Window->GetCurrentElement());
+        Analysis = static_cast<TMURRepElemAnalysis*>(Table->ParentElem());
+        Pane = dynamic_cast<TMURRepPaneTable_Frame*>(Table->Pane);
+        ASSERT_NE(Pane, nullptr);
+        QApplication::processEvents();
+        TQORIdleHub::Get().RunIdle();
+        Sex = Par(0)->GetLongCaption();
+        Age = Par(1)->GetLongCaption();
+        Stats = Par(2)->GetLongCaption();
+    }
+
+    TMURPar* Par(int index) const { return Analysis->ParList().GetPar(index); }
+    void ClickToolBox() const
+    {
+        QWidget* button = Pane->Commands->Table_ToolBar->widgetForAction(Pane->Commands->ToolBox_Action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->objectName(), "ToolBox_ToolButton");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Back to the table's own layout, calculated, the report unmodified.
+    void ResetTable() const
+    {
+        Table->ColParams().Clear();
+        Table->RowParams().Clear();
+        Table->LayerParams().Clear();
+        Table->ColParams().AddRef(Par(0));
+        Table->RowParams().AddRef(Par(1));
+        Pane->BuildLayerHeaders();
+        Pane->Recalculate(true);
+        Window->SetModified(false);
+    }
+    // Every visible cell's text, row by row.
+    static std::vector<std::string> Cells(const TMURRepElemTable& table)
+    {
+        std::vector<std::string> cells;
+        for (int row = 0; row < table.GetVisibleRowCount(); ++row)
+            for (int col = 0; col < table.GetVisibleColCount(); ++col)
+                cells.push_back(table.GetCellText(col, row));
+        return cells;
+    }
+    // The cells of a table of the analysis laid out with the table's lists and computed.
+    std::vector<std::string> DirectCells() const
+    {
+        TMURRepElemTable direct(Analysis, Analysis->Survey());
+        for (const auto& [from, to] : {std::pair{&Table->ColParams(), &direct.ColParams()},
+                                       std::pair{&Table->RowParams(), &direct.RowParams()},
+                                       std::pair{&Table->LayerParams(), &direct.LayerParams()}})
+            for (int i = 0; i < from->Count(); ++i) {
+                to->AddRef(from->GetPar(i));
+                direct.Selections().SetSelected(*from->GetPar(i), Table->Selections().GetSelected(*from->GetPar(i)));
+            }
+        direct.BuildGrid(true);
+        MURCalculateTable(direct);
+        direct.SetGridLabels();
+        return Cells(direct);
+    }
+
+    TMURRepWindow_Form* Window = nullptr;
+    TMURRepElemTable* Table = nullptr;
+    TMURRepElemAnalysis* Analysis = nullptr;
+    TMURRepPaneTable_Frame* Pane = nullptr;
+    std::string Sex, Age, Stats;
+};
+
+// Dragging headers in the running pane: each drop lays the table out at once, the cells wait
+// for the end of the mode, which computes them as a table laid out so directly would be.
+TEST_F(PanePivotTest, DraggingParametersLaysTheTableOutAndTheEndOfTheModeComputesIt)
+{
+    const auto rowHeader = [&] { return Pane->RowsDock_Panel->Headers().at(0); };
+    const auto colHeader = [&] { return Pane->ColsDock_Panel->Headers().at(0); };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        std::string Layout;
+    };
+    const std::vector<TCase> cases = {
+        {"a row parameter moved to the columns, after the last",
+         [&] { Drag(rowHeader(), Global(Pane->ColsDock_Panel, 20, Pane->ColsDock_Panel->height() + 10)); },
+         Sex + "," + Age + " /  / "},
+        {"a column parameter moved to the rows, in front",
+         [&] { Drag(colHeader(), Global(Pane->RowsDock_Panel, 20, 6)); }, " / " + Sex + "," + Age + " / "},
+        {"a row parameter moved to the layers",
+         [&] { Drag(rowHeader(), Global(Pane->Layer_Panel, Pane->Layer_Panel->width() / 2, 10)); },
+         Sex + " /  / " + Age},
+        {"a row parameter dropped over the grid leaves the table",
+         [&] { Drag(rowHeader(), Global(Pane->GridPane, Pane->GridPane->width() / 2, Pane->GridPane->height() / 2)); },
+         Sex + " /  / "},
+        {"a toolbox parameter added below the rows",
+         [&] {
+             Drag(ToolHeaderOf(*Pane->Toolbox, Stats),
+                  Global(Pane->RowsDock_Panel, 20, Pane->RowsDock_Panel->height() + 10));
+         },
+         Sex + " / " + Age + "," + Stats + " / "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetTable();
+        const std::vector<std::string> before = Cells(*Table);
+        ClickToolBox();
+        ASSERT_TRUE(Pane->Toolbox);
+        EXPECT_TRUE(Analysis->PivotMode);
+        EXPECT_TRUE(Pane->Commands->ToolBox_Action->isChecked());
+        EXPECT_TRUE(Pane->ColsDock_Panel->isVisible());
+        EXPECT_TRUE(Pane->RowsDock_Panel->isVisible());
+        EXPECT_EQ(Pane->ColsDock_Panel->Headers().size(), 1u);
+        EXPECT_EQ(Pane->RowsDock_Panel->Headers().size(), 1u);
+        c.Act();
+        EXPECT_EQ(LayoutOf(*Table), c.Layout);
+        EXPECT_TRUE(Window->GetModified());
+        // Laid out anew, the table holds no results until the mode ends.
+        EXPECT_FALSE(Table->Calculated);
+        // The grid shows the new layout, the docks their headers.
+        EXPECT_EQ(Pane->GridPane->Model().columnCount(), Table->GetVisibleColCount());
+        EXPECT_EQ(Pane->GridPane->Model().rowCount(), Table->GetVisibleRowCount());
+        EXPECT_EQ(Pane->ColsDock_Panel->Headers().size(), static_cast<std::size_t>(Table->ColParams().Count()));
+        EXPECT_EQ(Pane->RowsDock_Panel->Headers().size(), static_cast<std::size_t>(Table->RowParams().Count()));
+        EXPECT_EQ(Pane->LayerHeaders().size(), static_cast<std::size_t>(Table->LayerParams().Count()));
+        ClickToolBox();
+        EXPECT_FALSE(Pane->Toolbox);
+        EXPECT_FALSE(Analysis->PivotMode);
+        EXPECT_FALSE(Pane->Commands->ToolBox_Action->isChecked());
+        EXPECT_FALSE(Pane->ColsDock_Panel->isVisible());
+        EXPECT_TRUE(Table->Calculated);
+        EXPECT_NE(Cells(*Table), before);
+        EXPECT_EQ(Cells(*Table), DirectCells());
+    }
+}
+
+// However the mode ends, it ends once; only the pane's close query leaves the tables as they are.
+TEST_F(PanePivotTest, TheModeEndsByEachOfItsWays)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> End;
+        bool Calculates;
+    };
+    const std::vector<TCase> cases = {
+        {"the tool button", [&] { ClickToolBox(); }, true},
+        {"the recalculate action", [&] { Pane->Commands->TableRecalc_Action->trigger(); }, true},
+        {"the toolbox's OK", [&] { Pane->Toolbox->accept(); }, true},
+        {"another element chosen",
+         [&] {
+             Window->SelectElement(Analysis);
+             TQORIdleHub::Get().RunIdle();
+         },
+         true},
+        {"the pane's close query", [&] { EXPECT_TRUE(Pane->CloseQuery()); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->SelectElement(Table);
+        ClickToolBox();
+        ASSERT_TRUE(Pane->Toolbox);
+        const int calculations = Pane->Calculations;
+        c.End();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Pane->Toolbox);
+        EXPECT_FALSE(Analysis->PivotMode);
+        EXPECT_FALSE(Pane->RowsDock_Panel->isVisible());
+        EXPECT_TRUE(Pane->RowsDock_Panel->Headers().empty());
+        EXPECT_FALSE(Pane->Commands->ToolBox_Action->isChecked());
+        EXPECT_EQ(Pane->Calculations - calculations, c.Calculates ? 1 : 0);
+    }
+}
+
+// A language switch in the mode: the captions follow, the table, its numbers, the mode and
+// the report's state stay.
+TEST_F(PanePivotTest, ALanguageSwitchChangesTheCaptionsAndKeepsTheState)
+{
+    ClickToolBox();
+    ASSERT_TRUE(Pane->Toolbox);
+    const std::vector<std::string> cells = Cells(*Table);
+    const auto layout = [&] {
+        std::vector<const TMURPar*> pars;
+        for (const TMURParList* list : {&Table->ColParams(), &Table->RowParams(), &Table->LayerParams()}) {
+            for (int i = 0; i < list->Count(); ++i)
+                pars.push_back(list->GetPar(i));
+            pars.push_back(nullptr);
+        }
+        return pars;
+    };
+    const std::vector<const TMURPar*> pars = layout();
+    const std::size_t panes = Pane->Toolbox->Panes().size();
+    const auto captions = [&] {
+        return std::vector<std::string>{
+            Pane->Commands->CopyAll_Action->text().toStdString(),
+            Pane->Commands->ToolBox_Action->toolTip().toStdString(),
+            Pane->Layer_Caption->text().toStdString(),
+            Pane->ColsDock_Panel->Caption().toStdString(),
+            Pane->RowsDock_Panel->Caption().toStdString(),
+            Pane->Toolbox->windowTitle().toStdString(),
+        };
+    };
+    const std::vector<std::string> english = {"Copy whole table to clipboard", "Set edit mode on / off", "Table layers",
+                                              "Table columns", "Table rows", "Parameters"};
+    EXPECT_EQ(captions(), english);
+    {
+        ScopedLanguage polish("plk");
+        Window->LanguageChanged();
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Kopiuj całą tabelę do schowka", "Włącz / wyłącz tryb edycji",
+                                                        "Warstwy tabeli", "Kolumny tabeli", "Wiersze tabeli",
+                                                        "Parametry"}));
+        EXPECT_TRUE(Pane->Toolbox);
+        EXPECT_EQ(Pane->Toolbox->Panes().size(), panes);
+        EXPECT_EQ(layout(), pars);
+    }
+    Window->LanguageChanged();
+    EXPECT_EQ(captions(), english);
+    EXPECT_TRUE(Pane->Toolbox);
+    EXPECT_TRUE(Analysis->PivotMode);
+    EXPECT_TRUE(Table->Calculated);
+    EXPECT_EQ(Cells(*Table), cells);
+    EXPECT_FALSE(Window->GetModified());
+}
+
+// The layer panel takes input only while its window shows its table; the base button follows
+// the analysis's base parameter at every idle moment.
+TEST_F(PanePivotTest, IdleEnablesTheLayerPanelAndChecksTheBaseButton)
+{
+    const struct {
+        const char* Name;
+        TMURRepElem* Current;
+        bool Enabled;
+    } cases[] = {{"its table", Table, true}, {"the analysis", Analysis, false}, {"the other table", Analysis->GetChild(1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->SelectElement(c.Current);
+        Pane->Commands->BaseAction->setChecked(false);
+        TQORIdleHub::Get().RunIdle();
+        EXPECT_EQ(Pane->Layer_Panel->isEnabled(), c.Enabled);
+        EXPECT_TRUE(Pane->Commands->BaseAction->isChecked());
     }
 }
 

@@ -372,7 +372,8 @@ void TMURRepPaneTable_Frame::FitRowsDock()
 
 void TMURRepPaneTable_Frame::DocksChanged()
 {
-    // Laid out anew; the cells wait for the end of the mode.
+    // Laid out anew, the table holds no results: they are computed when the mode ends.
+    Table().Calculated = false;
     try {
         RebuildGrid(true);
     } catch (const std::exception& e) {
