@@ -11,6 +11,7 @@
 #include "shell/report/table_pane.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST_F(TablePaneFrame, ATableReadWithItsValuesShowsThemSortedWithoutComputing)
     EXPECT_FALSE(pane->RowsDock_Panel->isVisible());
 }
 
-// A refresh (as after sorting) recalculates the table only while a significance test is on.
+// A refresh (as after sorting) recalculates the table only while a significance test is on,
+// and then shows it no more often than the recalculation alone does.
 TEST_F(TablePaneFrame, ARefreshRecalculatesUnderASignificanceTest)
 {
     struct TCase {
@@ -77,13 +79,18 @@ TEST_F(TablePaneFrame, ARefreshRecalculatesUnderASignificanceTest)
     };
     TMURRepPaneTable_Frame* pane = OpenTable();
     ASSERT_NE(pane, nullptr);
+    QSignalSpy resets(&pane->GridPane->Model(), &QAbstractItemModel::modelReset);
+    pane->Recalculate(true);
+    const qsizetype recalculationResets = resets.count();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Stats().SigMeans = c.SigMeans;
         Stats().SigPct = c.SigPct;
         const int before = pane->Calculations;
+        resets.clear();
         pane->RefreshGrid();
         EXPECT_EQ(pane->Calculations - before, c.Calculations);
+        EXPECT_EQ(resets.count(), c.Calculations ? recalculationResets : 1);
         EXPECT_TRUE(Table->Calculated);
     }
 }
