@@ -11,6 +11,8 @@
 #include "framework/gui/grid.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/press_pars.h"
+#include "parameters/question_par.h"
+#include "parameters/wizards.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table_output.h"
 #include "reports/wiz_press.h"
@@ -676,6 +678,65 @@ TEST_F(TableCommandsTest, BaseSwitchAddsOrDeletesTheBaseParameter)
 }
 
 // ---- the optimiser ------------------------------------------------------------------------
+
+// One table with the sex question in its rows, on the survey's first record-set choice.
+class TPlainWizard : public IMURRepWizard {
+public:
+    explicit TPlainWizard(TMURSurvey& survey) : List(&survey, true)
+    {
+        auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+        sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+        List.AddPar(std::move(sex));
+        List.DataBasedOn = survey.DataBasedOnList().Item(0);
+    }
+    TMURParList& ParList() override { return List; }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override
+    {
+        auto table = std::make_unique<TMURRepElemTable>(&analysis, analysis.Survey());
+        table->Number = 1;
+        table->AddRowParam(analysis.ParList().GetPar(0), false);
+        analysis.AddChild(std::move(table));
+    }
+    TMURParList List;
+};
+
+// The optimiser's action is offered only on a survey with press data.
+TEST_F(TableCommandsTest, TheOptimiserIsHiddenWithoutPressData)
+{
+    TTempFolder folder;
+    WriteSurveyFile(folder.File("plain.wsv"), SmallSurveyData(false));
+    TQORMsgList messages(100, 100);
+    std::unique_ptr<TMURSurvey> plain = OpenSurvey(folder.File("plain.wsv"), messages);
+    ASSERT_TRUE(plain->AfterOpen());
+    ASSERT_EQ(plain->Press(), nullptr);
+    ASSERT_NE(DemoReportSurvey().Press(), nullptr);
+    const auto plainReport = [&] {
+        auto report = std::make_unique<TMURRep>(plain.get());
+        TPlainWizard wizard(*plain);
+        auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), plain.get());
+        analysis->BuildFromWizard(wizard);
+        analysis->Number = 1;
+        auto* added = static_cast<TMURRepElemAnalysis*>(report->Root().AddChild(std::move(analysis)));
+        added->SetTree(&report->Tree());
+        return report;
+    };
+    const struct {
+        const char* Name;
+        std::function<std::unique_ptr<TMURRep>()> Report;
+        bool Visible;
+    } cases[] = {
+        {"the demo survey", [&] { return DemoReport(); }, true},
+        {"a survey without press data", plainReport, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepWindow_Form* window = Open(c.Report());
+        TMURRepPaneTable_Frame& pane = Pane(*window, TableOf(*window, 0));
+        pane.Commands->UpdateActions();
+        EXPECT_EQ(pane.Commands->OptimizeAction->isVisible(), c.Visible);
+        delete window; // before the survey it shows
+    }
+}
 
 // A press media-plan optimisation analysis on the demo survey, built by its wizard; its
 // table holds the optimisation parameter in its columns.
