@@ -14,10 +14,13 @@
 #include "shell/report/table_pane.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -418,7 +421,16 @@ TEST_F(PanePivotTest, DraggingParametersLaysTheTableOutAndTheEndOfTheModeCompute
         EXPECT_EQ(Pane->ColsDock_Panel->Headers().size(), static_cast<std::size_t>(Table->ColParams().Count()));
         EXPECT_EQ(Pane->RowsDock_Panel->Headers().size(), static_cast<std::size_t>(Table->RowParams().Count()));
         EXPECT_EQ(Pane->LayerHeaders().size(), static_cast<std::size_t>(Table->LayerParams().Count()));
+        // The window's comments follow the table (the memo keeps line feeds only).
+        const auto comments = [&] { return Window->InfoComments_Memo->toPlainText().toStdString(); };
+        const auto expected = [&] {
+            std::string text = Table->GetAllComments(0);
+            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            return text;
+        };
+        EXPECT_EQ(comments(), expected());
         ClickToolBox();
+        EXPECT_EQ(comments(), expected());
         EXPECT_FALSE(Pane->Toolbox);
         EXPECT_FALSE(Analysis->PivotMode);
         EXPECT_FALSE(Pane->Commands->ToolBox_Action->isChecked());

@@ -290,7 +290,9 @@ bool TMURTableGridPane::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonPress && watched != Grid_) {
-        StoreSizes();
+        // Most presses find the sizes stored already: the table's arrays are then left alone.
+        if (!Table_.WidthsStored || !SizesAsStored())
+            StoreSizes();
     } else if (event->type() == QEvent::MouseButtonRelease && watched != Grid_) {
         if (!SizesAsStored()) {
             StoreSizes();
