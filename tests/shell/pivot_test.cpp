@@ -441,6 +441,47 @@ TEST_F(PanePivotTest, DraggingParametersLaysTheTableOutAndTheEndOfTheModeCompute
     }
 }
 
+// While a header is dragged, the site that would take it shows the work-space colour; the
+// others keep the mode's highlight, and all go back when the mode ends.
+TEST_F(PanePivotTest, TheSiteUnderADraggedHeaderShowsItWouldTakeIt)
+{
+    ClickToolBox();
+    ASSERT_TRUE(Pane->Toolbox);
+    const std::vector<TMURPivotDockSite*> sites = {Pane->ColsDock_Panel, Pane->RowsDock_Panel, Pane->LayerDock};
+    const auto roles = [&] {
+        std::vector<QPalette::ColorRole> r;
+        for (TMURPivotDockSite* site : sites)
+            r.push_back(site->backgroundRole());
+        return r;
+    };
+    const QPalette::ColorRole lit = QPalette::Highlight, over = QPalette::Dark;
+    EXPECT_EQ(roles(), (std::vector{lit, lit, lit}));
+    TMURPivotHeaderPanel* header = Pane->RowsDock_Panel->Headers().at(0);
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(220);
+    const struct {
+        const char* Name;
+        QPoint Global;
+        std::vector<QPalette::ColorRole> Roles;
+    } cases[] = {
+        {"over the column dock", Global(Pane->ColsDock_Panel, 20, 10), {over, lit, lit}},
+        {"over the grid", Global(Pane->GridPane, Pane->GridPane->width() / 2, Pane->GridPane->height() / 2), {lit, lit, lit}},
+        {"over the layer panel", Global(Pane->Layer_Panel, 40, 10), {lit, lit, over}},
+        {"back over its own dock", Global(Pane->RowsDock_Panel, 20, 10), {lit, over, lit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTest::mouseMove(header, header->mapFromGlobal(c.Global));
+        EXPECT_EQ(roles(), c.Roles);
+    }
+    QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(cases[3].Global));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(roles(), (std::vector{lit, lit, lit}));
+    EXPECT_EQ(Table->RowParams().Count(), 1);
+    ClickToolBox();
+    EXPECT_EQ(roles(), (std::vector{QPalette::Window, QPalette::Window, QPalette::Window}));
+}
+
 // However the mode ends, it ends once; only the pane's close query leaves the tables as they are.
 TEST_F(PanePivotTest, TheModeEndsByEachOfItsWays)
 {

@@ -253,8 +253,10 @@ void TMURPivotHeaderPanel::MoveImage(const QPoint& globalPos)
 
 void TMURPivotHeaderPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    if (Dragging_)
+    if (Dragging_) {
         MoveImage(event->globalPosition().toPoint());
+        TMURPivotDockSite::DragOverAll(event->globalPosition().toPoint(), *this);
+    }
     QFrame::mouseMoveEvent(event);
 }
 
@@ -274,6 +276,7 @@ void TMURPivotHeaderPanel::EndDrag(const QPoint& globalPos)
     Dragging_ = false;
     DraggedHeader() = nullptr;
     releaseMouse();
+    TMURPivotDockSite::EndDragOverAll();
     delete Image_.data();
     const int top = globalPos.y() - PressOffset_.y();
     TMURPivotDockSite* from = Site;
@@ -379,6 +382,33 @@ void TMURPivotDockSite::Undock(TMURPivotHeaderPanel& header)
     BuildHeaders();
     if (OnChanged)
         OnChanged();
+}
+
+void TMURPivotDockSite::SetColorRoles(QPalette::ColorRole normal, QPalette::ColorRole dropOver)
+{
+    NormalRole_ = normal;
+    DropRole_ = dropOver;
+    setBackgroundRole(normal);
+}
+
+void TMURPivotDockSite::SetDragOver(bool over)
+{
+    const QPalette::ColorRole role = over ? DropRole_ : NormalRole_;
+    if (backgroundRole() != role)
+        setBackgroundRole(role);
+}
+
+void TMURPivotDockSite::DragOverAll(const QPoint& globalPos, const TMURPivotHeaderPanel& header)
+{
+    TMURPivotDockSite* target = SiteAt(globalPos, header);
+    for (TMURPivotDockSite* site : Sites())
+        site->SetDragOver(site == target);
+}
+
+void TMURPivotDockSite::EndDragOverAll()
+{
+    for (TMURPivotDockSite* site : Sites())
+        site->SetDragOver(false);
 }
 
 void TMURPivotDockSite::SetCaption(const QString& caption)

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QPalette>
 #include <QPointer>
 #include <QRect>
 
@@ -133,6 +134,13 @@ public:
     static TMURPivotDockSite* SiteAt(const QPoint& globalPos, const TMURPivotHeaderPanel& header);
 
     bool DockingEnabled = true;
+    // The site's background: its own role, and while a header that it would take is dragged
+    // over it, the drop role.
+    void SetColorRoles(QPalette::ColorRole normal, QPalette::ColorRole dropOver);
+    void SetDragOver(bool over);
+    // Every site's drag-over look for the header dragged to the global point.
+    static void DragOverAll(const QPoint& globalPos, const TMURPivotHeaderPanel& header);
+    static void EndDragOverAll();
     std::function<void()> OnChanged;
     // Wires every header the site makes (its four events).
     std::function<void(TMURPivotHeaderPanel&)> WireHeader;
@@ -144,6 +152,8 @@ protected:
 private:
     TMURPivotDockKind Kind_;
     QString Caption_;
+    QPalette::ColorRole NormalRole_ = QPalette::Window;
+    QPalette::ColorRole DropRole_ = QPalette::Window;
     TMURRepElemTable& Table_;
     std::vector<TMURPivotHeaderPanel*> Headers_;
 };

@@ -334,9 +334,10 @@ bool TMURRepPaneTable_Frame::CloseQuery()
 
 void TMURRepPaneTable_Frame::SetPivotColors(bool pivot)
 {
-    for (QWidget* panel : {static_cast<QWidget*>(Layer_Panel), static_cast<QWidget*>(ColsDock_Panel),
-                           static_cast<QWidget*>(RowsDock_Panel)})
-        panel->setBackgroundRole(pivot ? QPalette::Highlight : QPalette::Window);
+    // In the mode the sites stand out; the one a dragged header would drop into takes the
+    // work-space colour.
+    for (TMURPivotDockSite* site : {LayerDock, ColsDock_Panel, RowsDock_Panel})
+        site->SetColorRoles(pivot ? QPalette::Highlight : QPalette::Window, pivot ? QPalette::Dark : QPalette::Window);
 }
 
 void TMURRepPaneTable_Frame::WireHeader(TMURPivotHeaderPanel& header)
