@@ -391,6 +391,20 @@ TEST_F(PanePivotTest, DraggingParametersLaysTheTableOutAndTheEndOfTheModeCompute
         {"a row parameter dropped over the grid leaves the table",
          [&] { Drag(rowHeader(), Global(Pane->GridPane, Pane->GridPane->width() / 2, Pane->GridPane->height() / 2)); },
          Sex + " /  / "},
+        {"a layer parameter dropped over the grid leaves the table",
+         [&] {
+             Drag(rowHeader(), Global(Pane->Layer_Panel, Pane->Layer_Panel->width() / 2, 10));
+             ASSERT_EQ(Pane->LayerHeaders().size(), 1u);
+             Drag(Pane->LayerHeaders().at(0),
+                  Global(Pane->GridPane, Pane->GridPane->width() / 2, Pane->GridPane->height() / 2));
+         },
+         Sex + " /  / "},
+        {"a layer parameter goes into the layers once",
+         [&] {
+             Drag(rowHeader(), Global(Pane->Layer_Panel, Pane->Layer_Panel->width() / 2, 10));
+             Drag(ToolHeaderOf(*Pane->Toolbox, Age), Global(Pane->Layer_Panel, Pane->Layer_Panel->width() / 2, 10));
+         },
+         Sex + " /  / " + Age},
         {"a toolbox parameter added below the rows",
          [&] {
              Drag(ToolHeaderOf(*Pane->Toolbox, Stats),
