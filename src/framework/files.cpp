@@ -280,6 +280,42 @@ std::string MakeRelativeToCurrentDir(const std::string& path)
     return MakeRelativePath(path, cwd.string());
 }
 
+namespace {
+
+// The path absolute and resolved as far as it exists, without a trailing "/"; empty when the
+// file system cannot tell.
+fs::path ResolvedPath(const std::string& path)
+{
+    std::error_code ec;
+    fs::path resolved = fs::absolute(fs::path(path), ec);
+    if (!ec)
+        resolved = fs::weakly_canonical(resolved, ec);
+    if (ec)
+        return {};
+    while (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
+} // namespace
+
+bool IsPathInsideFolder(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    const fs::path base = ResolvedPath(folder);
+    const fs::path real = ResolvedPath(path);
+    if (base.empty() || real.empty())
+        return false;
+    auto part = real.begin();
+    for (const fs::path& basePart : base) {
+        if (part == real.end() || *part != basePart)
+            return false;
+        ++part;
+    }
+    return part != real.end();
+}
+
 std::string ShortenPath(const std::string& path, int maxLen)
 {
     const size_t limit = maxLen > 0 ? static_cast<size_t>(maxLen) : 0;

@@ -1,7 +1,8 @@
 #pragma once
 // File-name and file-system helpers: dialog filters, file sizes, shortened and relative paths,
-// backup copies before a file is overwritten, the bilingual texts of input/output error codes,
-// and the safe writer through which every file of the program is written.
+// whether a path lies inside a folder, backup copies before a file is overwritten, the
+// bilingual texts of input/output error codes, and the safe writer through which every file
+// of the program is written.
 //
 // Paths use "/". File names compare exactly (the file system is case-sensitive); file
 // extensions compare without regard to ASCII case, so "REPORT.WRP" is still a report file.
@@ -44,6 +45,13 @@ std::string GetBackupFileName(const std::string& fileName);
 std::string MakeRelativePath(const std::string& path, const std::string& baseDir);
 // MakeRelativePath with the current working folder as base.
 std::string MakeRelativeToCurrentDir(const std::string& path);
+
+// Whether the path lies inside the folder, at any depth. Both are made absolute and resolved
+// (symbolic links followed, "." and ".." taken out; a part that does not exist is taken as
+// written) and compared folder by folder, so that "/a/bc" is not inside "/a/b" and a link
+// inside the folder that leads out of it is not inside. The folder itself is not inside; an
+// empty path or folder is inside nothing.
+bool IsPathInsideFolder(const std::string& path, const std::string& folder);
 
 // The path shortened to at most maxLen characters (UTF-8 characters, not bytes) for narrow
 // displays: leading folders are replaced by "..." one by one ("/.../Reports/a.wsv" for an

@@ -52,6 +52,14 @@ std::string TMURParGroups::GetGroupStatText(TMURGroup* group, int kind, TMUBRecs
                                             const TMUZWeight* weight,
                                             const TMUZWaveList* waves) const
 {
+    return FormatGroupStatText(kind, GetGroupStatFigures(group, recset, weight, waves),
+                               MURPrefsStats().SigLevel);
+}
+
+TMURGroupStatFigures TMURParGroups::GetGroupStatFigures(TMURGroup* group, TMUBRecset* recset,
+                                                        const TMUZWeight* weight,
+                                                        const TMUZWaveList* waves) const
+{
     TMURGroupStatFigures figures;
     if (group) {
         if (recset) {
@@ -68,7 +76,7 @@ std::string TMURParGroups::GetGroupStatText(TMURGroup* group, int kind, TMUBRecs
     }
     figures.RecCount = recset ? recset->GetRecCount() : 0;
     figures.Population = weight ? weight->Population : 0;
-    return FormatGroupStatText(kind, figures, MURPrefsStats().SigLevel);
+    return figures;
 }
 
 std::unique_ptr<TMUZWaveList> TMURParGroups::GetWaveList() const

@@ -3,6 +3,7 @@
 // one item of a table that counts only the records of its group. It describes its groups for
 // the table notes with statistics lines computed over the analysis's record set, weight and
 // waves.
+#include "parameters/group_stats.h"
 #include "parameters/params.h"
 #include "parameters/target_group.h"
 
@@ -44,6 +45,11 @@ public:
     // without records, or none at all, gives shares of 0.
     std::string GetGroupStatText(TMURGroup* group, int kind, TMUBRecset* recset,
                                  const TMUZWeight* weight, const TMUZWaveList* waves) const;
+    // The figures every statistics line of the group (or of the whole sample) is written from,
+    // computed as for GetGroupStatText; one computation serves all the kinds.
+    TMURGroupStatFigures GetGroupStatFigures(TMURGroup* group, TMUBRecset* recset,
+                                             const TMUZWeight* weight,
+                                             const TMUZWaveList* waves) const;
     // The waves the descriptions count over, as a new list (the caller's): the waves
     // parameter's own list when the first waves parameter of the owning list lies on the rows
     // or columns; on the layers (with a layer selection), the waves of its selected item (null

@@ -72,6 +72,15 @@ TMURRepElemAnalysis* TMURRepElemAnalysis::FindElemAnalysis(TMURRepElem* elem)
     return FindAncestorOfClass<TMURRepElemAnalysis>(elem);
 }
 
+std::vector<TMURRepElemTable*> MURTablesOf(const TMURRepElemAnalysis* analysis)
+{
+    std::vector<TMURRepElemTable*> tables;
+    for (int i = 0; analysis && i < analysis->ChildCount(); ++i)
+        if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i)))
+            tables.push_back(table);
+    return tables;
+}
+
 void TMURRepElemAnalysis::BuildFromWizard(IMURRepWizard& wizard)
 {
     ParList_.reset();

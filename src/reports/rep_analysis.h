@@ -11,6 +11,7 @@
 
 class TMURParList;
 class TMURRepElemAnalysis;
+class TMURRepElemTable;
 
 class TMURRepElemAnalysis : public TMURRepElem {
 public:
@@ -70,6 +71,9 @@ private:
     // Per parameter block read: its position in the list, or -1 when it was skipped.
     std::vector<int> FileParIndexes_;
 };
+
+// The tables among the analysis's elements, in their order; none without an analysis.
+std::vector<TMURRepElemTable*> MURTablesOf(const TMURRepElemAnalysis* analysis);
 
 // Texts of the analysis (bilingual).
 extern const char* const SMURRepAnalysis_Kind;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -239,7 +240,26 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             recalc = true;
     };
 
+    // The most keys a sort list may hold, worked out once for the two lists written side by
+    // side; any other statement or block read between them may change the layout and drops it.
+    std::optional<std::size_t> sortCap;
+    auto sortListCap = [&] {
+        if (sortCap)
+            return *sortCap;
+        std::size_t cap = static_cast<std::size_t>(MURMaxTableGridCells);
+        try {
+            CalcLayout();
+            cap = static_cast<std::size_t>(ColCount_) + static_cast<std::size_t>(RowCount_) +
+                  static_cast<std::size_t>(ColParams_->Count()) + static_cast<std::size_t>(RowParams_->Count());
+        } catch (const EMURTableLayout&) {
+            // Too large to lay out: the grid's own bound.
+        }
+        sortCap = cap;
+        return cap;
+    };
+
     auto readDef = [&] {
+        const std::optional<std::size_t> cap = std::exchange(sortCap, std::nullopt);
         const TQORTextPos defPos = scanner.Token()->StartPos();
         scanner.NextToken();
         if (MUZKeyStandsHere(scanner, "chart")) {
@@ -259,16 +279,9 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             // grid's lines and the parameters (the layout of the parameters placed so far; what
             // is read later may still change it, hence both dimensions).
             scanner.NextToken();
-            std::size_t cap = static_cast<std::size_t>(MURMaxTableGridCells);
-            try {
-                CalcLayout();
-                cap = static_cast<std::size_t>(ColCount_) + static_cast<std::size_t>(RowCount_) +
-                      static_cast<std::size_t>(ColParams_->Count()) + static_cast<std::size_t>(RowParams_->Count());
-            } catch (const EMURTableLayout&) {
-                // Too large to lay out: the grid's own bound.
-            }
+            sortCap = cap;
             TMURSortDataInfoList& keys = colKeys ? *SortParams_->ColKeys : *SortParams_->RowKeys;
-            if (const std::size_t dropped = keys.ReadDef(Survey(), scanner, cap))
+            if (const std::size_t dropped = keys.ReadDef(Survey(), scanner, sortListCap()))
                 scanner.AddMsgFmtAt(TMURMsgWarning_ListBeyondGrid, defPos, {std::to_string(dropped)});
             keys.SetOrientation(colKeys ? MURSortOrientRows : MURSortOrientCols);
         } else {
@@ -277,6 +290,7 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
     };
 
     auto readKey = [&] {
+        sortCap.reset();
         if (ReadKey(scanner))
             return true;
         for (auto [key, list] : {std::pair{"colParams", ColParams_.get()},

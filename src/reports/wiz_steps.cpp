@@ -95,11 +95,10 @@ TMURRepElemAnalysis* NewAnalysisFromWizard(TMURRep& report, TMURWiz& wizard, int
     report.Root().AddChild(std::move(owned));
     analysis->BuildFromWizard(wizard);
     analysis->Number = number;
-    for (int i = 0; i < analysis->ChildCount(); ++i)
-        if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i))) {
-            table->BuildGrid(true);
-            MURCalculateTable(*table);
-        }
+    for (TMURRepElemTable* table : MURTablesOf(analysis)) {
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    }
     if (outcome != MURWizCompletedEarly)
         wizard.AfterCalculate(*analysis);
     return analysis;

@@ -446,6 +446,42 @@ TEST_F(FilesTest, SafeWriteThroughSymbolicLinkKeepsTheLink)
     EXPECT_EQ(Get("real/a.txt"), "new");
 }
 
+// The folder "base" holds "sub/a.txt" and a link "out" to the sibling "basement"; "base-link"
+// is a link to "base".
+TEST_F(FilesTest, PathInsideFolder)
+{
+    fs::create_directories(Path("base/sub"));
+    fs::create_directory(Path("basement"));
+    Put("base/sub/a.txt", "a");
+    Put("basement/b.txt", "b");
+    fs::create_directory_symlink(Path("basement"), Path("base/out"));
+    fs::create_directory_symlink(Path("base"), Path("base-link"));
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"base/sub/a.txt", "base", true},
+        {"base/sub", "base", true},
+        {"base/sub/new/c.txt", "base", true}, // not there yet
+        {"base/./sub/a.txt", "base/", true},
+        {"base-link/sub/a.txt", "base", true},
+        {"base/sub/a.txt", "base-link", true},
+        {"base", "base", false},
+        {"base/", "base", false},
+        {"base/sub/..", "base", false},
+        {"base/../basement/b.txt", "base", false},
+        {"base/sub/../../basement/b.txt", "base", false},
+        {"base/out/b.txt", "base", false}, // a link that leads out
+        {"basement/b.txt", "base", false}, // a sibling whose name starts alike
+        {"base/sub/a.txt", "base/sub/a.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInsideFolder(Path(c.path), Path(c.folder)), c.inside) << c.path << " in " << c.folder;
+    EXPECT_FALSE(IsPathInsideFolder("", Path("base")));
+    EXPECT_FALSE(IsPathInsideFolder(Path("base/sub/a.txt"), ""));
+}
+
 } // namespace
 
 namespace {

@@ -484,6 +484,34 @@ TEST_F(GroupsPaneTest, TheFiguresFollowTheCurrentGroupAfterEveryEditAndLoad)
     EXPECT_EQ(Pane->Target_Label->text().toStdString(), female);
 }
 
+TEST_F(GroupsPaneTest, IdleComputesTheFiguresAgainOnlyAfterAChange)
+{
+    TMURParGroups par(Survey.get());
+    Open(par, false);
+    const QString untouched = "untouched";
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool computes;
+    };
+    const std::vector<Step> steps{
+        {"the whole sample, nothing changed", [] {}, false},
+        {"shown again", [&] { Host->hide(); Host->show(); QApplication::processEvents(); }, true},
+        {"a group added", [&] { Choose(SexPath, {"female"}); Pane->AddSelected(); }, true},
+        {"the group, nothing changed", [] {}, false},
+        {"loaded", [&] { Pane->LoadFromObject(); }, true},
+        {"cleared", [&] { Pane->ClearChoice(false); }, true},
+        {"empty again, nothing changed", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Pane->Target_Label->setText(untouched);
+        step.run();
+        Idle();
+        EXPECT_EQ(Pane->Target_Label->text() != untouched, step.computes);
+    }
+}
+
 TEST_F(GroupsPaneTest, TheFormDecidesWhichControlsShow)
 {
     struct Case {

@@ -484,3 +484,60 @@ TEST_F(RepTableFile, SortKeysBeyondWhatTheTableCanNameAreDropped)
     EXPECT_EQ(read.GetRowCount(), TableOf(*Report, 0).GetRowCount());
     EXPECT_EQ(back->Root().ChildCount(), Report->Root().ChildCount());
 }
+
+// Each sort list is capped by the layout of the parameters placed before it: a list read
+// before the placements drops more keys than one read right after them, and two lists read
+// side by side drop alike.
+TEST_F(RepTableFile, EachSortListIsCappedByThePlacementsReadBeforeIt)
+{
+    BuildDemo();
+    // Only the lists below: a key already read counts against the cap.
+    TMURTableSortParams& sort = TableOf(*Report, 0).SortParams();
+    sort.ColKeys->Clear();
+    sort.RowKeys->Clear();
+    const std::string saved = Save(*Report);
+    auto list = [](const char* name) {
+        std::string block = std::string("def ") + name + "\n";
+        for (int i = 0; i < 5000; ++i)
+            block += "def sortDataInfo sortOrder = descending; end;\n";
+        return block + "end;\n";
+    };
+    const std::size_t placements = saved.find("colParams = ");
+    const std::size_t layers = saved.find("layerParams = ");
+    const std::size_t counts = saved.find("colCount = ");
+    ASSERT_NE(placements, std::string::npos);
+    ASSERT_NE(layers, std::string::npos);
+    ASSERT_NE(counts, std::string::npos);
+    const std::size_t afterPlacements = saved.find('\n', layers) + 1;
+    ASSERT_LT(placements, afterPlacements);
+    ASSERT_LT(afterPlacements, counts);
+    struct Case {
+        const char* name;
+        std::size_t rowsAt, colsAt;
+        bool droppedAlike;
+    } cases[] = {
+        {"rows before the placements, columns right after", placements, afterPlacements, false},
+        {"rows beside the columns", counts, counts, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = saved;
+        text.insert(c.colsAt, list("colSortDataInfo"));
+        text.insert(c.rowsAt, list("rowSortDataInfo"));
+        auto messages = MURCreateReportMsgList();
+        Load(text, *messages);
+        // The rows' list is read first.
+        std::vector<int> dropped;
+        for (int i = 0; i < messages->Count(); ++i) {
+            const std::string message = messages->GetMsg(i)->GetText();
+            const std::size_t at = message.find("values dropped: ");
+            ASSERT_NE(at, std::string::npos) << message;
+            dropped.push_back(std::stoi(message.substr(at + 16)));
+        }
+        ASSERT_EQ(dropped.size(), 2u) << DumpMsgs(*messages);
+        if (c.droppedAlike)
+            EXPECT_EQ(dropped[0], dropped[1]);
+        else
+            EXPECT_GT(dropped[0], dropped[1]);
+    }
+}

@@ -1,5 +1,6 @@
 #include "framework/gui/help_window.h"
 
+#include "framework/files.h"
 #include "framework/lang.h"
 #include "framework/shell.h"
 
@@ -79,7 +80,7 @@ QString TQORHelpBrowser::InsideFolder(const QUrl& url) const
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
         return {};
-    if (!canonical.startsWith(Folder_ + "/"))
+    if (!IsPathInsideFolder(canonical.toStdString(), Folder_.toStdString()))
         return {};
     return canonical;
 }

@@ -1,5 +1,6 @@
 #include "framework/gui/master_detail.h"
 
+#include "framework/files.h"
 #include "framework/lang.h"
 #include "framework/recents.h"
 #include "framework/shell.h"
@@ -314,7 +315,7 @@ QString TQORPageBrowser::LocalTarget(const QUrl& url) const
     else
         return {};
     const QString real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(BaseFolder_ + "/"))
+    if (real.isEmpty() || !IsPathInsideFolder(real.toStdString(), BaseFolder_.toStdString()))
         return {};
     return real;
 }
@@ -362,9 +363,8 @@ bool TQORDetailBrowserPane::InsideBaseFolder(const std::string& file) const
 {
     if (BaseFolder_.empty())
         return true;
-    const QString folder = QFileInfo(Q(BaseFolder_)).canonicalFilePath();
-    const QString real = QFileInfo(Q(file)).canonicalFilePath();
-    return !folder.isEmpty() && !real.isEmpty() && real.startsWith(folder + "/");
+    std::error_code ec;
+    return fs::exists(fs::path(file), ec) && IsPathInsideFolder(file, BaseFolder_);
 }
 
 void TQORDetailBrowserPane::PageActivated()

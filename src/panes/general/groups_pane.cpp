@@ -19,6 +19,7 @@
 #include "parameters/app_survey.h"
 #include "parameters/expr_operators.h"
 #include "parameters/par_list.h"
+#include "parameters/prefs_stats.h"
 #include "parameters/target_groups.h"
 
 #include <QAction>
@@ -38,8 +39,6 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-TQORObject* NodeObject(const QTreeWidgetItem* node) { return node ? ItemObject(node) : nullptr; }
 
 } // namespace
 
@@ -234,12 +233,12 @@ void TMURParPaneGroups_Pane::ArrangeControls()
 
 TMURGroup* TMURParPaneGroups_Pane::CurrentGroup() const
 {
-    return dynamic_cast<TMURGroup*>(NodeObject(GetCurrentSubParNode()));
+    return dynamic_cast<TMURGroup*>(ItemObject(GetCurrentSubParNode()));
 }
 
 TMURGroupObject* TMURParPaneGroups_Pane::SelectedExprObject() const
 {
-    return dynamic_cast<TMURGroupObject*>(NodeObject(SubPar_TreeView->currentItem()));
+    return dynamic_cast<TMURGroupObject*>(ItemObject(SubPar_TreeView->currentItem()));
 }
 
 TMURGroupNode* TMURParPaneGroups_Pane::SelectedOperatorNode() const
@@ -266,7 +265,7 @@ void TMURParPaneGroups_Pane::RebuildGroup(TMURGroup* group)
         node->setExpanded(true);
         SubPar_TreeView->setCurrentItem(node);
     }
-    LastShownGroup_ = nullptr;
+    FiguresStale_ = true;
 }
 
 void TMURParPaneGroups_Pane::LoadFromObject()
@@ -275,13 +274,13 @@ void TMURParPaneGroups_Pane::LoadFromObject()
     if (QTreeWidgetItem* first = SubPar_TreeView->topLevelItem(0))
         SubPar_TreeView->setCurrentItem(first);
     // The groups were made anew: a new group may stand where a freed one stood.
-    LastShownGroup_ = nullptr;
+    FiguresStale_ = true;
 }
 
 void TMURParPaneGroups_Pane::ClearSelection()
 {
     TMURParMultiPane_Pane::ClearSelection();
-    LastShownGroup_ = nullptr;
+    FiguresStale_ = true;
 }
 
 bool TMURParPaneGroups_Pane::CanAdd() { return VarsVals_ && VarsVals_->CanAddValues(); }
@@ -305,13 +304,13 @@ bool TMURParPaneGroups_Pane::CanDelete()
 
 bool TMURParPaneGroups_Pane::CanMoveUp()
 {
-    return TMURParMultiPane_Pane::CanMoveUp() && dynamic_cast<TMURGroup*>(NodeObject(SubPar_TreeView->currentItem()));
+    return TMURParMultiPane_Pane::CanMoveUp() && dynamic_cast<TMURGroup*>(ItemObject(SubPar_TreeView->currentItem()));
 }
 
 bool TMURParPaneGroups_Pane::CanMoveDown()
 {
     return TMURParMultiPane_Pane::CanMoveDown() &&
-           dynamic_cast<TMURGroup*>(NodeObject(SubPar_TreeView->currentItem()));
+           dynamic_cast<TMURGroup*>(ItemObject(SubPar_TreeView->currentItem()));
 }
 
 void TMURParPaneGroups_Pane::DeleteSelected()
@@ -331,7 +330,7 @@ void TMURParPaneGroups_Pane::DeleteSelected()
         LoadFromObject();
     }
     UpdateSubParTexts();
-    LastShownGroup_ = nullptr;
+    FiguresStale_ = true;
 }
 
 void TMURParPaneGroups_Pane::DeleteNodeOption(int option)
@@ -346,7 +345,7 @@ void TMURParPaneGroups_Pane::DeleteNodeOption(int option)
         return;
     // A neighbour in brackets stands for the operator node inside them, which goes as a whole.
     auto operand = [](QTreeWidgetItem* sibling) -> TMURGroupObject* {
-        auto* object = dynamic_cast<TMURGroupObject*>(NodeObject(sibling));
+        auto* object = dynamic_cast<TMURGroupObject*>(ItemObject(sibling));
         if (dynamic_cast<TMURGroupBracket*>(object))
             return object->Parent;
         return object;
@@ -422,7 +421,7 @@ void TMURParPaneGroups_Pane::AddNewGroup()
         SubPar_TreeView->setCurrentItem(node);
     }
     UpdateSubParTexts();
-    LastShownGroup_ = nullptr;
+    FiguresStale_ = true;
 }
 
 void TMURParPaneGroups_Pane::AddWithOperator(const TMUZExprOperator* op)
@@ -531,7 +530,7 @@ void TMURParPaneGroups_Pane::AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidge
         std::unique_ptr<TMURGroupVar> built = BuildQuestionLeaf();
         if (!built)
             return;
-        TQORObject* selected = NodeObject(SubPar_TreeView->currentItem());
+        TQORObject* selected = ItemObject(SubPar_TreeView->currentItem());
         TMURGroupObject* anchor = nullptr;
         TMURGroupNode* target = nullptr;
         if (selected == group)
@@ -647,10 +646,19 @@ void TMURParPaneGroups_Pane::ApplicationEventsIdle()
 {
     TMURParMultiPane_Pane::ApplicationEventsIdle();
     TMURGroup* group = CurrentGroup();
-    if (group && group == LastShownGroup_)
+    if (!FiguresStale_ && group == LastShownGroup_)
         return;
     RefreshFigures(group);
     LastShownGroup_ = group;
+    FiguresStale_ = false;
+}
+
+void TMURParPaneGroups_Pane::showEvent(QShowEvent* event)
+{
+    TMURParMultiPane_Pane::showEvent(event);
+    // The waves, weight or record set may have changed in another pane while this one was
+    // hidden.
+    FiguresStale_ = true;
 }
 
 void TMURParPaneGroups_Pane::RefreshFigures(TMURGroup* group)
@@ -669,8 +677,10 @@ void TMURParPaneGroups_Pane::RefreshFigures(TMURGroup* group)
         weight = survey->WeightList() && survey->WeightList()->Count() > 0 ? survey->WeightList()->GetItem(0) : nullptr;
     }
     std::unique_ptr<TMUZWaveList> waves = par.GetWaveList();
-    Target_Label->setText(Q(par.GetGroupStatText(group, 0, recset, weight, waves.get())));
-    MaxErr_Label->setText(Q(par.GetGroupStatText(group, 1, recset, weight, waves.get())));
-    Missing_Label->setText(Q(par.GetGroupStatText(group, 3, recset, weight, waves.get())));
+    const TMURGroupStatFigures figures = par.GetGroupStatFigures(group, recset, weight, waves.get());
+    const double sigLevel = MURPrefsStats().SigLevel;
+    Target_Label->setText(Q(FormatGroupStatText(0, figures, sigLevel)));
+    MaxErr_Label->setText(Q(FormatGroupStatText(1, figures, sigLevel)));
+    Missing_Label->setText(Q(FormatGroupStatText(3, figures, sigLevel)));
     Missing_Label->setEnabled(group && group->MissingCount > 0);
 }

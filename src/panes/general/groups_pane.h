@@ -67,7 +67,7 @@ public:
     TMURParGroups& Groups() const;
     TMURVarsVals_Pane* VarsVals() const { return VarsVals_; }
     // The group whose figures the labels show; null while they must be computed again.
-    TMURGroup* LastShownGroup() const { return LastShownGroup_; }
+    TMURGroup* LastShownGroup() const { return FiguresStale_ ? nullptr : LastShownGroup_; }
 
     QToolButton* Delete_ToolButton;
     QMenu* Delete_PopupMenu;
@@ -93,6 +93,8 @@ protected:
     void SetTexts() override;
     // The Available side filled, then the focus in the question tree.
     void PaneShow() override;
+    // The figures are computed again at the next idle moment.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The group of the current sub-parameter node; null without one.
@@ -114,6 +116,8 @@ private:
     static TMURGroupVar* FindLeaf(TMURGroupNode* node, const TMUZQuestion* question);
     // Simple form: the responses the leaf of the selected question holds are marked.
     void MarkResponses(QWidget* control);
+    // The labels below the groups show the figures of the group (of the whole sample while
+    // there are no groups), computed once; with groups but none current they stay.
     void RefreshFigures(TMURGroup* group);
     // Shows the messages of a refused edit.
     void ShowEditMessages(const TQORMsgList& messages);
@@ -121,5 +125,8 @@ private:
     const TMUZExprOperator* AddOperator_;
     TMURVarsVals_Pane* VarsVals_ = nullptr;
     TMURGroup* LastShownGroup_ = nullptr;
+    // Set by every edit that may change the figures (and when the pane shows); idle computes
+    // them again only then or when another group becomes current.
+    bool FiguresStale_ = true;
     TMURExpandedNodes ExpandedNodes_;
 };

@@ -524,7 +524,7 @@ void TMURParPanelStatsSimple_Frame::SaveToObject()
     stats.SigMeansNPos = std::max(ReadEditInt(SigMeansDirPosEdit, 1), 1);
 
     const TMURPrefsStats& prefs = MURPrefsStats();
-    stats.SigLevel = std::clamp(StrToFloatDef(SigLevelUserEdit->text().toStdString(), prefs.SigLevel), 0.0, 1.0);
+    stats.SigLevel = LimitSigLevel(StrToFloatDef(SigLevelUserEdit->text().toStdString(), prefs.SigLevel));
     stats.DecPlacesPct = std::clamp(ReadEditInt(DecPlacesPctEdit, prefs.DecPlacesPct), 0, 3);
     stats.DecPlacesMeans = std::clamp(ReadEditInt(DecPlacesMeansEdit, prefs.DecPlacesMeans), 0, 3);
 

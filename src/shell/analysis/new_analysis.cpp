@@ -16,19 +16,6 @@
 
 #include <vector>
 
-namespace {
-
-std::vector<TMURRepElemTable*> Tables(TMURRepElemAnalysis& analysis)
-{
-    std::vector<TMURRepElemTable*> tables;
-    for (int i = 0; i < analysis.ChildCount(); ++i)
-        if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis.GetChild(i)))
-            tables.push_back(table);
-    return tables;
-}
-
-} // namespace
-
 std::unique_ptr<TMURRepElemAnalysis> MURBuildAnalysisFromWizard(TMURRep& report, TMURWiz& wizard, bool titled,
                                                                  const std::string& title, int number)
 {
@@ -47,7 +34,7 @@ TMURRepElemAnalysis& MURInsertNewAnalysis(TMURRepWindow_Form& window, std::uniqu
     TMURRepElemAnalysis& added = *analysis;
     TMURRepElem* first = added.ChildCount() > 0 ? added.GetChild(0) : &added;
     window.InsertElement(nullptr, std::move(analysis), index, first);
-    const std::vector<TMURRepElemTable*> tables = Tables(added);
+    const std::vector<TMURRepElemTable*> tables = MURTablesOf(&added);
     for (TMURRepElemTable* table : tables)
         window.CalculateTableElem(*table);
     if (!completedEarly)

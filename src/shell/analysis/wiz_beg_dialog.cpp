@@ -334,10 +334,8 @@ void TMURWizBegDialog::ShowInfo(QListWidget* list)
 {
     std::string text;
     if (list == WizListView) {
-        if (TMURWiz* wizard = SelectedWizard()) {
-            Wizard_ = wizard;
+        if (TMURWiz* wizard = SelectedWizard())
             text = wizard->GetDescription();
-        }
     } else if (list == DataBasedOnListView) {
         if (TMURDataBasedOn* choice = SelectedBasedOn())
             text = Tr(choice->Info);

@@ -50,7 +50,6 @@ public:
     // After OK: the chosen wizard with its record set, question restriction and weight; none
     // when the survey offers no wizard.
     TMURWiz* Wizard() const { return Wizard_; }
-    bool WeightInUse() const { return WeightInUse_; }
 
     QFrame* HeaderPanel;
     QLabel* WizHeaderLabel;

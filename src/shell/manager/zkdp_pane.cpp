@@ -340,13 +340,8 @@ std::string TMURZKDPDetailPane::TitleFile(const TMUZPressTitle& title) const
         return {};
     // A link inside the folder may still lead out of it.
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::path(Survey_.FileName).parent_path(), ec);
-    const fs::path real = fs::weakly_canonical(path, ec);
-    if (ec)
-        return {};
-    const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
-    (void)rest;
-    return end == folder.end() ? path : std::string();
+    const fs::path folder = fs::absolute(fs::path(Survey_.FileName), ec).parent_path();
+    return !ec && IsPathInsideFolder(path, folder.string()) ? path : std::string();
 }
 
 std::string TMURZKDPDetailPane::FormatCount(double value)

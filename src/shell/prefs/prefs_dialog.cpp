@@ -793,13 +793,8 @@ void TMURWinPrefsStatsPane::Apply()
     double level = prefs.SigLevel;
     ParseSettingsNumber(SigLevel_Edit->text().toStdString(), level);
     prefs.SigLevel = LimitSigLevel(level);
-    auto places = [](QLineEdit* edit, std::int32_t current) {
-        bool ok = false;
-        const int value = edit->text().trimmed().toInt(&ok);
-        return std::clamp<std::int32_t>(ok ? value : current, 0, 3);
-    };
-    prefs.DecPlacesPct = places(DecPlacesPct_Edit, prefs.DecPlacesPct);
-    prefs.DecPlacesMeans = places(DecPlacesMeans_Edit, prefs.DecPlacesMeans);
+    prefs.DecPlacesPct = std::clamp(ReadEditInt(DecPlacesPct_Edit, prefs.DecPlacesPct), 0, 3);
+    prefs.DecPlacesMeans = std::clamp(ReadEditInt(DecPlacesMeans_Edit, prefs.DecPlacesMeans), 0, 3);
 }
 
 // ---- extensions ----------------------------------------------------------------------------

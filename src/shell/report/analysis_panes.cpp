@@ -169,12 +169,7 @@ std::string TMURRepPaneAnalysisGen_Frame::GetParMenuCaption(const TMURPar& par) 
 
 std::vector<TMURRepElemTable*> TMURRepPaneAnalysisGen_Frame::AnalysisTables() const
 {
-    std::vector<TMURRepElemTable*> tables;
-    TMURRepElemAnalysis* analysis = GetAnalysisElem();
-    for (int i = 0; analysis && i < analysis->ChildCount(); ++i)
-        if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i)))
-            tables.push_back(table);
-    return tables;
+    return MURTablesOf(GetAnalysisElem());
 }
 
 TMURRepPaneLayers_Pane* TMURRepPaneAnalysisGen_Frame::LayersPaneOf(TMURRepElemTable& table)

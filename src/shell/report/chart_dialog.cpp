@@ -2,6 +2,7 @@
 
 #include "framework/dialogs.h"
 #include "framework/gui/chart_gallery.h"
+#include "framework/gui/controls.h"
 #include "framework/lang.h"
 #include "panes/general/load_save.h"
 #include "parameters/chart_template.h"
@@ -14,20 +15,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 QString TrQ(const char* text) { return QString::fromStdString(Tr(text)); }
-
-// The tree's nodes in display order (parents before their children).
-std::vector<QTreeWidgetItem*> TreeNodes(const QTreeWidget& tree)
-{
-    std::vector<QTreeWidgetItem*> nodes;
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it)
-        nodes.push_back(*it);
-    return nodes;
-}
 
 } // namespace
 
@@ -123,23 +116,19 @@ int TMURChartDialogForm::SelectedTemplateIndex() const
 {
     if (!TemplatePane_)
         return 0;
-    const std::vector<QTreeWidgetItem*> nodes = TreeNodes(*TemplatePane_->TOC_TreeView);
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i] == TemplatePane_->TOC_TreeView->currentItem())
-            return static_cast<int>(i);
-    return 0;
+    return std::max(0, TreeNodeAbsoluteIndex(TemplatePane_->TOC_TreeView->currentItem()));
 }
 
 void TMURChartDialogForm::SelectTemplate(int absoluteIndex)
 {
     if (!TemplatePane_)
         return;
-    const std::vector<QTreeWidgetItem*> nodes = TreeNodes(*TemplatePane_->TOC_TreeView);
-    if (nodes.empty())
-        return;
-    const std::size_t index =
-        absoluteIndex >= 0 && static_cast<std::size_t>(absoluteIndex) < nodes.size() ? static_cast<std::size_t>(absoluteIndex) : 0;
-    TemplatePane_->TOC_TreeView->setCurrentItem(nodes[index]);
+    QTreeWidget* tree = TemplatePane_->TOC_TreeView;
+    QTreeWidgetItem* node = TreeNodeAt(tree, absoluteIndex);
+    if (!node)
+        node = TreeNodeAt(tree, 0);
+    if (node)
+        tree->setCurrentItem(node);
 }
 
 std::unique_ptr<TQORChart> TMURChartDialogForm::BuildResultChart() const

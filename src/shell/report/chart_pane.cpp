@@ -72,12 +72,8 @@ TMURRepPaneChart_Frame::TMURRepPaneChart_Frame(QWidget* parent, TMURRepElemChart
     bar->addStretch(1);
     ChartCopyAs_PopupMenu = new QMenu(this);
     ChartCopyAs_PopupMenu->setObjectName("ChartCopyAs_PopupMenu");
-    // The drop-down lists the copy actions anew each time it opens.
-    connect(ChartCopyAs_PopupMenu, &QMenu::aboutToShow, this, [this] {
-        ChartCopyAs_PopupMenu->clear();
-        ChartCopyAs_PopupMenu->addAction(ChartCopyAsBMP_Action);
-        ChartCopyAs_PopupMenu->addAction(ChartCopyAsSVG_Action);
-    });
+    ChartCopyAs_PopupMenu->addAction(ChartCopyAsBMP_Action);
+    ChartCopyAs_PopupMenu->addAction(ChartCopyAsSVG_Action);
     ChartCopyAs_ToolButton = new QToolButton(Chart_ToolBar);
     ChartCopyAs_ToolButton->setObjectName("ChartCopyAs_ToolButton");
     ChartCopyAs_ToolButton->setDefaultAction(ChartCopyAsBMP_Action);

@@ -380,9 +380,8 @@ void TMURRepWindow_Form::FormCreate()
         auto* analysis = dynamic_cast<TMURRepElemAnalysis*>(root.GetChild(i));
         if (!analysis || !(Report_->DataSignatureChanged || analysis->NeedsRecalc))
             continue;
-        for (int t = 0; t < analysis->ChildCount(); ++t)
-            if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(t)))
-                CalculateTableElem(*table);
+        for (TMURRepElemTable* table : MURTablesOf(analysis))
+            CalculateTableElem(*table);
     }
     RepCalcLockAction->setChecked(Report_->CalcLocked);
     RepElem_ActionListUpdate();

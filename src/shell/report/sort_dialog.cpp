@@ -242,12 +242,6 @@ void TMURSortDialog_Form::UpdateButtons()
     }
 }
 
-void TMURSortDialog_Form::ApplicationEventsIdle()
-{
-    TQORDialogForm::ApplicationEventsIdle();
-    UpdateButtons();
-}
-
 void TMURSortDialog_Form::CancelActionExecute()
 {
     TMURTableSortParams& sort = Table_.SortParams();

@@ -33,7 +33,6 @@ public:
     ~TMURSortDialog_Form() override;
 
     void SetTexts() override;
-    void ApplicationEventsIdle() override;
     // Puts back both key lists as they were at creation and closes the dialog as cancelled.
     void CancelActionExecute();
     void reject() override;
@@ -59,6 +58,8 @@ public:
     void FillListView(int half, int select);
     // The key selected in the half; null when none.
     TMURSortDataInfo* SelectedKey(int half) const;
+    // The buttons of both halves set for their selected keys; runs after every button and
+    // every change of a list's selection.
     void UpdateButtons();
 
 protected:

@@ -110,12 +110,7 @@ void RecalcDependents(const TMURRepElemTable& table, TMURRes& edited)
 
 std::vector<TMURRepElemTable*> MURAnalysisTables(const TMURRepElemTable& table)
 {
-    std::vector<TMURRepElemTable*> tables;
-    const TMURRepElemAnalysis* analysis = table.GetAnalysis();
-    if (analysis)
-        for (int i = 0; i < analysis->ChildCount(); ++i)
-            if (auto* t = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i)))
-                tables.push_back(t);
+    std::vector<TMURRepElemTable*> tables = MURTablesOf(table.GetAnalysis());
     if (tables.empty())
         tables.push_back(const_cast<TMURRepElemTable*>(&table));
     return tables;
