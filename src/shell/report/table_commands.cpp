@@ -139,10 +139,7 @@ public:
     {
         TMURRepElemAnalysis* analysis = Pane_.GetAnalysisElem();
         TMURRepWindow_Form* window = Pane_.GetRepWindow();
-        for (int i = 0; analysis && i < analysis->ChildCount(); ++i) {
-            auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(i));
-            if (!table)
-                continue;
+        for (TMURRepElemTable* table : MURTablesOf(analysis)) {
             const bool placed = table->ColParams().IndexOf(&par) >= 0 || table->RowParams().IndexOf(&par) >= 0;
             const bool layer = table->LayerParams().IndexOf(&par) >= 0;
             if (!placed && !layer)
