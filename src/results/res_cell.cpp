@@ -232,40 +232,23 @@ struct TMURWorkState {
         Collect = false;
     }
 
-    // Takes over the inputs of the record pass from a kept state (which owns no bitsets);
-    // the rest is as after Reset.
-    void ResumeFrom(const TMURWorkState& kept)
+    // Takes over the inputs of the record pass from another state that owns no bitsets (to
+    // keep them, and to resume from what was kept); the rest is as after Reset.
+    void CopyPassInputs(const TMURWorkState& other)
     {
-        Reset(kept.Manager, kept.Recset);
-        Excl = kept.Excl;
+        Reset(other.Manager, other.Recset);
+        Excl = other.Excl;
         for (int b = 0; b < 2; ++b)
-            Buffers[b] = kept.Buffers[b];
-        Missing = kept.Missing;
-        RowSums = kept.RowSums;
-        ColSums = kept.ColSums;
-        CellSums = kept.CellSums;
-        LayerSums = kept.LayerSums;
-        Cacheable = kept.Cacheable;
-        Removed = kept.Removed;
-        SummaryElem = kept.SummaryElem;
-        SummaryUndefined = kept.SummaryUndefined;
-    }
-    // Keeps the inputs of the record pass (ResumeFrom takes them over).
-    void KeepInto(TMURWorkState& kept) const
-    {
-        kept.Reset(Manager, Recset);
-        kept.Excl = Excl;
-        for (int b = 0; b < 2; ++b)
-            kept.Buffers[b] = Buffers[b];
-        kept.Missing = Missing;
-        kept.RowSums = RowSums;
-        kept.ColSums = ColSums;
-        kept.CellSums = CellSums;
-        kept.LayerSums = LayerSums;
-        kept.Cacheable = Cacheable;
-        kept.Removed = Removed;
-        kept.SummaryElem = SummaryElem;
-        kept.SummaryUndefined = SummaryUndefined;
+            Buffers[b] = other.Buffers[b];
+        Missing = other.Missing;
+        RowSums = other.RowSums;
+        ColSums = other.ColSums;
+        CellSums = other.CellSums;
+        LayerSums = other.LayerSums;
+        Cacheable = other.Cacheable;
+        Removed = other.Removed;
+        SummaryElem = other.SummaryElem;
+        SummaryUndefined = other.SummaryUndefined;
     }
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
     bool Keepable() const { return Owned.empty() && !HasBaseCopy && Cacheable; }
@@ -804,7 +787,7 @@ void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
     LayerW = manager.LayerW[static_cast<std::size_t>(RecsetIndex_)];
     const TWorkLease lease;
     TMURWorkState& work = *lease;
-    work.ResumeFrom(plan.Work);
+    work.CopyPassInputs(plan.Work);
     RecordPass(work);
 }
 
@@ -878,7 +861,7 @@ void TMURRes::Compute(TMURResManager* manager)
     if (collect && work.Keepable()) {
         if (!Plan_)
             Plan_ = std::make_unique<TMURCellPlan>();
-        work.KeepInto(Plan_->Work);
+        Plan_->Work.CopyPassInputs(work);
         Plan_->Stamp = manager->PlanStamp();
         Plan_->Roles = Roles_;
     }
