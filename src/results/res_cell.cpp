@@ -48,21 +48,6 @@ T* ElemAs(TMURResElem* target)
     return cast;
 }
 
-// The first element of the list (references resolved) that plays the role; null when none.
-template <class TRole>
-TRole* FindRole(const TMURResElemList& list, TMURResElem** elem = nullptr)
-{
-    for (int i = 0; i < list.Count(); ++i) {
-        TMURResElem* target = GetTargetAt(list, i);
-        if (auto* role = ElemAs<TRole>(target)) {
-            if (elem)
-                *elem = list.GetElem(i);
-            return role;
-        }
-    }
-    return nullptr;
-}
-
 // The general element classes, as the roles see them.
 class TStatAdapter : public IMURStatRole {
 public:
@@ -78,23 +63,6 @@ private:
     TMURResStat& Elem_;
     const TMURParStats* Stats_; // an element's parameter stays the same
 };
-
-// The first statistics element of the list: a role or a general statistic element.
-std::unique_ptr<TStatAdapter> FindStat(const TMURResElemList& list, IMURStatRole*& role)
-{
-    role = nullptr;
-    for (int i = 0; i < list.Count(); ++i) {
-        TMURResElem* target = GetTargetAt(list, i);
-        if ((role = ElemAs<IMURStatRole>(target)))
-            return nullptr;
-        if (auto* stat = ElemAs<TMURResStat>(target)) {
-            auto adapter = std::make_unique<TStatAdapter>(*stat);
-            role = adapter.get();
-            return adapter;
-        }
-    }
-    return nullptr;
-}
 
 // The response element's summary use (how a summary statistic can use its values).
 bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
@@ -127,16 +95,42 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
     return true;
 }
 
-bool IsMargins(TMURResElem* target)
+// The roles an element class plays: found once per class (and thread), since they follow from
+// the class alone.
+struct TClassRoles {
+    bool StatRole = false;
+    bool GeneralStat = false;
+    bool WavesRole = false;
+    bool GeneralWaves = false;
+    bool Margins = false;
+    bool Media = false;
+};
+
+TClassRoles ClassRolesOf(TMURResElem& target)
 {
-    return ElemAs<IMURMarginsRole>(target) || ElemAs<TMURResMargins>(target);
+    thread_local std::vector<std::pair<const std::type_info*, TClassRoles>> known;
+    const std::type_info* type = &typeid(target);
+    for (const auto& [cls, roles] : known)
+        if (cls == type)
+            return roles;
+    TClassRoles roles;
+    roles.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
+    roles.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
+    roles.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
+    roles.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
+    roles.Margins = dynamic_cast<IMURMarginsRole*>(&target) || dynamic_cast<TMURResMargins*>(&target);
+    roles.Media = IsMediaElem(target);
+    known.emplace_back(type, roles);
+    return roles;
 }
 
 TMURResElem* FindMargins(const TMURResElemList& list)
 {
-    for (int i = 0; i < list.Count(); ++i)
-        if (IsMargins(GetTargetAt(list, i)))
+    for (int i = 0; i < list.Count(); ++i) {
+        TMURResElem* target = GetTargetAt(list, i);
+        if (target && ClassRolesOf(*target).Margins)
             return list.GetElem(i);
+    }
     return nullptr;
 }
 
@@ -186,6 +180,12 @@ struct TMURWorkState {
     // collects sums or when it already knew the base's sums.
     const TMURBits* RowKept = nullptr;
     const TMURBits* ColKept = nullptr;
+    // Where the manager keeps the sums of the row base, column base, cell and layer, as noted
+    // while it prepared a table; null when not noted.
+    const TMURSums* RowSums = nullptr;
+    const TMURSums* ColSums = nullptr;
+    const TMURSums* CellSums = nullptr;
+    const TMURSums* LayerSums = nullptr;
     std::vector<std::unique_ptr<TMURBits>> Owned;
     bool Cacheable = true;
     bool HasBaseCopy = false;
@@ -216,6 +216,7 @@ struct TMURWorkState {
         CellFactors.clear();
         RowKept = nullptr;
         ColKept = nullptr;
+        RowSums = ColSums = CellSums = LayerSums = nullptr;
         Owned.clear();
         Cacheable = true;
         HasBaseCopy = false;
@@ -231,33 +232,23 @@ struct TMURWorkState {
         Collect = false;
     }
 
-    // Takes over a state that owns no bitsets (a kept plan).
-    void CopyFrom(const TMURWorkState& other)
+    // Takes over the inputs of the record pass from another state that owns no bitsets (to
+    // keep them, and to resume from what was kept); the rest is as after Reset.
+    void CopyPassInputs(const TMURWorkState& other)
     {
-        Manager = other.Manager;
-        Recset = other.Recset;
+        Reset(other.Manager, other.Recset);
         Excl = other.Excl;
         for (int b = 0; b < 2; ++b)
             Buffers[b] = other.Buffers[b];
         Missing = other.Missing;
-        Cell = other.Cell;
-        CellMissing = other.CellMissing;
-        CellFactors = other.CellFactors;
-        RowKept = other.RowKept;
-        ColKept = other.ColKept;
-        Owned.clear();
+        RowSums = other.RowSums;
+        ColSums = other.ColSums;
+        CellSums = other.CellSums;
+        LayerSums = other.LayerSums;
         Cacheable = other.Cacheable;
-        HasBaseCopy = false;
-        BaseCopy = TMURBits();
         Removed = other.Removed;
         SummaryElem = other.SummaryElem;
         SummaryUndefined = other.SummaryUndefined;
-        RowHadMissing = other.RowHadMissing;
-        ColHadMissing = other.ColHadMissing;
-        RemovedN = other.RemovedN;
-        RemovedW = other.RemovedW;
-        Context.clear();
-        Collect = false;
     }
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
     bool Keepable() const { return Owned.empty() && !HasBaseCopy && Cacheable; }
@@ -306,17 +297,31 @@ struct TMURCellRoles {
     bool MediaElems = false;
 };
 
-// A cell's computation up to its record pass, kept by the manager while it prepares a table:
-// the work state, the cell's figures as they stood then, and what it is valid for.
+// A cell's computation up to its record pass, kept while the manager prepares a table: the
+// work state with the places of its sums, and what it holds for. A kept computation has
+// changed none of the cell's figures (the grid filter, the one step before the record pass
+// that could, leaves a state that is not kept), so that the cell's own computation starts
+// from them afresh.
 struct TMURCellPlan {
     TMURWorkState Work;
-    int LayerBuild = 0;
+    std::uint64_t Stamp = 0; // the manager's plan stamp
     std::shared_ptr<const TMURCellRoles> Roles;
-    double Value = 0, Variance = 0, N = 0, NW = 0;
-    bool NotComputable = false, NotApplicable = false, NotDefined = false, Partial = false;
 };
 
 namespace {
+
+// While a computation runs, whether the cell is media free is known (the hooks ask it often);
+// outside one it is found afresh.
+class TMediaFreeScope {
+public:
+    TMediaFreeScope(std::int8_t& free, bool value) : Free_(free) { Free_ = value ? 1 : 0; }
+    ~TMediaFreeScope() { Free_ = -1; }
+    TMediaFreeScope(const TMediaFreeScope&) = delete;
+    TMediaFreeScope& operator=(const TMediaFreeScope&) = delete;
+
+private:
+    std::int8_t& Free_;
+};
 
 // Work states of finished computations are kept per thread for their lists' capacity: a
 // table computes thousands of cells.
@@ -494,20 +499,32 @@ const TMURCellRoles& TMURRes::Roles() const
     if (same)
         return *Roles_;
     auto roles = std::make_shared<TMURCellRoles>();
-    for (int i = 0; i < Elems_.Count(); ++i)
-        roles->Elems.push_back(Elems_.GetElem(i));
-    roles->StatAdapter = FindStat(Elems_, roles->Stat);
-    for (int i = 0; i < Elems_.Count() && !roles->Waves && !roles->GeneralWaves; ++i) {
-        TMURResElem* target = GetTargetAt(Elems_, i);
-        if (!(roles->Waves = ElemAs<IMURWavesRole>(target)))
-            roles->GeneralWaves = ElemAs<TMURResWaves>(target);
+    roles->Elems.reserve(static_cast<std::size_t>(Elems_.Count()));
+    // The first statistics element and the first waves element, each as its role or its
+    // general class.
+    for (int i = 0; i < Elems_.Count(); ++i) {
+        TMURResElem* e = Elems_.GetElem(i);
+        roles->Elems.push_back(e);
+        TMURResElem* target = GetTargetElem(e);
+        if (!target)
+            continue;
+        const TClassRoles cls = ClassRolesOf(*target);
+        if (!roles->Stat && cls.StatRole)
+            roles->Stat = dynamic_cast<IMURStatRole*>(target);
+        else if (!roles->Stat && cls.GeneralStat) {
+            roles->StatAdapter = std::make_unique<TStatAdapter>(*dynamic_cast<TMURResStat*>(target));
+            roles->Stat = roles->StatAdapter.get();
+        }
+        if (!roles->Waves && !roles->GeneralWaves) {
+            if (cls.WavesRole)
+                roles->Waves = dynamic_cast<IMURWavesRole*>(target);
+            else if (cls.GeneralWaves)
+                roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
+        }
+        roles->MediaElems = roles->MediaElems || cls.Media;
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);
-    for (int i = 0; i < Elems_.Count() && !roles->MediaElems; ++i) {
-        const TMURResElem* target = GetTargetAt(Elems_, i);
-        roles->MediaElems = target && IsMediaElem(*target);
-    }
     Roles_ = std::move(roles);
     return *Roles_;
 }
@@ -753,64 +770,41 @@ void TMURRes::StartCompute(TMURResManager* manager)
     NotApplicable = false;
 }
 
-bool TMURRes::ResumePlan(TMURResManager& manager)
+std::unique_ptr<TMURCellPlan> TMURRes::TakePlan(TMURResManager& manager)
 {
-    const std::shared_ptr<void> kept = manager.TakeCellPlan(this);
-    if (!kept)
-        return false;
-    const auto& plan = *static_cast<const TMURCellPlan*>(kept.get());
-    // The plan holds while the cell's elements and the manager's layer base are those it was
+    std::unique_ptr<TMURCellPlan> plan = std::move(Plan_);
+    // The plan holds for the preparation that made it while the cell has the elements it was
     // made for.
-    if (&Roles() != plan.Roles.get() || !IsMediaFree() || manager.LayerDirty ||
-        manager.LayerBuildCount() != plan.LayerBuild)
-        return false;
-    MediaFree_ = 1;
-    struct TMediaGuard {
-        std::int8_t& Free;
-        ~TMediaGuard() { Free = -1; }
-    } media{MediaFree_};
-    StartCompute(&manager);
-    const TMURCellRoles& roles = Roles();
-    RowMargins_ = roles.RowMargins;
-    ColMargins_ = roles.ColMargins;
-    struct TFinishGuard {
-        TMURRes* Cell;
-        ~TFinishGuard() { Cell->Finish(); }
-    } guard{this};
+    if (!plan || plan->Stamp != manager.PlanStamp() || manager.LayerDirty ||
+        &Roles() != plan->Roles.get() || !IsMediaFree())
+        return nullptr;
+    return plan;
+}
+
+void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
+{
     LayerN = manager.LayerN[static_cast<std::size_t>(RecsetIndex_)];
     LayerW = manager.LayerW[static_cast<std::size_t>(RecsetIndex_)];
-    Value = plan.Value;
-    Variance = plan.Variance;
-    N = plan.N;
-    NW = plan.NW;
-    NotComputable = plan.NotComputable;
-    NotApplicable = plan.NotApplicable;
-    NotDefined = plan.NotDefined;
-    Partial = plan.Partial;
     const TWorkLease lease;
     TMURWorkState& work = *lease;
-    work.CopyFrom(plan.Work);
+    work.CopyPassInputs(plan.Work);
     RecordPass(work);
-    return true;
 }
 
 void TMURRes::Compute(TMURResManager* manager)
 {
     // A cell that the manager's preparation of the table took up to its record pass goes on
     // from there.
-    if (manager && !manager->Collecting() && ResumePlan(*manager))
-        return;
-    MediaFree_ = IsMediaFree() ? 1 : 0; // unset outside a computation: found afresh here
-    struct TMediaGuard {
-        std::int8_t& Free;
-        ~TMediaGuard() { Free = -1; }
-    } media{MediaFree_};
+    const std::unique_ptr<TMURCellPlan> plan =
+        manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
+    const TMediaFreeScope media(MediaFree_, plan || IsMediaFree());
     StartCompute(manager);
     const TMURCellRoles& roles = Roles();
+    // The selected waves (checked already when the plan was made).
     int selectedWaves = -1;
-    if (roles.Waves)
+    if (!plan && roles.Waves)
         selectedWaves = roles.Waves->SelectedWaveCount();
-    else if (roles.GeneralWaves)
+    else if (!plan && roles.GeneralWaves)
         selectedWaves = roles.GeneralWaves->WaveList().Count();
     if (selectedWaves >= 0) {
         const TMUZWaveList* list = Survey_ ? Survey_->WaveList() : nullptr;
@@ -829,6 +823,10 @@ void TMURRes::Compute(TMURResManager* manager)
         ~TFinishGuard() { Cell->Finish(); }
     } guard{this};
 
+    if (plan) {
+        ResumePlan(*manager, *plan);
+        return;
+    }
     LayerN = LayerW = 0;
     if (manager) {
         manager->PrepareLayerBase(*this);
@@ -858,23 +856,15 @@ void TMURRes::Compute(TMURResManager* manager)
     work.Reset(manager, RecsetIndex_);
     work.Excl = ExcludesMissing();
     PrepareBases(work);
-    if (collect && work.Keepable()) {
-        auto plan = std::make_shared<TMURCellPlan>();
-        plan->Work.CopyFrom(work);
-        plan->LayerBuild = manager->LayerBuildCount();
-        plan->Roles = Roles_;
-        plan->Value = Value;
-        plan->Variance = Variance;
-        plan->N = N;
-        plan->NW = NW;
-        plan->NotComputable = NotComputable;
-        plan->NotApplicable = NotApplicable;
-        plan->NotDefined = NotDefined;
-        plan->Partial = Partial;
-        manager->KeepCellPlan(this, std::move(plan));
-    }
     work.Collect = collect;
     RecordPass(work);
+    if (collect && work.Keepable()) {
+        if (!Plan_)
+            Plan_ = std::make_unique<TMURCellPlan>();
+        Plan_->Work.CopyPassInputs(work);
+        Plan_->Stamp = manager->PlanStamp();
+        Plan_->Roles = Roles_;
+    }
 }
 
 void TMURRes::PrepareBases(TMURWorkState& work)
@@ -1003,15 +993,18 @@ void TMURRes::RecordPass(TMURWorkState& work)
     // change during the run are kept by the manager, so that the cell is their intersection.
     const TMURBits* rowKept = nullptr;
     const TMURBits* colKept = nullptr;
-    const TMURSums row = work.Cacheable
-                             ? manager.SumKeep(work.Buffers[0], work.Missing, rowKept)
-                             : manager.Sum(work.Buffers[0], work.Missing, false);
+    // Sums noted while the manager prepared the table are where it keeps them.
+    const TMURSums row = work.RowSums    ? *work.RowSums
+                         : work.Cacheable ? manager.SumKeep(work.Buffers[0], work.Missing,
+                                                            rowKept, &work.RowSums)
+                                          : manager.Sum(work.Buffers[0], work.Missing, false);
     work.RowHadMissing = row.MissN > 0;
     RowBaseN = row.N;
     RowBaseW = row.W;
-    const TMURSums col = work.Cacheable
-                             ? manager.SumKeep(work.Buffers[1], work.Missing, colKept)
-                             : manager.Sum(work.Buffers[1], work.Missing, false);
+    const TMURSums col = work.ColSums    ? *work.ColSums
+                         : work.Cacheable ? manager.SumKeep(work.Buffers[1], work.Missing,
+                                                            colKept, &work.ColSums)
+                                          : manager.Sum(work.Buffers[1], work.Missing, false);
     work.ColHadMissing = col.MissN > 0;
     ColBaseN = col.N;
     ColBaseW = col.W;
@@ -1045,8 +1038,9 @@ void TMURRes::RecordPass(TMURWorkState& work)
     if (work.Collect) {
         // The sums of the cell and of the layer the statistics below ask for.
         if (Stat && !Is(Stat, TMUZStatSummary::Class())) {
-            manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept);
-            manager.Sum({&manager.LayerFlags()}, work.Missing, true);
+            manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept,
+                            &work.CellSums);
+            manager.Sum({&manager.LayerFlags()}, work.Missing, true, &work.LayerSums);
         }
         return;
     }
@@ -1134,21 +1128,27 @@ void TMURRes::Dispatch(TMURWorkState& work)
     }
 
     if (!Is(Stat, TMUZStatSummary::Class())) {
-        const std::vector<const TMURBits*> layer{&manager.LayerFlags()};
+        // The layer's sums over the records outside the cell's missing ones.
+        const auto layerSums = [&] {
+            return work.LayerSums && work.Cacheable
+                       ? *work.LayerSums
+                       : manager.Sum({&manager.LayerFlags()}, work.Missing, work.Cacheable);
+        };
         const TMURSums cell =
-            work.Cacheable ? manager.SumCell(work.CellFactors, work.Missing, work.RowKept,
-                                             work.ColKept)
-                           : manager.Sum(work.Cell, work.CellMissing, false);
+            !work.Cacheable ? manager.Sum(work.Cell, work.CellMissing, false)
+            : work.CellSums ? *work.CellSums
+                            : manager.SumCell(work.CellFactors, work.Missing, work.RowKept,
+                                              work.ColKept);
         CellW = cell.W;
         CellN = cell.N;
         const double layerN = manager.LayerN[static_cast<std::size_t>(work.Recset)];
         const double layerW = manager.LayerW[static_cast<std::size_t>(work.Recset)];
         if (Is(Stat, TMUZStatCntW::Class())) {
-            LayerBaseW = manager.Sum(layer, work.Missing, work.Cacheable).W;
+            LayerBaseW = layerSums().W;
             Value = CellW;
             N = NW = MUZEmptyValue;
         } else if (Is(Stat, TMUZStatCntA::Class())) {
-            LayerBaseN = manager.Sum(layer, work.Missing, work.Cacheable).N;
+            LayerBaseN = layerSums().N;
             Value = CellN;
             N = NW = MUZEmptyValue;
         } else if (estimate) {
@@ -1167,7 +1167,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NotComputable = true;
                 return;
             }
-            const TMURSums l = manager.Sum(layer, work.Missing, work.Cacheable);
+            const TMURSums l = layerSums();
             if (l.MissN > 0) {
                 Partial = true;
                 work.RemovedN += l.MissN;
@@ -1189,7 +1189,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                    Is(Stat, TMUZStatPctRow::Class()) || Is(Stat, TMUZStatMediaIndRow::Class())) {
             const bool cols =
                 Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class());
-            LayerBaseW += manager.Sum(layer, work.Missing, work.Cacheable).W;
+            LayerBaseW += layerSums().W;
             Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 ||
                       (cols ? work.ColHadMissing : work.RowHadMissing);
             N = (cols ? ColBaseN : RowBaseN) - work.RemovedN;
@@ -1200,7 +1200,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NotComputable = true;
         } else if (Is(Stat, TMUZStatPctLayer::Class()) ||
                    Is(Stat, TMUZStatMediaIndLayer::Class())) {
-            const TMURSums l = manager.Sum(layer, work.Missing, work.Cacheable);
+            const TMURSums l = layerSums();
             if (l.MissN > 0) {
                 Partial = true;
                 work.RemovedN += l.MissN;

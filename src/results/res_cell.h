@@ -26,6 +26,7 @@ class TMUZStat;
 class TMUZStatClass;
 class TMUZWeight;
 struct TFormatSettings;
+struct TMURCellPlan;
 struct TMURCellRoles;
 struct TMURWorkState;
 
@@ -306,8 +307,11 @@ protected:
 private:
     void AddElem(std::unique_ptr<TMURResElem> ref, int where);
     void StartCompute(TMURResManager* manager);
-    // Goes on with the plan the manager kept for the cell; false when it kept none that holds.
-    bool ResumePlan(TMURResManager& manager);
+    // The computation the manager's preparation kept for the cell, taken; null when it kept
+    // none or the one kept no longer holds.
+    std::unique_ptr<TMURCellPlan> TakePlan(TMURResManager& manager);
+    // The computation from the record pass on, with the state the preparation kept.
+    void ResumePlan(TMURResManager& manager, const TMURCellPlan& plan);
     // The row base and column base narrowed by the lines, before the record pass.
     void PrepareBases(TMURWorkState& work);
     void NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
@@ -339,6 +343,8 @@ private:
     const TMURCellRoles& Roles() const;
     mutable std::shared_ptr<TMURCellRoles> Roles_;
     mutable std::int8_t MediaFree_ = -1; // while computing: 1 media free, 0 not
+    // The computation kept while the manager prepared a table (TMURResManager::PrepareCells).
+    std::unique_ptr<TMURCellPlan> Plan_;
 };
 
 // A list of cells.

@@ -14,6 +14,7 @@
 #include "results/res_elems.h"
 #include "datakit/responses.h"
 
+#include <atomic>
 #include <cmath>
 
 const std::shared_ptr<const TMURBits>& TMURColumnSplit::Code(double value) const
@@ -24,6 +25,14 @@ const std::shared_ptr<const TMURBits>& TMURColumnSplit::Code(double value) const
     return Empty;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> Stamps{0};
+
+std::uint64_t NewStamp() { return ++Stamps; }
+
+} // namespace
+
 std::size_t TMURResManager::TKeyHash::operator()(const std::vector<const void*>& key) const
 {
     std::size_t h = 1469598103934665603ull;
@@ -33,7 +42,7 @@ std::size_t TMURResManager::TKeyHash::operator()(const std::vector<const void*>&
 }
 
 TMURResManager::TMURResManager(TMUBSurvey* survey, TMURDataBasedOn* dataBasedOn)
-    : DataBasedOn(dataBasedOn), Survey_(survey)
+    : DataBasedOn(dataBasedOn), PlanStamp_(NewStamp()), Survey_(survey)
 {
     SetStatsFPUMode();
     const auto count = static_cast<std::size_t>(survey ? survey->RecsetList().Count() : 0);
@@ -80,10 +89,9 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     // prepared no further.
     if (!Pending_.empty()) {
         Collecting_ = false;
-        Pending_.clear();
-        PendingIndex_.clear();
+        DropPending();
     }
-    CellPlans_.clear();
+    PlanStamp_ = NewStamp();
     if (hooks.GetRadioDays(cell, days))
         RadioDays = days;
 
@@ -379,21 +387,31 @@ void TMURResManager::SumCore(const std::vector<const TMURBits*>& factors, const 
         AddSums, StopCheck());
 }
 
-bool TMURResManager::Defer(std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
-                           const std::vector<const TMURBits*>& missing)
+TMURSums* TMURResManager::Defer(const std::vector<const void*>& key,
+                                const std::vector<const TMURBits*>& factors,
+                                const std::vector<const TMURBits*>& missing)
 {
     if (!Collecting_)
-        return false;
-    if (!factors.empty() && !PendingIndex_.count(key)) {
-        PendingIndex_.emplace(key, Pending_.size());
+        return nullptr;
+    // Callers looked the key up first: its place is new.
+    TMURSums& place = Sums_.emplace(key, TMURSums()).first->second;
+    if (!factors.empty()) {
         TPending p;
         p.Key = key;
         p.Factors = UsedFactors(factors);
         p.MissingSets = missing;
         p.Missing = MissingUnion(missing);
+        p.Out = &place;
         Pending_.push_back(std::move(p));
     }
-    return true;
+    return &place;
+}
+
+void TMURResManager::DropPending()
+{
+    for (const TPending& p : Pending_)
+        Sums_.erase(p.Key);
+    Pending_.clear();
 }
 
 void TMURResManager::SumPending()
@@ -427,46 +445,30 @@ void TMURResManager::SumPending()
                 },
                 StopCheck());
             for (std::size_t j = 0; j < rest.size(); ++j)
-                rest[j]->Sums = totals[j];
+                *rest[j]->Out = totals[j];
         }
-        for (TPending& p : Pending_)
-            Sums_.emplace(std::move(p.Key), p.Sums);
     }
     Pending_.clear();
-    PendingIndex_.clear();
-}
-
-void TMURResManager::KeepCellPlan(const TMURRes* cell, std::shared_ptr<void> plan)
-{
-    CellPlans_[cell] = std::move(plan);
-}
-
-std::shared_ptr<void> TMURResManager::TakeCellPlan(const TMURRes* cell)
-{
-    if (CellPlans_.empty())
-        return nullptr;
-    const auto it = CellPlans_.find(cell);
-    if (it == CellPlans_.end())
-        return nullptr;
-    std::shared_ptr<void> plan = std::move(it->second);
-    CellPlans_.erase(it);
-    return plan;
 }
 
 void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
 {
     Collecting_ = true;
-    CellPlans_.clear();
+    PlanStamp_ = NewStamp();
+    // The noted sums go, and with them the cells' kept computations, when the preparation
+    // does not end.
+    const auto fail = [this] {
+        Collecting_ = false;
+        DropPending();
+        PlanStamp_ = NewStamp();
+    };
     for (TMURRes* cell : cells) {
         if (!Collecting_)
             break;
         try {
             cell->Compute(this);
         } catch (const EEscKeyPressed&) {
-            Collecting_ = false;
-            Pending_.clear();
-            PendingIndex_.clear();
-            CellPlans_.clear();
+            fail();
             throw;
         } catch (...) {
             // The cell's own computation raises it again.
@@ -476,17 +478,18 @@ void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
     try {
         SumPending();
     } catch (...) {
-        Pending_.clear();
-        PendingIndex_.clear();
-        CellPlans_.clear();
+        fail();
         throw;
     }
 }
 
 TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
-                             const std::vector<const TMURBits*>& missing, bool cacheable)
+                             const std::vector<const TMURBits*>& missing, bool cacheable,
+                             const TMURSums** at)
 {
     TMURSums s;
+    if (at)
+        *at = nullptr;
     if (!cacheable) {
         std::unique_ptr<TMURBits> all;
         const TMURBits* m = missing.empty() ? nullptr : missing.front();
@@ -500,53 +503,64 @@ TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
         return s;
     }
     std::vector<const void*>& key = SumKey(factors, missing);
+    const TMURSums* place = nullptr;
     if (auto it = Sums_.find(key); it != Sums_.end())
-        return it->second;
-    if (auto it = Kept_.find(key); it != Kept_.end())
-        return it->second.first;
-    if (Defer(key, factors, missing))
-        return s;
-    SumCore(factors, MissingUnion(missing), nullptr, s);
-    Sums_.emplace(key, s);
-    return s;
+        place = &it->second;
+    else if (auto kept = Kept_.find(key); kept != Kept_.end())
+        place = &kept->second.first;
+    else if (!(place = Defer(key, factors, missing))) {
+        SumCore(factors, MissingUnion(missing), nullptr, s);
+        place = &Sums_.emplace(key, s).first->second;
+    }
+    if (at)
+        *at = place;
+    return *place;
 }
 
 TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
                                  const std::vector<const TMURBits*>& missing,
-                                 const TMURBits* rowBase, const TMURBits* colBase)
+                                 const TMURBits* rowBase, const TMURBits* colBase,
+                                 const TMURSums** at)
 {
     std::vector<const void*>& key = SumKey(factors, missing);
     key.push_back(&Sums_); // apart from the sums over the same factors
+    const TMURSums* place = nullptr;
     if (auto it = Sums_.find(key); it != Sums_.end())
-        return it->second;
-    TMURSums s;
-    if (Defer(key, factors, missing))
-        return s;
-    if (rowBase && colBase)
-        SumCore({rowBase, colBase}, nullptr, nullptr, s);
-    else
-        SumCore(factors, MissingUnion(missing), nullptr, s);
-    Sums_.emplace(key, s);
-    return s;
+        place = &it->second;
+    else if (!(place = Defer(key, factors, missing))) {
+        TMURSums s;
+        if (rowBase && colBase)
+            SumCore({rowBase, colBase}, nullptr, nullptr, s);
+        else
+            SumCore(factors, MissingUnion(missing), nullptr, s);
+        place = &Sums_.emplace(key, s).first->second;
+    }
+    if (at)
+        *at = place;
+    return *place;
 }
 
 TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
                                  const std::vector<const TMURBits*>& missing,
-                                 const TMURBits*& kept)
+                                 const TMURBits*& kept, const TMURSums** at)
 {
     std::vector<const void*>& key = SumKey(factors, missing);
     kept = nullptr;
+    const TMURSums* place = nullptr;
     if (auto found = Sums_.find(key); found != Sums_.end())
-        return found->second;
-    if (Defer(key, factors, missing))
-        return {};
-    auto it = Kept_.find(key);
-    if (it == Kept_.end()) {
-        TMURSums s;
-        auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
-        SumCore(factors, MissingUnion(missing), bits.get(), s);
-        it = Kept_.emplace(key, std::make_pair(s, std::move(bits))).first;
+        place = &found->second;
+    else if (!(place = Defer(key, factors, missing))) {
+        auto it = Kept_.find(key);
+        if (it == Kept_.end()) {
+            TMURSums s;
+            auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
+            SumCore(factors, MissingUnion(missing), bits.get(), s);
+            it = Kept_.emplace(key, std::make_pair(s, std::move(bits))).first;
+        }
+        kept = it->second.second.get();
+        place = &it->second.first;
     }
-    kept = it->second.second.get();
-    return it->second.first;
+    if (at)
+        *at = place;
+    return *place;
 }

@@ -98,20 +98,24 @@ public:
 
     // Sums over the records in every factor, split by the union of the missing sets; the
     // answer is remembered for the same factors and missing sets unless cacheable is false
-    // (factors whose contents change).
+    // (factors whose contents change). Every remembered answer stays in one place until the
+    // layer base is built anew; at, when given, receives that place (null when the answer is
+    // not remembered). While PrepareCells notes sums, the place holds zeros until the pass.
     TMURSums Sum(const std::vector<const TMURBits*>& factors,
-                 const std::vector<const TMURBits*>& missing, bool cacheable);
+                 const std::vector<const TMURBits*>& missing, bool cacheable,
+                 const TMURSums** at = nullptr);
     // The same for factors that do not change during the run, also answering the records
     // counted in N and W (the factors' records outside the missing ones) as a bitset kept
     // for the run; cells that share a base share it.
     TMURSums SumKeep(const std::vector<const TMURBits*>& factors,
-                     const std::vector<const TMURBits*>& missing, const TMURBits*& kept);
+                     const std::vector<const TMURBits*>& missing, const TMURBits*& kept,
+                     const TMURSums** at = nullptr);
     // The sum over the records of every factor outside the missing ones, for a cell whose
     // row base and column base (kept by SumKeep) intersect in those records; remembered for
     // the factors and missing sets.
     TMURSums SumCell(const std::vector<const TMURBits*>& factors,
                      const std::vector<const TMURBits*>& missing, const TMURBits* rowBase,
-                     const TMURBits* colBase);
+                     const TMURBits* colBase, const TMURSums** at = nullptr);
     // Works out, before the cells are computed, the sums they will ask for, and adds them up
     // in one pass over the records (each sum still in record order): sums over the slots of
     // response elements that select by one column's value the way a cross tabulation is, the
@@ -120,10 +124,10 @@ public:
     void PrepareCells(const std::vector<TMURRes*>& cells);
     // Whether PrepareCells is noting the sums of its cells.
     bool Collecting() const { return Collecting_; }
-    // A cell's computation as far as PrepareCells took it, kept so that the cell's own
-    // computation goes on from there (TMURRes::Compute); taken once, null when none is kept.
-    void KeepCellPlan(const TMURRes* cell, std::shared_ptr<void> plan);
-    std::shared_ptr<void> TakeCellPlan(const TMURRes* cell);
+    // The mark under which the computations that PrepareCells kept hold (each cell keeps its
+    // own, and TMURRes::Compute goes on from it): unique in the process, and new with each
+    // preparation, each build of the layer base and each preparation that fails.
+    std::uint64_t PlanStamp() const { return PlanStamp_; }
     // Shares equal bitsets: answers an earlier one with the same records when there is one.
     std::shared_ptr<const TMURBits> Intern(TMURBits bits);
 
@@ -153,17 +157,20 @@ private:
                  TMURBits* kept, TMURSums& sums) const;
     // The factors that narrow something (the layer of all records does not), each once.
     std::vector<const TMURBits*> UsedFactors(const std::vector<const TMURBits*>& factors) const;
-    // While cells are prepared: notes a sum to be added up later; true when noted.
-    bool Defer(std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
-               const std::vector<const TMURBits*>& missing);
+    // While cells are prepared: notes a sum to be added up later, in its place among the
+    // remembered sums (zeros until then); null when the manager is not noting sums.
+    TMURSums* Defer(const std::vector<const void*>& key, const std::vector<const TMURBits*>& factors,
+                    const std::vector<const TMURBits*>& missing);
     void SumPending();
+    // Drops the noted sums, with their places.
+    void DropPending();
 
     struct TPending {
         std::vector<const void*> Key;
         std::vector<const TMURBits*> Factors;
         std::vector<const TMURBits*> MissingSets;
         const TMURBits* Missing = nullptr;
-        TMURSums Sums;
+        TMURSums* Out = nullptr; // its place in Sums_
     };
     // Columns split into slots, and bitsets known as slot sets (res_manager_slots.cpp).
     // The column's position in Slots_; -1 when it has too many distinct values.
@@ -182,7 +189,7 @@ private:
     std::unordered_map<const TMURBits*, std::pair<TMURSlotSet, std::shared_ptr<const TMURBits>>> SlotSets_;
     bool Collecting_ = false;
     std::vector<TPending> Pending_;
-    std::unordered_map<std::vector<const void*>, std::size_t, TKeyHash> PendingIndex_;
+    std::uint64_t PlanStamp_ = 0;
 
     TMUBSurvey* Survey_;
     int LayerBuilds_ = 0;
@@ -207,5 +214,4 @@ private:
         Kept_;
     std::unordered_map<std::vector<const void*>, std::unique_ptr<TMURBits>, TKeyHash> Unions_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> MediaCaches_;
-    std::unordered_map<const TMURRes*, std::shared_ptr<void>> CellPlans_;
 };

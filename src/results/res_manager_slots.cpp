@@ -202,7 +202,7 @@ std::vector<TMURResManager::TPending*> TMURResManager::SumPendingSlots()
             rest.push_back(&p);
             continue;
         }
-        sum.Out = &p.Sums;
+        sum.Out = p.Out;
         sums.push_back(std::move(sum));
         added.push_back(&p);
     }

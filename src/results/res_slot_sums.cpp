@@ -12,16 +12,21 @@
 #include <emmintrin.h>
 #endif
 
-bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
+namespace {
+
+// A block's records by value: its own slot per record, and its values in the order first met.
+struct TBlockSlots {
+    std::vector<double> Values;
+    bool TooMany = false;
+};
+
+// Splits the records first..end by value into the block's own slots. A table of recently met
+// values by a hash of their bits: a record whose bits are in its entry takes the entry's slot;
+// any other record looks its value up among the slots (by value, so that 0 and -0 share a
+// slot, and every NaN takes the NaN slot) and then takes over the entry. The look-up decides
+// every slot; the table only remembers answers.
+void SlotBlock(const double* in, std::uint8_t* out, std::size_t count, TBlockSlots& block)
 {
-    const std::size_t n = values.size();
-    slots.Slot.assign(n, 0);
-    slots.Values.clear();
-    slots.Bits.clear();
-    // A table of recently met values by a hash of their bits: a record whose bits are in its
-    // entry takes the entry's slot; any other record looks its value up among the slots (by
-    // value, so that 0 and -0 share a slot, and every NaN takes the NaN slot) and then takes
-    // over the entry. The look-up decides every slot; the table only remembers answers.
     constexpr std::size_t TableBits = 8;
     std::array<std::uint64_t, std::size_t(1) << TableBits> tableBits;
     std::array<std::uint8_t, std::size_t(1) << TableBits> tableSlot{};
@@ -31,10 +36,8 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
     tableBits.fill(Empty);
     std::array<double, TMURColumnSlots::MaxSlots> known;
     int nanSlot = -1;
-    std::size_t count = 0;
-    const double* in = values.data();
-    std::uint8_t* out = slots.Slot.data();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t slots = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint64_t bits;
         std::memcpy(&bits, &in[i], sizeof bits);
         const std::size_t h = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - TableBits));
@@ -44,17 +47,17 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         }
         const double v = in[i];
         int slot = std::isnan(v) ? nanSlot : -1;
-        for (std::size_t s = 0; s < count && slot < 0; ++s)
+        for (std::size_t s = 0; s < slots && slot < 0; ++s)
             if (known[s] == v)
                 slot = static_cast<int>(s);
         if (slot < 0) {
-            if (count == TMURColumnSlots::MaxSlots) {
-                slots.Slot.clear();
-                return false;
+            if (slots == TMURColumnSlots::MaxSlots) {
+                block.TooMany = true;
+                return;
             }
-            slot = static_cast<int>(count++);
+            slot = static_cast<int>(slots++);
             known[static_cast<std::size_t>(slot)] = v;
-            slots.Values.push_back(v);
+            block.Values.push_back(v);
             if (std::isnan(v))
                 nanSlot = slot;
         }
@@ -62,14 +65,16 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         tableSlot[h] = static_cast<std::uint8_t>(slot);
         out[i] = static_cast<std::uint8_t>(slot);
     }
-    // The bitsets a word at a time: 64 slots compared with each slot number at once.
-    std::vector<TMURBits> bits(count, TMURBits(n));
-    std::vector<std::uint64_t*> words;
-    for (TMURBits& b : bits)
-        words.push_back(b.Words());
-    const std::size_t full = n / 64;
-    for (std::size_t k = 0; k < full; ++k) {
-        const std::uint8_t* s = slots.Slot.data() + k * 64;
+}
+
+// The bitsets of the slots over the words k0..k1, a word at a time: 64 slots compared with
+// each slot number at once.
+void SlotWords(const std::uint8_t* slot, std::size_t n, std::uint64_t* const* words,
+               std::size_t count, std::size_t k0, std::size_t k1)
+{
+    const std::size_t full = std::min(k1, n / 64);
+    for (std::size_t k = k0; k < full; ++k) {
+        const std::uint8_t* s = slot + k * 64;
 #ifdef __SSE2__
         const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
@@ -88,8 +93,73 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
             words[s[j]][k] |= std::uint64_t(1) << j;
 #endif
     }
-    for (std::size_t i = full * 64; i < n; ++i)
-        words[slots.Slot[i]][i / 64] |= std::uint64_t(1) << (i % 64);
+    for (std::size_t i = std::max(full, k0) * 64; i < std::min(n, k1 * 64); ++i)
+        words[slot[i]][i / 64] |= std::uint64_t(1) << (i % 64);
+}
+
+} // namespace
+
+bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
+{
+    const std::size_t n = values.size();
+    slots.Slot.assign(n, 0);
+    slots.Values.clear();
+    slots.Bits.clear();
+    // Each block of records by its own slots, in the blocks of a pass; then the blocks' values
+    // in block order make the column's slots, so that a slot's place is where its value is
+    // first met in record order, whatever the number of threads.
+    const std::size_t blocks = MURBlockCount(n);
+    std::vector<TBlockSlots> parts(blocks);
+    MURForBlocks(blocks, [&](std::size_t block) {
+        const std::size_t first = block * MURBlockRecords;
+        SlotBlock(values.data() + first, slots.Slot.data() + first,
+                  std::min(n, first + MURBlockRecords) - first, parts[block]);
+    });
+    std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(blocks);
+    std::vector<bool> same(blocks, true); // a block whose own slots are the column's
+    int nanSlot = -1;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        if (parts[block].TooMany) {
+            slots.Slot.clear();
+            slots.Values.clear();
+            return false;
+        }
+        const std::vector<double>& own = parts[block].Values;
+        for (std::size_t s = 0; s < own.size(); ++s) {
+            const double v = own[s];
+            int slot = std::isnan(v) ? nanSlot : -1;
+            for (std::size_t c = 0; c < slots.Values.size() && slot < 0; ++c)
+                if (slots.Values[c] == v)
+                    slot = static_cast<int>(c);
+            if (slot < 0) {
+                if (slots.Values.size() == TMURColumnSlots::MaxSlots) {
+                    slots.Slot.clear();
+                    slots.Values.clear();
+                    return false;
+                }
+                slot = static_cast<int>(slots.Values.size());
+                slots.Values.push_back(v);
+                if (std::isnan(v))
+                    nanSlot = slot;
+            }
+            remap[block][s] = static_cast<std::uint8_t>(slot);
+            same[block] = same[block] && static_cast<std::size_t>(slot) == s;
+        }
+    }
+    const std::size_t count = slots.Values.size();
+    std::vector<TMURBits> bits(count, TMURBits(n));
+    std::vector<std::uint64_t*> words;
+    for (TMURBits& b : bits)
+        words.push_back(b.Words());
+    MURForBlocks(blocks, [&](std::size_t block) {
+        const std::size_t first = block * MURBlockRecords;
+        const std::size_t end = std::min(n, first + MURBlockRecords);
+        if (!same[block])
+            for (std::size_t i = first; i < end; ++i)
+                slots.Slot[i] = remap[block][slots.Slot[i]];
+        SlotWords(slots.Slot.data(), n, words.data(), count, block * MURBlockWords,
+                  std::min(bits.empty() ? 0 : bits.front().WordCount(), (block + 1) * MURBlockWords));
+    });
     for (TMURBits& b : bits)
         slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
     return true;

@@ -142,9 +142,9 @@ protected:
         Elems.push_back(std::make_unique<TStatElem>(Survey.get(), &Plain, kind, exclude));
         return Elems.back().get();
     }
-    // Every general kind with and without missing values, over nested rows; then a table of
-    // another layer.
-    TCrossTable LayOut()
+    // Every general kind with and without missing values, over nested rows; then, unless
+    // left out, a table of another layer.
+    TCrossTable LayOut(bool otherLayer = true)
     {
         std::vector<TMURResElem*> kinds;
         for (bool exclude : {true, false})
@@ -157,6 +157,8 @@ protected:
         TCrossTable table = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(),
                                              {{Male, Female}, {North, Hours}},
                                              {kinds, {South, Long}}, {});
+        if (!otherLayer)
+            return table;
         TCrossTable layer = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(), {{Male, Hours}},
                                              {kinds, {South}}, {North});
         for (auto& cell : layer.Cells)
@@ -200,6 +202,44 @@ TEST_P(ResBlocksTable, CellsAreTheSameBitsForEveryNumberOfThreads)
             for (std::size_t k = 0; k < one.Cells.size(); ++k)
                 EXPECT_EQ(one.Cells[k]->Variance, many.Cells[k]->Variance) << k;
         }
+    }
+}
+
+TEST_P(ResBlocksTable, AManagerStoppedByEscComputesTheTableAgainInFull)
+{
+    const TThreads scope(1);
+    // One layer: the preparation goes on to its pass.
+    TCrossTable fresh = LayOut(false);
+    // How often the table's preparation asks.
+    TStopFrom never(1 << 30);
+    {
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        {
+            const TQORScopedAbortCheck installed(never);
+            std::vector<TMURRes*> cells;
+            for (auto& cell : fresh.Cells)
+                cells.push_back(cell.get());
+            manager.PrepareCells(cells);
+        }
+        ComputeCells(fresh, manager, false);
+    }
+    // An Esc at the first, a middle and the last question of the preparation (the last in
+    // the pass that adds up the sums it noted); the same manager then computes the table as
+    // a new one does, with no sum that the stopped preparation noted answered as zero. (A
+    // table of one block asks nothing.)
+    for (int from : {1, (never.Calls + 1) / 2, never.Calls}) {
+        if (from < 1 || from > never.Calls)
+            continue;
+        SCOPED_TRACE(from);
+        TCrossTable table = LayOut(false);
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        {
+            TStopFrom stop(from);
+            const TQORScopedAbortCheck installed(stop);
+            EXPECT_THROW(ComputeCells(table, manager, true), EEscKeyPressed);
+        }
+        ComputeCells(table, manager, true);
+        ExpectSameCells(fresh, table);
     }
 }
 

@@ -14,7 +14,9 @@
 #include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "results/gen_elems.h"
+#include "results/res_blocks.h"
 #include "support/cross_table.h"
+#include "thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,60 @@ TEST_F(ResSlots, ColumnSlotsKeepEveryDistinctValue)
     TDynDoubleArr many(TMURColumnSlots::MaxSlots + 1);
     for (std::size_t i = 0; i < many.size(); ++i)
         many[i] = 0.5 + static_cast<double>(i);
+    EXPECT_FALSE(BuildColumnSlots(many, slots));
+}
+
+TEST(ResColumnSlots, SlotsOverBlocksFollowRecordOrderForEveryNumberOfThreads)
+{
+    // Three blocks and a bit: the first block holds 1 and 2 only, the second meets -0 and 0
+    // (one slot), 7 and a missing value, the third a NaN, 2 and 9 first; the last records
+    // take 1 and 7 again.
+    const std::size_t n = 3 * MURBlockRecords + 5;
+    TDynDoubleArr values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t block = i / MURBlockRecords;
+        const std::size_t k = i % MURBlockRecords % 5;
+        if (block == 0)
+            values[i] = k < 3 ? 1.0 : 2.0;
+        else if (block == 1)
+            values[i] = k == 0 ? -0.0 : k == 1 ? 0.0 : k == 2 ? 7.0 : k == 3 ? MUZMissingValue : 1.0;
+        else if (block == 2)
+            values[i] = k == 0 ? std::numeric_limits<double>::quiet_NaN() : k == 1 ? 2.0 : 9.0;
+        else
+            values[i] = k % 2 ? 1.0 : 7.0;
+    }
+    std::vector<TMURColumnSlots> runs;
+    for (int threads : {1, 2, 3, 8}) {
+        const TThreads scope(threads);
+        TMURColumnSlots slots;
+        ASSERT_TRUE(BuildColumnSlots(values, slots)) << threads;
+        runs.push_back(std::move(slots));
+    }
+    const TMURColumnSlots& one = runs.front();
+    ASSERT_EQ(one.Values.size(), 7u);
+    EXPECT_EQ(one.Values[0], 1.0);
+    EXPECT_EQ(one.Values[1], 2.0);
+    EXPECT_TRUE(one.Values[2] == 0.0 && std::signbit(one.Values[2])); // met first as -0
+    EXPECT_EQ(one.Values[3], 7.0);
+    EXPECT_EQ(one.Values[4], MUZMissingValue);
+    EXPECT_TRUE(std::isnan(one.Values[5]));
+    EXPECT_EQ(one.Values[6], 9.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = one.Values[one.Slot[i]];
+        ASSERT_TRUE(v == values[i] || (std::isnan(v) && std::isnan(values[i]))) << i;
+        for (std::size_t s = 0; s < one.Bits.size(); ++s)
+            ASSERT_EQ(one.Bits[s]->Test(i), s == one.Slot[i]) << i;
+    }
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        EXPECT_TRUE(runs[r].Slot == one.Slot) << r;
+        for (std::size_t s = 0; s < one.Bits.size(); ++s)
+            EXPECT_TRUE(*runs[r].Bits[s] == *one.Bits[s]) << r << " slot " << s;
+    }
+    // 150 distinct values in each of two blocks, 300 in the column: refused.
+    TDynDoubleArr many(2 * MURBlockRecords);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<double>(i % 150 + (i < MURBlockRecords ? 0 : 150));
+    TMURColumnSlots slots;
     EXPECT_FALSE(BuildColumnSlots(many, slots));
 }
 
