@@ -5,6 +5,7 @@
 #include "framework/strutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <sys/resource.h>
@@ -37,6 +38,9 @@ const char* const SMURRecset_NotEnoughMemory =
     "<ENU>Not enough memory to read %s records of the record set \"%s\".";
 
 namespace {
+
+// The column decodes of every record set; columns may be read on the passes' threads.
+std::atomic<std::int64_t> ColumnDecodes{0};
 
 std::string Num(std::int64_t v)
 {
@@ -306,6 +310,11 @@ void TMURRecset::ReadBlockData(std::int64_t offset, Decode&& decode)
     decode(std::span<const std::uint8_t>(bytes));
 }
 
+std::int64_t MURColumnDecodes()
+{
+    return ColumnDecodes.load(std::memory_order_relaxed);
+}
+
 void CheckMemoryForRecords(std::int64_t records, std::int64_t bytesPerRecord,
                            const std::string& recsetID)
 {
@@ -354,6 +363,7 @@ std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col
     else
         Cache_->resize(count);
     TDynDoubleArr& values = *Cache_;
+    ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
     const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
     for (std::size_t k = 0; k < blocks; ++k) {
         const TMUBCaseRange range = BlockRanges_[k];
@@ -411,6 +421,7 @@ void TMURRecset::ReadByteColumnInto(const TMURCol* col, TDynByteArr& bytes)
         std::fill(bytes.begin(), bytes.end(), MUZColMissingByte);
         return;
     }
+    ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
     const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
     for (std::size_t k = 0; k < blocks; ++k) {
         const TMUBCaseRange range = BlockRanges_[k];
@@ -441,6 +452,7 @@ void TMURRecset::ReadColumnBlockRuns(const std::string& name, std::int32_t block
         return;
     }
     int count = -1;
+    ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
     ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
         count = DecodeColumnToRuns(data, runs, range.Count());
     });

@@ -39,6 +39,11 @@ extern const char* const SMURRecset_NotEnoughMemory;
 void CheckMemoryForRecords(std::int64_t records, std::int64_t bytesPerRecord,
                            const std::string& recsetID);
 
+// How many columns the record sets have decoded from the survey file since the program
+// started: one for each whole column read as doubles or bytes, one for each block read as runs.
+// A column answered from a record set's cache is not decoded again and does not count.
+std::int64_t MURColumnDecodes();
+
 class TMURRecset : public TMUBRecset {
 public:
     explicit TMURRecset(TMUBSurveyBase* survey);

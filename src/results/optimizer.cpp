@@ -119,24 +119,23 @@ void TMURMPOptElement::Randomize()
 
 double TMURMPOptElement::Evaluate()
 {
-    TMURMPOpt& opt = *Optimizer_;
-    TMURSubElemList& elems = opt.Plan().Elems();
-    for (int k = 0; k < elems.Count() && k < static_cast<int>(Counts.size()); ++k)
-        static_cast<TMURSubElemInserts*>(elems.Item(k))->SetCount(Counts[static_cast<std::size_t>(k)]);
+    return Optimizer_->ScorePlan(Counts);
+}
 
-    const std::vector<TMURRes*>& cells = opt.Cells();
-    TMURResManager* manager = opt.Manager();
+double MURMPOptFitness(const std::vector<TMUROptElem*>& criteria, const std::vector<TMURRes*>& cells,
+                       TMURResManager* manager, bool& rejected)
+{
+    rejected = false;
     if (!cells.empty() && manager)
         ExtendContactTables(*manager, *cells.front());
-
     double fitness = 0;
-    for (std::size_t j = 0; j < cells.size(); ++j) {
+    for (std::size_t j = 0; j < cells.size() && j < criteria.size(); ++j) {
         TMURRes& cell = *cells[j];
-        const TMUROptElem& criterion = *opt.Criteria()[j];
+        const TMUROptElem& criterion = *criteria[j];
         cell.Compute(manager);
         cell.BindMediaIndicator();
         if (!cell.HasValue()) {
-            opt.CountRejected();
+            rejected = true;
             return MURMPOptRejected;
         }
         double value = cell.Value;
@@ -147,7 +146,7 @@ double TMURMPOptElement::Evaluate()
         else if (criterion.Operator == &TMURMPOptExprOperatorMin::Class())
             fitness -= criterion.Weight * value;
         else if (criterion.Codes && !CodeListHasValue(*criterion.Codes, value)) {
-            opt.CountRejected();
+            rejected = true;
             return MURMPOptRejected;
         }
     }
@@ -295,7 +294,48 @@ void TMURMPOpt::Restore(const std::vector<std::int32_t>& counts)
     for (TMURRes* cell : Cells_)
         cell->Manager = nullptr;
     Manager_.reset();
+    Scores_.clear();
     SetOptItems(1);
+    WriteCounts(counts);
+}
+
+std::size_t TMURMPOpt::TCountsHash::operator()(const std::vector<std::int32_t>& counts) const
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::int32_t count : counts) {
+        h ^= static_cast<std::uint32_t>(count);
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+double TMURMPOpt::ScorePlan(const std::vector<std::int32_t>& counts)
+{
+    // The cells give a plan the same figures every time within a run: a plan met again (a
+    // copied parent, a crossover of equal parents) is scored from the first time.
+    if (Manager_) {
+        const auto known = Scores_.find(counts);
+        if (known != Scores_.end()) {
+            if (known->second.Rejected)
+                CountRejected();
+            return known->second.Fitness;
+        }
+    }
+    WriteCounts(counts);
+    bool rejected = false;
+    const double fitness = MURMPOptFitness(Criteria_, Cells_, Manager_.get(), rejected);
+    if (rejected)
+        CountRejected();
+    if (Manager_) {
+        if (Scores_.size() >= MaxKeptScores)
+            Scores_.clear();
+        Scores_.emplace(counts, TScore{fitness, rejected});
+    }
+    return fitness;
+}
+
+void TMURMPOpt::WriteCounts(const std::vector<std::int32_t>& counts)
+{
     TMURSubElemList& elems = Plan_.Elems();
     for (int k = 0; k < elems.Count() && k < static_cast<int>(counts.size()); ++k)
         static_cast<TMURSubElemInserts*>(elems.Item(k))->SetCount(counts[static_cast<std::size_t>(k)]);
@@ -320,6 +360,7 @@ void TMURMPOpt::Run()
         SetOptItems(0);
         OrderCriteria();
         FindCountLists();
+        Scores_.clear();
         Manager_ = std::make_unique<TMURResManager>(ParList_.Survey(), ParList_.DataBasedOn);
         for (TMURRes* cell : Cells_)
             cell->Manager = Manager_.get();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TMUROptElem;
@@ -35,7 +36,7 @@ public:
     std::unique_ptr<TQORObject> CreateCopy() const override;
     // The fitness and the counts of another plan of the same optimiser.
     void Assign(const TQORGAElement& source) override;
-    // Writes the counts into the plan, computes every criterion cell and answers the fitness.
+    // The plan's fitness (TMURMPOpt::ScorePlan).
     double Evaluate() override;
     // A fresh random plan.
     void Randomize();
@@ -142,6 +143,13 @@ public:
     // The number of plans rejected in the current generation.
     int RejectedCount() const { return GenerationCounter(); }
     void CountRejected() { SetGenerationCounter(GenerationCounter() + 1); }
+    // Writes the counts into the plan's elements, in the plan's order (each clamped 0..100).
+    void WriteCounts(const std::vector<std::int32_t>& counts);
+    // The fitness of the plan with these counts: written into the plan, the criterion cells
+    // computed with the run's manager (MURMPOptFitness); a rejected plan adds to the rejected
+    // count. Within a run a plan met before is answered from its first scoring, the rejected
+    // count added to as then.
+    double ScorePlan(const std::vector<std::int32_t>& counts);
     // The total physical memory read at the start of the run, in bytes.
     std::uint64_t PhysicalMemory() const { return PhysicalMemory_; }
     // How often the press contact tables were dropped for the memory limit.
@@ -172,7 +180,25 @@ private:
     const TQORGABestElement* LastShownBest_ = nullptr;
     std::uint64_t PhysicalMemory_ = 0;
     int TableDrops_ = 0;
+
+    // The plans scored in the current run; emptied when it would grow beyond the bound.
+    struct TScore {
+        double Fitness;
+        bool Rejected;
+    };
+    struct TCountsHash {
+        std::size_t operator()(const std::vector<std::int32_t>& counts) const;
+    };
+    static constexpr std::size_t MaxKeptScores = 65536;
+    std::unordered_map<std::vector<std::int32_t>, TScore, TCountsHash> Scores_;
 };
+
+// The fitness of the plan the cells stand for: the contact tables of the plan's counts are
+// built, then each cell (one per criterion, in order) is computed with the manager. The sum of
+// the objectives' weighted values (scaled as the statistic shows them), or the rejection value
+// with rejected set when a cell has no value or a constraint's codes lack its value.
+double MURMPOptFitness(const std::vector<TMUROptElem*>& criteria, const std::vector<TMURRes*>& cells,
+                       TMURResManager* manager, bool& rejected);
 
 // The total physical memory and the heap in use, in bytes, from the operating system.
 std::uint64_t MURPhysicalMemory();

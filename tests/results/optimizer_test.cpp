@@ -1,12 +1,13 @@
-// The media-plan optimiser on the demo survey: breeding shares and parents, runs of a few
-// generations, a scripted stop, plans that are all rejected, counts restricted by a
-// constraint, the same and another seed, a failing cell, the memory limit, and the settings
-// section.
+// The media-plan optimiser on the demo survey: every plan scored as its cells computed afresh
+// and the columns a run decodes, breeding shares and parents, runs of a few generations, a
+// scripted stop, plans that are all rejected, counts restricted by a constraint, the same and
+// another seed, a failing cell, the memory limit, and the settings section.
 #include "results/optimizer.h"
 #include "results/optimizer_settings.h"
 
 #include "framework/prompt.h"
 #include "framework/settings.h"
+#include "parameters/analysis_recsets.h"
 #include "results/mpopt_fixture.h"
 #include "results/press_hooks.h"
 #include "results/res_manager.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <set>
 
 namespace {
@@ -61,7 +64,115 @@ std::vector<TBestEntry> BestEntries(const TMURMPOpt& opt)
     return entries;
 }
 
+// Notes every plan a run evaluates with the fitness it got, and the rejected count of every
+// generation.
+class TNotingOpt : public TMURMPOpt {
+public:
+    using TMURMPOpt::TMURMPOpt;
+    struct TScored {
+        std::vector<std::int32_t> Counts;
+        double Fitness;
+    };
+    std::vector<TScored> Scored;
+    std::vector<int> Rejected;
+
+    std::unique_ptr<TQORGAGeneration> CreateGeneration() override
+    {
+        return std::make_unique<TGeneration>(*this, PopulationSize());
+    }
+    void GenerationDone() override
+    {
+        Rejected.push_back(RejectedCount());
+        TMURMPOpt::GenerationDone();
+    }
+
+private:
+    class TGeneration : public TMURMPOptGeneration {
+    public:
+        TGeneration(TNotingOpt& opt, int size) : TMURMPOptGeneration(opt, size), Opt_(opt) {}
+        void ElementEvaluated(TQORGAElement& element) override
+        {
+            const auto& plan = static_cast<const TMURMPOptElement&>(element);
+            Opt_.Scored.push_back({plan.Counts, plan.Fitness()});
+            TMURMPOptGeneration::ElementEvaluated(element);
+        }
+
+    private:
+        TNotingOpt& Opt_;
+    };
+};
+
+// The number of columns decoded while fn runs, every record set's kept column let go first.
+template <class F>
+std::int64_t ColumnDecodesOf(TMUBSurvey& survey, F&& fn)
+{
+    for (int i = 0; i < survey.RecsetList().Count(); ++i)
+        if (auto* recset = dynamic_cast<TMURRecset*>(survey.RecsetList().GetItem(i)))
+            recset->ReleaseCachedColumn();
+    const std::int64_t before = MURColumnDecodes();
+    fn();
+    return MURColumnDecodes() - before;
+}
+
 } // namespace
+
+TEST_F(OptimizerTest, EveryPlanScoresAsItsCellsComputedAfreshAndColumnsAreDecodedOncePerRun)
+{
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    table.Add({"gaz", "tyg", "dom"}, "noi", "<= 12");
+    constexpr int PopSize = 20;
+    TNotingOpt opt(table.List, nullptr, Params(PopSize, 4), *table.Plan, table.CriteriaList(),
+                   table.CellList());
+    // The columns of one computation of the cells, the plan as it stands (accepted).
+    table.OptItem->SetIndex(0);
+    const std::int64_t coldDecodes = ColumnDecodesOf(*Survey, [&] {
+        TMURResManager manager(Survey, &table.BasedOn);
+        bool rejected = true;
+        MURMPOptFitness(table.CriteriaList(), table.CellList(), &manager, rejected);
+        EXPECT_FALSE(rejected);
+        for (const auto& cell : table.Cells)
+            cell->Manager = nullptr;
+    });
+    table.OptItem->SetIndex(1);
+    opt.Seed = 1;
+    const std::int64_t runDecodes = ColumnDecodesOf(*Survey, [&] { opt.Run(); });
+
+    ASSERT_EQ(opt.Scored.size(), 4u * PopSize);
+    std::map<std::vector<std::int32_t>, double> fresh;
+    for (const auto& scored : opt.Scored)
+        fresh.emplace(scored.Counts, 0.0);
+    // Bred plans repeat their parents: the run meets plans again.
+    ASSERT_LT(fresh.size(), opt.Scored.size());
+
+    // Each plan's cells computed with a manager of their own, in the run's order.
+    const std::vector<int> before = table.PlanCounts();
+    table.OptItem->SetIndex(0);
+    for (auto& [counts, fitness] : fresh) {
+        TMURResManager manager(Survey, &table.BasedOn);
+        opt.WriteCounts(counts);
+        bool rejected = false;
+        fitness = MURMPOptFitness(opt.Criteria(), opt.Cells(), &manager, rejected);
+    }
+    for (TMURRes* cell : opt.Cells())
+        cell->Manager = nullptr;
+    table.OptItem->SetIndex(1);
+    opt.WriteCounts(std::vector<std::int32_t>(before.begin(), before.end()));
+
+    std::vector<int> rejected(4, 0);
+    for (std::size_t i = 0; i < opt.Scored.size(); ++i) {
+        const auto& scored = opt.Scored[i];
+        const double expected = fresh.at(scored.Counts);
+        EXPECT_EQ(std::memcmp(&scored.Fitness, &expected, sizeof expected), 0)
+            << "plan " << i << ": " << scored.Fitness << " against " << expected;
+        rejected[i / PopSize] += scored.Fitness == MURMPOptRejected;
+    }
+    // Plans met again count as rejected again.
+    EXPECT_EQ(opt.Rejected, rejected);
+    // The whole run decodes no more columns than one computation of the cells.
+    EXPECT_GT(runDecodes, 0);
+    EXPECT_LE(runDecodes, coldDecodes);
+}
 
 TEST_F(OptimizerTest, BreedingFillsTheBredShareFromTheBestAndTheRestAtRandom)
 {

@@ -843,3 +843,17 @@ std::pair<int, int> DemoSurveyWaves(int respondents)
                                         (DemoSurveyWave1 + DemoSurveyWave2));
     return {wave1, respondents - wave1};
 }
+
+const std::vector<TDemoPressPrice>& DemoPressPrices()
+{
+    static const std::vector<TDemoPressPrice> prices = {
+        {"gaz", "Page, Mon-Fri", 0x1F, 24000},
+        {"gaz", "Page, Saturday", 0x20, 31000},
+        {"kur", "Page, Mon-Thu", 0x0F, 14500},
+        {"kur", "Page, Friday", 0x10, 17500},
+        {"spt", "Page", 0, 9800},
+        {"tyg", "Page", 0, 21000},
+        {"dom", "Page", 0, 16500},
+        {"tvt", "Page", 0, 26000}};
+    return prices;
+}

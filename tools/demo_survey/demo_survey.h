@@ -16,10 +16,16 @@
 //   to the respondents by "respid"): one record per respondent and viewed quarter-hour of
 //   the diary day, with station code, minutes, weekday and quarter-hour.
 // The same every time (fixed seed).
+//
+// The press price list is not part of the survey file: the program keeps price lists in a
+// global file beside the survey. DemoPressPrices gives the demo survey's list for whoever
+// fills one (the optimiser's benchmark costs its plans with it).
 #include "surveywriter/survey_file_writer.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 inline constexpr int DemoSurveyWave1 = 10120;
 inline constexpr int DemoSurveyWave2 = 9880;
@@ -33,3 +39,13 @@ TSurveyFileData DemoSurveyData(int wave1Count = DemoSurveyWave1, int wave2Count 
 // The respondents of the two waves for a survey of that many respondents in all, shared as in
 // the full survey.
 std::pair<int, int> DemoSurveyWaves(int respondents);
+
+// One insertion price of a press title of the demo survey, the title's default on its days.
+struct TDemoPressPrice {
+    const char* TitleID;
+    const char* Name;
+    std::uint8_t Days; // bit 0 Monday; none: every day
+    double Price;
+};
+// Every title's prices: one price each, the dailies' Saturday issue dearer than the others.
+const std::vector<TDemoPressPrice>& DemoPressPrices();

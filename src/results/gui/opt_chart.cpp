@@ -28,16 +28,8 @@ TMURMPOptChart::TMURMPOptChart(QWidget* parent)
 
 int TMURMPOptChart::AddSeries(const std::string& name, const QColor& color)
 {
-    Series_.push_back({name, color, {}, {}, {}});
+    Series_.push_back({name, color, {}, {}});
     return static_cast<int>(Series_.size()) - 1;
-}
-
-void TMURMPOptChart::SetSeriesTitle(int series, const QString& title)
-{
-    TSeries& s = Series_[static_cast<std::size_t>(series)];
-    s.Title = title;
-    for (QLineSeries* line : s.Lines)
-        line->setName(title);
 }
 
 void TMURMPOptChart::SetTitle(const QString& title)
@@ -67,6 +59,9 @@ void TMURMPOptChart::Clear()
         s.Lines.clear();
         s.Points.clear();
     }
+    MaxX_ = 1;
+    HasY_ = false;
+    LowY_ = HighY_ = 0;
     UpdateRanges();
 }
 
@@ -74,7 +69,6 @@ QLineSeries* TMURMPOptChart::NewLine(TSeries& series)
 {
     auto* line = new QLineSeries;
     line->setObjectName(QString::fromStdString(series.Name));
-    line->setName(series.Title);
     line->setColor(series.Color);
     line->setPointsVisible(true);
     Chart_->addSeries(line);
@@ -89,9 +83,13 @@ void TMURMPOptChart::AddPoint(int series, int x, std::optional<double> y)
     TSeries& s = Series_[static_cast<std::size_t>(series)];
     const bool afterGap = s.Points.empty() || !s.Points.back().Y;
     s.Points.push_back({x, y});
+    MaxX_ = std::max(MaxX_, x);
     if (y) {
         QLineSeries* line = afterGap ? NewLine(s) : s.Lines.back();
         line->append(x, *y);
+        LowY_ = HasY_ ? std::min(LowY_, *y) : *y;
+        HighY_ = HasY_ ? std::max(HighY_, *y) : *y;
+        HasY_ = true;
     }
     UpdateRanges();
 }
@@ -103,28 +101,17 @@ bool TMURMPOptChart::HasPoints() const
 
 void TMURMPOptChart::UpdateRanges()
 {
-    int lastX = 1;
-    double low = 0, high = 0;
-    bool any = false;
-    for (const TSeries& s : Series_)
-        for (const TPoint& p : s.Points) {
-            lastX = std::max(lastX, p.X);
-            if (!p.Y)
-                continue;
-            low = any ? std::min(low, *p.Y) : *p.Y;
-            high = any ? std::max(high, *p.Y) : *p.Y;
-            any = true;
-        }
     if (LastX_ >= FirstX_)
         AxisX_->setRange(FirstX_, std::max(LastX_, FirstX_ + 1));
     else
-        AxisX_->setRange(1, std::max(lastX, 2));
-    if (!any) {
+        AxisX_->setRange(1, std::max(MaxX_, 2));
+    if (!HasY_) {
         AxisY_->setRange(0, 1);
         return;
     }
-    const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 1.0);
-    AxisY_->setRange(low - margin, high + margin);
+    const double margin =
+        HighY_ > LowY_ ? (HighY_ - LowY_) * 0.05 : std::max(std::abs(HighY_) * 0.05, 1.0);
+    AxisY_->setRange(LowY_ - margin, HighY_ + margin);
 }
 
 bool TMURMPOptChart::PointAt(const QPoint& pos, int& series, int& point) const

@@ -24,7 +24,6 @@ public:
 
     // Adds a series; its index. The name is the object name of its lines.
     int AddSeries(const std::string& name, const QColor& color);
-    void SetSeriesTitle(int series, const QString& title);
     void SetTitle(const QString& title);
     void SetBottomTitle(const QString& title);
     // The bottom axis fixed to first..last; automatic when last < first.
@@ -49,12 +48,13 @@ private:
     struct TSeries {
         std::string Name;
         QColor Color;
-        QString Title;
         std::vector<TPoint> Points;
         std::vector<QLineSeries*> Lines; // one per run of points without a gap
     };
     QLineSeries* NewLine(TSeries& series);
+    // Sets the axes from the running extent of the points below.
     void UpdateRanges();
+
 
     QChart* Chart_;
     QValueAxis* AxisX_;
@@ -62,4 +62,10 @@ private:
     std::vector<TSeries> Series_;
     int FirstX_ = 1;
     int LastX_ = 0;
+    // The extent of every point added since the last Clear: the largest x, and the lowest and
+    // highest value (HasY_ false while no point has one).
+    int MaxX_ = 1;
+    bool HasY_ = false;
+    double LowY_ = 0;
+    double HighY_ = 0;
 };

@@ -60,9 +60,7 @@ int& LastPage()
 // An integer typed in the edit; the fallback when the text is none.
 int EditInt(const QLineEdit* edit, int fallback)
 {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    return StrToIntDef(edit->text().trimmed().toStdString(), fallback);
 }
 
 double EditFactor(const QLineEdit* edit, double fallback)
@@ -294,10 +292,7 @@ bool TMURMPOptDialogForm::ConfirmUnadded()
 
 TMURParInserts* TMURMPOptDialogForm::FindInserts() const
 {
-    for (int i = 0; i < ParList_.Count(); ++i)
-        if (auto* inserts = dynamic_cast<TMURParInserts*>(ParList_.Item(i)))
-            return inserts;
-    return nullptr;
+    return static_cast<TMURParInserts*>(ParList_.FindNthOfClass(TMURParInserts::MetaClass(), false, 0));
 }
 
 void TMURMPOptDialogForm::Start()

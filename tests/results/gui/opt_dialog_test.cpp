@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -441,4 +442,29 @@ TEST_F(OptDialogTest, ARejectedGenerationBestLeavesAGapAndMinimisedCostsShowPosi
         EXPECT_EQ(progressLines, 2);
         EXPECT_EQ(bestLines, 1);
     }
+}
+
+TEST(OptChartTest, AxesSpanThePointsAddedSinceTheLastClear)
+{
+    TMURMPOptChart chart;
+    const int series = chart.AddSeries("Line", Qt::red);
+    auto* x = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
+    auto* y = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+    ASSERT_TRUE(x && y);
+    auto expectRanges = [&](double x0, double x1, double y0, double y1) {
+        EXPECT_DOUBLE_EQ(x->min(), x0);
+        EXPECT_DOUBLE_EQ(x->max(), x1);
+        EXPECT_DOUBLE_EQ(y->min(), y0);
+        EXPECT_DOUBLE_EQ(y->max(), y1);
+    };
+    // Values -1..5 with a 5 % margin; a gap widens the generations only.
+    chart.AddPoint(series, 1, 5.0);
+    chart.AddPoint(series, 2, -1.0);
+    chart.AddPoint(series, 4, std::nullopt);
+    expectRanges(1, 4, -1.3, 5.3);
+    // After a Clear the earlier points count no more.
+    chart.Clear();
+    expectRanges(1, 2, 0, 1);
+    chart.AddPoint(series, 1, 2.0);
+    expectRanges(1, 2, 1, 3);
 }
