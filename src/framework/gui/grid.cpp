@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -66,6 +67,19 @@ protected:
 
 private:
     QWidget* Target_;
+};
+
+// The application's style for the grid's views, without the cells' row panels.
+class TGridStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // The delegate paints every pixel of a cell: the row panel drawn under it is never seen.
+        if (element == PE_PanelItemViewRow)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 };
 
 } // namespace
@@ -326,7 +340,8 @@ void TQORGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 // ---- TQORGrid ----
 
 TQORGrid::TQORGrid(QWidget* parent)
-    : QTableView(parent), Delegate_(new TQORGridDelegate(this)), OverlayDelegate_(new TQORGridDelegate(this))
+    : QTableView(parent), Delegate_(new TQORGridDelegate(this)), OverlayDelegate_(new TQORGridDelegate(this)),
+      Style_(std::make_unique<TGridStyle>())
 {
     setItemDelegate(Delegate_);
     horizontalHeader()->hide();
@@ -364,10 +379,22 @@ TQORGrid::TQORGrid(QWidget* parent)
     };
     follow(horizontalScrollBar(), Top_->horizontalScrollBar());
     follow(verticalScrollBar(), Left_->verticalScrollBar());
+    for (QWidget* w : StyledWidgets())
+        w->setStyle(Style_.get());
     FontChanged();
 }
 
-TQORGrid::~TQORGrid() = default;
+TQORGrid::~TQORGrid()
+{
+    // The style goes before the widgets using it.
+    for (QWidget* w : StyledWidgets())
+        w->setStyle(nullptr);
+}
+
+std::vector<QWidget*> TQORGrid::StyledWidgets()
+{
+    return {this, Corner_, Top_, Left_};
+}
 
 QTableView* TQORGrid::NewOverlay()
 {

@@ -34,6 +34,8 @@
 #include <QTableView>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 enum TQORGridRole : int {
     QORGridFontStyleRole = Qt::UserRole + 100, // int: 0 regular, 1 bold
@@ -201,6 +203,10 @@ private:
     // The overlays draw with a delegate of their own: a delegate tells every view it serves
     // about the editors it closes, and only the main view opens editors.
     TQORGridDelegate* OverlayDelegate_;
+    // The application's style without the row panels drawn under each cell (the delegate covers
+    // them), for the four views (StyledWidgets).
+    std::unique_ptr<QStyle> Style_;
+    std::vector<QWidget*> StyledWidgets();
     QTableView* Corner_ = nullptr;
     QTableView* Top_ = nullptr;
     QTableView* Left_ = nullptr;

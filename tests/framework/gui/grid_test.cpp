@@ -25,6 +25,16 @@
 
 namespace {
 
+// The pixels in which two images of one size differ.
+int PixelsApart(const QImage& a, const QImage& b)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += a.pixel(x, y) != b.pixel(x, y);
+    return apart;
+}
+
 const QColor HeaderBack(255, 255, 0);
 const QColor DataBack(255, 255, 255);
 
@@ -226,16 +236,6 @@ TEST_F(GridTest, DelegateDrawsBordersMarksAndSortPictures)
     };
     EXPECT_TRUE(lowerLeftDark(up));
     EXPECT_FALSE(lowerLeftDark(down));
-}
-
-// The pixels in which two images of one size differ.
-int PixelsApart(const QImage& a, const QImage& b)
-{
-    int apart = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            apart += a.pixel(x, y) != b.pixel(x, y);
-    return apart;
 }
 
 // The delegate paints a cell's text where and as QPainter::drawText puts it in the cell less
