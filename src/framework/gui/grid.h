@@ -12,7 +12,11 @@
 // roles below: the font style, the borders (kind 1 in the minor colour, kind 2 in the major
 // colour), a significance mark drawn into the two blanks that end the cell's text, and the
 // picture of a sort key. Fonts, pens and pictures are made once and kept, and so is each text
-// laid out in its font (shaping a text is the costly part of painting a cell).
+// laid out in its font (shaping a text is the costly part of painting a cell). The delegate
+// draws the grid's lines too, at each cell's last pixel column and row, where QTableView draws
+// them, but cell by cell: the views' own lines cross the whole view, which the raster engine
+// fills on worker threads, slow to wait for. So the views show no lines of their own and no
+// lines beyond the last row and column.
 //
 // Cells are edited through the same delegate: the model names the editor of a cell under
 // QORGridEditorRole (a plain line, a positive integer, a number or an editable drop-down list
