@@ -178,6 +178,10 @@ public:
     void FindFirstResult(int& col, int& row) const;
     TColor GetCellColor(int col, int row) const;
     TColor GetCellFontColor(int col, int row) const;
+    // The same for a cell whose editability (IsEditableCell) the caller knows already: asking
+    // the result cell afresh is the costly part, and a grid asks for many cells on every paint.
+    TColor GetCellColor(int col, int row, bool editable) const;
+    TColor GetCellFontColor(int col, int row, bool editable) const;
     // 0 regular, 1 bold.
     int GetCellFontStyle(int col, int row) const;
     // 0 left, 1 right, 2 centred.
@@ -189,6 +193,8 @@ public:
     void ShowAllRowsAndCols();
     void HideEmptyRowsAndCols();
     bool IsEditableCell(int col, int row) const;
+    // Whether a visible row shows a heading element in its row headers.
+    bool IsHeadingRow(int row) const;
     void RecalcDependentCells(TMURRes* changed);
     void TestSignificance();
     // Steps from (col, row) by (stepCol, stepRow) to the next comparable result cell (both
@@ -259,7 +265,6 @@ private:
                       std::int64_t& dataRows, int& colDepth, int& rowDepth, int& marginColDepth,
                       int& marginRowDepth);
     void RenewVisibleMaps() const;
-    bool IsHeadingRow(int storedRow) const;
     bool LineIsEmpty(bool row, int line, int mode) const;
     // ---- Reading the block (rep_table_file.cpp) ----
     // Lays the grid out and gives the cells the values read; false when they do not fill it.

@@ -278,8 +278,13 @@ void TMURRepElemTable::FindFirstResult(int& col, int& row) const
 
 TColor TMURRepElemTable::GetCellColor(int col, int row) const
 {
+    return GetCellColor(col, row, IsEditableCell(col, row));
+}
+
+TColor TMURRepElemTable::GetCellColor(int col, int row, bool editable) const
+{
     const TMURPrefsGrid& grid = MURPrefsGrid();
-    if (IsEditableCell(col, row))
+    if (editable)
         return grid.EditCellColor;
     if (col < FirstDataCol_ || row < FirstDataRow_)
         return grid.FixedCellColor;
@@ -288,8 +293,13 @@ TColor TMURRepElemTable::GetCellColor(int col, int row) const
 
 TColor TMURRepElemTable::GetCellFontColor(int col, int row) const
 {
+    return GetCellFontColor(col, row, IsEditableCell(col, row));
+}
+
+TColor TMURRepElemTable::GetCellFontColor(int col, int row, bool editable) const
+{
     const TMURPrefsGrid& grid = MURPrefsGrid();
-    if (IsEditableCell(col, row))
+    if (editable)
         return grid.EditFontColor;
     if (col < FirstDataCol_ || row < FirstDataRow_)
         return grid.FixedFontColor;

@@ -14,9 +14,11 @@
 #include <QRegularExpressionValidator>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -67,6 +69,19 @@ private:
     QWidget* Target_;
 };
 
+// The application's style for the grid's views, without the cells' row panels.
+class TGridStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // The delegate paints every pixel of a cell: the row panel drawn under it is never seen.
+        if (element == PE_PanelItemViewRow)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 QString QORRemoveThousandSeparators(const QString& text)
@@ -112,6 +127,14 @@ void TQORGridDelegate::SetFont(const QFont& font)
     Fonts_[0].setBold(false);
     Fonts_[1].setBold(true);
     TwoBlanks_ = QFontMetrics(Fonts_[0]).horizontalAdvance(QStringLiteral("  "));
+    for (std::size_t style = 0; style < Fonts_.size(); ++style) {
+        const QFontMetrics metrics(Fonts_[style]);
+        LineHeights_[style] = QFontMetricsF(Fonts_[style]).height();
+        MarkWidths_[style].clear();
+        for (const QString& mark : {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*")})
+            MarkWidths_[style].insert(mark, metrics.horizontalAdvance(mark));
+        Texts_[style].clear();
+    }
 }
 
 void TQORGridDelegate::SetBorderColors(const QColor& minor, const QColor& major)
@@ -126,10 +149,54 @@ int TQORGridDelegate::MarkRight(int right, const QString& mark) const
     return mark == QStringLiteral("-") ? reference - 1 : reference + 1;
 }
 
+const QStaticText& TQORGridDelegate::LaidOut(int style, const QString& text) const
+{
+    TTexts& texts = Texts_[static_cast<std::size_t>(style)];
+    if (const auto found = texts.constFind(text); found != texts.cend())
+        return *found;
+    // A table shows some thousands of distinct texts; a grid scrolled far over a large one
+    // starts afresh rather than keep them all.
+    if (texts.size() >= 50000)
+        texts.clear();
+    QString line = text;
+    // One line, as QPainter::drawText with Qt::TextSingleLine shows it.
+    if (line.contains(QLatin1Char('\n')) || line.contains(QChar::LineSeparator)) {
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        line.replace(QChar::LineSeparator, QLatin1Char(' '));
+    }
+    QStaticText laid(line);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), Fonts_[static_cast<std::size_t>(style)]);
+    return *texts.insert(text, laid);
+}
+
+void TQORGridDelegate::DrawCellText(QPainter* painter, const QRect& rect, Qt::Alignment horizontal, int style,
+                                    const QString& text) const
+{
+    const QStaticText& laid = LaidOut(style, text);
+    const qreal width = laid.size().width();
+    const qreal height = LineHeights_[static_cast<std::size_t>(style)];
+    qreal x = rect.x();
+    if (horizontal & Qt::AlignRight)
+        x += rect.width() - width;
+    else if (horizontal & Qt::AlignHCenter)
+        x += (rect.width() - width) / 2;
+    const qreal y = rect.y() + (rect.height() - height) / 2;
+    // Cut at the rectangle's edges, as drawText does, only when the text reaches beyond them.
+    const bool clip = width > rect.width() || height > rect.height();
+    if (clip) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    painter->drawStaticText(QPointF(x, y), laid);
+    if (clip)
+        painter->restore();
+}
+
 void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
-    const QRect r = option.rect;
+    QRect r = option.rect;
     const QPalette& pal = option.palette;
     const bool current = option.state & QStyle::State_HasFocus;
     const bool selected = option.state & QStyle::State_Selected;
@@ -151,7 +218,21 @@ void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         back = pal.color(QPalette::Base);
     if (!fore.isValid())
         fore = pal.color(QPalette::Text);
-    painter->save();
+    // Every cell sets the font and pen it draws with, so the painter's state is not saved and
+    // restored around each one.
+    if (GridLines_) {
+        // The grid's lines where QTableView would draw them: the cell's last pixel column and row.
+        if (option.widget && (option.widget->style() != GridStyle_ || option.palette.cacheKey() != GridPalette_)) {
+            GridStyle_ = option.widget->style();
+            GridPalette_ = option.palette.cacheKey();
+            GridColor_ = QColor::fromRgba(static_cast<QRgb>(
+                GridStyle_->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        }
+        const QRect whole = r;
+        r.adjust(0, 0, -1, -1);
+        painter->fillRect(QRect(whole.right(), whole.top(), 1, whole.height()), GridColor_);
+        painter->fillRect(QRect(whole.left(), whole.bottom(), whole.width() - 1, 1), GridColor_);
+    }
     painter->fillRect(r, back);
 
     int left = r.left() + 2;
@@ -161,23 +242,25 @@ void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         left = r.left() + 1 + pic.width();
     }
     const QString text = index.data(Qt::DisplayRole).toString();
-    painter->setFont(Fonts_[static_cast<std::size_t>(style)]);
-    painter->setPen(fore);
+    const QString mark = index.data(QORGridMarkRole).toString();
+    if (!text.isEmpty() || !mark.isEmpty()) {
+        const QFont& font = Fonts_[static_cast<std::size_t>(style)];
+        if (painter->font() != font)
+            painter->setFont(font);
+        painter->setPen(fore);
+    }
     if (!text.isEmpty()) {
         const int align = index.data(Qt::TextAlignmentRole).toInt();
         const Qt::Alignment horizontal =
             align & Qt::AlignHorizontal_Mask ? Qt::Alignment(align & Qt::AlignHorizontal_Mask)
                                              : Qt::Alignment(Qt::AlignLeft);
         const QRect textRect(left, r.top(), std::max(0, r.right() - 2 - left + 1), r.height());
-        painter->drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        DrawCellText(painter, textRect, horizontal, style, text);
     }
-    const QString mark = index.data(QORGridMarkRole).toString();
     if (!mark.isEmpty()) {
-        const QFontMetrics fm(Fonts_[static_cast<std::size_t>(style)]);
-        const int width = fm.horizontalAdvance(mark);
+        const int width = MarkWidths_[static_cast<std::size_t>(style)].value(mark);
         const int right = MarkRight(r.right(), mark);
-        painter->drawText(QRect(right - width + 1, r.top(), width, r.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, mark);
+        DrawCellText(painter, QRect(right - width + 1, r.top(), width, r.height()), Qt::AlignLeft, style, mark);
     }
     const int rightBorder = index.data(QORGridRightBorderRole).toInt();
     if (rightBorder == 1 || rightBorder == 2) {
@@ -189,7 +272,16 @@ void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setPen(bottomBorder == 1 ? MinorPen_ : MajorPen_);
         painter->drawLine(r.bottomLeft(), r.bottomRight());
     }
-    painter->restore();
+}
+
+void TQORGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    // The editor leaves the grid's lines in sight.
+    QStyleOptionViewItem inside = option;
+    if (GridLines_)
+        inside.rect.adjust(0, 0, -1, -1);
+    QStyledItemDelegate::updateEditorGeometry(editor, inside, index);
 }
 
 QWidget* TQORGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -248,7 +340,8 @@ void TQORGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 // ---- TQORGrid ----
 
 TQORGrid::TQORGrid(QWidget* parent)
-    : QTableView(parent), Delegate_(new TQORGridDelegate(this)), OverlayDelegate_(new TQORGridDelegate(this))
+    : QTableView(parent), Delegate_(new TQORGridDelegate(this)), OverlayDelegate_(new TQORGridDelegate(this)),
+      Style_(std::make_unique<TGridStyle>())
 {
     setItemDelegate(Delegate_);
     horizontalHeader()->hide();
@@ -256,7 +349,8 @@ TQORGrid::TQORGrid(QWidget* parent)
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
     setSelectionMode(ContiguousSelection);
-    setGridStyle(Qt::SolidLine);
+    // The delegate draws the grid's lines cell by cell.
+    setShowGrid(false);
     Left_ = NewOverlay();
     Top_ = NewOverlay();
     Corner_ = NewOverlay();
@@ -285,15 +379,28 @@ TQORGrid::TQORGrid(QWidget* parent)
     };
     follow(horizontalScrollBar(), Top_->horizontalScrollBar());
     follow(verticalScrollBar(), Left_->verticalScrollBar());
+    for (QWidget* w : StyledWidgets())
+        w->setStyle(Style_.get());
     FontChanged();
 }
 
-TQORGrid::~TQORGrid() = default;
+TQORGrid::~TQORGrid()
+{
+    // The style goes before the widgets using it.
+    for (QWidget* w : StyledWidgets())
+        w->setStyle(nullptr);
+}
+
+std::vector<QWidget*> TQORGrid::StyledWidgets()
+{
+    return {this, Corner_, Top_, Left_};
+}
 
 QTableView* TQORGrid::NewOverlay()
 {
     auto* view = new QTableView(this);
     view->setItemDelegate(OverlayDelegate_);
+    view->setShowGrid(false);
     view->setFocusPolicy(Qt::NoFocus);
     view->setFrameShape(QFrame::NoFrame);
     view->horizontalHeader()->hide();
@@ -308,6 +415,9 @@ QTableView* TQORGrid::NewOverlay()
     view->setEditTriggers(NoEditTriggers);
     view->horizontalHeader()->setDefaultSectionSize(64);
     view->viewport()->installEventFilter(new TWheelForward(view, viewport()));
+    // Its viewport covers it whole and paints every pixel: the main view need not paint the
+    // cells lying under it.
+    view->setAttribute(Qt::WA_OpaquePaintEvent);
     view->hide();
     return view;
 }
@@ -341,6 +451,15 @@ void TQORGrid::SetBorderColors(const QColor& minor, const QColor& major)
 {
     Delegate_->SetBorderColors(minor, major);
     OverlayDelegate_->SetBorderColors(minor, major);
+    viewport()->update();
+    for (QTableView* v : {Corner_, Top_, Left_})
+        v->viewport()->update();
+}
+
+void TQORGrid::SetGridLines(bool shown)
+{
+    Delegate_->SetGridLines(shown);
+    OverlayDelegate_->SetGridLines(shown);
     viewport()->update();
     for (QTableView* v : {Corner_, Top_, Left_})
         v->viewport()->update();

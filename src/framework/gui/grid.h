@@ -11,7 +11,12 @@
 // Beyond Qt's display, background, foreground and alignment roles the delegate reads the
 // roles below: the font style, the borders (kind 1 in the minor colour, kind 2 in the major
 // colour), a significance mark drawn into the two blanks that end the cell's text, and the
-// picture of a sort key. Fonts, pens and pictures are made once and kept.
+// picture of a sort key. Fonts, pens and pictures are made once and kept, and so is each text
+// laid out in its font (shaping a text is the costly part of painting a cell). The delegate
+// draws the grid's lines too, at each cell's last pixel column and row, where QTableView draws
+// them, but cell by cell: the views' own lines cross the whole view, which the raster engine
+// fills on worker threads, slow to wait for. So the views show no lines of their own and no
+// lines beyond the last row and column.
 //
 // Cells are edited through the same delegate: the model names the editor of a cell under
 // QORGridEditorRole (a plain line, a positive integer, a number or an editable drop-down list
@@ -25,12 +30,16 @@
 // dragging the bottom edge of a cell in the frozen columns.
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPen>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 enum TQORGridRole : int {
     QORGridFontStyleRole = Qt::UserRole + 100, // int: 0 regular, 1 bold
@@ -52,6 +61,7 @@ enum TQORGridEditorKind : int {
 };
 
 class QKeyEvent;
+class QStyle;
 class QString;
 
 // The text without thousands separators: the language's own and the no-break spaces.
@@ -74,8 +84,14 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
     void SetFont(const QFont& font);
     void SetBorderColors(const QColor& minor, const QColor& major);
+    // Whether each cell ends in the lines of the table's grid, its last pixel column and row in
+    // the style's grid colour (the views draw none: lines across the whole view are slow to fill).
+    void SetGridLines(bool shown) { GridLines_ = shown; }
     // The sort pictures (16 x 16) of ascending and descending keys.
     const QPixmap& SortPicture(bool ascending) const { return ascending ? SortUp_ : SortDown_; }
     // Where the mark's right end lies in a cell whose right edge is at right: "*" and "+" end
@@ -83,12 +99,28 @@ public:
     int MarkRight(int right, const QString& mark) const;
 
 private:
+    // The text laid out in the font style once, kept for the paints after.
+    const QStaticText& LaidOut(int style, const QString& text) const;
+    // Draws the text as QPainter::drawText does with the horizontal alignment, Qt::AlignVCenter
+    // and Qt::TextSingleLine.
+    void DrawCellText(QPainter* painter, const QRect& rect, Qt::Alignment horizontal, int style,
+                      const QString& text) const;
+
+    using TTexts = QHash<QString, QStaticText>;
     std::array<QFont, 2> Fonts_;
+    std::array<qreal, 2> LineHeights_{};
+    std::array<QHash<QString, int>, 2> MarkWidths_;
+    mutable std::array<TTexts, 2> Texts_;
     QPen MinorPen_;
     QPen MajorPen_;
     QPixmap SortUp_;
     QPixmap SortDown_;
     int TwoBlanks_ = 0;
+    bool GridLines_ = true;
+    // The style's grid colour for the palette and style it was asked with.
+    mutable QColor GridColor_;
+    mutable qint64 GridPalette_ = -1;
+    mutable const QStyle* GridStyle_ = nullptr;
 };
 
 class TQORGrid : public QTableView {
@@ -106,6 +138,8 @@ public:
     int FrozenRows() const { return FrozenRows_; }
     int FrozenCols() const { return FrozenCols_; }
     void SetBorderColors(const QColor& minor, const QColor& major);
+    // Whether the cells show the lines of the grid (they do unless told otherwise).
+    void SetGridLines(bool shown);
 
     // 16 or the font's line height + 4, whichever is larger.
     int RowHeight() const;
@@ -173,6 +207,10 @@ private:
     // The overlays draw with a delegate of their own: a delegate tells every view it serves
     // about the editors it closes, and only the main view opens editors.
     TQORGridDelegate* OverlayDelegate_;
+    // The application's style without the row panels drawn under each cell (the delegate covers
+    // them), for the four views (StyledWidgets).
+    std::unique_ptr<QStyle> Style_;
+    std::vector<QWidget*> StyledWidgets();
     QTableView* Corner_ = nullptr;
     QTableView* Top_ = nullptr;
     QTableView* Left_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 TMURTableModel::TMURTableModel(TMURRepElemTable& table, QObject* parent)
     : QAbstractTableModel(parent), Table_(table)
@@ -42,21 +43,21 @@ void TMURTableModel::Renew()
     EditorCol_ = EditorRow_ = -1;
     HeadingRows_.assign(static_cast<std::size_t>(std::max(Rows_, 0)), 0);
     for (int row = Table_.FirstDataRow(); row < Rows_; ++row)
-        for (int col = 1; col < std::min(Table_.FirstDataCol(), Cols_); ++col)
-            if (auto* elem = dynamic_cast<TMURResElem*>(Table_.GetCellObject(col, row)); elem && elem->IsHeading()) {
-                HeadingRows_[static_cast<std::size_t>(row)] = 1;
-                break;
-            }
+        HeadingRows_[static_cast<std::size_t>(row)] = Table_.IsHeadingRow(row);
     const int firstCol = Table_.FirstDataCol();
     const int firstRow = Table_.FirstDataRow();
     const int dataCols = std::max(Cols_ - firstCol, 0);
     const int dataRows = std::max(Rows_ - firstRow, 0);
+    const bool marks = RecsetMarks_ || SigMarks_;
     Editable_.assign(static_cast<std::size_t>(dataCols) * static_cast<std::size_t>(dataRows), 0);
+    Marks_.assign(marks ? Editable_.size() : 0, 0);
     for (int col = firstCol; col < Cols_; ++col)
-        for (int row = firstRow; row < Rows_; ++row)
-            if (Table_.IsEditableCell(col, row))
-                Editable_[static_cast<std::size_t>(col - firstCol) * static_cast<std::size_t>(dataRows) +
-                          static_cast<std::size_t>(row - firstRow)] = 1;
+        for (int row = firstRow; row < Rows_; ++row) {
+            const std::size_t at = DataCellAt(col, row);
+            Editable_[at] = Table_.IsEditableCell(col, row);
+            if (marks)
+                Marks_[at] = MarkOf(col, row);
+        }
     const TMURRepElemAnalysis* analysis = Table_.GetAnalysis();
     if (analysis && analysis->PivotMode)
         return;
@@ -106,12 +107,25 @@ Qt::ItemFlags TMURTableModel::flags(const QModelIndex& index) const
     if (col < Table_.FirstDataCol() || row < Table_.FirstDataRow() || IsHeadingRow(row))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const auto dataRows = static_cast<std::size_t>(Rows_ - Table_.FirstDataRow());
-    const std::size_t at = static_cast<std::size_t>(col - Table_.FirstDataCol()) * dataRows +
-                           static_cast<std::size_t>(row - Table_.FirstDataRow());
-    if (at < Editable_.size() && Editable_[at] && (!EditingAllowed || EditingAllowed()))
+    if (IsEditable(col, row) && (!EditingAllowed || EditingAllowed()))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+std::size_t TMURTableModel::DataCellAt(int col, int row) const
+{
+    const int firstCol = Table_.FirstDataCol();
+    const int firstRow = Table_.FirstDataRow();
+    if (col < firstCol || row < firstRow || col >= Cols_ || row >= Rows_)
+        return std::numeric_limits<std::size_t>::max();
+    const auto dataRows = static_cast<std::size_t>(Rows_ - firstRow);
+    return static_cast<std::size_t>(col - firstCol) * dataRows + static_cast<std::size_t>(row - firstRow);
+}
+
+bool TMURTableModel::IsEditable(int col, int row) const
+{
+    const std::size_t at = DataCellAt(col, row);
+    return at < Editable_.size() && Editable_[at];
 }
 
 const TMURCellEditor& TMURTableModel::EditorAt(int col, int row) const
@@ -152,20 +166,26 @@ bool TMURTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return valid;
 }
 
-QString TMURTableModel::CellMark(int col, int row) const
+char TMURTableModel::MarkOf(int col, int row) const
 {
-    if (!RecsetMarks_ && !SigMarks_)
-        return {};
     auto* res = dynamic_cast<TMURRes*>(Table_.GetCellObject(col, row));
     if (!res)
-        return {};
+        return 0;
     if (RecsetMarks_ && res->UsesOtherRecset())
-        return QStringLiteral("*");
+        return '*';
     if (SigMarks_ && res->SigMark == 1)
-        return QStringLiteral("+");
+        return '+';
     if (SigMarks_ && res->SigMark == -1)
-        return QStringLiteral("-");
-    return {};
+        return '-';
+    return 0;
+}
+
+QString TMURTableModel::CellMark(int col, int row) const
+{
+    const std::size_t at = DataCellAt(col, row);
+    if (at >= Marks_.size() || !Marks_[at])
+        return {};
+    return QString(QLatin1Char(Marks_[at]));
 }
 
 int TMURTableModel::SortPicture(int col, int row) const
@@ -227,9 +247,9 @@ QVariant TMURTableModel::data(const QModelIndex& index, int role) const
         return items;
     }
     case Qt::BackgroundRole:
-        return label ? LabelBack_ : ToQColor(Table_.GetCellColor(col, row));
+        return label ? LabelBack_ : ToQColor(Table_.GetCellColor(col, row, IsEditable(col, row)));
     case Qt::ForegroundRole:
-        return label ? LabelFore_ : ToQColor(Table_.GetCellFontColor(col, row));
+        return label ? LabelFore_ : ToQColor(Table_.GetCellFontColor(col, row, IsEditable(col, row)));
     case Qt::TextAlignmentRole:
         switch (Table_.GetCellAlignment(col, row)) {
         case 1:

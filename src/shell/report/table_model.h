@@ -2,9 +2,10 @@
 // The model behind a table pane's grid. It keeps no cells of its own: every answer is asked of
 // the table element in visible coordinates (texts, colours, alignment, font style, borders,
 // merged header ranges), so the grid shows whatever the table holds at the moment it paints.
-// What it caches is per table, not per cell, and is renewed by Reload: the counts the views
+// What it caches is renewed by Reload: the counts the views
 // were told, whether marks are shown, the label cells of the sort keys, which rows are
-// heading rows and which data cells are editable.
+// heading rows, which data cells are editable (their colours are asked with it) and the data
+// cells' marks.
 //
 // Only data cells outside heading rows are enabled, so the cursor never rests on a header or
 // a heading row. Editable cells take typed text through the editing rules of
@@ -46,7 +47,8 @@ public:
 
     // The mark of a visible cell: "*" for a cell using another record set while the record-set
     // marks are on, "+" or "-" for its significance mark while a significance test is on, else
-    // empty. Only result cells of a table whose statistics ask for marks have one.
+    // empty. Only result cells of a table whose statistics ask for marks have one; as at the
+    // last Reload.
     QString CellMark(int col, int row) const;
     // 1 ascending, -1 descending when the label cell carries the picture of a sort key.
     int SortPicture(int col, int row) const;
@@ -70,6 +72,16 @@ private:
     // Whether each visible data cell may be typed into, column by column from the first data
     // cell: asked on every paint, costly to answer afresh.
     std::vector<char> Editable_;
+    // The marks of the visible data cells in the same order ('*', '+', '-' or 0); empty while
+    // the table shows none. Asked of the result cells at each Reload, costly on every paint.
+    std::vector<char> Marks_;
+    // Where a visible data cell lies in Editable_ and Marks_; past their end for another cell.
+    std::size_t DataCellAt(int col, int row) const;
+    // Whether the visible cell is a data cell that may be typed into, as the table said at the
+    // last Reload.
+    bool IsEditable(int col, int row) const;
+    // The mark the result cell asks for now.
+    char MarkOf(int col, int row) const;
     // The editor chosen for the cell being edited, and the drop-down item picked in it.
     mutable TMURCellEditor Editor_;
     mutable int EditorCol_ = -1;

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 
@@ -23,6 +24,16 @@
 #include <map>
 
 namespace {
+
+// The pixels in which two images of one size differ.
+int PixelsApart(const QImage& a, const QImage& b)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += a.pixel(x, y) != b.pixel(x, y);
+    return apart;
+}
 
 const QColor HeaderBack(255, 255, 0);
 const QColor DataBack(255, 255, 255);
@@ -148,6 +159,44 @@ TEST_F(GridTest, AutoSizedColumns)
     EXPECT_EQ(Grid.columnWidth(3), widest + 22);
 }
 
+// Each cell ends in the grid's lines, its last pixel column and row, on every view; a merged
+// range has them only round its outside.
+TEST_F(GridTest, GridLinesEndEachCellButNotInsideAMergedRange)
+{
+    Model.item(0, 2)->setData(QSize(2, 1), QORGridSpanRole);
+    Grid.ApplySpans();
+    Grid.clearSelection();
+    Grid.setCurrentIndex(QModelIndex());
+    QApplication::processEvents();
+    const QImage image = Grid.grab().toImage();
+    QStyleOptionViewItem option;
+    option.initFrom(Grid.viewport());
+    const QColor line = QColor::fromRgba(static_cast<QRgb>(Grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &Grid)));
+    ASSERT_NE(line, DataBack);
+    struct TCase {
+        int Row, Col;
+        QColor Back;
+        bool LineRight;
+    };
+    const TCase cases[] = {
+        {3, 3, DataBack, true},   // data
+        {5, 0, HeaderBack, true}, // the frozen column
+        {1, 4, HeaderBack, true}, // the frozen rows
+        {0, 2, HeaderBack, false}, // the first column of a merged range
+        {0, 3, HeaderBack, true},  // its last
+    };
+    for (const TCase& c : cases) {
+        // The cell alone, also inside a merged range.
+        const QRect r(Grid.columnViewportPosition(c.Col), Grid.rowViewportPosition(c.Row), Grid.columnWidth(c.Col),
+                      Grid.rowHeight(c.Row));
+        const QPoint middle = r.center();
+        EXPECT_EQ(PixelAt(image, {middle.x(), r.bottom()}), line) << c.Row << "," << c.Col;
+        EXPECT_EQ(PixelAt(image, {middle.x(), r.bottom() - 1}), c.Back) << c.Row << "," << c.Col;
+        EXPECT_EQ(PixelAt(image, {r.right(), middle.y()}), c.LineRight ? line : c.Back) << c.Row << "," << c.Col;
+        EXPECT_EQ(PixelAt(image, {r.right() - 1, middle.y()}), c.Back) << c.Row << "," << c.Col;
+    }
+}
+
 TEST_F(GridTest, DelegateDrawsBordersMarksAndSortPictures)
 {
     Grid.SetFrozen(0, 0);
@@ -160,7 +209,7 @@ TEST_F(GridTest, DelegateDrawsBordersMarksAndSortPictures)
     Model.item(4, 1)->setData(1, QORGridSortRole);
     Model.item(4, 2)->setText("");
     Model.item(4, 2)->setData(-1, QORGridSortRole);
-    Grid.setShowGrid(false);
+    Grid.SetGridLines(false);
     Grid.clearSelection();
     Grid.setCurrentIndex(QModelIndex());
     QApplication::processEvents();
@@ -187,6 +236,75 @@ TEST_F(GridTest, DelegateDrawsBordersMarksAndSortPictures)
     };
     EXPECT_TRUE(lowerLeftDark(up));
     EXPECT_FALSE(lowerLeftDark(down));
+}
+
+// The delegate paints a cell's text where and as QPainter::drawText puts it in the cell less
+// two pixels each side, aligned as the model says and vertically centred, cut at the cell's
+// edge; the texts it keeps from earlier paints must follow a changed text and a changed font.
+TEST(GridDelegate, TextsSitAsDrawTextPutsThem)
+{
+    TQORGridDelegate delegate;
+    delegate.SetGridLines(false);
+    QStandardItemModel model(1, 1);
+    auto paintCell = [&](const QString& text, int align, int style, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        model.setData(model.index(0, 0), text);
+        model.setData(model.index(0, 0), align, Qt::TextAlignmentRole);
+        model.setData(model.index(0, 0), style, QORGridFontStyleRole);
+        model.setData(model.index(0, 0), QColor(Qt::white), Qt::BackgroundRole);
+        model.setData(model.index(0, 0), QColor(Qt::black), Qt::ForegroundRole);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), size);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        return image;
+    };
+    auto expected = [](const QFont& font, const QString& text, int align, int style, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QFont f = font;
+        f.setBold(style == 1);
+        QPainter painter(&image);
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(2, 0, size.width() - 4, size.height()), align | Qt::AlignVCenter | Qt::TextSingleLine,
+                         text);
+        return image;
+    };
+    struct TCase {
+        QString Text;
+        int Align;
+        int Style;
+        QSize Size;
+    };
+    const TCase cases[] = {
+        {"1 234,5", Qt::AlignRight, 0, {90, 20}},
+        {"Total", Qt::AlignLeft, 1, {90, 20}},
+        {"Women", Qt::AlignHCenter, 0, {91, 19}},
+        {"Women", Qt::AlignHCenter, 1, {90, 23}},
+        {"a text far wider than its cell", Qt::AlignLeft, 0, {60, 20}},
+        {"a text far wider than its cell", Qt::AlignRight, 1, {60, 20}},
+        {"a text far wider than its cell", Qt::AlignHCenter, 0, {61, 20}},
+        {"two\nlines", Qt::AlignLeft, 0, {90, 20}},
+    };
+    for (const QFont& font : {QFont(), [] {
+                                  QFont f;
+                                  f.setPixelSize(15);
+                                  return f;
+                              }()}) {
+        delegate.SetFont(font);
+        for (const TCase& c : cases)
+            EXPECT_EQ(PixelsApart(paintCell(c.Text, c.Align, c.Style, c.Size),
+                                  expected(font, c.Text, c.Align, c.Style, c.Size)),
+                      0)
+                << c.Text.toStdString() << " align " << c.Align << " style " << c.Style << " pixel size "
+                << font.pixelSize();
+        // The same cell again with another text.
+        EXPECT_EQ(PixelsApart(paintCell("98,7", Qt::AlignRight, 0, {90, 20}),
+                              expected(font, "98,7", Qt::AlignRight, 0, {90, 20})),
+                  0);
+    }
 }
 
 } // namespace
