@@ -536,7 +536,8 @@ TDynStringArr MURCommandLineParams()
 void TMURAppForm::OpenParamFiles()
 {
     if (MURRunCommandLineTest({*this, [this] { return Survey(); },
-                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); }}))
+                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); },
+                               [this](const std::string& app, const std::string& survey) { SetLanguages(app, survey); }}))
         return;
     if (!AcceptsParamFiles())
         return;
