@@ -184,10 +184,6 @@ bool MURRunCommandLineTest(const TMURTestRunHost& host)
         return false;
     RunState() = {};
     RunState().Ran = true;
-    TMURTestRunPrompt prompt;
-    TQORScopedPrompt promptScope(prompt);
-    TNoFileDialogs dialogs;
-    TQORScopedFileDialogService dialogScope(dialogs);
     try {
         RunTest(host, args, sw);
     } catch (const std::exception& e) {

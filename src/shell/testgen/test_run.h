@@ -56,7 +56,8 @@ void MURPrepareTestRun();
 
 // Runs the test mode of the command line on the main window and closes it; false, doing
 // nothing, when the command line asks for no test run. The survey opens in the languages of
-// the fourth and fifth arguments.
+// the fourth and fifth arguments. The run's messages go to the prompt that MURPrepareTestRun
+// installed.
 bool MURRunCommandLineTest(const TMURTestRunHost& host);
 
 // The process's exit code after the application ended with appCode: after a test run, 2 for
