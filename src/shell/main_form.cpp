@@ -180,7 +180,7 @@ void TMURAppForm::CreateWindowMenu()
     QAReportExportMenu = QAMenu->addAction(QString());
     QAReportExportMenu->setObjectName("QAReportExportMenu");
     QAMenu->menuAction()->setVisible(false);
-    connect(QAAutoGenMenu, &QAction::triggered, this, [this] { MURQAAutoGenMenuClick(*this, [this] { return Survey(); }); });
+    connect(QAAutoGenMenu, &QAction::triggered, this, [this] { MURQAAutoGenMenuClick(*this, Survey()); });
     connect(QAReportExportMenu, &QAction::triggered, this, [this] { QAReportExportMenuClick(); });
 
     // The toolbar's drop-down menus.
@@ -524,7 +524,8 @@ bool TMURAppForm::CloseProjectWindows()
     return true;
 }
 
-TDynStringArr MURCommandLineParams()
+// The command-line parameters in their order, without the language switch "-lang:".
+static TDynStringArr CommandLineParams()
 {
     TDynStringArr params;
     for (const std::string& arg : GetCommandLineArgs())
@@ -536,11 +537,12 @@ TDynStringArr MURCommandLineParams()
 void TMURAppForm::OpenParamFiles()
 {
     if (MURRunCommandLineTest({*this, [this] { return Survey(); },
-                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); }}))
+                               [this](const std::string& file, bool& abort) { return OpenReport(file, abort); },
+                               [this](const std::string& app, const std::string& survey) { SetLanguages(app, survey); }}))
         return;
     if (!AcceptsParamFiles())
         return;
-    const TDynStringArr params = MURCommandLineParams();
+    const TDynStringArr params = CommandLineParams();
     // Only a survey file in the first place opens; the others wait for the user.
     if (!params.empty() && AnsiSameText(ExtractFileExt(params[0]), ".wsv"))
         OpenProject(ExpandRecentFileName(params[0]));

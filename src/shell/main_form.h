@@ -14,9 +14,6 @@ class TMURRepWindow_Form;
 class TMURSurvey;
 class TMURWiz;
 
-// The command-line parameters in their order, without the language switch "-lang:".
-TDynStringArr MURCommandLineParams();
-
 // The main window's toolbar: buttons bound to the main form's actions, three of them with a
 // drop-down menu.
 class TMURToolbarForm : public TQORToolbar_Frame {

@@ -386,7 +386,7 @@ TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
     EXPECT_NE(menu->findChild<QAction*>("QAAutoGenMenu"), nullptr);
     EXPECT_NE(menu->findChild<QAction*>("QAReportExportMenu"), nullptr);
     // Without a survey the generator does not open.
-    MURQAAutoGenMenuClick(form, [&form] { return form.Survey(); });
+    MURQAAutoGenMenuClick(form, form.Survey());
     MURQAReportExportMenuClick(form);
 }
 

@@ -8,6 +8,7 @@
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/gui/app_project_form.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/grid.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -43,8 +44,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-constexpr int TitleRole = Qt::UserRole + 1;
 
 // The text without any blank.
 std::string WithoutBlanks(std::string text)
@@ -321,7 +320,7 @@ void TMURZKDPDetailPane::FillTitles()
     TitlesTreeView->clear();
     if (TMUZPress* press = GetSurveyPress(&Survey_))
         MURFillPressTitlesTree(*TitlesTreeView, *press, [](QTreeWidgetItem& item, TMUZPressTitle& title) {
-            item.setData(0, TitleRole, QVariant::fromValue(static_cast<void*>(&title)));
+            SetItemObject(&item, &title);
         });
     if (TitlesTreeView->topLevelItemCount() > 0)
         TitlesTreeView->setCurrentItem(TitlesTreeView->topLevelItem(0));
@@ -330,7 +329,7 @@ void TMURZKDPDetailPane::FillTitles()
 TMUZPressTitle* TMURZKDPDetailPane::SelectedTitle() const
 {
     QTreeWidgetItem* item = TitlesTreeView->currentItem();
-    return item ? static_cast<TMUZPressTitle*>(item->data(0, TitleRole).value<void*>()) : nullptr;
+    return dynamic_cast<TMUZPressTitle*>(ItemObject(item));
 }
 
 std::string TMURZKDPDetailPane::TitleFile(const TMUZPressTitle& title) const

@@ -2,6 +2,7 @@
 
 #include "deflang/streams.h"
 #include "datakit/weights.h"
+#include "framework/gui/controls.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -74,12 +75,12 @@ long long CountProduct(const TMURParList& list)
     return product;
 }
 
-void AddCheckedItem(QListWidget& list, const std::string& caption, void* data)
+void AddCheckedItem(QListWidget& list, const std::string& caption, TQORObject* object)
 {
     auto* item = new QListWidgetItem(Q(caption), &list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
-    item->setData(Qt::UserRole, QVariant::fromValue(data));
+    SetItemObject(item, object);
 }
 
 template <class T>
@@ -88,7 +89,8 @@ std::vector<T*> CheckedData(const QListWidget& list)
     std::vector<T*> out;
     for (int i = 0; i < list.count(); ++i)
         if (list.item(i)->checkState() == Qt::Checked)
-            out.push_back(static_cast<T*>(list.item(i)->data(Qt::UserRole).value<void*>()));
+            if (auto* object = dynamic_cast<T*>(ItemObject(list.item(i))))
+                out.push_back(object);
     return out;
 }
 

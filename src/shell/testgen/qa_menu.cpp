@@ -4,15 +4,13 @@
 #include "shell/report/rep_window.h"
 #include "shell/testgen/backward_check_dialog.h"
 
-
 #include <filesystem>
 
-void MURQAAutoGenMenuClick(TQORAppMDIForm& form, const TMUROpenSurvey& survey)
+void MURQAAutoGenMenuClick(TQORAppMDIForm& form, TMURSurvey* survey)
 {
-    TMURSurvey* open = survey ? survey() : nullptr;
-    if (!open)
+    if (!survey)
         return;
-    auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&form, std::string(), *open);
+    auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&form, std::string(), *survey);
     dialog->exec();
 }
 

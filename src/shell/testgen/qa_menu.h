@@ -1,16 +1,12 @@
 #pragma once
 // The commands of the main window's quality-assurance menu (hidden, never shown): the test
 // generator over the open survey and the text export of the active report beside its file.
-#include <functional>
 
 class TMURSurvey;
 class TQORAppMDIForm;
 
-// The main window's open survey (none while no survey is open).
-using TMUROpenSurvey = std::function<TMURSurvey*()>;
-
 // The test generator, modal, over the open survey with no folder name; nothing without one.
-void MURQAAutoGenMenuClick(TQORAppMDIForm& form, const TMUROpenSurvey& survey);
+void MURQAAutoGenMenuClick(TQORAppMDIForm& form, TMURSurvey* survey);
 // The active report window's report saved when modified, then, when it is not modified (any
 // more), written as text to its file name with the extension ".txt".
 void MURQAReportExportMenuClick(TQORAppMDIForm& form);

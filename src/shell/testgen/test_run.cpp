@@ -50,15 +50,6 @@ std::string Arg(const std::vector<std::string>& args, std::size_t position)
     return position <= args.size() ? args[position - 1] : std::string();
 }
 
-// The application language, then the captions of the main window in it.
-void SetLanguages(TQORAppProjectForm& form, const std::string& appCode)
-{
-    TQORLangManager& lang = GetLangManager();
-    if (!SameText(lang.Language(), appCode) && !lang.MatchLanguage(appCode).empty())
-        lang.SetLanguage(appCode);
-    form.LanguageChanged();
-}
-
 // The reference reports of the folder whose names start with the name, in name order.
 std::vector<fs::path> ReferenceReports(const std::string& folder, const std::string& name)
 {
@@ -134,7 +125,7 @@ void RunTest(const TMURTestRunHost& host, const std::vector<std::string>& args, 
     TMURSurvey* opened = host.Survey();
     if (!opened)
         return; // the open reported why
-    SetLanguages(host.Form, Arg(args, 4));
+    host.SetLanguages(Arg(args, 4), Arg(args, 5));
     QApplication::processEvents();
     if (sw == TMURTestSwitch::Generate) {
         auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(&host.Form, Arg(args, 3) + "/", *opened);
@@ -191,11 +182,8 @@ bool MURRunCommandLineTest(const TMURTestRunHost& host)
     const TMURTestSwitch sw = MURTestSwitchOf(args);
     if (sw == TMURTestSwitch::None)
         return false;
+    RunState() = {};
     RunState().Ran = true;
-    TMURTestRunPrompt prompt;
-    TQORScopedPrompt promptScope(prompt);
-    TNoFileDialogs dialogs;
-    TQORScopedFileDialogService dialogScope(dialogs);
     try {
         RunTest(host, args, sw);
     } catch (const std::exception& e) {

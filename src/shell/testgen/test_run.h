@@ -25,12 +25,13 @@ class TMURSurvey;
 class TQORAppProjectForm;
 
 // What a test run needs of the main window: the window itself (opening the survey, the
-// language change, the close), its open survey, and its opening of a report file (none when
-// the file is not opened; abort as the main window sets it).
+// close), its open survey, its opening of a report file (none when the file is not opened;
+// abort as the main window sets it), and its switch of the application and survey languages.
 struct TMURTestRunHost {
     TQORAppProjectForm& Form;
     std::function<TMURSurvey*()> Survey;
     std::function<TMURRepWindow_Form*(const std::string& fileName, bool& abort)> OpenReport;
+    std::function<void(const std::string& appLanguage, const std::string& surveyLanguage)> SetLanguages;
 };
 
 // The switches of the test runs.
@@ -54,7 +55,9 @@ public:
 void MURPrepareTestRun();
 
 // Runs the test mode of the command line on the main window and closes it; false, doing
-// nothing, when the command line asks for no test run.
+// nothing, when the command line asks for no test run. The survey opens in the languages of
+// the fourth and fifth arguments. The run's messages go to the prompt that MURPrepareTestRun
+// installed.
 bool MURRunCommandLineTest(const TMURTestRunHost& host);
 
 // The process's exit code after the application ended with appCode: after a test run, 2 for
