@@ -228,6 +228,84 @@ TEST_F(MainFormTest, AWizardItemRebuildingItsMenuOutlivesItsClick)
     EXPECT_EQ(after, before);
 }
 
+// The survey is named in the title in the survey's own language, whatever the program's is.
+TEST_F(MainFormTest, TheTitleNamesTheSurveyInTheSurveysLanguage)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const struct {
+        const char* Program;
+        const char* Survey;
+        const char* Name;
+        const char* Other;
+    } cases[] = {
+        {"enu", "plk", "Badanie demonstracyjne 2024", "Demo survey 2024"},
+        {"plk", "enu", "Demo survey 2024", "Badanie demonstracyjne 2024"},
+        {"plk", "plk", "Badanie demonstracyjne 2024", "Demo survey 2024"},
+        {"enu", "enu", "Demo survey 2024", "Badanie demonstracyjne 2024"},
+    };
+    std::vector<std::string> titles;
+    Run(
+        [&](TMURAppForm& main) {
+            for (const auto& c : cases) {
+                main.SetLanguages(c.Program, c.Survey);
+                titles.push_back(main.windowTitle().toStdString());
+            }
+        },
+        true);
+    ASSERT_EQ(titles.size(), std::size(cases));
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].Program) + "/" + cases[i].Survey);
+        EXPECT_NE(titles[i].find(std::string(" - ") + cases[i].Name), std::string::npos) << titles[i];
+        EXPECT_EQ(titles[i].find(cases[i].Other), std::string::npos) << titles[i];
+    }
+}
+
+// The survey manager opens by itself at every start while "ShowManager" is on, also after the
+// user closed it in the run before, with the survey and without one.
+TEST_F(MainFormTest, TheSurveyManagerOpensAtEachStartWhileItsOptionIsOn)
+{
+    const struct {
+        const char* Step;
+        bool CommandLine;  // the survey on the command line, else the last survey reopens
+        bool CloseManager; // the user closes the manager during the run
+        bool ShowManager;  // the option left for the next start
+        int AutoOpen;      // the opening mode left for the next start
+        bool Opens;        // whether the survey opens at this start
+    } starts[] = {
+        {"survey named", true, true, true, 1, true},
+        {"survey reopened", false, false, false, 1, true},
+        {"option off", false, false, true, 0, true},
+        {"no survey", false, false, true, 0, false},
+    };
+    std::vector<std::string> seen;
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.Step);
+        SetCommandLineArgs(s.CommandLine ? std::vector<std::string>{Demo_.string()} : std::vector<std::string>{});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (&s == &starts[0])
+            prompt.Answer(QORIdNo, ".wsv");
+        Run(
+            [&](TMURAppForm& main) {
+                const bool open = main.ProjectState() == QORProject_Open;
+                seen.push_back(std::string(s.Step) + ": " + (open ? "survey" : "none") +
+                               (main.ProjectManager() ? ", manager" : ""));
+                if (s.CloseManager && main.ProjectManager())
+                    main.CloseProjectManager();
+                main.ProjectPrefs().ShowManager = s.ShowManager;
+                main.ProjectPrefs().AutoOpen = s.AutoOpen;
+            },
+            [&](TMURAppForm& main) { return !s.Opens || main.ProjectState() == QORProject_Open; });
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"survey named: survey, manager", "survey reopened: survey, manager",
+                                              "option off: survey", "no survey: none, manager"}));
+}
+
 // "value|text" of every stored cell of every table of the report.
 std::string TableCells(const TMURRep& report)
 {
