@@ -19,6 +19,14 @@
 #include "datakit/question_tree.h"
 #include "datakit/survey.h"
 #include "parameters/question_par.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/stats_par.h"
+#include "reports/rep_analysis.h"
+#include "results/media_hooks.h"
+#include "results/res_cell.h"
+#include "datakit/weights.h"
+#include "datakit/survey_info.h"
 #include "shell/analysis/wiz_beg_dialog.h"
 #include "shell/analysis/wiz_fin_dialog.h"
 #include "shell/analysis/wiz_runner.h"
@@ -304,6 +312,83 @@ TEST_F(MainFormTest, TheSurveyManagerOpensAtEachStartWhileItsOptionIsOn)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"survey named: survey, manager", "survey reopened: survey, manager",
                                               "option off: survey", "no survey: none, manager"}));
+}
+
+// Media hooks that fail every cell they are asked about: a calculation that raises.
+class TRaisingHooks : public TMURMediaHooks {
+public:
+    bool IsPressCellValid(TMURRes&) override { throw EQORException("<PLK>Błąd komórki<ENU>Broken element"); }
+};
+
+// A report whose table fails in the calculation its window runs while opening (the data
+// changed since it was saved): the window that owns the report goes, the box names the
+// failure, and the window open before is untouched. Under AddressSanitizer nothing is freed
+// twice.
+TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnce)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "recalculated").Answer(QORIdOK, "Broken element");
+    const fs::path kept = Root_ / "kept.wrp";
+    const fs::path broken = Root_ / "broken.wrp";
+    std::vector<std::string> seen;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            {
+                TMURRep report(&survey);
+                report.Title = "Kept";
+                report.SaveToFile(kept.string());
+            }
+            {
+                TMURRep report(&survey);
+                auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
+                TMURParList& pars = analysis->ParList();
+                pars.DataBasedOn = survey.DataBasedOnList().Item(0);
+                pars.Weight = survey.WeightList()->FindByID("wpop");
+                auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+                sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+                TMURPar* rows = pars.AddPar(std::move(sex));
+                auto region = std::make_unique<TMURParDefQuestions>(&survey);
+                region->Questions = {survey.Data()->FindQuestion("region", false)};
+                TMURPar* cols = pars.AddPar(std::move(region));
+                auto stats = std::make_unique<TMURParStats>(&survey);
+                stats->Stats.AddRef(survey.Info()->StatList().GetItem(0));
+                TMURPar* layers = pars.AddPar(std::move(stats));
+                auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
+                table->AddRowParam(rows, false);
+                table->AddColParam(cols, false);
+                table->AddLayerParam(layers, false);
+                table->BuildGrid(true);
+                analysis->AddChild(std::move(table));
+                report.Root().AddChild(std::move(analysis));
+                // Saved over other data: opening recalculates it.
+                const double signature = survey.DataSignature;
+                survey.DataSignature = signature + 1;
+                report.SaveToFile(broken.string());
+                survey.DataSignature = signature;
+            }
+            bool abort = false;
+            TMURRepWindow_Form* first = main.OpenReport(kept.string(), abort);
+            ASSERT_NE(first, nullptr);
+            TRaisingHooks raising;
+            SetMediaHooks(&raising);
+            TMURRepWindow_Form* failed = main.OpenReport(broken.string(), abort);
+            SetMediaHooks(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::string s = failed ? "window" : "none";
+            for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
+                if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
+                    s += "; " + window->Report().Title + (window == first ? " (first)" : "");
+            seen.push_back(s);
+            TQORIdleHub::Get().RunIdle();
+        },
+        true);
+    EXPECT_EQ(seen, std::vector<std::string>{"none; Kept (first)"});
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    ASSERT_EQ(prompt.Shown().size(), 3u);
+    EXPECT_EQ(prompt.Shown()[2].Text, "Broken element");
 }
 
 } // namespace
