@@ -314,6 +314,44 @@ TEST_F(MainFormTest, TheSurveyManagerOpensAtEachStartWhileItsOptionIsOn)
                                               "option off: survey", "no survey: none, manager"}));
 }
 
+// The idle passes keep the commands in step with the survey; a pass in which nothing changed
+// neither changes a command (text, enabling, check) nor makes menu items anew, so that no menu
+// or tool bar is rebuilt or redrawn on every pass.
+TEST_F(MainFormTest, AnIdlePassWithNothingChangedChangesNoCommand)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::vector<std::string> changed;
+    Run(
+        [&](TMURAppForm& main) {
+            for (bool open : {true, false}) {
+                if (!open)
+                    main.CloseProject();
+                // Closing frees the wizard items once control is back in the event loop.
+                TQORIdleHub::Get().RunIdle();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                std::vector<QMetaObject::Connection> watched;
+                for (QAction* action : main.findChildren<QAction*>())
+                    watched.push_back(QObject::connect(action, &QAction::changed, [&changed, action, open] {
+                        changed.push_back((open ? "open: " : "closed: ") + action->objectName().toStdString());
+                    }));
+                const QList<QAction*> before = main.findChildren<QAction*>();
+                for (int pass = 0; pass < 3; ++pass) {
+                    TQORIdleHub::Get().RunIdle();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                for (const auto& connection : watched)
+                    QObject::disconnect(connection);
+                if (main.findChildren<QAction*>() != before)
+                    changed.push_back(std::string(open ? "open" : "closed") + ": commands made anew");
+            }
+        },
+        true);
+    EXPECT_EQ(changed, std::vector<std::string>{});
+}
+
 // Media hooks that fail every cell they are asked about: a calculation that raises.
 class TRaisingHooks : public TMURMediaHooks {
 public:
