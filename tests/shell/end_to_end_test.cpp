@@ -7,14 +7,13 @@
 #include "modal_script.h"
 
 #include "framework/dialogs.h"
-#include "framework/prompt.h"
-#include "framework/workbook_reader.h"
 #include "framework/gui/form.h"
 #include "framework/gui/master_detail.h"
+#include "framework/prompt.h"
+#include "framework/workbook_reader.h"
 #include "panes/object_dialogs.h"
 #include "panes/pane_frames.h"
 #include "reports/demo_pass.h"
-#include "reports/rep_analysis.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_output.h"
@@ -22,6 +21,7 @@
 #include "shell/manager/survey_manager.h"
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
+#include "support/shown_number.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +34,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,8 @@ template <class W>
 W* Named(QWidget* dialog, const char* name)
 {
     W* w = dialog ? dialog->findChild<W*>(name) : nullptr;
-    EXPECT_NE(w, nullptr) << "no " << name << " in " << (dialog ? dialog->objectName().toStdString() : "(none)");
+    EXPECT_NE(w, nullptr) << "no " << name << " in "
+                          << (dialog ? dialog->objectName().toStdString() : "(none)");
     return w;
 }
 
@@ -78,7 +78,8 @@ std::vector<std::string> Captions(QTreeWidget* tree)
 }
 
 // The new-analysis dialog: the wizard of the tab by its name, on the records and with the weight.
-TModalStep ChooseWizard(const QString& tab, const QString& wizard, const QString& basedOn, const QString& weight)
+TModalStep ChooseWizard(const QString& tab, const QString& wizard, const QString& basedOn,
+                        const QString& weight)
 {
     return [=](QWidget* d) {
         ASSERT_EQ(d->objectName(), "WizBegDialog");
@@ -205,7 +206,8 @@ std::string TableCells(const TMURRep& report)
     for (const TMURRepElemTable* table : Tables(report))
         for (int row = 0; row < table->GetRowCount(); ++row)
             for (int col = 0; col < table->GetColCount(); ++col)
-                out += std::to_string(table->StoredCell(col, row).Value) + "|" + table->StoredCell(col, row).Text + ";";
+                out += std::to_string(table->StoredCell(col, row).Value) + "|" +
+                       table->StoredCell(col, row).Text + ";";
     return out;
 }
 
@@ -222,19 +224,6 @@ std::string ManagerPages(const TMURAppForm& main)
         text += (*it)->text(0).toStdString() + ";";
     }
     return text;
-}
-
-// The number a grid text shows ("46.8", "1,234").
-double ShownNumber(const std::string& text)
-{
-    std::string digits;
-    for (char ch : text)
-        if (ch != ' ' && ch != ',')
-            digits += ch;
-    std::size_t used = 0;
-    const double value = std::stod(digits, &used);
-    EXPECT_EQ(used, digits.size()) << text;
-    return value;
 }
 
 using EndToEndTest = TMainFormTest;
@@ -258,7 +247,8 @@ TEST_F(EndToEndTest, ACrossTabMadeSavedReopenedAndExportedKeepsItsFigures)
                 title = main.windowTitle().toStdString();
                 pages = ManagerPages(main);
                 TModalScript steps({
-                    ChooseWizard("General analyses", "Cross-tabs", "Respondents", "Population weight"),
+                    ChooseWizard("General analyses", "Cross-tabs", "Respondents",
+                                 "Population weight"),
                     ChooseWave("Wave 1 (Jan-Jun 2024)"),
                     Step("TMURParPaneGroups_Pane"),
                     ChooseQuestion("in columns", "Education"),
@@ -302,11 +292,14 @@ TEST_F(EndToEndTest, ACrossTabMadeSavedReopenedAndExportedKeepsItsFigures)
                 TQORIdleHub::Get().RunIdle();
                 QAction* ctrlS = nullptr;
                 for (QAction* action : main.findChildren<QAction*>())
-                    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S) && action->isEnabled())
+                    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S) &&
+                        action->isEnabled())
                         ctrlS = action;
                 ASSERT_NE(ctrlS, nullptr);
                 ctrlS->trigger();
                 EXPECT_FALSE(window->GetModified());
+                // The next start opens the last survey by itself.
+                main.ProjectPrefs().AutoOpen = 1;
             },
             true);
         EXPECT_EQ(prompt.Remaining(), 0u);
@@ -331,6 +324,8 @@ TEST_F(EndToEndTest, ACrossTabMadeSavedReopenedAndExportedKeepsItsFigures)
     std::vector<std::vector<TCellKind>> kinds;
     Run(
         [&](TMURAppForm& main) {
+            EXPECT_EQ(main.ProjectState(), QORProject_Open);
+            EXPECT_EQ(main.ProjectFileName(), Demo_.string());
             emit main.ReportMenu->aboutToShow();
             QAction* entry = nullptr;
             for (QAction* item : main.ReportRecentsMenu->actions())
@@ -359,7 +354,9 @@ TEST_F(EndToEndTest, ACrossTabMadeSavedReopenedAndExportedKeepsItsFigures)
                 for (int c = 0; c < model.columnCount(); ++c) {
                     grid.back().push_back(model.data(model.index(r, c)).toString());
                     auto* res = dynamic_cast<TMURRes*>(tables.front()->GetCellObject(c, r));
-                    kinds.back().push_back(!res ? TCellKind::Label : res->ShowsBase() ? TCellKind::Base : TCellKind::Percent);
+                    kinds.back().push_back(!res               ? TCellKind::Label
+                                           : res->ShowsBase() ? TCellKind::Base
+                                                              : TCellKind::Percent);
                 }
             }
 
