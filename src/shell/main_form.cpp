@@ -684,7 +684,8 @@ std::string TMURAppForm::GetAlreadyOpenText() const
 
 std::string TMURAppForm::GetProjectTitle(int kind) const
 {
+    // The survey's own texts follow the survey's language, not the program's.
     if (Survey_ && Survey_->Info() && !Survey_->Info()->Name.empty())
-        return Tr(Survey_->Info()->Name);
+        return Survey_->Environ().LangManager().Translate(Survey_->Info()->Name);
     return TQORAppProjectForm::GetProjectTitle(kind);
 }

@@ -7,6 +7,7 @@
 #include "reports/rep_settings.h"
 #include "reports/rep_table_calc.h"
 #include "reports/rep_table_output.h"
+#include "support/shown_number.h"
 #include "support/zip_parts.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,6 @@ struct TScopedDisplaySettings {
     TMURPrefsGrid Grid;
     TMURPrefsBorders Borders;
 };
-
-// The number a visible text shows ("46.8", "1,234"); the text without blanks must be one.
-double ShownNumber(const std::string& text)
-{
-    std::string digits;
-    for (char ch : text)
-        if (ch != ' ' && ch != ',')
-            digits += ch;
-    std::size_t used = 0;
-    const double value = std::stod(digits, &used);
-    EXPECT_EQ(used, digits.size()) << text;
-    return value;
-}
 
 TEST_F(RepTableExport, WorksheetEqualsTheVisibleView)
 {

@@ -5,11 +5,9 @@
 
 #include "shell/main_form.h"
 #include "shell/mur_app.h"
+#include "shell/mur_register.h"
 
 #include "demo_survey/demo_survey.h"
-#include "panes/pane_class.h"
-#include "parameters/rw_object_files.h"
-#include "reports/rep_register.h"
 #include "shell/report/rep_window.h"
 #include "support/lang_fixture.h"
 
@@ -24,10 +22,9 @@ protected:
     void SetUp() override
     {
         TAppEnvTest::SetUp();
-        // What the program's entry registers.
-        RegisterRWObjectClasses();
-        RegisterReports();
-        RegisterPaneClasses();
+        // What the program's entry registers: without the result elements a parameter's items
+        // restrict no records.
+        MURRegisterProgramClasses();
         Demo_ = Root_ / "demo.wsv";
         WriteSurveyFile(Demo_.string(), DemoSurveyData(30, 30));
     }

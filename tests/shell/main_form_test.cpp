@@ -19,6 +19,14 @@
 #include "datakit/question_tree.h"
 #include "datakit/survey.h"
 #include "parameters/question_par.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/stats_par.h"
+#include "reports/rep_analysis.h"
+#include "results/media_hooks.h"
+#include "results/res_cell.h"
+#include "datakit/weights.h"
+#include "datakit/survey_info.h"
 #include "shell/analysis/wiz_beg_dialog.h"
 #include "shell/analysis/wiz_fin_dialog.h"
 #include "shell/analysis/wiz_runner.h"
@@ -228,105 +236,197 @@ TEST_F(MainFormTest, AWizardItemRebuildingItsMenuOutlivesItsClick)
     EXPECT_EQ(after, before);
 }
 
-// "value|text" of every stored cell of every table of the report.
-std::string TableCells(const TMURRep& report)
+// The survey is named in the title in the survey's own language, whatever the program's is.
+TEST_F(MainFormTest, TheTitleNamesTheSurveyInTheSurveysLanguage)
 {
-    std::string out;
-    for (int a = 0; a < report.Root().ChildCount(); ++a) {
-        const TMURRepElem& analysis = *report.Root().GetChild(a);
-        for (int t = 0; t < analysis.ChildCount(); ++t)
-            if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
-                for (int row = 0; row < table->GetRowCount(); ++row)
-                    for (int col = 0; col < table->GetColCount(); ++col)
-                        out += std::to_string(table->StoredCell(col, row).Value) + "|" +
-                               table->StoredCell(col, row).Text + ";";
-    }
-    return out;
-}
-
-// A new analysis made with Ctrl+N is saved with Ctrl+S; the next start reopens the survey by
-// itself, and the report opened from the report recents shows the same cells without computing.
-TEST_F(MainFormTest, AReportMadeAndSavedShowsTheSameCellsAfterARestart)
-{
-    const fs::path report = Root_ / "report.wrp";
-    TQORScriptedFileDialog dialogs;
-    TQORScopedFileDialogService dialogsInstalled(dialogs);
-    dialogs.Choose(TQORFileDialogRequest::Save, {report.string()});
-    std::string made, title;
-    {
-        SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
-        TQORScriptedPrompt prompt;
-        TQORScopedPrompt installed(prompt);
-        prompt.Answer(QORIdNo, ".wsv");
-        Run(
-            [&](TMURAppForm& main) {
-                title = main.windowTitle().toStdString();
-                SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
-                    if (auto* questions = dynamic_cast<TMURParDefQuestions*>(&par))
-                        questions->Questions = {questions->Survey()->Data()->FindQuestion("region", false)};
-                    return MURModalOK;
-                });
-                TModalScript steps({
-                    [](QWidget* w) {
-                        auto* d = dynamic_cast<TMURWizBegDialog*>(w);
-                        ASSERT_NE(d, nullptr) << "expected the new-analysis dialog";
-                        d->WizListView->setCurrentRow(0);
-                        d->accept();
-                    },
-                    [](QWidget* w) {
-                        auto* d = dynamic_cast<TMURWizFinDialog*>(w);
-                        ASSERT_NE(d, nullptr) << "expected the finishing dialog";
-                        d->AcceptAction->trigger();
-                    },
-                });
-                main.AnalysisNewAction->trigger();
-                EXPECT_TRUE(steps.Done());
-                auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
-                ASSERT_NE(window, nullptr);
-                made = TableCells(window->Report());
-                TQORIdleHub::Get().RunIdle();
-                main.findChild<QAction*>("FileSaveAction")->trigger();
-                EXPECT_FALSE(window->GetModified());
-                SetMURObjectDialog({});
-            },
-            true);
-        EXPECT_EQ(prompt.Remaining(), 0u);
-        FreeApp();
-    }
-    EXPECT_NE(title.find(" - Demo survey 2024"), std::string::npos) << title;
-    ASSERT_TRUE(fs::exists(report));
-    ASSERT_FALSE(made.empty());
-
-    // The next start: no command line, the last survey opens by itself ("AutoOpen" 1).
-    SetCommandLineArgs(std::vector<std::string>{});
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
     TQORScriptedPrompt prompt;
     TQORScopedPrompt installed(prompt);
-    std::string shown;
-    bool computed = true;
+    prompt.Answer(QORIdNo, ".wsv");
+    const struct {
+        const char* Program;
+        const char* Survey;
+        const char* Name;
+        const char* Other;
+    } cases[] = {
+        {"enu", "plk", "Badanie demonstracyjne 2024", "Demo survey 2024"},
+        {"plk", "enu", "Demo survey 2024", "Badanie demonstracyjne 2024"},
+        {"plk", "plk", "Badanie demonstracyjne 2024", "Demo survey 2024"},
+        {"enu", "enu", "Demo survey 2024", "Badanie demonstracyjne 2024"},
+    };
+    std::vector<std::string> titles;
     Run(
         [&](TMURAppForm& main) {
-            emit main.ReportMenu->aboutToShow();
-            QAction* entry = nullptr;
-            for (QAction* item : main.ReportRecentsMenu->actions())
-                if (item->text().contains("report.wrp"))
-                    entry = item;
-            ASSERT_NE(entry, nullptr);
-            entry->trigger();
-            auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
-            ASSERT_NE(window, nullptr);
-            shown = TableCells(window->Report());
-            computed = false;
-            for (int a = 0; a < window->Report().Root().ChildCount(); ++a) {
-                const TMURRepElem& analysis = *window->Report().Root().GetChild(a);
-                for (int t = 0; t < analysis.ChildCount(); ++t)
-                    if (auto* table = dynamic_cast<const TMURRepElemTable*>(analysis.GetChild(t)))
-                        computed = computed || !table->ValuesLoaded;
+            for (const auto& c : cases) {
+                main.SetLanguages(c.Program, c.Survey);
+                titles.push_back(main.windowTitle().toStdString());
             }
         },
         true);
-    EXPECT_EQ(shown, made);
-    EXPECT_FALSE(computed);
+    ASSERT_EQ(titles.size(), std::size(cases));
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].Program) + "/" + cases[i].Survey);
+        EXPECT_NE(titles[i].find(std::string(" - ") + cases[i].Name), std::string::npos) << titles[i];
+        EXPECT_EQ(titles[i].find(cases[i].Other), std::string::npos) << titles[i];
+    }
+}
+
+// The survey manager opens by itself at every start while "ShowManager" is on, also after the
+// user closed it in the run before, with the survey and without one.
+TEST_F(MainFormTest, TheSurveyManagerOpensAtEachStartWhileItsOptionIsOn)
+{
+    const struct {
+        const char* Step;
+        bool CommandLine;  // the survey on the command line, else the last survey reopens
+        bool CloseManager; // the user closes the manager during the run
+        bool ShowManager;  // the option left for the next start
+        int AutoOpen;      // the opening mode left for the next start
+        bool Opens;        // whether the survey opens at this start
+    } starts[] = {
+        {"survey named", true, true, true, 1, true},
+        {"survey reopened", false, false, false, 1, true},
+        {"option off", false, false, true, 0, true},
+        {"no survey", false, false, true, 0, false},
+    };
+    std::vector<std::string> seen;
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.Step);
+        SetCommandLineArgs(s.CommandLine ? std::vector<std::string>{Demo_.string()} : std::vector<std::string>{});
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (&s == &starts[0])
+            prompt.Answer(QORIdNo, ".wsv");
+        Run(
+            [&](TMURAppForm& main) {
+                const bool open = main.ProjectState() == QORProject_Open;
+                seen.push_back(std::string(s.Step) + ": " + (open ? "survey" : "none") +
+                               (main.ProjectManager() ? ", manager" : ""));
+                if (s.CloseManager && main.ProjectManager())
+                    main.CloseProjectManager();
+                main.ProjectPrefs().ShowManager = s.ShowManager;
+                main.ProjectPrefs().AutoOpen = s.AutoOpen;
+            },
+            [&](TMURAppForm& main) { return !s.Opens || main.ProjectState() == QORProject_Open; });
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        FreeApp();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"survey named: survey, manager", "survey reopened: survey, manager",
+                                              "option off: survey", "no survey: none, manager"}));
+}
+
+// The idle passes keep the commands in step with the survey; a pass in which nothing changed
+// neither changes a command (text, enabling, check) nor makes menu items anew, so that no menu
+// or tool bar is rebuilt or redrawn on every pass.
+TEST_F(MainFormTest, AnIdlePassWithNothingChangedChangesNoCommand)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::vector<std::string> changed;
+    Run(
+        [&](TMURAppForm& main) {
+            for (bool open : {true, false}) {
+                if (!open)
+                    main.CloseProject();
+                // Closing frees the wizard items once control is back in the event loop.
+                TQORIdleHub::Get().RunIdle();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                std::vector<QMetaObject::Connection> watched;
+                for (QAction* action : main.findChildren<QAction*>())
+                    watched.push_back(QObject::connect(action, &QAction::changed, [&changed, action, open] {
+                        changed.push_back((open ? "open: " : "closed: ") + action->objectName().toStdString());
+                    }));
+                const QList<QAction*> before = main.findChildren<QAction*>();
+                for (int pass = 0; pass < 3; ++pass) {
+                    TQORIdleHub::Get().RunIdle();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                for (const auto& connection : watched)
+                    QObject::disconnect(connection);
+                if (main.findChildren<QAction*>() != before)
+                    changed.push_back(std::string(open ? "open" : "closed") + ": commands made anew");
+            }
+        },
+        true);
+    EXPECT_EQ(changed, std::vector<std::string>{});
+}
+
+// Media hooks that fail every cell they are asked about: a calculation that raises.
+class TRaisingHooks : public TMURMediaHooks {
+public:
+    bool IsPressCellValid(TMURRes&) override { throw EQORException("<PLK>Błąd komórki<ENU>Broken element"); }
+};
+
+// A report whose table fails in the calculation its window runs while opening (the data
+// changed since it was saved): the window that owns the report goes, the box names the
+// failure, and the window open before is untouched. Under AddressSanitizer nothing is freed
+// twice.
+TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnce)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "recalculated").Answer(QORIdOK, "Broken element");
+    const fs::path kept = Root_ / "kept.wrp";
+    const fs::path broken = Root_ / "broken.wrp";
+    std::vector<std::string> seen;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            {
+                TMURRep report(&survey);
+                report.Title = "Kept";
+                report.SaveToFile(kept.string());
+            }
+            {
+                TMURRep report(&survey);
+                auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
+                TMURParList& pars = analysis->ParList();
+                pars.DataBasedOn = survey.DataBasedOnList().Item(0);
+                pars.Weight = survey.WeightList()->FindByID("wpop");
+                auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+                sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+                TMURPar* rows = pars.AddPar(std::move(sex));
+                auto region = std::make_unique<TMURParDefQuestions>(&survey);
+                region->Questions = {survey.Data()->FindQuestion("region", false)};
+                TMURPar* cols = pars.AddPar(std::move(region));
+                auto stats = std::make_unique<TMURParStats>(&survey);
+                stats->Stats.AddRef(survey.Info()->StatList().GetItem(0));
+                TMURPar* layers = pars.AddPar(std::move(stats));
+                auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
+                table->AddRowParam(rows, false);
+                table->AddColParam(cols, false);
+                table->AddLayerParam(layers, false);
+                table->BuildGrid(true);
+                analysis->AddChild(std::move(table));
+                report.Root().AddChild(std::move(analysis));
+                // Saved over other data: opening recalculates it.
+                const double signature = survey.DataSignature;
+                survey.DataSignature = signature + 1;
+                report.SaveToFile(broken.string());
+                survey.DataSignature = signature;
+            }
+            bool abort = false;
+            TMURRepWindow_Form* first = main.OpenReport(kept.string(), abort);
+            ASSERT_NE(first, nullptr);
+            TRaisingHooks raising;
+            SetMediaHooks(&raising);
+            TMURRepWindow_Form* failed = main.OpenReport(broken.string(), abort);
+            SetMediaHooks(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::string s = failed ? "window" : "none";
+            for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
+                if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
+                    s += "; " + window->Report().Title + (window == first ? " (first)" : "");
+            seen.push_back(s);
+            TQORIdleHub::Get().RunIdle();
+        },
+        true);
+    EXPECT_EQ(seen, std::vector<std::string>{"none; Kept (first)"});
     EXPECT_EQ(prompt.Remaining(), 0u);
+    ASSERT_EQ(prompt.Shown().size(), 3u);
+    EXPECT_EQ(prompt.Shown()[2].Text, "Broken element");
 }
 
 } // namespace

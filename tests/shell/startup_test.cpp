@@ -161,8 +161,9 @@ TEST_F(StartupTest, EveryWindowTitleIsItsOwnCaptionWithTheProductNamedOnce)
         const char* Dialog;
         const char* Manager;
     } cases[] = {
+        // The survey's name follows the survey's language, which the program's does not switch.
         {"-lang:enu", "Demo survey 2024", "Window list", "Survey manager"},
-        {"-lang:plk", "Badanie demonstracyjne 2024", "Lista okien", "Menedżer badania"},
+        {"-lang:plk", "Demo survey 2024", "Lista okien", "Menedżer badania"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Switch);
