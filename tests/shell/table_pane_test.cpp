@@ -130,6 +130,43 @@ TEST_F(TablePane, ModelAnswersWhatTheTableShows)
     EXPECT_GT(spans, 0);
 }
 
+// A table with parameters on one axis only has no corner: its first header cell spans no
+// more than the table joins, so the labels beside or under it stay in sight.
+TEST_F(TablePane, WithoutACornerEveryRangeIsOneTheTableJoins)
+{
+    std::vector<TMURPar*> rows, cols;
+    for (int i = 0; i < F.Table->RowParams().Count(); ++i)
+        rows.push_back(F.Table->RowParams().GetPar(i));
+    for (int i = 0; i < F.Table->ColParams().Count(); ++i)
+        cols.push_back(F.Table->ColParams().GetPar(i));
+    struct TCase {
+        const char* Name;
+        bool Rows;
+    };
+    for (const TCase& c : {TCase{"columns only", false}, TCase{"rows only", true}}) {
+        SCOPED_TRACE(c.Name);
+        F.Table->RowParams().Clear();
+        F.Table->ColParams().Clear();
+        for (TMURPar* par : c.Rows ? rows : cols)
+            c.Rows ? F.Table->AddRowParam(par, false) : F.Table->AddColParam(par, false);
+        F.Table->BuildGrid(true);
+        TMURTableGridPane pane(nullptr, *F.Table);
+        ASSERT_EQ(pane.Calculate(), TMURTableCalcResult::Calculated);
+        const TMURTableModel& model = pane.Model();
+        const TMURRepElemTable& t = *F.Table;
+        ASSERT_EQ(c.Rows ? t.FirstDataRow() : t.FirstDataCol(), 1);
+        for (int row = 1; row < model.rowCount(); ++row)
+            for (int col = 1; col < model.columnCount(); ++col) {
+                SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+                const QSize span = model.CellSpan(col, row);
+                for (int k = 0; k + 1 < span.width(); ++k)
+                    EXPECT_TRUE(t.IsMergedWithRight(col + k, row));
+                for (int k = 0; k + 1 < span.height(); ++k)
+                    EXPECT_TRUE(t.IsMergedWithBelow(col, row + k));
+            }
+    }
+}
+
 TEST_F(TablePane, HeadersStayInSightAtTheBottomRight)
 {
     TMURTableGridPane pane(nullptr, *F.Table);

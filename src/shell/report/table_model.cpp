@@ -207,8 +207,10 @@ QSize TMURTableModel::CellSpan(int col, int row) const
     const int headerRows = Table_.FirstDataRow();
     if (col == 0 || row == 0 || (col >= headerCols && row >= headerRows))
         return {1, 1};
-    if (col == 1 && row == 1)
-        return {std::max(headerCols - 1, 1), std::max(headerRows - 1, 1)};
+    // The corner over the row headers and beside the column headers is one cell; a table with
+    // parameters on one axis only has no corner, and its first header cell is an ordinary one.
+    if (col == 1 && row == 1 && headerCols > 1 && headerRows > 1)
+        return {headerCols - 1, headerRows - 1};
     if (col < headerCols && row < headerRows)
         return {1, 1};
     if (Table_.IsMergedWithRight(col, row) && !Table_.IsMergedWithRight(col - 1, row)) {
