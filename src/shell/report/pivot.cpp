@@ -420,7 +420,8 @@ void TMURPivotDockSite::SetCaption(const QString& caption)
 void TMURPivotDockSite::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
-    if (Caption_.isEmpty())
+    // The headers cover the site's caption; it shows only while the site is empty.
+    if (Caption_.isEmpty() || !Headers().empty())
         return;
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
