@@ -33,7 +33,6 @@
 #include "shell/testgen/test_run.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>

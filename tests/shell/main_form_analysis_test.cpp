@@ -14,13 +14,10 @@
 #include "framework/prompt.h"
 #include "framework/gui/app_gui.h"
 #include "parameters/app_survey.h"
-#include "panes/pane_class.h"
 #include "parameters/question_par.h"
-#include "parameters/rw_object_files.h"
 #include "parameters/wizards.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_elems.h"
-#include "reports/rep_register.h"
 #include "reports/rep_table.h"
 #include "shell/analysis/wiz_beg_dialog.h"
 #include "shell/analysis/wiz_fin_dialog.h"
@@ -36,9 +33,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 namespace fs = std::filesystem;
 

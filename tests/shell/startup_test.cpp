@@ -31,11 +31,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <optional>
 #include <regex>
 
 namespace fs = std::filesystem;

@@ -14,7 +14,6 @@
 #include "framework/prompt.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
-#include "parameters/analysis_recsets.h"
 #include "parameters/media_par_helpers.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"

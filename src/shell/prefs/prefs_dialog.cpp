@@ -19,7 +19,6 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +27,6 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>

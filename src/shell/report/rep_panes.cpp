@@ -19,7 +19,7 @@
 #include "parameters/base_par.h"
 #include "results/res_cell.h"
 
-#include <QBoxLayout>
+#include <QLayout>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
