@@ -215,7 +215,7 @@ void TMURMPOptDialogForm::SetTexts()
     TQORDialogForm::SetTexts();
     setWindowTitle(QTr("<PLK>Optymalizacja media-planów<ENU>Media-plan optimization"));
     CancelAction->setText(QTr("<PLK>&Zamknij<ENU>&Close"));
-    AcceptAction->setText(Running_ ? QTr("<PLK>&Stop<ENU>&Stop") : QTr("<PLK>&Start<ENU>&Start"));
+    UpdateAcceptCaption();
     PageControl->setTabText(0, QTr("<PLK>Algorytm<ENU>Algorithm"));
     PageControl->setTabText(1, QTr("<PLK>Analiza<ENU>Analysis"));
     PopSizeLabel->setText(QTr("<PLK>&Wielkość populacji (od 10 w górę)<ENU>&Population size (at least 10)"));
@@ -240,7 +240,6 @@ void TMURMPOptDialogForm::SetTexts()
 void TMURMPOptDialogForm::ApplicationEventsIdle()
 {
     TQORDialogForm::ApplicationEventsIdle();
-    AcceptAction->setText(Running_ ? QTr("<PLK>&Stop<ENU>&Stop") : QTr("<PLK>&Start<ENU>&Start"));
     const TMURMPOpt* opt = CurrentMPOpt();
     const TQORGABestElement* best = opt ? opt->BestList().Best() : nullptr;
     AddBestButton->setEnabled(best && TMURMPOpt::IsAcceptable(best->Element().Fitness()));
@@ -299,11 +298,10 @@ void TMURMPOptDialogForm::Start()
 {
     if (!ConfirmUnadded())
         return;
-    Running_ = true;
+    SetRunning(true);
     Asked_ = false;
     CloseAfterRun_ = false;
     CancelAction->setEnabled(false);
-    AcceptAction->setText(QTr("<PLK>&Stop<ENU>&Stop"));
     ProgressChart->Clear();
     RejectionRatioChart->Clear();
     PageControl->setCurrentWidget(AnalysisPage);
@@ -315,9 +313,8 @@ void TMURMPOptDialogForm::Start()
     RejectionRatioChart->SetBottomRange(1, last);
 
     auto finish = [this] {
-        Running_ = false;
+        SetRunning(false);
         CancelAction->setEnabled(true);
-        AcceptAction->setText(QTr("<PLK>&Start<ENU>&Start"));
     };
     CurrentOptimizer().reset();
     TMURParInserts* inserts = FindInserts();
@@ -354,11 +351,22 @@ void TMURMPOptDialogForm::Start()
     }
 }
 
+void TMURMPOptDialogForm::SetRunning(bool running)
+{
+    Running_ = running;
+    UpdateAcceptCaption();
+}
+
+void TMURMPOptDialogForm::UpdateAcceptCaption()
+{
+    AcceptAction->setText(Running_ ? QTr("<PLK>&Stop<ENU>&Stop") : QTr("<PLK>&Start<ENU>&Start"));
+}
+
 void TMURMPOptDialogForm::Stop()
 {
     TMURMPOpt* opt = CurrentMPOpt();
     if (!opt || opt->AskStop())
-        Running_ = false;
+        SetRunning(false);
 }
 
 void TMURMPOptDialogForm::keyPressEvent(QKeyEvent* event)
@@ -378,7 +386,7 @@ void TMURMPOptDialogForm::reject()
     if (InRun_) {
         TMURMPOpt* opt = CurrentMPOpt();
         if (!Running_ || !opt || opt->AskStop()) {
-            Running_ = false;
+            SetRunning(false);
             CloseAfterRun_ = true;
         }
         return;

@@ -106,6 +106,10 @@ protected:
 private:
     void Start();
     void Stop();
+    // Every change of the running state goes through here, so that Accept reads "Stop" while a
+    // run goes on and "Start" otherwise.
+    void SetRunning(bool running);
+    void UpdateAcceptCaption();
     // Asks, once, whether to go on without adding the acceptable best plan; false on No.
     bool ConfirmUnadded();
     TMURParInserts* FindInserts() const;

@@ -295,8 +295,10 @@ TEST_F(OptDialogTest, ACloseOrEscDuringARunAsksAndEndsIt)
         dialog.show();
         // After a while into the endless run, the user closes the window or presses Esc.
         int ticks = 0;
+        QString captionDuringRun;
         std::function<void()> tick = [&] {
             if (++ticks == 60) {
+                captionDuringRun = dialog.AcceptAction->text();
                 if (c.Close)
                     dialog.close();
                 else
@@ -312,6 +314,9 @@ TEST_F(OptDialogTest, ACloseOrEscDuringARunAsksAndEndsIt)
         dialog.AcceptActionExecute();
 
         EXPECT_FALSE(dialog.Running());
+        // Accept reads Stop while the run goes on and Start as soon as it has ended.
+        EXPECT_EQ(captionDuringRun.toStdString(), "&Stop");
+        EXPECT_EQ(dialog.AcceptAction->text().toStdString(), "&Start");
         EXPECT_GT(CurrentMPOpt()->BestList().Count(), 0);
         EXPECT_EQ(dialog.isVisible(), c.Visible);
         EXPECT_EQ(Prompt.Remaining(), 0u);
