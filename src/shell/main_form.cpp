@@ -225,7 +225,7 @@ void TMURAppForm::FillRecentsMenu(QMenu* menu, bool reports)
     if (!menu || !Recents())
         return;
     // Without a survey there are no reports of it: the level asked for has no list.
-    const bool open = Survey_ && ProjectState() == QORProject_Open;
+    const bool open = IsSurveyOpen();
     const int level = reports ? (open ? 1 : Recents()->LevelCount()) : 0;
     BuildRecentsMenu(menu, *Recents(), level, [this](int level, const std::string& fileName) {
         OpenRecentFile(level, fileName);
@@ -311,7 +311,7 @@ void TMURAppForm::SetTexts()
             SetActionHint(t.Action, QString::fromStdString(Tr(t.Hint)));
         }
     // Composed whole: the window's present title may already carry a maximized child's caption.
-    if (Survey_ && ProjectState() == QORProject_Open)
+    if (IsSurveyOpen())
         setWindowTitle(ProductTitle() + " - " + QString::fromStdString(GetProjectTitle(0)));
 }
 
@@ -341,7 +341,9 @@ void TMURAppForm::SetProjectState(std::uint8_t state)
     SetTexts();
 }
 
-bool TMURAppForm::IsProjectTextPath() const { return Survey_ && ProjectState() == QORProject_Open; }
+bool TMURAppForm::IsSurveyOpen() const { return Survey_ && ProjectState() == QORProject_Open; }
+
+bool TMURAppForm::IsProjectTextPath() const { return IsSurveyOpen(); }
 
 TQORProjectManagerForm* TMURAppForm::CreateProjectManager()
 {
@@ -372,7 +374,7 @@ TQORProjectManagerForm* TMURAppForm::CreateProjectManager()
 void TMURAppForm::Main_ActionListUpdate()
 {
     // Reports are read and analyses made over the open survey.
-    const bool open = Survey_ && ProjectState() == QORProject_Open;
+    const bool open = IsSurveyOpen();
     for (QAction* action : {AnalysisNewAction, FileNewAction, FileOpenAction})
         if (action)
             action->setEnabled(open);
@@ -382,7 +384,7 @@ void TMURAppForm::Main_ActionListUpdate()
 
 void TMURAppForm::NewAnalysis(TMURWiz* wizard, bool newReportDefault, bool start)
 {
-    if (!Survey_ || ProjectState() != QORProject_Open)
+    if (!IsSurveyOpen())
         return;
     TMURWizDialogRunner runner;
     MURNewAnalysis(this, *Survey_, *this, runner, wizard, newReportDefault, start);
@@ -443,7 +445,7 @@ void TMURAppForm::DoOpenFile(const std::string& fileName)
         OpenProject(fileName);
         return;
     }
-    if (!Survey_ || ProjectState() != QORProject_Open)
+    if (!IsSurveyOpen())
         return;
     bool abort = false;
     OpenReport(fileName, abort);

@@ -152,6 +152,8 @@ private:
     // The recent surveys (level 0) or, while a survey is open, its recent reports (level 1).
     void FillRecentsMenu(QMenu* menu, bool reports);
     QMenu* NewMenu(const char* name);
+    // Whether the survey is read and open (not while it is being opened or closed).
+    bool IsSurveyOpen() const;
 
     std::unique_ptr<TMURSurvey> Survey_;
 };
