@@ -290,3 +290,27 @@ TEST_F(PrefsDialogTest, AppliedValuesSurviveARestart)
 }
 
 } // namespace
+
+// Help is offered from the start and opens the active page's topic in the main window (which,
+// in the tests, has no help pages installed and says so).
+TEST_F(PrefsDialogTest, HelpIsOfferedAndOpensTheActivePagesTopic)
+{
+    const struct {
+        int Page;
+        const char* Keyword;
+    } cases[] = {{0, "PrefsLang"}, {2, "PrefsGrid"}, {5, "PrefsExt"}};
+    std::vector<std::string> seen;
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        dialog.show();
+        EXPECT_TRUE(dialog.HelpAction->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(dialog, "HelpButton")->isVisible());
+        for (const auto& c : cases) {
+            dialog.MasterPane->SetActiveIndex(c.Page);
+            Prompt_.Answer(QORIdOK, "Help is not installed.");
+            dialog.HelpAction->trigger();
+            seen.push_back(dialog.HelpKeyword() + (Prompt_.Remaining() == 0 ? "" : " (not shown)"));
+        }
+        dialog.hide();
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"PrefsLang", "PrefsGrid", "PrefsExt"}));
+}

@@ -164,8 +164,8 @@ TQORPrefsDialogForm::TQORPrefsDialogForm(QWidget* owner) : TQORDialogForm(owner)
     layout->addWidget(MasterPane);
     disconnect(AcceptAction, &QAction::triggered, this, nullptr);
     connect(AcceptAction, &QAction::triggered, this, [this] { AcceptActionExecute(); });
-    disconnect(HelpAction, &QAction::triggered, this, nullptr);
-    connect(HelpAction, &QAction::triggered, this, [this] { HelpActionExecute(); });
+    // The topic follows the active page when help is asked for; set now, it offers help at all.
+    SetHelpKeyword("Prefs");
 }
 
 TQORPrefsDialogForm::~TQORPrefsDialogForm() { RememberedPageIndex() = MasterPane->GetActiveIndex(); }
@@ -192,11 +192,11 @@ void TQORPrefsDialogForm::AcceptActionExecute()
     accept();
 }
 
-void TQORPrefsDialogForm::HelpActionExecute()
+void TQORPrefsDialogForm::ShowHelp()
 {
     auto* page = dynamic_cast<TQORPrefsDetailPane*>(MasterPane->GetActiveDetail());
     SetHelpKeyword(page ? page->GetHelpKeyword() : "Prefs");
-    ShowHelp();
+    TQORDialogForm::ShowHelp();
 }
 
 // ---- languages -----------------------------------------------------------------------------

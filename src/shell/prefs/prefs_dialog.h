@@ -61,7 +61,7 @@ public:
     // Every page applies its values in tab order, then the dialog closes with OK.
     void AcceptActionExecute();
     // The help of the active page's keyword ("Prefs" without one).
-    void HelpActionExecute();
+    void ShowHelp() override;
 
     TQORMasterTabsPane* MasterPane;
 
