@@ -21,7 +21,10 @@
 
 class QPainter;
 
+// The colour as Qt shows it (a system colour as it is now), and a Qt colour as a plain RGB
+// colour (its alpha dropped).
 QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
 
 // Replaces everything the Qt chart shows by the model's series, axes, title and legend.
 void FillQChart(QChart& target, const TQORChart& chart);

@@ -41,12 +41,6 @@ IMURColorDialog*& InstalledColorDialog()
     return dialog;
 }
 
-TColor FromQColor(const QColor& color)
-{
-    return RGBToColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-                      static_cast<std::uint8_t>(color.blue()));
-}
-
 // Runs the preferences' colour dialog on the colour; whether it was changed.
 bool RunColorDialog(TColor& color)
 {

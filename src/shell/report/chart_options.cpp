@@ -245,8 +245,7 @@ void TMURChartOptionsDialog::ChooseColor()
         return;
     const QColor color = QColorDialog::getColor(ToQColor(series->SeriesColor), this);
     if (color.isValid())
-        SetSeriesColor(RGBToColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-                                  static_cast<std::uint8_t>(color.blue())));
+        SetSeriesColor(FromQColor(color));
 }
 
 void TMURChartOptionsDialog::done(int result)

@@ -267,4 +267,27 @@ TEST(ChartView, RendersOffscreenIntoAnImage)
     EXPECT_TRUE(red);
 }
 
+// The colour channels keep their places both ways; a system colour comes back as its RGB.
+TEST(ChartView, ColoursConvertToQtAndBack)
+{
+    const struct {
+        TColor Color;
+        QColor Qt;
+        TColor Back;
+    } cases[] = {
+        {RGBToColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56), RGBToColor(0x12, 0x34, 0x56)},
+        {clRed, QColor(255, 0, 0), clRed},
+        {clBlack, QColor(0, 0, 0), clBlack},
+        {clWindow, QColor(0x10, 0x20, 0x30), RGBToColor(0x10, 0x20, 0x30)},
+    };
+    SetSystemColorResolver([](int) { return RGBToColor(0x10, 0x20, 0x30); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Color);
+        EXPECT_EQ(ToQColor(c.Color), c.Qt);
+        EXPECT_EQ(FromQColor(ToQColor(c.Color)), c.Back);
+    }
+    SetSystemColorResolver(nullptr);
+    EXPECT_EQ(FromQColor(QColor(0x12, 0x34, 0x56, 0x80)), RGBToColor(0x12, 0x34, 0x56));
+}
+
 } // namespace
