@@ -390,9 +390,9 @@ TMUZWave* TMURZKDPDetailPane::ColumnWave(int col) const
     return waves && w >= 0 && w < waves->Count() ? waves->GetItem(w) : nullptr;
 }
 
-TMURZKDPElem* TMURZKDPDetailPane::RowElem(const TRow& row, TMUZWave* wave, int kind) const
+TMURZKDPElem* TMURZKDPDetailPane::RowElem(const TMUZPressTitle* title, const TRow& row, TMUZWave* wave,
+                                          int kind) const
 {
-    TMUZPressTitle* title = SelectedTitle();
     if (row.Region)
         return ZKDP_.FindElemByRegion(title, wave, row.Region, kind);
     if (row.Day)
@@ -479,7 +479,7 @@ void TMURZKDPDetailPane::BuildGrid(int tab)
             if (c >= 2 && lines[i].Row.Editable) {
                 cell.Colors = TMURGridCellColors::Edit;
                 cell.Object = ColumnWave(c);
-                if (TMURZKDPElem* e = RowElem(lines[i].Row, ColumnWave(c), kind))
+                if (TMURZKDPElem* e = RowElem(title, lines[i].Row, ColumnWave(c), kind))
                     cell.Text = Q(FormatCount(CountOf(*e, kind)));
             } else {
                 cell.Colors = TMURGridCellColors::Results;
@@ -487,10 +487,10 @@ void TMURZKDPDetailPane::BuildGrid(int tab)
         }
     }
     for (int c = 2; c < cols; ++c)
-        WriteTotals(tab, c);
+        WriteTotals(tab, c, title);
     for (int row = 1; row < cells.Rows(); ++row)
         if (rows[static_cast<std::size_t>(row)].Editable)
-            WriteMean(tab, row);
+            WriteMean(tab, row, title);
     cells.Changed();
     grid->ApplySpans();
     grid->ResetRowHeights();
@@ -503,7 +503,7 @@ void TMURZKDPDetailPane::BuildGrid(int tab)
         }
 }
 
-void TMURZKDPDetailPane::WriteTotals(int tab, int col)
+void TMURZKDPDetailPane::WriteTotals(int tab, int col, const TMUZPressTitle* title)
 {
     TMURGridCells& cells = Cells(tab);
     const std::vector<TRow>& rows = Rows_[static_cast<std::size_t>(tab)];
@@ -513,7 +513,7 @@ void TMURZKDPDetailPane::WriteTotals(int tab, int col)
     for (std::size_t r = 1; r < rows.size(); ++r) {
         if (!rows[r].Editable || !(rows[r].Region || rows[r].Day))
             continue;
-        if (TMURZKDPElem* e = RowElem(rows[r], wave, MURZKDPKind_Any))
+        if (TMURZKDPElem* e = RowElem(title, rows[r], wave, MURZKDPKind_Any))
             (rows[r].Region ? regions : days) += CountOf(*e, kind);
     }
     if (const int row = RegionsTotalRow_[static_cast<std::size_t>(tab)]; row >= 0)
@@ -522,12 +522,11 @@ void TMURZKDPDetailPane::WriteTotals(int tab, int col)
         cells.Cell(col, row).Text = Q(FormatCount(days));
 }
 
-void TMURZKDPDetailPane::WriteMean(int tab, int row)
+void TMURZKDPDetailPane::WriteMean(int tab, int row, const TMUZPressTitle* title)
 {
     TMURGridCells& cells = Cells(tab);
     const TRow& line = Rows_[static_cast<std::size_t>(tab)][static_cast<std::size_t>(row)];
     const int kind = GridKind(tab);
-    TMUZPressTitle* title = SelectedTitle();
     double sum = 0, weights = 0;
     for (int c = 2; c < cells.Cols(); ++c) {
         TMUZWave* wave = ColumnWave(c);
@@ -539,7 +538,7 @@ void TMURZKDPDetailPane::WriteMean(int tab, int row)
             if (issues)
                 weight = issues->Issues;
         }
-        if (TMURZKDPElem* e = RowElem(line, wave, kind)) {
+        if (TMURZKDPElem* e = RowElem(title, line, wave, kind)) {
             weights += weight;
             sum += weight * CountOf(*e, kind);
         }
@@ -575,7 +574,7 @@ void TMURZKDPDetailPane::CellValidate(int tab, int col, int row, const QString& 
         return;
     const TRow& line = rows[static_cast<std::size_t>(row)];
     const int kind = GridKind(tab);
-    TMURZKDPElem* elem = RowElem(line, wave, MURZKDPKind_Any);
+    TMURZKDPElem* elem = RowElem(title, line, wave, MURZKDPKind_Any);
     if (!elem) {
         auto made = std::make_unique<TMURZKDPElem>();
         made->Title = title;
@@ -593,8 +592,8 @@ void TMURZKDPDetailPane::CellValidate(int tab, int col, int row, const QString& 
     if (!elem->HasCounts())
         ZKDP_.Elems().RemoveAndFree(elem);
     ZKDP_.Modified = true;
-    WriteTotals(tab, col);
-    WriteMean(tab, row);
+    WriteTotals(tab, col, title);
+    WriteMean(tab, row, title);
     FitColumns(tab);
 }
 

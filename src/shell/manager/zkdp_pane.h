@@ -128,10 +128,12 @@ private:
     };
 
     void FillTitles();
-    // The row's record of the title and wave qualifying for the kind; null when none.
-    TMURZKDPElem* RowElem(const TRow& row, TMUZWave* wave, int kind) const;
-    void WriteTotals(int tab, int col);
-    void WriteMean(int tab, int row);
+    // The row's record of the title and wave qualifying for the kind; null when none. The
+    // callers look the chosen title up once per grid they build or cell they take.
+    TMURZKDPElem* RowElem(const TMUZPressTitle* title, const TRow& row, TMUZWave* wave, int kind) const;
+    // The totals of the column and the mean of the row, of the title the grid shows.
+    void WriteTotals(int tab, int col, const TMUZPressTitle* title);
+    void WriteMean(int tab, int row, const TMUZPressTitle* title);
     void FitColumns(int tab);
     void CellValidate(int tab, int col, int row, const QString& text);
     TMUZWave* ColumnWave(int col) const;
