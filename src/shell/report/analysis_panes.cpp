@@ -585,14 +585,16 @@ void TMURRepPaneAnalysisGen_Frame::RecalculateAnalysis()
 
 void TMURRepPaneAnalysisGen_Frame::RefreshAllHeaderCaptions()
 {
+    auto refresh = [](const std::vector<TMURPivotHeaderPanel*>& headers) {
+        for (TMURPivotHeaderPanel* header : headers)
+            header->Caption_Label->setText(Q(header->Par().GetLongCaption()));
+    };
     for (TMURRepElemTable* table : AnalysisTables())
         if (TMURRepPaneLayers_Pane* pane = LayersPaneOf(*table)) {
-            for (TMURPivotHeaderPanel* header : pane->LayerHeaders())
-                header->Caption_Label->setText(Q(header->Par().GetLongCaption()));
+            refresh(pane->LayerHeaders());
             if (auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(pane))
                 for (TMURPivotDockSite* dock : {tablePane->ColsDock_Panel, tablePane->RowsDock_Panel})
-                    for (TMURPivotHeaderPanel* header : dock->Headers())
-                        header->Caption_Label->setText(Q(header->Par().GetLongCaption()));
+                    refresh(dock->Headers());
         }
 }
 
