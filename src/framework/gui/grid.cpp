@@ -355,20 +355,20 @@ TQORGrid::TQORGrid(QWidget* parent)
     Top_ = NewOverlay();
     Corner_ = NewOverlay();
     horizontalHeader()->setDefaultSectionSize(64);
-    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_}) {
+    for (QTableView* v : Views()) {
         v->viewport()->installEventFilter(this);
         v->viewport()->setMouseTracking(true);
     }
     // The overlays take the main view's widths, heights and scroll positions.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
-                for (QTableView* v : {Corner_, Top_, Left_})
+                for (QTableView* v : Overlays())
                     v->setColumnWidth(logical, size);
                 PlaceOverlays();
             });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
-                for (QTableView* v : {Corner_, Top_, Left_})
+                for (QTableView* v : Overlays())
                     v->setRowHeight(logical, size);
                 PlaceOverlays();
             });
@@ -379,21 +379,26 @@ TQORGrid::TQORGrid(QWidget* parent)
     };
     follow(horizontalScrollBar(), Top_->horizontalScrollBar());
     follow(verticalScrollBar(), Left_->verticalScrollBar());
-    for (QWidget* w : StyledWidgets())
-        w->setStyle(Style_.get());
+    for (QTableView* v : Views())
+        v->setStyle(Style_.get());
     FontChanged();
 }
 
 TQORGrid::~TQORGrid()
 {
     // The style goes before the widgets using it.
-    for (QWidget* w : StyledWidgets())
-        w->setStyle(nullptr);
+    for (QTableView* v : Views())
+        v->setStyle(nullptr);
 }
 
-std::vector<QWidget*> TQORGrid::StyledWidgets()
+std::array<QTableView*, 4> TQORGrid::Views()
 {
     return {this, Corner_, Top_, Left_};
+}
+
+std::array<QTableView*, 3> TQORGrid::Overlays() const
+{
+    return {Corner_, Top_, Left_};
 }
 
 QTableView* TQORGrid::NewOverlay()
@@ -425,7 +430,7 @@ QTableView* TQORGrid::NewOverlay()
 void TQORGrid::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
-    for (QTableView* v : {Corner_, Top_, Left_}) {
+    for (QTableView* v : Overlays()) {
         v->setModel(model);
         v->setSelectionModel(selectionModel());
     }
@@ -435,7 +440,7 @@ void TQORGrid::setModel(QAbstractItemModel* model)
 void TQORGrid::setSelectionModel(QItemSelectionModel* selectionModel)
 {
     QTableView::setSelectionModel(selectionModel);
-    for (QTableView* v : {Corner_, Top_, Left_})
+    for (QTableView* v : Overlays())
         if (v->model() == model())
             v->setSelectionModel(selectionModel);
 }
@@ -451,8 +456,7 @@ void TQORGrid::SetBorderColors(const QColor& minor, const QColor& major)
 {
     Delegate_->SetBorderColors(minor, major);
     OverlayDelegate_->SetBorderColors(minor, major);
-    viewport()->update();
-    for (QTableView* v : {Corner_, Top_, Left_})
+    for (QTableView* v : Views())
         v->viewport()->update();
 }
 
@@ -460,8 +464,7 @@ void TQORGrid::SetGridLines(bool shown)
 {
     Delegate_->SetGridLines(shown);
     OverlayDelegate_->SetGridLines(shown);
-    viewport()->update();
-    for (QTableView* v : {Corner_, Top_, Left_})
+    for (QTableView* v : Views())
         v->viewport()->update();
 }
 
@@ -470,7 +473,7 @@ int TQORGrid::RowHeight() const { return std::max(16, QFontMetrics(font()).heigh
 void TQORGrid::ResetRowHeights()
 {
     const int height = RowHeight();
-    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+    for (QTableView* v : Views())
         v->verticalHeader()->setDefaultSectionSize(height);
     if (!model())
         return;
@@ -481,7 +484,7 @@ void TQORGrid::ResetRowHeights()
 
 void TQORGrid::ApplySpans()
 {
-    for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+    for (QTableView* v : Views())
         v->clearSpans();
     QAbstractItemModel* m = model();
     if (!m)
@@ -512,7 +515,7 @@ void TQORGrid::ApplySpans()
         for (int r = row; r < row + h; ++r)
             for (int c = col; c < col + w; ++c)
                 taken[at(r, c)] = 1;
-        for (QTableView* v : {static_cast<QTableView*>(this), Corner_, Top_, Left_})
+        for (QTableView* v : Views())
             v->setSpan(row, col, h, w);
     };
     for (int row = 0; row < frozenRows; ++row)
@@ -805,7 +808,7 @@ void TQORGrid::FontChanged()
 {
     Delegate_->SetFont(font());
     OverlayDelegate_->SetFont(font());
-    for (QTableView* v : {Corner_, Top_, Left_})
+    for (QTableView* v : Overlays())
         if (v)
             v->setFont(font());
     ResetRowHeights();

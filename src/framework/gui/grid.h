@@ -39,7 +39,6 @@
 
 #include <array>
 #include <memory>
-#include <vector>
 
 enum TQORGridRole : int {
     QORGridFontStyleRole = Qt::UserRole + 100, // int: 0 regular, 1 bold
@@ -208,9 +207,11 @@ private:
     // about the editors it closes, and only the main view opens editors.
     TQORGridDelegate* OverlayDelegate_;
     // The application's style without the row panels drawn under each cell (the delegate covers
-    // them), for the four views (StyledWidgets).
+    // them), for the four views.
     std::unique_ptr<QStyle> Style_;
-    std::vector<QWidget*> StyledWidgets();
+    // The main view and the overlays, and the overlays alone.
+    std::array<QTableView*, 4> Views();
+    std::array<QTableView*, 3> Overlays() const;
     QTableView* Corner_ = nullptr;
     QTableView* Top_ = nullptr;
     QTableView* Left_ = nullptr;
