@@ -95,6 +95,35 @@ TEST_F(TablePaneFrame, ARefreshRecalculatesUnderASignificanceTest)
     }
 }
 
+// A language switch shows the table once, or under a significance test as often as one
+// recalculation does; the grid shows the table's texts of the new language.
+TEST_F(TablePaneFrame, ALanguageSwitchShowsTheTableOnce)
+{
+    const struct {
+        const char* Name;
+        bool SigMeans;
+        int Calculations;
+    } cases[] = {{"no test", false, 0}, {"means test", true, 1}};
+    TMURRepPaneTable_Frame* pane = OpenTable();
+    ASSERT_NE(pane, nullptr);
+    const TMURTableModel& model = pane->GridPane->Model();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    pane->Recalculate(true);
+    const qsizetype recalculationResets = resets.count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Stats().SigMeans = c.SigMeans;
+        ScopedLanguage polish("plk");
+        const int before = pane->Calculations;
+        resets.clear();
+        pane->LanguageChanged();
+        EXPECT_EQ(pane->Calculations - before, c.Calculations);
+        EXPECT_EQ(resets.count(), c.Calculations ? recalculationResets : 1);
+        const int col = Table->FirstDataCol(), row = Table->FirstDataRow() + Table->MarginRowCount();
+        EXPECT_EQ(model.index(row, col).data().toString().toStdString(), Table->GetCellText(col, row));
+    }
+}
+
 TEST_F(TablePaneFrame, UnderTheCalculationLockATableStaysUncalculated)
 {
     TMURRepPaneTable_Frame* pane = OpenTable();

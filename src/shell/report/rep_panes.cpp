@@ -255,8 +255,8 @@ void TMURRepPaneTable_Frame::LanguageChanged()
     table.ClearHeaderTexts();
     table.BuildRowHeaders(false);
     table.BuildColHeaders(false);
-    RebuildGrid(false);
-    // The numbers formatted in the new language; an uncalculated table has none to show.
+    // The numbers formatted in the new language; an uncalculated table has none to show. The
+    // grid shows it all once, at the end.
     if (table.Calculated)
         for (int col = 1; col < table.GetVisibleColCount(); ++col)
             for (int row = 1; row < table.GetVisibleRowCount(); ++row)
