@@ -10,6 +10,7 @@
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -121,6 +122,32 @@ TEST_F(TablePaneFrame, ALanguageSwitchShowsTheTableOnce)
         EXPECT_EQ(resets.count(), c.Calculations ? recalculationResets : 1);
         const int col = Table->FirstDataCol(), row = Table->FirstDataRow() + Table->MarginRowCount();
         EXPECT_EQ(model.index(row, col).data().toString().toStdString(), Table->GetCellText(col, row));
+    }
+}
+
+// A recalculation refills the layer headers' lists once, at its end, whether the table is
+// computed or left uncalculated under the lock.
+TEST_F(TablePaneFrame, ARecalculationRefillsTheLayerListsOnce)
+{
+    TMURRepPaneTable_Frame* pane = OpenTable([](TMURRep& r) {
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
+        auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+        table->LayerParams().AddRef(analysis->ParList().GetPar(2));
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    });
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->LayerHeaders().size(), 1u);
+    const TMURPivotHeaderPanel& header = *pane->LayerHeaders()[0];
+    QSignalSpy refills(header.Selection_ComboBox->model(), &QAbstractItemModel::rowsRemoved);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "computed");
+        Window->Report().CalcLocked = locked;
+        refills.clear();
+        pane->Recalculate(true);
+        EXPECT_EQ(Table->Calculated, !locked);
+        EXPECT_EQ(refills.count(), 1);
+        EXPECT_EQ(header.Selection_ComboBox->count(), header.Par().GetCount());
     }
 }
 

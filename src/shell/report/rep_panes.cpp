@@ -145,13 +145,9 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
     ++Calculations;
-    // The grid pane shows the result and marks the window modified; under the calculation
-    // lock the table is only marked uncalculated and shown again.
-    if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped) {
-        Table().Calculated = false;
-        GridPane->RebuildGrid(false);
-    }
-    RefreshHeaderCombos();
+    // The grid pane shows the result (a skipped calculation leaves the table uncalculated),
+    // marks the window modified and, through GridRebuilt, refills the layer headers' lists.
+    GridPane->Recalculate(rebuild);
     UpdateLayerN();
     RefreshChartPanes();
 }
