@@ -639,7 +639,7 @@ TMURPivotToolboxForm::THeights TMURPivotToolboxForm::Heights() const
             const QTreeWidget* tree = pane->ObjectsTreeView;
             list = 2 * tree->frameWidth();
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                list += tree->sizeHintForRow(i);
+                list += std::max(0, tree->sizeHintForRow(i));
         }
     const QMargins margins = MainPanel->contentsMargins();
     const int buttons = ButtonPanel->minimumHeight(); // the OK row's height is fixed

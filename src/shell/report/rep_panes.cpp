@@ -6,7 +6,6 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
-#include "reports/rep_table_calc.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_window.h"
