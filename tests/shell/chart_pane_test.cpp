@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -422,6 +423,38 @@ TEST_F(ChartPaneTest, ALanguageSwitchKeepsTheLook)
     EXPECT_FALSE(Window->GetModified());
 }
 
+
+// The window's language switch reaches a chart through its table, which switches its charts
+// before showing itself again: the chart takes the new language once, as under the table's
+// own switch.
+TEST_F(ChartPaneTest, ALanguageSwitchReachesTheChartOnce)
+{
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    // Each time the chart takes the language it builds its layer headers again.
+    struct TBuilds : QObject {
+        int Count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildPolished &&
+                qobject_cast<TMURPivotHeaderPanel*>(static_cast<QChildEvent*>(event)->child()))
+                ++Count;
+            return QObject::eventFilter(watched, event);
+        }
+    } builds;
+    pane.Layer_Panel->installEventFilter(&builds);
+    ASSERT_EQ(pane.LayerHeaders().size(), 1u);
+    int byTable = 0;
+    {
+        ScopedLanguage polish("plk");
+        TablePane().LanguageChanged();
+        byTable = builds.Count;
+        builds.Count = 0;
+    }
+    Window->LanguageChanged();
+    EXPECT_GT(byTable, 0);
+    EXPECT_EQ(builds.Count, byTable);
+    EXPECT_EQ(pane.ChartDimChange_Action->toolTip().toStdString(), "View mode 2D / 3D");
+}
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 // idle step.
 #include "rep_window_fixture.h"
 
+#include "framework/lang.h"
 #include "parameters/par_list.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
@@ -30,7 +31,7 @@ public:
     TCountPar(TMUBSurvey* survey, int count) : TMURPar(survey), Count_(count) {}
     int GetCount() const override { return Count_; }
     std::string GetItemLabelAt(int index) const override { return std::to_string(index + 1); }
-    std::string GetKindName() const override { return "Items"; }
+    std::string GetKindName() const override { return Tr("<PLK>Pozycje<ENU>Items"); }
 
 private:
     int Count_;
@@ -581,6 +582,58 @@ TEST_F(PanePivotTest, ALanguageSwitchChangesTheCaptionsAndKeepsTheState)
     EXPECT_TRUE(Table->Calculated);
     EXPECT_EQ(Cells(*Table), cells);
     EXPECT_FALSE(Window->GetModified());
+}
+
+// The toolbox is as high as its dimensions need: every header and the open pane's whole list
+// lie above the OK row, for few or many dimensions, in either language, whichever pane is open,
+// and the window stays on the screen's available area.
+TEST_F(PanePivotTest, TheToolboxShowsEveryDimensionAboveItsOkRow)
+{
+    const struct {
+        const char* Name;
+        const char* Language;
+        int Added; // parameters of five items added to the analysis (cases in rising order)
+        int Open;  // the pane shown open; -1 the last
+    } cases[] = {
+        {"few, English, first open", "enu", 0, 0},
+        {"few, Polish, first open", "plk", 0, 0},
+        {"few, Polish, last open", "plk", 0, -1},
+        {"many, English, first open", "enu", 8, 0},
+        {"many, Polish, first open", "plk", 8, 0},
+        {"many, Polish, one in the middle open", "plk", 8, 5},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (; added < c.Added; ++added)
+            Analysis->ParList().AddPar(std::make_unique<TCountPar>(Analysis->Survey(), 5));
+        ScopedLanguage language(c.Language);
+        Window->LanguageChanged();
+        ClickToolBox();
+        ASSERT_TRUE(Pane->Toolbox);
+        TMURPivotToolboxForm& toolbox = *Pane->Toolbox;
+        const std::vector<TMURPivotDimPane*>& panes = toolbox.Panes();
+        ASSERT_EQ(panes.size(), static_cast<std::size_t>(Analysis->ParList().CountActive()));
+        TMURPivotDimPane* open = c.Open < 0 ? panes.back() : panes.at(static_cast<std::size_t>(c.Open));
+        toolbox.HeaderClick(*open->Header);
+        QApplication::processEvents();
+        const int okTop = toolbox.ButtonPanel->mapTo(&toolbox, QPoint(0, 0)).y();
+        for (TMURPivotDimPane* pane : panes) {
+            const QRect header(pane->Header->mapTo(&toolbox, QPoint(0, 0)), pane->Header->size());
+            EXPECT_EQ(header.height(), 22) << pane->Par().GetLongCaption();
+            EXPECT_GE(header.top(), 0) << pane->Par().GetLongCaption();
+            EXPECT_LT(header.bottom(), okTop) << pane->Par().GetLongCaption();
+        }
+        QTreeWidget* list = open->ObjectsTreeView;
+        EXPECT_TRUE(list->isVisible());
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(i)))) << i;
+        EXPECT_LT(list->mapTo(&toolbox, QPoint(0, list->height() - 1)).y(), okTop);
+        EXPECT_TRUE(toolbox.screen()->availableGeometry().contains(toolbox.frameGeometry()));
+        ClickToolBox();
+        EXPECT_FALSE(Pane->Toolbox);
+    }
 }
 
 // The layer panel takes input only while its window shows its table; the base button follows

@@ -10,6 +10,7 @@
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -92,6 +93,61 @@ TEST_F(TablePaneFrame, ARefreshRecalculatesUnderASignificanceTest)
         EXPECT_EQ(pane->Calculations - before, c.Calculations);
         EXPECT_EQ(resets.count(), c.Calculations ? recalculationResets : 1);
         EXPECT_TRUE(Table->Calculated);
+    }
+}
+
+// A language switch shows the table once, or under a significance test as often as one
+// recalculation does; the grid shows the table's texts of the new language.
+TEST_F(TablePaneFrame, ALanguageSwitchShowsTheTableOnce)
+{
+    const struct {
+        const char* Name;
+        bool SigMeans;
+        int Calculations;
+    } cases[] = {{"no test", false, 0}, {"means test", true, 1}};
+    TMURRepPaneTable_Frame* pane = OpenTable();
+    ASSERT_NE(pane, nullptr);
+    const TMURTableModel& model = pane->GridPane->Model();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    pane->Recalculate(true);
+    const qsizetype recalculationResets = resets.count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Stats().SigMeans = c.SigMeans;
+        ScopedLanguage polish("plk");
+        const int before = pane->Calculations;
+        resets.clear();
+        pane->LanguageChanged();
+        EXPECT_EQ(pane->Calculations - before, c.Calculations);
+        EXPECT_EQ(resets.count(), c.Calculations ? recalculationResets : 1);
+        const int col = Table->FirstDataCol(), row = Table->FirstDataRow() + Table->MarginRowCount();
+        EXPECT_EQ(model.index(row, col).data().toString().toStdString(), Table->GetCellText(col, row));
+    }
+}
+
+// A recalculation refills the layer headers' lists once, at its end, whether the table is
+// computed or left uncalculated under the lock.
+TEST_F(TablePaneFrame, ARecalculationRefillsTheLayerListsOnce)
+{
+    TMURRepPaneTable_Frame* pane = OpenTable([](TMURRep& r) {
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
+        auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+        table->LayerParams().AddRef(analysis->ParList().GetPar(2));
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    });
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->LayerHeaders().size(), 1u);
+    const TMURPivotHeaderPanel& header = *pane->LayerHeaders()[0];
+    QSignalSpy refills(header.Selection_ComboBox->model(), &QAbstractItemModel::rowsRemoved);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "computed");
+        Window->Report().CalcLocked = locked;
+        refills.clear();
+        pane->Recalculate(true);
+        EXPECT_EQ(Table->Calculated, !locked);
+        EXPECT_EQ(refills.count(), 1);
+        EXPECT_EQ(header.Selection_ComboBox->count(), header.Par().GetCount());
     }
 }
 

@@ -32,6 +32,10 @@ constexpr int HeaderHeight = 22;
 constexpr int HoldTickMs = 50;
 constexpr int HoldMs = 150;
 constexpr int InfluenceMargin = 20;
+constexpr int ToolboxMinHeight = 160;
+// The toolbox keeps this far inside the edges of the main form (when first shown) and of the
+// screen's available area.
+constexpr int EdgeGap = 10;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -535,7 +539,7 @@ TMURPivotToolboxForm::TMURPivotToolboxForm(QWidget* owner) : TQORDialogForm(owne
     setObjectName("PivotToolboxForm");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumHeight(160);
+    setMinimumHeight(ToolboxMinHeight);
     setModal(false);
     SetHelpKeyword("TableEditPivot");
     CancelButton->hide();
@@ -579,7 +583,6 @@ void TMURPivotToolboxForm::Build(TMURRepWindow_Form* window, TMURRepElemTable* t
         Panes_.push_back(pane);
         ++number;
     }
-    MainPanel->setMinimumHeight(HeaderHeight * static_cast<int>(Panes_.size()) + 64);
     setMinimumWidth(213);
     ArrangePanes();
     UpdateDims();
@@ -595,6 +598,8 @@ void TMURPivotToolboxForm::ArrangePanes()
         layout->setSpacing(0);
     }
     auto* layout = static_cast<QVBoxLayout*>(MainPanel->layout());
+    // Room for every header, also after a pane was dropped.
+    MainPanel->setMinimumHeight(HeaderHeight * static_cast<int>(Panes_.size()) + 64);
     while (layout->count())
         delete layout->takeAt(0);
     const TMURPar* current = *Position_ >= 0 && *Position_ < ParList_->Count() ? ParList_->GetPar(*Position_) : nullptr;
@@ -610,6 +615,69 @@ void TMURPivotToolboxForm::ArrangePanes()
     }
     if (!current)
         layout->addStretch(1);
+    FitHeight();
+}
+
+QWidget* TMURPivotToolboxForm::MainWindow() const
+{
+    if (QWidget* main = GetMainMDIForm())
+        return main;
+    return Window_ ? Window_->window() : nullptr;
+}
+
+QScreen* TMURPivotToolboxForm::PlacementScreen() const
+{
+    const QWidget* main = MainWindow();
+    return main ? main->screen() : screen();
+}
+
+TMURPivotToolboxForm::THeights TMURPivotToolboxForm::Heights() const
+{
+    int list = 0;
+    for (const TMURPivotDimPane* pane : Panes_)
+        if (!pane->ObjectsTreeView->isHidden()) {
+            const QTreeWidget* tree = pane->ObjectsTreeView;
+            list = 2 * tree->frameWidth();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                list += std::max(0, tree->sizeHintForRow(i));
+        }
+    const QMargins margins = MainPanel->contentsMargins();
+    const int buttons = ButtonPanel->minimumHeight(); // the OK row's height is fixed
+    const int least = std::max(ToolboxMinHeight, MainPanel->minimumHeight() + buttons);
+    const int full = std::max(
+        least, margins.top() + HeaderHeight * static_cast<int>(Panes_.size()) + list + margins.bottom() + buttons);
+    // The window's frame and the margins above and below it stay on the screen as well.
+    const QScreen* screen = PlacementScreen();
+    if (!screen)
+        return {least, full};
+    const int room = screen->availableGeometry().height() - (frameGeometry().height() - height()) - 2 * EdgeGap;
+    return {std::min(least, room), std::min(full, room)};
+}
+
+QRect TMURPivotToolboxForm::KeptOnScreen(QRect r) const
+{
+    const QScreen* screen = PlacementScreen();
+    if (!screen)
+        return r;
+    const QRect area = screen->availableGeometry();
+    if (r.bottom() > area.bottom())
+        r.moveTop(area.top() + area.height() - r.height() - EdgeGap);
+    if (r.top() < area.top())
+        r.moveTop(area.top() + EdgeGap);
+    if (r.right() > area.right())
+        r.moveLeft(area.left() + area.width() - r.width() - EdgeGap);
+    if (r.left() < area.left())
+        r.moveLeft(area.left() + EdgeGap);
+    return r;
+}
+
+void TMURPivotToolboxForm::FitHeight()
+{
+    const THeights heights = Heights();
+    setMinimumHeight(heights.Least);
+    QRect r = geometry();
+    r.setHeight(heights.Full);
+    setGeometry(KeptOnScreen(r));
 }
 
 void TMURPivotToolboxForm::UpdateDims()
@@ -671,32 +739,21 @@ void TMURPivotToolboxForm::Rebuild()
 
 void TMURPivotToolboxForm::PlaceOnScreen()
 {
-    QWidget* main = GetMainMDIForm();
-    if (!main && Window_)
-        main = Window_->window();
+    const THeights heights = Heights();
+    setMinimumHeight(heights.Least);
     if (FirstShow() || RememberedBounds().isEmpty()) {
         FirstShow() = false;
-        if (main) {
+        resize(width(), heights.Full);
+        if (const QWidget* main = MainWindow()) {
             const QRect m = main->frameGeometry();
-            move(m.right() - width() - 10, m.bottom() - height() - 10);
+            move(m.right() - width() - EdgeGap, m.bottom() - height() - EdgeGap);
         }
     } else {
-        setGeometry(RememberedBounds());
+        QRect r = RememberedBounds();
+        r.setHeight(heights.Full);
+        setGeometry(r);
     }
-    QScreen* screen = main ? main->screen() : this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    QRect r = geometry();
-    if (r.bottom() > area.bottom())
-        r.moveTop(area.top() + area.height() - r.height() - 10);
-    if (r.top() < area.top())
-        r.moveTop(area.top() + 10);
-    if (r.right() > area.right())
-        r.moveLeft(area.left() + area.width() - r.width() - 10);
-    if (r.left() < area.left())
-        r.moveLeft(area.left() + 10);
-    setGeometry(r);
+    setGeometry(KeptOnScreen(geometry()));
 }
 
 void TMURPivotToolboxForm::ApplicationEventsIdle()

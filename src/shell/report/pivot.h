@@ -22,6 +22,7 @@
 class QComboBox;
 class QLabel;
 class QMenu;
+class QScreen;
 class QTimer;
 class QTreeWidget;
 class TMURPar;
@@ -193,12 +194,16 @@ public:
     void RemovePar(TMURPar& par);
     void Rebuild();
     // The accordion: the pane at the position shows its items, the earlier ones stay at the
-    // top, the later ones go to the bottom.
+    // top, the later ones go to the bottom. The window's height follows (FitHeight).
     void ArrangePanes();
     void UpdateDims();
     void HeaderClick(TMURPivotHeaderPanel& header);
-    // Kept on the available area of the main window's screen.
+    // Kept on the available area of the main window's screen, as high as FitHeight makes it.
     void PlaceOnScreen();
+    // As high as every dimension header and the open pane's whole list need above the OK row,
+    // and never lower than all headers need; both within the screen's available area. The top
+    // stays where it is unless the bottom would leave the screen.
+    void FitHeight();
     void SetTexts() override;
     void LanguageChanged() override;
     // Closes the toolbox unless its report window is current and shows its table.
@@ -221,6 +226,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct THeights {
+        int Least; // every header above the OK row
+        int Full;  // the open pane's list whole as well
+    };
+    THeights Heights() const;
+    // The main form, else the report window's top window; its screen is the toolbox's.
+    QWidget* MainWindow() const;
+    QScreen* PlacementScreen() const;
+    // The rectangle moved onto the screen's available area, 10 pixels inside an edge it crossed.
+    QRect KeptOnScreen(QRect r) const;
+
     QPointer<TMURRepWindow_Form> Window_;
     TMURRepElemTable* Table_ = nullptr;
     int* Position_ = nullptr;

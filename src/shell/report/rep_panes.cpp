@@ -6,7 +6,6 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_table.h"
-#include "reports/rep_table_calc.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_window.h"
@@ -145,13 +144,9 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
 void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
     ++Calculations;
-    // The grid pane shows the result and marks the window modified; under the calculation
-    // lock the table is only marked uncalculated and shown again.
-    if (GridPane->Recalculate(rebuild) == TMURTableCalcResult::Skipped) {
-        Table().Calculated = false;
-        GridPane->RebuildGrid(false);
-    }
-    RefreshHeaderCombos();
+    // The grid pane shows the result (a skipped calculation leaves the table uncalculated),
+    // marks the window modified and, through GridRebuilt, refills the layer headers' lists.
+    GridPane->Recalculate(rebuild);
     UpdateLayerN();
     RefreshChartPanes();
 }
@@ -255,8 +250,8 @@ void TMURRepPaneTable_Frame::LanguageChanged()
     table.ClearHeaderTexts();
     table.BuildRowHeaders(false);
     table.BuildColHeaders(false);
-    RebuildGrid(false);
-    // The numbers formatted in the new language; an uncalculated table has none to show.
+    // The numbers formatted in the new language; an uncalculated table has none to show. The
+    // grid shows it all once, at the end.
     if (table.Calculated)
         for (int col = 1; col < table.GetVisibleColCount(); ++col)
             for (int row = 1; row < table.GetVisibleRowCount(); ++row)

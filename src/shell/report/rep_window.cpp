@@ -420,8 +420,12 @@ void TMURRepWindow_Form::SetTexts()
 void TMURRepWindow_Form::LanguageChanged()
 {
     TQORChildFileForm::LanguageChanged();
+    // A table pane switches the panes of its charts itself, before it shows itself again.
+    const auto switchedByTable = [](const TMURRepElem& elem) {
+        return elem.ParentElem() && dynamic_cast<TMURRepPaneTable_Frame*>(elem.ParentElem()->Pane);
+    };
     for (TMURRepElem* elem : CollectElements(false))
-        if (auto* pane = dynamic_cast<TMURRepPane_Frame*>(elem->Pane))
+        if (auto* pane = dynamic_cast<TMURRepPane_Frame*>(elem->Pane); pane && !switchedByTable(*elem))
             pane->LanguageChanged();
     TTreeUpdate update(TreeUpdates_);
     for (QTreeWidgetItem* item : AllNodes())

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
     : QWidget(parent), Table_(table), Model_(new TMURTableModel(table, this)),
@@ -133,10 +134,17 @@ void TMURTableGridPane::RebuildGrid(bool rebuild)
         else
             SelectFirstResult();
     }
-    if (OnRebuilt)
-        OnRebuilt();
+    NotifyRebuilt();
     Refreshing_ = false;
     MarkModified();
+}
+
+void TMURTableGridPane::NotifyRebuilt()
+{
+    if (DeferRebuilt_)
+        RebuiltPending_ = true;
+    else if (OnRebuilt)
+        OnRebuilt();
 }
 
 TMURTableCalcResult TMURTableGridPane::Calculate()
@@ -169,11 +177,26 @@ TMURTableCalcResult TMURTableGridPane::Recalculate(bool rebuild)
 {
     EndCellEdit();
     TQORWaitCursor busy;
-    // One repaint when all is done.
+    // One repaint when all is done, and the pane around the grid told once.
     TQORUpdatesLock frozen(Grid_);
-    RebuildGrid(rebuild);
-    const TMURTableCalcResult result = Calculate();
-    RebuildGrid(false);
+    const bool outermost = !std::exchange(DeferRebuilt_, true);
+    const auto endDeferral = [&] {
+        if (!outermost)
+            return;
+        DeferRebuilt_ = false;
+        if (std::exchange(RebuiltPending_, false))
+            NotifyRebuilt();
+    };
+    TMURTableCalcResult result;
+    try {
+        RebuildGrid(rebuild);
+        result = Calculate();
+        RebuildGrid(false);
+    } catch (...) {
+        endDeferral();
+        throw;
+    }
+    endDeferral();
     StoreSizes();
     return result;
 }

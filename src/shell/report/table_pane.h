@@ -32,6 +32,7 @@ public:
     TMURTableModel& Model() const { return *Model_; }
 
     // RebuildGrid with rebuild, Calculate, RebuildGrid without; the busy cursor meanwhile.
+    // OnRebuilt comes once, at the end (also when the calculation fails after a rebuild).
     TMURTableCalcResult Recalculate(bool rebuild);
     // Brings the grid in step with the table; with rebuild the table shows all its lines and
     // is laid out anew (its values-loaded flag cleared) first. The current cell stays when it
@@ -74,9 +75,13 @@ private:
     void SelectFirstResult();
     void CellEdited(bool changed);
     void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void NotifyRebuilt();
 
     TMURRepElemTable& Table_;
     TMURTableModel* Model_;
     TQORGrid* Grid_;
     bool Refreshing_ = false;
+    // While a recalculation runs its rebuilds: OnRebuilt waits for its end.
+    bool DeferRebuilt_ = false;
+    bool RebuiltPending_ = false;
 };
