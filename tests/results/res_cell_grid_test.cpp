@@ -116,6 +116,15 @@ protected:
         Stats->Stats.Clear();
         Stats->AddStatsOfClasses({&TMUZStatCntW::Class(), &TMUZStatMeanRow::Class()});
         Stats->ExcludeSysMis = true;
+        for (int i = 0; i < Brands->GetCount(); ++i)
+            Brand.push_back(Keep(Brands->CreateResElemAt(i)));
+        for (int i = 0; i < Scores->GetCount(); ++i)
+            Score.push_back(Keep(Scores->CreateResElemAt(i)));
+        for (int k = 0; k < Stats->Stats.Count(); ++k)
+            Stat.push_back(Keep(Stats->CreateResElem({k, 0}, true, false, false)));
+        ASSERT_EQ(Brand.size(), 2u);
+        ASSERT_EQ(Score.size(), 3u);
+        ASSERT_EQ(Stat.size(), 2u);
     }
 
     TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
@@ -139,23 +148,14 @@ protected:
     std::unique_ptr<TMURParDefResponseAxis> Scores;
     std::unique_ptr<TMURParStats> Stats;
     std::vector<std::unique_ptr<TMURResElem>> Elems;
+    // The elements of the brands, the scores and the two statistics (count, row mean).
+    std::vector<TMURResElem*> Brand, Score, Stat;
 };
 
 // Records (rating of A, rating of B, weight): (1 3 1) (2 3 2) (3 1 .5) (2 - 1.5) (- 2 1) |
 // (2 1 2) (3 2 1) (1 3 3). A is rated by 7 records weighing 11, B by 7 weighing 10.5.
 TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
 {
-    std::vector<TMURResElem*> brand, score, stat;
-    for (int i = 0; i < Brands->GetCount(); ++i)
-        brand.push_back(Keep(Brands->CreateResElemAt(i)));
-    for (int i = 0; i < Scores->GetCount(); ++i)
-        score.push_back(Keep(Scores->CreateResElemAt(i)));
-    for (int k = 0; k < Stats->Stats.Count(); ++k)
-        stat.push_back(Keep(Stats->CreateResElem({k, 0}, true, false, false)));
-    ASSERT_EQ(brand.size(), 2u);
-    ASSERT_EQ(score.size(), 3u);
-    ASSERT_EQ(stat.size(), 2u);
-
     // Sums of weight x rating and weight x rating squared over the records that rate a brand.
     const double sumA = 1 * 1 + 2 * 2 + .5 * 3 + 1.5 * 2 + 2 * 2 + 1 * 3 + 3 * 1;
     const double sumA2 = 1 * 1 + 2 * 4 + .5 * 9 + 1.5 * 4 + 2 * 4 + 1 * 9 + 3 * 1;
@@ -186,8 +186,8 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
     for (const TCase& c : cases) {
         SCOPED_TRACE("statistic " + std::to_string(c.Stat) + ", brand " + std::to_string(c.Brand) + ", score " +
                      std::to_string(c.Score));
-        auto cell = Cell({brand[static_cast<std::size_t>(c.Brand)]},
-                         {stat[static_cast<std::size_t>(c.Stat)], score[static_cast<std::size_t>(c.Score)]});
+        auto cell = Cell({Brand[static_cast<std::size_t>(c.Brand)]},
+                         {Stat[static_cast<std::size_t>(c.Stat)], Score[static_cast<std::size_t>(c.Score)]});
         cell->Compute(&manager);
         EXPECT_FALSE(cell->NotComputable || cell->NotDefined || cell->NotApplicable);
         EXPECT_NEAR(cell->Value, c.Value, 1e-12);
@@ -204,8 +204,8 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
     }
 
     // A mean over the brand axis, which is not the grid's last axis: not defined.
-    for (TMURResElem* s : score) {
-        auto cell = Cell({s}, {stat[1], brand[0]});
+    for (TMURResElem* s : Score) {
+        auto cell = Cell({s}, {Stat[1], Brand[0]});
         cell->Compute(&manager);
         EXPECT_TRUE(cell->NotDefined);
         EXPECT_EQ(cell->Value, MUZUndefinedValue);
@@ -221,30 +221,14 @@ protected:
 
 TEST_P(ResCellGridBlocks, CellsAreTheSameBitsForEveryNumberOfThreads)
 {
-    std::vector<TMURResElem*> brand, score, stat;
-    for (int i = 0; i < Brands->GetCount(); ++i)
-        brand.push_back(Keep(Brands->CreateResElemAt(i)));
-    for (int i = 0; i < Scores->GetCount(); ++i)
-        score.push_back(Keep(Scores->CreateResElemAt(i)));
-    for (int k = 0; k < Stats->Stats.Count(); ++k)
-        stat.push_back(Keep(Stats->CreateResElem({k, 0}, true, false, false)));
     const auto compute = [&](int threads) {
         const TThreads scope(threads);
-        std::vector<std::unique_ptr<TMURRes>> cells;
-        std::vector<TMURRes*> table;
-        for (TMURResElem* b : brand)
-            for (TMURResElem* k : stat)
-                for (TMURResElem* s : score) {
-                    cells.push_back(Cell({b}, {k, s}));
-                    table.push_back(cells.back().get());
-                }
+        TCrossTable table = LayOutCrossTable(Survey.get(), Weight, BasedOn.get(), {Brand}, {Stat, Score}, {});
         TMURResManager manager(Survey.get(), BasedOn.get());
-        manager.PrepareCells(table);
+        ComputeCells(table, manager, true);
         std::vector<std::array<double, 4>> figures;
-        for (TMURRes* cell : table) {
-            cell->Compute(&manager);
+        for (const auto& cell : table.Cells)
             figures.push_back({cell->Value, cell->NW, cell->ColBaseW, cell->Variance});
-        }
         return figures;
     };
     const auto one = compute(1);

@@ -1,6 +1,7 @@
 // New analyses from the main window: the Analysis menu and its wizard menu, Ctrl+N and
 // Report > New, each analysis landing in a new or the active report window, calculated.
 #include "app_env_fixture.h"
+#include "main_form_fixture.h"
 #include "modal_script.h"
 
 #include "shell/main_form.h"
@@ -56,23 +57,6 @@ protected:
     }
 };
 
-TMURAppForm* MainForm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "TMURAppForm")
-            return dynamic_cast<TMURAppForm*>(w);
-    return nullptr;
-}
-
-std::vector<TMURRepWindow_Form*> ReportWindows(TMURAppForm& main)
-{
-    std::vector<TMURRepWindow_Form*> windows;
-    for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
-        if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
-            windows.push_back(window);
-    return windows;
-}
-
 std::string Captions(const TMURRep& report)
 {
     std::string s;
@@ -119,7 +103,7 @@ TEST_F(MainFormAnalysisTest, NewAnalysesGoIntoNewAndActiveReportWindows)
     QTimer poll;
     int rounds = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        TMURAppForm* main = MainForm();
+        auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
         if (!main || !main->windowTitle().contains("Demo survey 2024")) {
             if (++rounds > 300) {
                 poll.stop();

@@ -16,6 +16,17 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
+
+// The report windows among the main window's MDI children, in the area's order.
+inline std::vector<TMURRepWindow_Form*> ReportWindows(const TMURAppForm& main)
+{
+    std::vector<TMURRepWindow_Form*> windows;
+    for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
+        if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
+            windows.push_back(window);
+    return windows;
+}
 
 class TMainFormTest : public TAppEnvTest {
 protected:
@@ -56,14 +67,6 @@ protected:
         });
         poll.start(10);
         return RunApplication(AppClassOf<App>());
-    }
-
-    static int ReportWindowCount(const TMURAppForm& main)
-    {
-        int n = 0;
-        for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
-            n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
-        return n;
     }
 
     ScopedLanguage English_{"enu"};

@@ -86,7 +86,7 @@ TEST_F(MainFormTest, TheCommandLineOpensOnlyASurveyNamedFirst)
         Run(
             [&](TMURAppForm& main) {
                 opened = main.ProjectState() == QORProject_Open ? main.ProjectFileName() : "";
-                windows = ReportWindowCount(main);
+                windows = static_cast<int>(ReportWindows(main).size());
                 // The next start opens nothing by itself.
                 main.ProjectPrefs().AutoOpen = 0;
             },
@@ -416,9 +416,8 @@ TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnc
             SetMediaHooks(nullptr);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             std::string s = failed ? "window" : "none";
-            for (QMdiSubWindow* sub : main.MDIArea()->subWindowList())
-                if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
-                    s += "; " + window->Report().Title + (window == first ? " (first)" : "");
+            for (TMURRepWindow_Form* window : ReportWindows(main))
+                s += "; " + window->Report().Title + (window == first ? " (first)" : "");
             seen.push_back(s);
             TQORIdleHub::Get().RunIdle();
         },

@@ -1,4 +1,5 @@
 #include "app_env_fixture.h"
+#include "main_form_fixture.h"
 
 #include "shell/mur_app.h"
 
@@ -425,12 +426,7 @@ TEST_F(StartupTest, ReportsOpenInReportWindowsOverTheOpenSurvey)
             empty.Title = "Readers";
             empty.SaveToFile(report.string());
         }
-        const auto windows = [main] {
-            int n = 0;
-            for (QMdiSubWindow* sub : main->MDIArea()->subWindowList())
-                n += qobject_cast<TMURRepWindow_Form*>(sub->widget()) != nullptr;
-            return n;
-        };
+        const auto windows = [main] { return ReportWindows(*main).size(); };
         openReport->trigger();
         seen.push_back("dialog: " + std::to_string(windows()));
         bool abort = false;

@@ -525,9 +525,10 @@ void TQORDetailWelcomePane::UpdateLayout()
 
 void TQORDetailWelcomePane::FillRecentList()
 {
-    ProjectRecentListBox->clear();
     if (TQORRecents_Handler* recents = MainRecents())
         FillRecentsListBox(ProjectRecentListBox, *recents, GetRecentsLevel());
+    else
+        ProjectRecentListBox->clear();
 }
 
 void TQORDetailWelcomePane::showEvent(QShowEvent* event)

@@ -84,25 +84,80 @@ void AttachRecentsMenu(QMenu* menu, TQORRecents_Handler& handler, std::function<
     });
 }
 
+namespace {
+
+// The text is shown as it is while it fits or is two characters long at most.
+bool Shown(const QFontMetrics& metrics, const QString& text, int available)
+{
+    return text.size() <= 2 || metrics.horizontalAdvance(text) <= available;
+}
+
+int CodePoints(const QString& text) { return static_cast<int>(text.toStdU32String().size()); }
+
+// What a list box last showed: its width, font and lines.
+QStringList FillKey(int available, const QFont& font, const std::vector<TQORRecentsListItem>& lines)
+{
+    QStringList key{QString::number(available), font.key()};
+    for (const TQORRecentsListItem& line : lines)
+        key << Q(line.Text) << Q(line.Caption) << QString::number(line.Level) << Q(line.FileName);
+    return key;
+}
+
+constexpr const char* FillKeyProperty = "qorRecentsFillKey";
+
+} // namespace
+
+QString FitRecentPath(const QFontMetrics& metrics, const std::string& text, const std::string& caption,
+                      int available)
+{
+    const QString full = Q(text);
+    if (Shown(metrics, full, available))
+        return full;
+    // Shortened to one character less than the full text; while that does not fit, to one
+    // less than the shortened text, and so on.
+    QString first = Q(ShortenPath(caption, CodePoints(full) - 1));
+    if (Shown(metrics, first, available))
+        return first;
+    // Below the first text's length, a lower limit gives the caption shortened as for the limit
+    // above or that text less some characters (a folder after "..." or the last character),
+    // never a wider text: the highest limit whose text is shown, which the one-by-one steps
+    // would reach first, is found by halving. Shortened to nothing, a text is shown.
+    int fits = 0;
+    int tooLong = CodePoints(first);
+    QString best;
+    while (tooLong - fits > 1) {
+        const int limit = fits + (tooLong - fits) / 2;
+        QString shortened = Q(ShortenPath(caption, limit));
+        if (Shown(metrics, shortened, available)) {
+            fits = limit;
+            best = std::move(shortened);
+        } else {
+            tooLong = limit;
+        }
+    }
+    return fits > 0 ? best : Q(ShortenPath(caption, 0));
+}
+
 void FillRecentsListBox(QListWidget* box, TQORRecents_Handler& handler, int level)
 {
     if (!box)
         return;
-    box->clear();
-    const QFontMetrics metrics(box->font());
     const int available = box->contentsRect().width() -
                           box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) - 2;
-    for (const TQORRecentsListItem& line : handler.FillListBox(level)) {
+    const std::vector<TQORRecentsListItem> lines = handler.FillListBox(level);
+    // Nothing to do while the lines, the width and the font are those of the last fill.
+    const QStringList key = FillKey(available, box->font(), lines);
+    if (box->count() == static_cast<int>(lines.size()) && box->property(FillKeyProperty).toStringList() == key)
+        return;
+    box->clear();
+    box->setProperty(FillKeyProperty, key);
+    const QFontMetrics metrics(box->font());
+    for (const TQORRecentsListItem& line : lines) {
         if (!line.HasFile()) {
             box->addItem(Q(line.Text));
             continue;
         }
-        QString text = Q(line.Text);
-        while (text.size() > 2 && metrics.horizontalAdvance(text) > available) {
-            const int shorter = static_cast<int>(text.toStdU32String().size()) - 1;
-            text = Q(ShortenPath(line.Caption, shorter));
-        }
-        auto* item = new QListWidgetItem(text, box);
+        auto* item = new QListWidgetItem(FitRecentPath(metrics, line.Text, line.Caption, available), box);
         item->setData(QORRecentFileRole, Q(line.FileName));
         item->setData(QORRecentLevelRole, line.Level);
         item->setToolTip(Q(line.FileName));

@@ -5,11 +5,13 @@
 
 #include <QIcon>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <string>
 
 class QComboBox;
+class QFontMetrics;
 class QListWidget;
 class QMenu;
 
@@ -34,7 +36,14 @@ void AttachRecentsMenu(QMenu* menu, TQORRecents_Handler& handler, std::function<
 
 // Fills the list box with the files not open whose files exist, each shortened as a path
 // until it fits the box's width (less a vertical scroll bar); "[no files]" when there are none.
+// Leaves the box as it is while its lines, width and font are those it was last filled with.
 void FillRecentsListBox(QListWidget* box, TQORRecents_Handler& handler, int level);
+
+// The line a list box of recent files shows for a file: its text while it fits the width (or
+// is two characters long at most), else its caption shortened as a path to one character less,
+// again and again, until it fits or is two characters long.
+QString FitRecentPath(const QFontMetrics& metrics, const std::string& text, const std::string& caption,
+                      int available);
 
 // Replaces the control's items by the captions of the level's entries.
 void FillRecentsStrings(QListWidget* box, TQORRecents_Handler& handler, int level);

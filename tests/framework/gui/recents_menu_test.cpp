@@ -1,11 +1,14 @@
 #include "framework/gui/recents_menu.h"
 
+#include "framework/files.h"
 #include "framework/prompt.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,119 @@ TEST_F(RecentsMenuTest, ListBoxShortensLongPathsToItsWidth)
     ASSERT_EQ(box.count(), 1);
     EXPECT_EQ(box.item(0)->text(), "[no files]");
     EXPECT_FALSE(box.item(0)->data(QORRecentFileRole).isValid());
+}
+
+// The rule the list box shortened its lines by, one character at a time.
+QString FitOneByOne(const QFontMetrics& metrics, const std::string& text, const std::string& caption, int available)
+{
+    QString shown = QString::fromStdString(text);
+    while (shown.size() > 2 && metrics.horizontalAdvance(shown) > available) {
+        const int shorter = static_cast<int>(shown.toStdU32String().size()) - 1;
+        shown = QString::fromStdString(ShortenPath(caption, shorter));
+    }
+    return shown;
+}
+
+TEST(RecentPathFit, GivesTheTextsOfShorteningOneCharacterAtATime)
+{
+    struct TCase {
+        const char* Name;
+        std::string Text, Caption;
+    };
+    const TCase cases[] = {
+        {"absolute", "/home/user/surveys/market research/quarterly waves/archive 2024/media-survey.wsv",
+         "/home/user/surveys/market research/quarterly waves/archive 2024/media-survey.wsv"},
+        {"relative caption", "/home/user/surveys/market research/2024/readers.wrp", "market research/2024/readers.wrp"},
+        {"short folders grow into \"...\"", "/i/j/k/l/m/n/o/p/q/file name.wrp", "i/j/k/l/m/n/o/p/q/file name.wrp"},
+        {"absolute short folders", "/i/j/k/l/m/n/o/p/q/r.wrp", "/i/j/k/l/m/n/o/p/q/r.wrp"},
+        {"folder named with dots", "/data/waves.../w1/w2/w3/report.wrp", "/data/waves.../w1/w2/w3/report.wrp"},
+        {"no folders", "a report with a very long name and no folders at all.wrp",
+         "a report with a very long name and no folders at all.wrp"},
+        {"caption longer than the text", "/r/x.wrp", "../../../../../../elsewhere/and/further/x.wrp"},
+        {"Polish letters", "/dane/badania/Łódź i Gdańsk/źródła/żółty raport.wrp",
+         "/dane/badania/Łódź i Gdańsk/źródła/żółty raport.wrp"},
+        {"outside the basic plane", "/data/\U0001F600\U0001F600 folder/\U0001F4CA charts/\U0001F4C8.wrp",
+         "/data/\U0001F600\U0001F600 folder/\U0001F4CA charts/\U0001F4C8.wrp"},
+        {"folder at the end", "/data/reports/2024/", "/data/reports/2024/"},
+        {"two characters", "ab", "ab"},
+        {"root file", "/report-with-a-long-name.wrp", "/report-with-a-long-name.wrp"},
+    };
+    QFont font = QApplication::font();
+    for (const int pointSize : {9, 14}) {
+        font.setPointSize(pointSize);
+        const QFontMetrics metrics(font);
+        for (const TCase& c : cases) {
+            const int full = metrics.horizontalAdvance(QString::fromStdString(c.Text));
+            for (int available = -3; available <= full + 3; available += available < 40 ? 1 : 7) {
+                SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(pointSize) + " pt, width " +
+                             std::to_string(available));
+                EXPECT_EQ(FitRecentPath(metrics, c.Text, c.Caption, available).toStdString(),
+                          FitOneByOne(metrics, c.Text, c.Caption, available).toStdString());
+            }
+        }
+    }
+}
+
+// The list box is filled again only when what it shows would change: its lines (files opened,
+// closed, added or gone), its width or its font; a report opened and closed at a level the box
+// does not show, or one not yet in the box opened, leaves it alone.
+TEST_F(RecentsMenuTest, ListBoxIsFilledAgainOnlyWhenItsLinesOrWidthChange)
+{
+    auto handler = TQORRecents_Handler::CreateTwoLevel();
+    const std::string project = File("project.wsv");
+    const std::string other = File("other.wsv");
+    handler->NoteFileClosed(0, other);
+    handler->NoteFileOpened(0, project);
+    const std::string report = File("report.wrp");
+    handler->NoteFileClosed(1, report);
+
+    QListWidget projects, reports;
+    int fills[2] = {0, 0};
+    QObject::connect(projects.model(), &QAbstractItemModel::modelReset, [&] { ++fills[0]; });
+    QObject::connect(reports.model(), &QAbstractItemModel::modelReset, [&] { ++fills[1]; });
+    for (QListWidget* box : {&projects, &reports})
+        box->resize(400, 100);
+    const auto fill = [&] {
+        FillRecentsListBox(&projects, *handler, 0);
+        FillRecentsListBox(&reports, *handler, 1);
+        return std::vector<int>{fills[0], fills[1]};
+    };
+    using TFills = std::vector<int>;
+    EXPECT_EQ(fill(), (TFills{1, 1}));
+    EXPECT_EQ(fill(), (TFills{1, 1}));
+    ASSERT_EQ(projects.count(), 1);
+    EXPECT_EQ(projects.item(0)->data(QORRecentFileRole).toString().toStdString(), other);
+
+    const std::string fresh = File("fresh.wrp");
+    handler->NoteFileOpened(1, fresh);
+    EXPECT_EQ(fill(), (TFills{1, 1}));
+    handler->NoteFileClosed(1, fresh);
+    EXPECT_EQ(fill(), (TFills{1, 2}));
+    ASSERT_EQ(reports.count(), 2);
+    EXPECT_EQ(reports.item(0)->data(QORRecentFileRole).toString().toStdString(), fresh);
+
+    handler->NoteFileOpened(1, report);
+    EXPECT_EQ(fill(), (TFills{1, 3}));
+    EXPECT_EQ(reports.count(), 1);
+    handler->NoteFileClosed(1, report);
+    EXPECT_EQ(fill(), (TFills{1, 4}));
+
+    reports.resize(300, 100);
+    EXPECT_EQ(fill(), (TFills{1, 5}));
+    QFont bigger = projects.font();
+    bigger.setPointSize(bigger.pointSize() + 4);
+    projects.setFont(bigger);
+    EXPECT_EQ(fill(), (TFills{2, 5}));
+
+    fs::remove(other);
+    EXPECT_EQ(fill(), (TFills{3, 5}));
+    ASSERT_EQ(projects.count(), 1);
+    EXPECT_EQ(projects.item(0)->text(), "[no files]");
+    // Emptied by someone else, the box is filled again.
+    reports.clear();
+    const int cleared = fills[1];
+    EXPECT_EQ(fill(), (TFills{3, cleared + 1}));
+    EXPECT_EQ(reports.count(), 2);
 }
 
 } // namespace
