@@ -20,6 +20,18 @@ struct TBlockSlots {
     bool TooMany = false;
 };
 
+// The slot of value v among the count values known (by value, so that 0 and -0 share a slot;
+// every NaN takes nanSlot); -1 when there is none yet.
+int FindSlot(const double* known, std::size_t count, double v, int nanSlot)
+{
+    if (std::isnan(v))
+        return nanSlot;
+    for (std::size_t s = 0; s < count; ++s)
+        if (known[s] == v)
+            return static_cast<int>(s);
+    return -1;
+}
+
 // Splits the records first..end by value into the block's own slots. A table of recently met
 // values by a hash of their bits: a record whose bits are in its entry takes the entry's slot;
 // any other record looks its value up among the slots (by value, so that 0 and -0 share a
@@ -46,10 +58,7 @@ void SlotBlock(const double* in, std::uint8_t* out, std::size_t count, TBlockSlo
             continue;
         }
         const double v = in[i];
-        int slot = std::isnan(v) ? nanSlot : -1;
-        for (std::size_t s = 0; s < slots && slot < 0; ++s)
-            if (known[s] == v)
-                slot = static_cast<int>(s);
+        int slot = FindSlot(known.data(), slots, v, nanSlot);
         if (slot < 0) {
             if (slots == TMURColumnSlots::MaxSlots) {
                 block.TooMany = true;
@@ -127,10 +136,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         const std::vector<double>& own = parts[block].Values;
         for (std::size_t s = 0; s < own.size(); ++s) {
             const double v = own[s];
-            int slot = std::isnan(v) ? nanSlot : -1;
-            for (std::size_t c = 0; c < slots.Values.size() && slot < 0; ++c)
-                if (slots.Values[c] == v)
-                    slot = static_cast<int>(c);
+            int slot = FindSlot(slots.Values.data(), slots.Values.size(), v, nanSlot);
             if (slot < 0) {
                 if (slots.Values.size() == TMURColumnSlots::MaxSlots) {
                     slots.Slot.clear();
@@ -158,7 +164,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
             for (std::size_t i = first; i < end; ++i)
                 slots.Slot[i] = remap[block][slots.Slot[i]];
         SlotWords(slots.Slot.data(), n, words.data(), count, block * MURBlockWords,
-                  std::min(bits.empty() ? 0 : bits.front().WordCount(), (block + 1) * MURBlockWords));
+                  (block + 1) * MURBlockWords);
     });
     for (TMURBits& b : bits)
         slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
