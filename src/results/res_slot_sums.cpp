@@ -108,7 +108,8 @@ void SlotWords(const std::uint8_t* slot, std::size_t n, std::uint64_t* const* wo
 
 } // namespace
 
-bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
+bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
+                      const std::function<void()>& stop)
 {
     const std::size_t n = values.size();
     slots.Slot.assign(n, 0);
@@ -123,7 +124,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         const std::size_t first = block * MURBlockRecords;
         SlotBlock(values.data() + first, slots.Slot.data() + first,
                   std::min(n, first + MURBlockRecords) - first, parts[block]);
-    });
+    }, stop);
     std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(blocks);
     std::vector<bool> same(blocks, true); // a block whose own slots are the column's
     int nanSlot = -1;
@@ -165,7 +166,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
                 slots.Slot[i] = remap[block][slots.Slot[i]];
         SlotWords(slots.Slot.data(), n, words.data(), count, block * MURBlockWords,
                   (block + 1) * MURBlockWords);
-    });
+    }, stop);
     for (TMURBits& b : bits)
         slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
     return true;
