@@ -30,22 +30,42 @@ constexpr double VarianceLimit = 1 + 1e-8;
 
 TMURMediaHooks* InstalledHooks = nullptr;
 
-// The element as a T, with whether the cast succeeds remembered per element class: a cast
-// that fails compares class names along the hierarchy and costs far more than a look-up.
+// Whether the element's class has a property (Tag names it), found by test the first time for
+// each class and remembered: the roles of an element follow from its class alone, and a cast
+// that fails compares class names along the hierarchy, which costs far more than a look-up.
+template <class Tag, class FTest>
+bool ClassHas(TMURResElem& target, FTest&& test)
+{
+    // Per thread, so that no lock is taken; a program has a few dozen element classes.
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(target);
+    for (const auto& [cls, has] : known)
+        if (cls == type)
+            return has;
+    const bool has = test();
+    known.emplace_back(type, has);
+    return has;
+}
+
+// The element as a T, with whether the cast succeeds remembered per element class.
 template <class T>
 T* ElemAs(TMURResElem* target)
 {
-    if (!target)
+    if (!target || !ClassHas<T>(*target, [&] { return dynamic_cast<T*>(target) != nullptr; }))
         return nullptr;
-    // Per thread, so that no lock is taken; a program has a few dozen element classes.
-    thread_local std::vector<std::pair<const std::type_info*, bool>> succeeds;
-    const std::type_info* type = &typeid(*target);
-    for (const auto& [known, ok] : succeeds)
-        if (known == type)
-            return ok ? dynamic_cast<T*>(target) : nullptr;
-    T* cast = dynamic_cast<T*>(target);
-    succeeds.emplace_back(type, cast != nullptr);
-    return cast;
+    return dynamic_cast<T*>(target);
+}
+
+struct TMediaTag;
+
+bool IsMediaClass(TMURResElem& target)
+{
+    return ClassHas<TMediaTag>(target, [&] { return IsMediaElem(target); });
+}
+
+bool IsMarginsElem(TMURResElem& target)
+{
+    return ElemAs<IMURMarginsRole>(&target) || ElemAs<TMURResMargins>(&target);
 }
 
 // The general element classes, as the roles see them.
@@ -95,40 +115,11 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
     return true;
 }
 
-// The roles an element class plays: found once per class (and thread), since they follow from
-// the class alone.
-struct TClassRoles {
-    bool StatRole = false;
-    bool GeneralStat = false;
-    bool WavesRole = false;
-    bool GeneralWaves = false;
-    bool Margins = false;
-    bool Media = false;
-};
-
-TClassRoles ClassRolesOf(TMURResElem& target)
-{
-    thread_local std::vector<std::pair<const std::type_info*, TClassRoles>> known;
-    const std::type_info* type = &typeid(target);
-    for (const auto& [cls, roles] : known)
-        if (cls == type)
-            return roles;
-    TClassRoles roles;
-    roles.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
-    roles.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
-    roles.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
-    roles.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
-    roles.Margins = dynamic_cast<IMURMarginsRole*>(&target) || dynamic_cast<TMURResMargins*>(&target);
-    roles.Media = IsMediaElem(target);
-    known.emplace_back(type, roles);
-    return roles;
-}
-
 TMURResElem* FindMargins(const TMURResElemList& list)
 {
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if (target && ClassRolesOf(*target).Margins)
+        if (target && IsMarginsElem(*target))
             return list.GetElem(i);
     }
     return nullptr;
@@ -508,20 +499,21 @@ const TMURCellRoles& TMURRes::Roles() const
         TMURResElem* target = GetTargetElem(e);
         if (!target)
             continue;
-        const TClassRoles cls = ClassRolesOf(*target);
-        if (!roles->Stat && cls.StatRole)
-            roles->Stat = dynamic_cast<IMURStatRole*>(target);
-        else if (!roles->Stat && cls.GeneralStat) {
-            roles->StatAdapter = std::make_unique<TStatAdapter>(*dynamic_cast<TMURResStat*>(target));
-            roles->Stat = roles->StatAdapter.get();
+        if (!roles->Stat) {
+            if (auto* stat = ElemAs<IMURStatRole>(target))
+                roles->Stat = stat;
+            else if (auto* general = ElemAs<TMURResStat>(target)) {
+                roles->StatAdapter = std::make_unique<TStatAdapter>(*general);
+                roles->Stat = roles->StatAdapter.get();
+            }
         }
         if (!roles->Waves && !roles->GeneralWaves) {
-            if (cls.WavesRole)
-                roles->Waves = dynamic_cast<IMURWavesRole*>(target);
-            else if (cls.GeneralWaves)
-                roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
+            if (auto* waves = ElemAs<IMURWavesRole>(target))
+                roles->Waves = waves;
+            else
+                roles->GeneralWaves = ElemAs<TMURResWaves>(target);
         }
-        roles->MediaElems = roles->MediaElems || cls.Media;
+        roles->MediaElems = roles->MediaElems || IsMediaClass(*target);
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);
