@@ -616,6 +616,15 @@ void TMURRes::ApplyGridFilter(TMURBits& flags, TMURBits& missing, bool& removed,
                               const TMURResElemList& context, bool noMargins, TMURBits* base)
 {
     (void)recsetIndex;
+    // Only the grid elements of the context filter: without one the records stay as they are,
+    // and need not go through bytes.
+    bool anyGrid = false;
+    for (int i = 0; i < context.Count() && !anyGrid; ++i) {
+        const auto* response = ElemAs<TMURResVarVal>(GetTargetAt(context, i));
+        anyGrid = response && response->IsGridElem();
+    }
+    if (!anyGrid)
+        return;
     TDynByteArr f = flags.ToBytes();
     TDynByteArr m = missing.ToBytes();
     TDynByteArr b = base ? base->ToBytes() : TDynByteArr();
