@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -167,6 +168,7 @@ struct TMURWorkState {
     std::vector<const TMURBits*> Cell;
     std::vector<const TMURBits*> CellMissing;
     std::vector<const TMURBits*> CellFactors;
+    std::vector<const TMURBits*> Layer; // the layer's records alone
     // The row and column base records the manager keeps for the run; null while the manager
     // collects sums or when it already knew the base's sums.
     const TMURBits* RowKept = nullptr;
@@ -205,6 +207,7 @@ struct TMURWorkState {
         Cell.clear();
         CellMissing.clear();
         CellFactors.clear();
+        Layer.clear();
         RowKept = nullptr;
         ColKept = nullptr;
         RowSums = ColSums = CellSums = LayerSums = nullptr;
@@ -280,7 +283,7 @@ struct TMURWorkState {
 struct TMURCellRoles {
     std::vector<const TMURResElem*> Elems; // the elements they were found for
     IMURStatRole* Stat = nullptr;
-    std::unique_ptr<TStatAdapter> StatAdapter;
+    std::optional<TStatAdapter> StatAdapter;
     IMURWavesRole* Waves = nullptr;
     TMURResWaves* GeneralWaves = nullptr;
     TMURResElem* RowMargins = nullptr;
@@ -503,8 +506,7 @@ const TMURCellRoles& TMURRes::Roles() const
             if (auto* stat = ElemAs<IMURStatRole>(target))
                 roles->Stat = stat;
             else if (auto* general = ElemAs<TMURResStat>(target)) {
-                roles->StatAdapter = std::make_unique<TStatAdapter>(*general);
-                roles->Stat = roles->StatAdapter.get();
+                roles->Stat = &roles->StatAdapter.emplace(*general);
             }
         }
         if (!roles->Waves && !roles->GeneralWaves) {
@@ -771,15 +773,17 @@ void TMURRes::StartCompute(TMURResManager* manager)
     NotApplicable = false;
 }
 
-std::unique_ptr<TMURCellPlan> TMURRes::TakePlan(TMURResManager& manager)
+const TMURCellPlan* TMURRes::TakePlan(TMURResManager& manager)
 {
-    std::unique_ptr<TMURCellPlan> plan = std::move(Plan_);
-    // The plan holds for the preparation that made it while the cell has the elements it was
-    // made for.
-    if (!plan || plan->Stamp != manager.PlanStamp() || manager.LayerDirty ||
-        &Roles() != plan->Roles.get() || !IsMediaFree())
+    if (!Plan_)
         return nullptr;
-    return plan;
+    // The plan holds for the preparation that made it while the cell has the elements it was
+    // made for, and for one computation: taken, it holds no longer (no stamp is 0), and stays
+    // only for its lists' capacity.
+    const bool holds = Plan_->Stamp == manager.PlanStamp() && !manager.LayerDirty &&
+                       &Roles() == Plan_->Roles.get() && IsMediaFree();
+    Plan_->Stamp = 0;
+    return holds ? Plan_.get() : nullptr;
 }
 
 void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
@@ -796,8 +800,7 @@ void TMURRes::Compute(TMURResManager* manager)
 {
     // A cell that the manager's preparation of the table took up to its record pass goes on
     // from there.
-    const std::unique_ptr<TMURCellPlan> plan =
-        manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
+    const TMURCellPlan* plan = manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
     const TMediaFreeScope media(MediaFree_, plan || IsMediaFree());
     StartCompute(manager);
     const TMURCellRoles& roles = Roles();
@@ -1041,7 +1044,8 @@ void TMURRes::RecordPass(TMURWorkState& work)
         if (Stat && !Is(Stat, TMUZStatSummary::Class())) {
             manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept,
                             &work.CellSums);
-            manager.Sum({&manager.LayerFlags()}, work.Missing, true, &work.LayerSums);
+            work.Layer.assign(1, &manager.LayerFlags());
+            manager.Sum(work.Layer, work.Missing, true, &work.LayerSums);
         }
         return;
     }
