@@ -58,7 +58,11 @@ void SlotBlock(const double* in, std::uint8_t* out, std::size_t count, TBlockSlo
             continue;
         }
         const double v = in[i];
-        int slot = FindSlot(known.data(), slots, v, nanSlot);
+        // FindSlot's look-up written out: this loop is the hot one, and measures faster so.
+        int slot = std::isnan(v) ? nanSlot : -1;
+        for (std::size_t s = 0; s < slots && slot < 0; ++s)
+            if (known[s] == v)
+                slot = static_cast<int>(s);
         if (slot < 0) {
             if (slots == TMURColumnSlots::MaxSlots) {
                 block.TooMany = true;
