@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -30,22 +31,42 @@ constexpr double VarianceLimit = 1 + 1e-8;
 
 TMURMediaHooks* InstalledHooks = nullptr;
 
-// The element as a T, with whether the cast succeeds remembered per element class: a cast
-// that fails compares class names along the hierarchy and costs far more than a look-up.
+// Whether the element's class has a property (Tag names it), found by test the first time for
+// each class and remembered: the roles of an element follow from its class alone, and a cast
+// that fails compares class names along the hierarchy, which costs far more than a look-up.
+template <class Tag, class FTest>
+bool ClassHas(TMURResElem& target, FTest&& test)
+{
+    // Per thread, so that no lock is taken; a program has a few dozen element classes.
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(target);
+    for (const auto& [cls, has] : known)
+        if (cls == type)
+            return has;
+    const bool has = test();
+    known.emplace_back(type, has);
+    return has;
+}
+
+// The element as a T, with whether the cast succeeds remembered per element class.
 template <class T>
 T* ElemAs(TMURResElem* target)
 {
-    if (!target)
+    if (!target || !ClassHas<T>(*target, [&] { return dynamic_cast<T*>(target) != nullptr; }))
         return nullptr;
-    // Per thread, so that no lock is taken; a program has a few dozen element classes.
-    thread_local std::vector<std::pair<const std::type_info*, bool>> succeeds;
-    const std::type_info* type = &typeid(*target);
-    for (const auto& [known, ok] : succeeds)
-        if (known == type)
-            return ok ? dynamic_cast<T*>(target) : nullptr;
-    T* cast = dynamic_cast<T*>(target);
-    succeeds.emplace_back(type, cast != nullptr);
-    return cast;
+    return dynamic_cast<T*>(target);
+}
+
+struct TMediaTag;
+
+bool IsMediaClass(TMURResElem& target)
+{
+    return ClassHas<TMediaTag>(target, [&] { return IsMediaElem(target); });
+}
+
+bool IsMarginsElem(TMURResElem& target)
+{
+    return ElemAs<IMURMarginsRole>(&target) || ElemAs<TMURResMargins>(&target);
 }
 
 // The general element classes, as the roles see them.
@@ -95,40 +116,11 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
     return true;
 }
 
-// The roles an element class plays: found once per class (and thread), since they follow from
-// the class alone.
-struct TClassRoles {
-    bool StatRole = false;
-    bool GeneralStat = false;
-    bool WavesRole = false;
-    bool GeneralWaves = false;
-    bool Margins = false;
-    bool Media = false;
-};
-
-TClassRoles ClassRolesOf(TMURResElem& target)
-{
-    thread_local std::vector<std::pair<const std::type_info*, TClassRoles>> known;
-    const std::type_info* type = &typeid(target);
-    for (const auto& [cls, roles] : known)
-        if (cls == type)
-            return roles;
-    TClassRoles roles;
-    roles.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
-    roles.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
-    roles.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
-    roles.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
-    roles.Margins = dynamic_cast<IMURMarginsRole*>(&target) || dynamic_cast<TMURResMargins*>(&target);
-    roles.Media = IsMediaElem(target);
-    known.emplace_back(type, roles);
-    return roles;
-}
-
 TMURResElem* FindMargins(const TMURResElemList& list)
 {
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if (target && ClassRolesOf(*target).Margins)
+        if (target && IsMarginsElem(*target))
             return list.GetElem(i);
     }
     return nullptr;
@@ -176,6 +168,7 @@ struct TMURWorkState {
     std::vector<const TMURBits*> Cell;
     std::vector<const TMURBits*> CellMissing;
     std::vector<const TMURBits*> CellFactors;
+    std::vector<const TMURBits*> Layer; // the layer's records alone
     // The row and column base records the manager keeps for the run; null while the manager
     // collects sums or when it already knew the base's sums.
     const TMURBits* RowKept = nullptr;
@@ -214,6 +207,7 @@ struct TMURWorkState {
         Cell.clear();
         CellMissing.clear();
         CellFactors.clear();
+        Layer.clear();
         RowKept = nullptr;
         ColKept = nullptr;
         RowSums = ColSums = CellSums = LayerSums = nullptr;
@@ -289,7 +283,7 @@ struct TMURWorkState {
 struct TMURCellRoles {
     std::vector<const TMURResElem*> Elems; // the elements they were found for
     IMURStatRole* Stat = nullptr;
-    std::unique_ptr<TStatAdapter> StatAdapter;
+    std::optional<TStatAdapter> StatAdapter;
     IMURWavesRole* Waves = nullptr;
     TMURResWaves* GeneralWaves = nullptr;
     TMURResElem* RowMargins = nullptr;
@@ -508,20 +502,20 @@ const TMURCellRoles& TMURRes::Roles() const
         TMURResElem* target = GetTargetElem(e);
         if (!target)
             continue;
-        const TClassRoles cls = ClassRolesOf(*target);
-        if (!roles->Stat && cls.StatRole)
-            roles->Stat = dynamic_cast<IMURStatRole*>(target);
-        else if (!roles->Stat && cls.GeneralStat) {
-            roles->StatAdapter = std::make_unique<TStatAdapter>(*dynamic_cast<TMURResStat*>(target));
-            roles->Stat = roles->StatAdapter.get();
+        if (!roles->Stat) {
+            if (auto* stat = ElemAs<IMURStatRole>(target))
+                roles->Stat = stat;
+            else if (auto* general = ElemAs<TMURResStat>(target)) {
+                roles->Stat = &roles->StatAdapter.emplace(*general);
+            }
         }
         if (!roles->Waves && !roles->GeneralWaves) {
-            if (cls.WavesRole)
-                roles->Waves = dynamic_cast<IMURWavesRole*>(target);
-            else if (cls.GeneralWaves)
-                roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
+            if (auto* waves = ElemAs<IMURWavesRole>(target))
+                roles->Waves = waves;
+            else
+                roles->GeneralWaves = ElemAs<TMURResWaves>(target);
         }
-        roles->MediaElems = roles->MediaElems || cls.Media;
+        roles->MediaElems = roles->MediaElems || IsMediaClass(*target);
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);
@@ -624,6 +618,15 @@ void TMURRes::ApplyGridFilter(TMURBits& flags, TMURBits& missing, bool& removed,
                               const TMURResElemList& context, bool noMargins, TMURBits* base)
 {
     (void)recsetIndex;
+    // Only the grid elements of the context filter: without one the records stay as they are,
+    // and need not go through bytes.
+    bool anyGrid = false;
+    for (int i = 0; i < context.Count() && !anyGrid; ++i) {
+        const auto* response = ElemAs<TMURResVarVal>(GetTargetAt(context, i));
+        anyGrid = response && response->IsGridElem();
+    }
+    if (!anyGrid)
+        return;
     TDynByteArr f = flags.ToBytes();
     TDynByteArr m = missing.ToBytes();
     TDynByteArr b = base ? base->ToBytes() : TDynByteArr();
@@ -770,15 +773,17 @@ void TMURRes::StartCompute(TMURResManager* manager)
     NotApplicable = false;
 }
 
-std::unique_ptr<TMURCellPlan> TMURRes::TakePlan(TMURResManager& manager)
+const TMURCellPlan* TMURRes::TakePlan(TMURResManager& manager)
 {
-    std::unique_ptr<TMURCellPlan> plan = std::move(Plan_);
-    // The plan holds for the preparation that made it while the cell has the elements it was
-    // made for.
-    if (!plan || plan->Stamp != manager.PlanStamp() || manager.LayerDirty ||
-        &Roles() != plan->Roles.get() || !IsMediaFree())
+    if (!Plan_)
         return nullptr;
-    return plan;
+    // The plan holds for the preparation that made it while the cell has the elements it was
+    // made for, and for one computation: taken, it holds no longer (no stamp is 0), and stays
+    // only for its lists' capacity.
+    const bool holds = Plan_->Stamp == manager.PlanStamp() && !manager.LayerDirty &&
+                       &Roles() == Plan_->Roles.get() && IsMediaFree();
+    Plan_->Stamp = 0;
+    return holds ? Plan_.get() : nullptr;
 }
 
 void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
@@ -795,8 +800,7 @@ void TMURRes::Compute(TMURResManager* manager)
 {
     // A cell that the manager's preparation of the table took up to its record pass goes on
     // from there.
-    const std::unique_ptr<TMURCellPlan> plan =
-        manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
+    const TMURCellPlan* plan = manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
     const TMediaFreeScope media(MediaFree_, plan || IsMediaFree());
     StartCompute(manager);
     const TMURCellRoles& roles = Roles();
@@ -1040,7 +1044,8 @@ void TMURRes::RecordPass(TMURWorkState& work)
         if (Stat && !Is(Stat, TMUZStatSummary::Class())) {
             manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept,
                             &work.CellSums);
-            manager.Sum({&manager.LayerFlags()}, work.Missing, true, &work.LayerSums);
+            work.Layer.assign(1, &manager.LayerFlags());
+            manager.Sum(work.Layer, work.Missing, true, &work.LayerSums);
         }
         return;
     }

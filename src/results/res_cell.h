@@ -309,7 +309,7 @@ private:
     void StartCompute(TMURResManager* manager);
     // The computation the manager's preparation kept for the cell, taken; null when it kept
     // none or the one kept no longer holds.
-    std::unique_ptr<TMURCellPlan> TakePlan(TMURResManager& manager);
+    const TMURCellPlan* TakePlan(TMURResManager& manager);
     // The computation from the record pass on, with the state the preparation kept.
     void ResumePlan(TMURResManager& manager, const TMURCellPlan& plan);
     // The row base and column base narrowed by the lines, before the record pass.
@@ -343,7 +343,8 @@ private:
     const TMURCellRoles& Roles() const;
     mutable std::shared_ptr<TMURCellRoles> Roles_;
     mutable std::int8_t MediaFree_ = -1; // while computing: 1 media free, 0 not
-    // The computation kept while the manager prepared a table (TMURResManager::PrepareCells).
+    // The computation kept while the manager prepared a table (TMURResManager::PrepareCells);
+    // once taken, kept for the next preparation to fill.
     std::unique_ptr<TMURCellPlan> Plan_;
 };
 

@@ -394,10 +394,10 @@ TMURSums* TMURResManager::Defer(const std::vector<const void*>& key,
     if (!Collecting_)
         return nullptr;
     // Callers looked the key up first: its place is new.
-    TMURSums& place = Sums_.emplace(key, TMURSums()).first->second;
+    auto& [placeKey, place] = *Sums_.emplace(key, TMURSums()).first;
     if (!factors.empty()) {
         TPending p;
-        p.Key = key;
+        p.Key = &placeKey;
         p.Factors = UsedFactors(factors);
         p.MissingSets = missing;
         p.Missing = MissingUnion(missing);
@@ -410,7 +410,7 @@ TMURSums* TMURResManager::Defer(const std::vector<const void*>& key,
 void TMURResManager::DropPending()
 {
     for (const TPending& p : Pending_)
-        Sums_.erase(p.Key);
+        Sums_.erase(std::vector<const void*>(*p.Key)); // not the key it erases
     Pending_.clear();
 }
 

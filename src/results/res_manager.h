@@ -166,7 +166,7 @@ private:
     void DropPending();
 
     struct TPending {
-        std::vector<const void*> Key;
+        const std::vector<const void*>* Key = nullptr; // its key in Sums_
         std::vector<const TMURBits*> Factors;
         std::vector<const TMURBits*> MissingSets;
         const TMURBits* Missing = nullptr;

@@ -24,7 +24,7 @@ int TMURResManager::ColumnSlots(int recsetIndex, const std::string& name)
         return it->second;
     auto slots = std::make_unique<TMURColumnSlots>();
     int index = -1;
-    if (BuildColumnSlots(Column(recsetIndex, name), *slots)) {
+    if (BuildColumnSlots(Column(recsetIndex, name), *slots, StopCheck())) {
         index = static_cast<int>(Slots_.size());
         Slots_.push_back(std::move(slots));
     }

@@ -20,6 +20,18 @@ struct TBlockSlots {
     bool TooMany = false;
 };
 
+// The slot of value v among the count values known (by value, so that 0 and -0 share a slot;
+// every NaN takes nanSlot); -1 when there is none yet.
+int FindSlot(const double* known, std::size_t count, double v, int nanSlot)
+{
+    if (std::isnan(v))
+        return nanSlot;
+    for (std::size_t s = 0; s < count; ++s)
+        if (known[s] == v)
+            return static_cast<int>(s);
+    return -1;
+}
+
 // Splits the records first..end by value into the block's own slots. A table of recently met
 // values by a hash of their bits: a record whose bits are in its entry takes the entry's slot;
 // any other record looks its value up among the slots (by value, so that 0 and -0 share a
@@ -46,6 +58,7 @@ void SlotBlock(const double* in, std::uint8_t* out, std::size_t count, TBlockSlo
             continue;
         }
         const double v = in[i];
+        // FindSlot's look-up written out: this loop is the hot one, and measures faster so.
         int slot = std::isnan(v) ? nanSlot : -1;
         for (std::size_t s = 0; s < slots && slot < 0; ++s)
             if (known[s] == v)
@@ -99,7 +112,8 @@ void SlotWords(const std::uint8_t* slot, std::size_t n, std::uint64_t* const* wo
 
 } // namespace
 
-bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
+bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
+                      const std::function<void()>& stop)
 {
     const std::size_t n = values.size();
     slots.Slot.assign(n, 0);
@@ -114,7 +128,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         const std::size_t first = block * MURBlockRecords;
         SlotBlock(values.data() + first, slots.Slot.data() + first,
                   std::min(n, first + MURBlockRecords) - first, parts[block]);
-    });
+    }, stop);
     std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(blocks);
     std::vector<bool> same(blocks, true); // a block whose own slots are the column's
     int nanSlot = -1;
@@ -127,10 +141,7 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
         const std::vector<double>& own = parts[block].Values;
         for (std::size_t s = 0; s < own.size(); ++s) {
             const double v = own[s];
-            int slot = std::isnan(v) ? nanSlot : -1;
-            for (std::size_t c = 0; c < slots.Values.size() && slot < 0; ++c)
-                if (slots.Values[c] == v)
-                    slot = static_cast<int>(c);
+            int slot = FindSlot(slots.Values.data(), slots.Values.size(), v, nanSlot);
             if (slot < 0) {
                 if (slots.Values.size() == TMURColumnSlots::MaxSlots) {
                     slots.Slot.clear();
@@ -158,8 +169,8 @@ bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots)
             for (std::size_t i = first; i < end; ++i)
                 slots.Slot[i] = remap[block][slots.Slot[i]];
         SlotWords(slots.Slot.data(), n, words.data(), count, block * MURBlockWords,
-                  std::min(bits.empty() ? 0 : bits.front().WordCount(), (block + 1) * MURBlockWords));
-    });
+                  (block + 1) * MURBlockWords);
+    }, stop);
     for (TMURBits& b : bits)
         slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
     return true;

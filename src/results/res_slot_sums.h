@@ -36,9 +36,10 @@ struct TMURColumnSlots {
     std::vector<std::shared_ptr<const TMURBits>> Bits; // per slot
 };
 
-// Splits the values by value in one pass; false (slots left empty) when the column has more
-// distinct values than slots.
-bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots);
+// Splits the values by value in the fixed blocks of a pass (results/res_blocks.h), stop running
+// between them; false (slots left empty) when the column has more distinct values than slots.
+bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
+                      const std::function<void()>& stop = {});
 
 // The records whose value in the column (an index into the caller's list of columns) lies in
 // one of the slots of the mask.

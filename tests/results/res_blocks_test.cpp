@@ -6,13 +6,16 @@
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 
+#include "datakit/question_tree.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/undefined_values.h"
 #include "datakit/weights.h"
 #include "framework/services.h"
 #include "parameters/analysis_recsets.h"
+#include "parameters/question_par.h"
 #include "parameters/survey_fixture.h"
 #include "results/cell_elems.h"
+#include "results/res_slot_sums.h"
 #include "support/cross_table.h"
 #include "support/lang_fixture.h"
 #include "thread_count.h"
@@ -54,6 +57,22 @@ TEST(ResBlocks, EveryBlockRunsOnceAndAStopEndsThePassWithinABlockPerThread)
                      EEscKeyPressed);
         EXPECT_GE(ran.load(), 1);
         EXPECT_LE(ran.load(), 2 * threads);
+    }
+}
+
+TEST(ResBlocks, AStopEndsAColumnsSplitIntoSlotsBetweenBlocks)
+{
+    TDynDoubleArr values(4 * MURBlockRecords);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i % 7);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        TStopFrom stop(1);
+        const TQORScopedAbortCheck installed(stop);
+        TMURColumnSlots slots;
+        EXPECT_THROW(BuildColumnSlots(values, slots, [] { CheckEscKey(); }), EEscKeyPressed);
+        EXPECT_EQ(stop.Calls, 1);
     }
 }
 
@@ -174,6 +193,7 @@ protected:
     std::unique_ptr<TMURDataBasedOn> BasedOn;
     TSelectPar Select{nullptr};
     TPlainPar Plain{nullptr};
+    std::vector<std::unique_ptr<TMURPar>> Pars;
     std::vector<std::unique_ptr<TMURResElem>> Elems;
     TRangeElem* Male = nullptr;
     TRangeElem* Female = nullptr;
@@ -237,6 +257,65 @@ TEST_P(ResBlocksTable, AManagerStoppedByEscComputesTheTableAgainInFull)
             TStopFrom stop(from);
             const TQORScopedAbortCheck installed(stop);
             EXPECT_THROW(ComputeCells(table, manager, true), EEscKeyPressed);
+        }
+        ComputeCells(table, manager, true);
+        ExpectSameCells(fresh, table);
+    }
+}
+
+TEST_P(ResBlocksTable, AnEscDuringTheSlotSplitStopsItAndTheManagerComputesTheTableAfterwards)
+{
+    const TThreads scope(1);
+    RegisterResultElements();
+    // Rows by the responses of a question, whose records the manager takes from its column
+    // split into slots.
+    auto par = std::make_unique<TMURParDefQuestions>(Survey.get());
+    par->Questions = {Survey->Data()->FindQuestion("sex", false)};
+    ASSERT_NE(par->Questions[0], nullptr);
+    TCrossDim sexes;
+    for (int i = 0; i < par->GetCount(); ++i)
+        sexes.push_back(KeepElem(Elems, par->CreateResElemAt(i)));
+    Pars.push_back(std::move(par));
+    const TCrossDim kinds{StatElem(TMUZStatCntW::Class(), true), StatElem(TMUZStatPctCol::Class(), true),
+                          StatElem(TMUZStatMeanCol::Class(), false)};
+    const auto layOut = [&] {
+        return LayOutCrossTable(Survey.get(), Weight, BasedOn.get(), {sexes}, {kinds, {North, Hours}}, {});
+    };
+    TCrossTable fresh = layOut();
+    TStopFrom never(1 << 30);
+    {
+        const TQORScopedAbortCheck installed(never);
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        ComputeCells(fresh, manager, true);
+    }
+    // The split of the column asks between its blocks: an Esc there stops it, and the same
+    // manager then splits the column and computes the table in full.
+    if (MURBlockCount(GetParam()) > 1) {
+        TCrossTable table = layOut();
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        {
+            TStopFrom stop(1);
+            const TQORScopedAbortCheck installed(stop);
+            EXPECT_THROW(manager.SplitColumn(0, "sex"), EEscKeyPressed);
+            EXPECT_EQ(stop.Calls, 1);
+        }
+        const TMURColumnSplit& split = manager.SplitColumn(0, "sex");
+        ASSERT_EQ(split.Codes.size(), 2u);
+        EXPECT_EQ(split.Code(1)->PopCount() + split.Code(2)->PopCount(), GetParam());
+        ComputeCells(table, manager, true);
+        ExpectSameCells(fresh, table);
+    }
+    // An Esc at any question of the table, the split's among them, ends it there; the same
+    // manager then computes it in full.
+    for (int from = 1; from <= never.Calls; ++from) {
+        SCOPED_TRACE(from);
+        TCrossTable table = layOut();
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        {
+            TStopFrom stop(from);
+            const TQORScopedAbortCheck installed(stop);
+            EXPECT_THROW(ComputeCells(table, manager, true), EEscKeyPressed);
+            EXPECT_EQ(stop.Calls, from);
         }
         ComputeCells(table, manager, true);
         ExpectSameCells(fresh, table);
