@@ -15,6 +15,7 @@
 #include "reports/rep_elems.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_output.h"
 #include "framework/dialogs.h"
 #include "datakit/question_tree.h"
 #include "datakit/survey.h"
@@ -427,6 +428,28 @@ TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnc
     EXPECT_EQ(prompt.Remaining(), 0u);
     ASSERT_EQ(prompt.Shown().size(), 3u);
     EXPECT_EQ(prompt.Shown()[2].Text, "Broken element");
+}
+
+// What the main window puts in place for reports (the system clipboard, its screen, its
+// parameter dialogs) ends with the window: copies made afterwards go to memory again, and no
+// parameter dialog is left installed.
+TEST_F(MainFormTest, TheHooksTheWindowInstallsEndWithIt)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::string during;
+    Run(
+        [&](TMURAppForm&) {
+            MURClipboard().SetText("during");
+            during = MURMemoryClipboardText();
+        },
+        false);
+    EXPECT_NE(during, "during") << "the window copies to the system clipboard";
+    FreeApp();
+    MURClipboard().SetText("after");
+    EXPECT_EQ(MURMemoryClipboardText(), "after");
+    EXPECT_FALSE(SetMURObjectDialog({})) << "parameter dialogs would still show";
 }
 
 } // namespace
