@@ -357,25 +357,35 @@ TEST_F(FilesTest, SafeWriteKeepsBackupAsAsked)
         const char* old; // nullptr: no file yet
         bool backup;
         const char* backupAfter;
+        bool backupIsTheFile = false; // else the backup before holds "older"
     } cases[] = {
         {"backup of a non-empty file", "old", true, "old"},
         {"no backup asked", "old", false, "older"},
         {"empty file keeps the older backup", "", true, "older"},
         {"new file", nullptr, true, nullptr},
+        // A save killed between making the backup and renaming its new file leaves the
+        // backup as a second name of the file itself.
+        {"backup already the file", "old", true, "old", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
         fs::remove(Path("r.wrp"), ec);
-        Put("r.~wrp", "older");
+        fs::remove(Path("r.~wrp"), ec);
         if (c.old)
             Put("r.wrp", c.old);
+        if (c.backupIsTheFile)
+            fs::create_hard_link(Path("r.wrp"), Path("r.~wrp"));
+        else
+            Put("r.~wrp", "older");
         WriteFileAtomic(Path("r.wrp"), "new", c.backup);
         EXPECT_EQ(Get("r.wrp"), "new");
         ASSERT_EQ(Exists("r.~wrp"), c.backupAfter != nullptr);
         if (c.backupAfter) {
             EXPECT_EQ(Get("r.~wrp"), c.backupAfter);
         }
+        // Nothing else is left in the folder.
+        EXPECT_EQ(Names().size(), c.backupAfter ? 2u : 1u);
     }
 }
 
