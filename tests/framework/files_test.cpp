@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -513,13 +514,16 @@ bool IsWholeSave(const std::string& text)
 } // namespace
 
 // A save killed at any moment leaves the target whole (old or new) and a whole backup once a
-// save completed; the next save removes what the killed ones left behind.
+// save completed; the next save removes what the killed ones left behind. The first round
+// waits for one save to complete, however slow the machine is, so that the backup is checked
+// in every round; the kills then fall within about two saves of that length.
 TEST_F(FilesTest, SavesKilledAtRandomMomentsLoseNothing)
 {
     const std::string target = Path("r.wrp");
     WriteFileAtomic(target, KillTestContents(0));
     std::mt19937 random(20261215);
     int completed = 0;
+    int longestKillMs = 400;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         int fds[2];
@@ -540,7 +544,15 @@ TEST_F(FilesTest, SavesKilledAtRandomMomentsLoseNothing)
             }
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 400)(random)));
+        if (round == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            pollfd first{fds[0], POLLIN, 0};
+            EXPECT_EQ(::poll(&first, 1, 600'000), 1) << "no save completed within ten minutes";
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            longestKillMs = std::max(longestKillMs, 2 * static_cast<int>(took.count()));
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(1, longestKillMs)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
