@@ -669,6 +669,12 @@ void TQORSafeFileWriter::ReplaceBackup() noexcept
     }
     if (!S_ISREG(st.st_mode) || st.st_size == 0)
         return;
+    // A save killed between its two renames left the backup as a second name of the file:
+    // it holds the old contents already, and renaming a link over another link of the same
+    // file would leave the link behind.
+    struct stat backup {};
+    if (::stat(backupName.c_str(), &backup) == 0 && backup.st_dev == st.st_dev && backup.st_ino == st.st_ino)
+        return;
     const std::string prefix = TempName_.substr(0, TempName_.size() - 8 - 4);
     std::string name;
     int fd = CreateLockedTemp(prefix, name);

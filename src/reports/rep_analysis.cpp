@@ -160,24 +160,22 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
 {
     TMURSurvey* survey = Survey();
     const int infoBefore = CountRepOutInfo(scanner);
-    FileParIndexes_.clear();
     while (scanner.Token()->IsA(TMUVTokenDefStart)) {
-        const TQORTextPos defPos = scanner.Token()->StartPos();
         scanner.NextToken();
         const TMURParClass* cls = nullptr;
         if (scanner.Token()->IsA(TQORTokenIdentifier::Class))
             cls = dynamic_cast<const TMURParClass*>(FindRWObjectClass(scanner.Token()->GetText()));
         if (!cls) {
-            // The parameter is lost, so the stored tables no longer match the list.
-            MUZSkipUnknownBlock(scanner, defPos);
-            NeedsRecalc = true;
-            FileParIndexes_.push_back(-1);
-            continue;
+            // Left out, the parameter would be missing from every table that places it, and
+            // the next save would write the analysis without it: reading ends here.
+            const std::string name = scanner.Token()->GetText();
+            scanner.AddMsgFmtAt(TMURFatal_Report_UnknownParClass, scanner.Token()->StartPos(), {name});
+            // A scanner that reports nothing raises no fatal message either.
+            throw EMsgList_FatalError(std::string(TMURFatal_Report_UnknownParClass.Text), {name});
         }
         scanner.NextToken();
         std::unique_ptr<TMURPar> par = cls->CreatePar(survey, ParList_.get());
         par->ReadBody(scanner, survey);
-        FileParIndexes_.push_back(ParList_->Count());
         ParList_->AddNew(std::move(par));
     }
     if (scanner.Token()->IsA(TMUVTokenDefEnd))
@@ -191,12 +189,6 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
         ParList_->GetPar(i)->RelinkToParList(*ParList_);
 }
 
-int TMURRepElemAnalysis::ListIndexOfFilePar(int fileIndex) const
-{
-    if (fileIndex < 0 || fileIndex >= static_cast<int>(FileParIndexes_.size()))
-        return fileIndex;
-    return FileParIndexes_[static_cast<std::size_t>(fileIndex)];
-}
 
 void TMURRepElemAnalysis::CompleteDataBasedOnAndWeight(TMUVScanner& scanner)
 {

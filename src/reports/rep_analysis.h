@@ -2,6 +2,7 @@
 // The analysis element: the top-level element of a report. It owns the analysis's parameter
 // list (with the record-set choice and the weight) and holds the tables that place those
 // parameters; it says whether its tables must be computed again before they are shown.
+#include "deflang/messages.h"
 #include "parameters/wizards.h" // IMURRepWizard
 #include "reports/rep_elems.h"
 
@@ -12,6 +13,11 @@
 class TMURParList;
 class TMURRepElemAnalysis;
 class TMURRepElemTable;
+
+// A parameter block whose keyword names no registered parameter class: the parameter cannot
+// be read, nor can the tables that place it, so reading ends here.
+QOR_MSG_CLASS(TMURFatal_Report_UnknownParClass, TQORMsg::Class, TQORMsgKind_FatalError,
+              "<PLK>Nieznana klasa parametru \"%s\".<ENU>Unknown parameter class \"%s\".");
 
 class TMURRepElemAnalysis : public TMURRepElem {
 public:
@@ -50,11 +56,6 @@ public:
     void WriteKeys(std::string& out, int indent) const override;
 
     TMURParList& ParList() const { return *ParList_; }
-    // The position in the parameter list of the parameter that stood at the position in the
-    // "parameters" block read last (a parameter of an unknown class is left out of the list:
-    // -1); positions outside the block, and every position of an analysis not read from a
-    // file, map to themselves.
-    int ListIndexOfFilePar(int fileIndex) const;
 
     bool NeedsRecalc = false;
     // Set while the pivot toolbox edits the placement of the parameters.
@@ -68,8 +69,6 @@ private:
     void CompleteDataBasedOnAndWeight(TMUVScanner& scanner);
 
     std::unique_ptr<TMURParList> ParList_;
-    // Per parameter block read: its position in the list, or -1 when it was skipped.
-    std::vector<int> FileParIndexes_;
 };
 
 // The tables among the analysis's elements, in their order; none without an analysis.

@@ -21,6 +21,11 @@
 #include <sstream>
 
 const char* const SMURRepFile_Filter = "<PLK>Pliki raportów<ENU>Report files";
+const char* const SMURRep_UnknownParClass =
+    "<PLK>Raport \"%s\" zawiera parametr klasy \"%s\" (wiersz %s), której ten program nie zna. "
+    "Raport nie zostanie otwarty, aby nie utracić żadnych jego danych.<ENU>The report \"%s\" holds a "
+    "parameter of the class \"%s\" (line %s), which this program does not know. The report is not "
+    "opened, so that none of its data is lost.";
 
 namespace {
 
@@ -227,5 +232,15 @@ void TMURRep::LoadFromFile(const std::string& fileName, TQORMsgList& messages)
     bytes << in.rdbuf();
     if (in.bad())
         throw EInOutError::FromErrno(EIO, fileName);
-    LoadFromStream(bytes.str(), messages);
+    try {
+        LoadFromStream(bytes.str(), messages);
+    } catch (const EMsgList_FatalError&) {
+        // A parameter class the program does not know is not a damaged file: the user is
+        // told which file and class, and where, rather than only that the report is bad.
+        const TQORMsg* last = messages.Count() > 0 ? messages.GetMsg(messages.Count() - 1) : nullptr;
+        if (!last || !last->IsA(TMURFatal_Report_UnknownParClass) || last->Args().size() != 1)
+            throw;
+        throw EQORException(SMURRep_UnknownParClass,
+                            {fileName, last->Args()[0], std::to_string(last->GetPos().Line)});
+    }
 }

@@ -12,7 +12,9 @@
 // reading ends with a fatal message. Every block goes through the shared block loop: the end
 // of the text is fatal, an unknown block is reported and skipped whole, an unknown key is
 // reported and skipped to its ";". A report saved against other survey data (another
-// "dataSignature") marks every analysis for recalculation.
+// "dataSignature") marks every analysis for recalculation. A parameter of a class the program
+// does not know ends reading with a fatal message; LoadFromFile then raises an exception whose
+// message names the file, the class and its line.
 #include "deflang/messages.h"
 #include "reports/rep_elems.h"
 

@@ -175,10 +175,9 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             return;
         bool placedAgain = false;
         for (const std::int32_t index : indexes) {
-            const int listIndex = analysis ? analysis->ListIndexOfFilePar(index) : -1;
-            if (!analysisPars || listIndex < 0 || listIndex >= analysisPars->Count())
-                continue; // outside the analysis's list, or a parameter that could not be read
-            TMURPar* par = analysisPars->GetPar(listIndex);
+            if (!analysisPars || index < 0 || index >= analysisPars->Count())
+                continue; // outside the analysis's list
+            TMURPar* par = analysisPars->GetPar(index);
             // Each parameter stands once per dimension, and a layer parameter nowhere else;
             // the columns and the rows may cross the same parameter (titles by titles).
             const bool layers = &list == LayerParams_.get();

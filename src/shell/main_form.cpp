@@ -20,6 +20,7 @@
 #include "reports/gui/output_hooks.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_export.h"
+#include "reports/rep_table_output.h"
 #include "results/optimizer_settings.h"
 #include "reports/rep_file.h"
 #include "reports/rep_settings.h"
@@ -238,7 +239,15 @@ void TMURAppForm::BuildHelpMenu()
     HelpGlossaryAction->setVisible(false);
 }
 
-TMURAppForm::~TMURAppForm() = default;
+TMURAppForm::~TMURAppForm()
+{
+    // The hooks set up in the constructor serve this window only: later copies go to memory
+    // again and no parameter dialog outlives it.
+    SetMURObjectDialog({});
+    SetMURProductInfoHook({});
+    SetMURClipboard(nullptr);
+    SetMURScreenPpiProvider({});
+}
 
 void TMURAppForm::SetTexts()
 {

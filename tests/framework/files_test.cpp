@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -357,25 +358,35 @@ TEST_F(FilesTest, SafeWriteKeepsBackupAsAsked)
         const char* old; // nullptr: no file yet
         bool backup;
         const char* backupAfter;
+        bool backupIsTheFile = false; // else the backup before holds "older"
     } cases[] = {
         {"backup of a non-empty file", "old", true, "old"},
         {"no backup asked", "old", false, "older"},
         {"empty file keeps the older backup", "", true, "older"},
         {"new file", nullptr, true, nullptr},
+        // A save killed between making the backup and renaming its new file leaves the
+        // backup as a second name of the file itself.
+        {"backup already the file", "old", true, "old", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
         fs::remove(Path("r.wrp"), ec);
-        Put("r.~wrp", "older");
+        fs::remove(Path("r.~wrp"), ec);
         if (c.old)
             Put("r.wrp", c.old);
+        if (c.backupIsTheFile)
+            fs::create_hard_link(Path("r.wrp"), Path("r.~wrp"));
+        else
+            Put("r.~wrp", "older");
         WriteFileAtomic(Path("r.wrp"), "new", c.backup);
         EXPECT_EQ(Get("r.wrp"), "new");
         ASSERT_EQ(Exists("r.~wrp"), c.backupAfter != nullptr);
         if (c.backupAfter) {
             EXPECT_EQ(Get("r.~wrp"), c.backupAfter);
         }
+        // Nothing else is left in the folder.
+        EXPECT_EQ(Names().size(), c.backupAfter ? 2u : 1u);
     }
 }
 
@@ -503,13 +514,16 @@ bool IsWholeSave(const std::string& text)
 } // namespace
 
 // A save killed at any moment leaves the target whole (old or new) and a whole backup once a
-// save completed; the next save removes what the killed ones left behind.
+// save completed; the next save removes what the killed ones left behind. The first round
+// waits for one save to complete, however slow the machine is, so that the backup is checked
+// in every round; the kills then fall within about two saves of that length.
 TEST_F(FilesTest, SavesKilledAtRandomMomentsLoseNothing)
 {
     const std::string target = Path("r.wrp");
     WriteFileAtomic(target, KillTestContents(0));
     std::mt19937 random(20261215);
     int completed = 0;
+    int longestKillMs = 400;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         int fds[2];
@@ -530,7 +544,15 @@ TEST_F(FilesTest, SavesKilledAtRandomMomentsLoseNothing)
             }
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 400)(random)));
+        if (round == 0) {
+            const auto start = std::chrono::steady_clock::now();
+            pollfd first{fds[0], POLLIN, 0};
+            EXPECT_EQ(::poll(&first, 1, 600'000), 1) << "no save completed within ten minutes";
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            longestKillMs = std::max(longestKillMs, 2 * static_cast<int>(took.count()));
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(1, longestKillMs)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

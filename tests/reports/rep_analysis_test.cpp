@@ -331,9 +331,6 @@ TEST_F(RepAnalysis, ReadingMarksReplacesAndReports)
         {"no record set, no weight", AnalysisText(sex, ""), true, "off",
          "6:5 The analysis names no known record set; the record set \"resp\" is used.\n"
          "6:5 The analysis names no known weight; the weight \"off\" is used.\n"},
-        {"unregistered parameter",
-         AnalysisText("  def nosuchPar a = 1; end;\r\n" + sex, known), true, "wpop",
-         "3:7 Unknown key.\n"},
         {"common key of the wrong type", AnalysisText(sex, known + " number = x;\r\n"), false,
          "wpop", "6:11 Integer expected.\n"},
         {"unknown key and block",
@@ -352,6 +349,12 @@ TEST_F(RepAnalysis, ReadingMarksReplacesAndReports)
         EXPECT_EQ(analysis->ChildCount(), 1) << c.name;
         EXPECT_GE(analysis->ParList().Count(), 1) << c.name;
     }
+    // A parameter of a class the program does not know ends reading at its keyword.
+    TMURRep report(&Survey());
+    TQORMsgList messages;
+    EXPECT_THROW(ReadAnalysis(report, AnalysisText("  def nosuchPar a = 1; end;\r\n" + sex, known), messages),
+                 EMsgList_FatalError);
+    EXPECT_EQ(MessageDump(messages), "3:7 Unknown parameter class \"nosuchPar\".\n");
 }
 
 TEST_F(RepAnalysis, CommentsNameTheRecordSetOnlyWhenTheSurveyHasSeveral)

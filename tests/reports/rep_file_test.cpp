@@ -15,10 +15,12 @@
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
 #include "rep_fixture.h"
+#include "support/lang_fixture.h"
 #include "support/text_mutator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -274,7 +276,7 @@ TEST_F(RepFile, DataProcessedAgainMakesEveryAnalysisRecalculate)
     }
 }
 
-TEST_F(RepFile, UnknownKeysBlocksAndParameterClassesLeaveTheRestRead)
+TEST_F(RepFile, UnknownKeysAndBlocksLeaveTheRestRead)
 {
     const std::string good = Save(*DemoReport());
     struct TCase {
@@ -288,9 +290,6 @@ TEST_F(RepFile, UnknownKeysBlocksAndParameterClassesLeaveTheRestRead)
         {"unknown report block",
          Replace(good, "  def analysis", "  def legend\r\n    x = 1;\r\n    def inner\r\n    end;\r\n  end;\r\n  def analysis"),
          1, false},
-        {"unknown parameter class",
-         Replace(good, "    def varList", "    def shoeSize\r\n      size = 44;\r\n      def inner\r\n      end;\r\n    end;\r\n    def varList"),
-         1, true},
         {"old analysis key", Replace(good, "  dataBasedOn", "  selection = 1, 2;\r\n  dataBasedOn"), 0, false},
     };
     for (const TCase& c : cases) {
@@ -310,6 +309,61 @@ TEST_F(RepFile, UnknownKeysBlocksAndParameterClassesLeaveTheRestRead)
         EXPECT_EQ(first->ChildCount(), 1);
         EXPECT_EQ(second->ParList().Count(), 4);
         EXPECT_EQ(report->TocSplitter, 120);
+    }
+}
+
+// A parameter whose class the program does not know (a name changed by hand, a module it
+// lacks) cannot be read, and the tables placing it could not be restored: the report is
+// refused, naming the file, the class and its line, rather than opened without the parameter
+// and saved over later. The file stays as it was.
+TEST_F(RepFile, AnUnknownParameterClassRefusesTheReport)
+{
+    ScopedLanguage english("enu");
+    const std::string good = Save(*DemoReport());
+    const auto lineOf = [](const std::string& text, const std::string& what) {
+        const std::string head = text.substr(0, text.find(what));
+        return std::to_string(std::count(head.begin(), head.end(), '\n') + 1);
+    };
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        const char* Class;
+    };
+    const std::vector<TCase> cases = {
+        {"renamed class", Replace(good, "    def varList", "    def varLists"), "varLists"},
+        {"inserted block",
+         Replace(good, "    def varList", "    def shoeSize\r\n      size = 44;\r\n      def inner\r\n      end;\r\n    end;\r\n    def varList"),
+         "shoeSize"},
+        {"class of the last parameter", Replace(good, "    def base", "    def basis"), "basis"},
+    };
+    TTempFolder folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string line = lineOf(c.Text, std::string("def ") + c.Class + "\r");
+        auto messages = MURCreateReportMsgList();
+        EXPECT_THROW(Load(c.Text, *messages), EMsgList_FatalError);
+        ASSERT_GT(messages->Count(), 0);
+        const TQORMsg& last = *messages->GetMsg(messages->Count() - 1);
+        EXPECT_TRUE(last.IsA(TMURFatal_Report_UnknownParClass));
+        EXPECT_EQ(last.Args(), TDynStringArr{c.Class});
+        EXPECT_EQ(std::to_string(last.GetPos().Line), line);
+
+        const std::string file = folder.File(std::string(c.Name) + ".wrp");
+        std::ofstream(file, std::ios::binary) << c.Text;
+        TMURRep report(&Survey());
+        auto fileMessages = MURCreateReportMsgList();
+        try {
+            report.LoadFromFile(file, *fileMessages);
+            ADD_FAILURE() << "the report was read";
+        } catch (const EMsgList&) {
+            ADD_FAILURE() << "refused without naming the class";
+        } catch (const EQORException& e) {
+            EXPECT_EQ(e.Message(), "The report \"" + file + "\" holds a parameter of the class \"" + c.Class +
+                                       "\" (line " + line + "), which this program does not know. The report is "
+                                       "not opened, so that none of its data is lost.");
+        }
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.Text);
     }
 }
 

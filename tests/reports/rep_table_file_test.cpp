@@ -267,7 +267,10 @@ TEST_F(RepTableFile, TablesThatWereNotComputedOrDoNotFitAreRecalculated)
     }
 }
 
-TEST_F(RepTableFile, IndexesOfAnUnknownParameterAreDroppedAndLaterOnesFollowTheList)
+// A parameter of an unknown class between two placed ones: the places of the table cannot be
+// matched to the parameters read, so the report is refused at that parameter rather than
+// read with the table's parameters dropped or shifted.
+TEST_F(RepTableFile, AnUnknownParameterBeforePlacedOnesRefusesTheReport)
 {
     TMURRepElemAnalysis& a = AddAnalysis();
     TMURParDefQuestions& sex = Question(a, "sex");
@@ -276,25 +279,16 @@ TEST_F(RepTableFile, IndexesOfAnUnknownParameterAreDroppedAndLaterOnesFollowTheL
     table.AddRowParam(&sex, false);
     table.AddColParam(&region, false);
     std::string text = Save(*Report);
-    // An unknown parameter block between the two: the file's positions 0, 1, 2 hold sex, the
-    // unknown one and region.
+    // The file's positions 0, 1, 2 hold sex, the unknown one and region.
     const std::size_t second = text.find("    def varList", text.find("    def varList") + 1);
     text.insert(second, "    def shoeSize\r\n      size = 44;\r\n    end;\r\n");
     const std::size_t cols = text.find("colParams = 1;");
     ASSERT_NE(cols, std::string::npos);
     text.replace(cols, 14, "colParams = 1, 2;");
     auto messages = MURCreateReportMsgList();
-    auto back = Load(text, *messages);
+    EXPECT_THROW(Load(text, *messages), EMsgList_FatalError);
     ASSERT_EQ(messages->Count(), 1);
-    EXPECT_TRUE(messages->GetMsg(0)->IsA(TMUVMsgError_UnknownKey));
-    auto* analysis = static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0));
-    EXPECT_TRUE(analysis->NeedsRecalc);
-    ASSERT_EQ(analysis->ParList().Count(), 2);
-    TMURRepElemTable& read = TableOf(*back, 0);
-    ASSERT_EQ(read.ColParams().Count(), 1);
-    EXPECT_EQ(read.ColParams().GetPar(0), analysis->ParList().GetPar(1));
-    ASSERT_EQ(read.RowParams().Count(), 1);
-    EXPECT_EQ(read.RowParams().GetPar(0), analysis->ParList().GetPar(0));
+    EXPECT_TRUE(messages->GetMsg(0)->IsA(TMURFatal_Report_UnknownParClass));
 }
 
 TEST_F(RepTableFile, PlacementNullAndZero)

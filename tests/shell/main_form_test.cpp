@@ -15,6 +15,7 @@
 #include "reports/rep_elems.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_output.h"
 #include "framework/dialogs.h"
 #include "datakit/question_tree.h"
 #include "datakit/survey.h"
@@ -46,6 +47,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -426,6 +428,73 @@ TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnc
     EXPECT_EQ(prompt.Remaining(), 0u);
     ASSERT_EQ(prompt.Shown().size(), 3u);
     EXPECT_EQ(prompt.Shown()[2].Text, "Broken element");
+}
+
+// A report holding a parameter of a class the program does not know opens no window: the box
+// names the file and the class, and the file is left as it was.
+TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "\"varLists\"");
+    const fs::path file = Root_ / "renamed.wrp";
+    std::string bytes;
+    int windows = -1;
+    TMURRepWindow_Form* opened = nullptr;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            TMURRep report(&survey);
+            auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
+            analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
+            analysis->ParList().Weight = survey.WeightList()->FindByID("wpop");
+            auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+            sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+            TMURPar* rows = analysis->ParList().AddPar(std::move(sex));
+            auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
+            table->AddRowParam(rows, false);
+            analysis->AddChild(std::move(table));
+            report.Root().AddChild(std::move(analysis));
+            report.SaveToStream(bytes);
+            const std::size_t at = bytes.find("def varList");
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, 11, "def varLists");
+            std::ofstream(file, std::ios::binary) << bytes;
+            bool abort = false;
+            opened = main.OpenReport(file.string(), abort);
+            windows = ReportWindowCount(main);
+        },
+        true);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    ASSERT_EQ(prompt.Shown().size(), 2u);
+    EXPECT_NE(prompt.Shown()[1].Text.find(file.string()), std::string::npos) << prompt.Shown()[1].Text;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// What the main window puts in place for reports (the system clipboard, its screen, its
+// parameter dialogs) ends with the window: copies made afterwards go to memory again, and no
+// parameter dialog is left installed.
+TEST_F(MainFormTest, TheHooksTheWindowInstallsEndWithIt)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    std::string during;
+    Run(
+        [&](TMURAppForm&) {
+            MURClipboard().SetText("during");
+            during = MURMemoryClipboardText();
+        },
+        false);
+    EXPECT_NE(during, "during") << "the window copies to the system clipboard";
+    FreeApp();
+    MURClipboard().SetText("after");
+    EXPECT_EQ(MURMemoryClipboardText(), "after");
+    EXPECT_FALSE(SetMURObjectDialog({})) << "parameter dialogs would still show";
 }
 
 } // namespace
