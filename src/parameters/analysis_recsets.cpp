@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <sys/resource.h>
@@ -292,7 +293,31 @@ std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head)
     }
 }
 
-void TMURRecset::ReadBlockData(std::int64_t offset, TDynByteArr& bytes) const
+// Kept from block to block by the one who reads them, so that the memory is taken once, and
+// never filled before the read fills it: a block of plain values may take megabytes.
+struct TMURRecset::TBlockBytes {
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    std::size_t Length = 0;
+    std::size_t Capacity = 0;
+
+    std::uint8_t* data() { return Bytes.get(); }
+    std::size_t size() const { return Length; }
+    // Keeps the first bytes.
+    void resize(std::size_t length)
+    {
+        if (length > Capacity) {
+            auto more = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+            if (Length > 0)
+                std::memcpy(more.get(), Bytes.get(), Length);
+            Bytes = std::move(more);
+            Capacity = length;
+        }
+        Length = length;
+    }
+    operator std::span<const std::uint8_t>() const { return {Bytes.get(), Length}; }
+};
+
+void TMURRecset::ReadBlockData(std::int64_t offset, TBlockBytes& bytes) const
 {
     if (!Stream_ || offset < 0)
         throw EStreamReadError();
@@ -330,7 +355,7 @@ void TMURRecset::DecodeColumnsInto(const std::vector<const TMURCol*>& cols,
             if (!BlockRanges_[k].Empty())
                 parts.push_back({c, k});
     }
-    const auto run = [&](std::size_t p, TDynByteArr& bytes) {
+    const auto run = [&](std::size_t p, TBlockBytes& bytes) {
         const TMURCol& col = *cols[parts[p].Column];
         const TMUBCaseRange range = BlockRanges_[parts[p].Block];
         T* first = out[parts[p].Column] + range.First;
@@ -351,7 +376,7 @@ void TMURRecset::DecodeColumnsInto(const std::vector<const TMURCol*>& cols,
     const std::size_t workers =
         std::min(parts.size(), static_cast<std::size_t>(std::max(MURThreadCount(), 1)));
     MURForBlocks(workers, [&](std::size_t) {
-        TDynByteArr bytes;
+        TBlockBytes bytes;
         for (std::size_t p = next++; p < parts.size(); p = next++) {
             if (p > firstFault.load())
                 continue;
@@ -558,7 +583,7 @@ void TMURRecset::ReadColumnBlockRuns(const std::string& name, std::int32_t block
         return;
     }
     ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
-    TDynByteArr bytes;
+    TBlockBytes bytes;
     ReadBlockData(col->Offsets[k], bytes);
     if (DecodeColumnToRuns(bytes, runs, range.Count()) < 0) {
         runs.clear();

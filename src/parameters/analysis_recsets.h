@@ -131,9 +131,11 @@ private:
     template <class T, class Decode>
     void DecodeColumnsInto(const std::vector<const TMURCol*>& cols, const std::vector<T*>& out,
                            T missing, Decode&& decode);
+    // The bytes of a column block as read from the stream.
+    struct TBlockBytes;
     // Reads the column block at the file offset into bytes (the whole block as far as the
     // file holds it) without moving the stream's position.
-    void ReadBlockData(std::int64_t offset, TDynByteArr& bytes) const;
+    void ReadBlockData(std::int64_t offset, TBlockBytes& bytes) const;
     // The reads behind ReadColumnValues and ReadByteColumn, which check the memory first
     // and turn an allocation failure into EMUBRecsetError.
     void ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values);
