@@ -4,6 +4,7 @@
 #include "framework/scrambler.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -181,6 +182,17 @@ std::size_t TQORMemoryStream::Read(void* buffer, std::size_t count)
     return n;
 }
 
+std::size_t TQORMemoryStream::ReadAt(std::int64_t position, void* buffer,
+                                     std::size_t count) const
+{
+    const std::int64_t size = GetSize();
+    if (position < 0 || position >= size || count == 0)
+        return 0;
+    const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - position));
+    std::memcpy(buffer, Data_.data() + position, n);
+    return n;
+}
+
 void TQORMemoryStream::Write(const void* buffer, std::size_t count)
 {
     if (count == 0)
@@ -238,6 +250,27 @@ std::size_t TQORFileStream::Read(void* buffer, std::size_t count)
     std::size_t n = std::fread(buffer, 1, count, File_);
     Position_ += static_cast<std::int64_t>(n);
     return n;
+}
+
+std::size_t TQORFileStream::ReadAt(std::int64_t position, void* buffer,
+                                   std::size_t count) const
+{
+    // pread leaves the descriptor's offset alone, and Read seeks before every read.
+    if (position < 0 || position >= Size_ || count == 0)
+        return 0;
+    count = std::min<std::size_t>(count, static_cast<std::size_t>(Size_ - position));
+    const int fd = fileno(File_);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
+                                  static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 void TQORFileStream::Write(const void*, std::size_t)

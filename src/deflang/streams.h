@@ -72,6 +72,10 @@ public:
     // Any position from 0 on, also beyond the end (a read there finds nothing); a negative
     // position raises EStreamReadError.
     virtual void SetPosition(std::int64_t position) = 0;
+    // Reads up to count bytes at the position given (fewer at the end of the stream, none
+    // before 0) without using or moving the stream's own position. Several threads may read
+    // so at once while nothing writes to the stream.
+    virtual std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const = 0;
 
     // The bytes from the position to the end (0 when the position lies beyond the end).
     std::int64_t Remaining() const;
@@ -111,6 +115,7 @@ public:
     std::int64_t GetSize() const override { return static_cast<std::int64_t>(Data_.size()); }
     std::int64_t GetPosition() const override { return Position_; }
     void SetPosition(std::int64_t position) override;
+    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const override;
 
     const TDynByteArr& Bytes() const { return Data_; }
     std::string AsString() const { return std::string(Data_.begin(), Data_.end()); }
@@ -134,6 +139,7 @@ public:
     std::int64_t GetSize() const override { return Size_; }
     std::int64_t GetPosition() const override { return Position_; }
     void SetPosition(std::int64_t position) override;
+    std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count) const override;
 
 private:
     std::FILE* File_ = nullptr;

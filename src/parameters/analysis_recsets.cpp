@@ -2,11 +2,14 @@
 
 #include "datakit/storage/column_decoder.h"
 #include "framework/delphi.h"
+#include "framework/parallel_blocks.h"
 #include "framework/strutils.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -290,24 +293,105 @@ std::int64_t ColumnBlockSize(std::span<const std::uint8_t> head)
     }
 }
 
-template <class Decode>
-void TMURRecset::ReadBlockData(std::int64_t offset, Decode&& decode)
+// Kept from block to block by the one who reads them, so that the memory is taken once, and
+// never filled before the read fills it: a block of plain values may take megabytes.
+struct TMURRecset::TBlockBytes {
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    std::size_t Length = 0;
+    std::size_t Capacity = 0;
+
+    std::uint8_t* data() { return Bytes.get(); }
+    std::size_t size() const { return Length; }
+    // Keeps the first bytes.
+    void resize(std::size_t length)
+    {
+        if (length > Capacity) {
+            auto more = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+            if (Length > 0)
+                std::memcpy(more.get(), Bytes.get(), Length);
+            Bytes = std::move(more);
+            Capacity = length;
+        }
+        Length = length;
+    }
+    operator std::span<const std::uint8_t>() const { return {Bytes.get(), Length}; }
+};
+
+void TMURRecset::ReadBlockData(std::int64_t offset, TBlockBytes& bytes) const
 {
-    if (!Stream_)
+    if (!Stream_ || offset < 0)
         throw EStreamReadError();
-    Stream_->SetPosition(offset);
-    const std::int64_t left = Stream_->Remaining();
-    TDynByteArr bytes = Stream_->ReadBytes(
-        static_cast<std::size_t>(std::min<std::int64_t>(left, MaxColumnHeadSize)));
+    const std::int64_t left = std::max<std::int64_t>(Stream_->GetSize() - offset, 0);
+    const auto read = [&](std::size_t from, std::size_t to) {
+        if (Stream_->ReadAt(offset + static_cast<std::int64_t>(from), bytes.data() + from,
+                            to - from) != to - from)
+            throw EStreamReadError();
+    };
+    bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(left, MaxColumnHeadSize)));
+    read(0, bytes.size());
     const std::int64_t size = ColumnBlockSize(bytes);
-    // A block longer than the file is left to the decoder, which reports it truncated. The
-    // rest is read into place, so that a long block is held once.
+    // A block longer than the file is left to the decoder, which reports it truncated.
     if (size > static_cast<std::int64_t>(bytes.size())) {
         const std::size_t head = bytes.size();
         bytes.resize(static_cast<std::size_t>(std::min(size, left)));
-        Stream_->ReadBuffer(bytes.data() + head, bytes.size() - head);
+        read(head, bytes.size());
     }
-    decode(std::span<const std::uint8_t>(bytes));
+}
+
+template <class T, class Decode>
+void TMURRecset::DecodeColumnsInto(const std::vector<const TMURCol*>& cols,
+                                   const std::vector<T*>& out, T missing, Decode&& decode)
+{
+    // The parts of the work: every column's blocks, in column and then block order.
+    struct TPart {
+        std::size_t Column;
+        std::size_t Block;
+    };
+    std::vector<TPart> parts;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
+        const std::size_t blocks = std::min(cols[c]->Offsets.size(), BlockRanges_.size());
+        for (std::size_t k = 0; k < blocks; ++k)
+            if (!BlockRanges_[k].Empty())
+                parts.push_back({c, k});
+    }
+    const auto run = [&](std::size_t p, TBlockBytes& bytes) {
+        const TMURCol& col = *cols[parts[p].Column];
+        const TMUBCaseRange range = BlockRanges_[parts[p].Block];
+        T* first = out[parts[p].Column] + range.First;
+        const std::int64_t offset = col.Offsets[parts[p].Block];
+        if (offset < 0) {
+            std::fill(first, first + range.Count(), missing);
+            return;
+        }
+        ReadBlockData(offset, bytes);
+        decode(std::span<const std::uint8_t>(bytes), first, range.Count());
+    };
+    // Each worker takes the next part until none is left. A fault is kept with its part and
+    // the parts after the first known fault are skipped: those before it all run, so the
+    // error raised is that of the first failing part, whatever the number of threads.
+    std::vector<std::exception_ptr> errors(parts.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> firstFault{parts.size()};
+    const std::size_t workers =
+        std::min(parts.size(), static_cast<std::size_t>(std::max(MURThreadCount(), 1)));
+    MURForBlocks(workers, [&](std::size_t) {
+        TBlockBytes bytes;
+        for (std::size_t p = next++; p < parts.size(); p = next++) {
+            if (p > firstFault.load())
+                continue;
+            try {
+                run(p, bytes);
+            } catch (...) {
+                errors[p] = std::current_exception();
+                std::size_t known = firstFault.load();
+                while (p < known && !firstFault.compare_exchange_weak(known, p)) {
+                }
+            }
+        }
+    });
+    if (firstFault.load() < parts.size())
+        std::rethrow_exception(errors[firstFault.load()]);
 }
 
 std::int64_t MURColumnDecodes()
@@ -350,6 +434,16 @@ void TMURRecset::ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values)
     std::copy(column->begin(), column->end(), values.begin());
 }
 
+namespace {
+
+void DecodeDoubles(std::span<const std::uint8_t> data, double* out, std::int32_t records)
+{
+    DecodeColumnToDoubles(data, std::span<double>(out, static_cast<std::size_t>(records)),
+                          records);
+}
+
+} // namespace
+
 std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col)
 {
     const auto count = static_cast<std::size_t>(std::max(RecCount_, 0));
@@ -362,24 +456,71 @@ std::shared_ptr<const TDynDoubleArr> TMURRecset::ColumnValues(const TMURCol* col
         Cache_ = std::make_shared<TDynDoubleArr>(count);
     else
         Cache_->resize(count);
-    TDynDoubleArr& values = *Cache_;
-    ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const TMUBCaseRange range = BlockRanges_[k];
-        if (range.Empty())
-            continue;
-        const auto first = values.begin() + range.First;
-        if (col->Offsets[k] < 0) {
-            std::fill(first, first + range.Count(), MUZColMissingValue);
-            continue;
-        }
-        ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
-            DecodeColumnToDoubles(data, std::span<double>(&*first, range.Count()), range.Count());
-        });
-    }
+    DecodeColumnsInto<double>({col}, {Cache_->data()}, MUZColMissingValue, DecodeDoubles);
     CachedCol_ = col;
     return Cache_;
+}
+
+std::vector<std::shared_ptr<const TDynDoubleArr>> TMURRecset::ColumnsValues(
+    const std::vector<const TMURCol*>& cols)
+{
+    const auto count = static_cast<std::size_t>(std::max(RecCount_, 0));
+    std::vector<std::shared_ptr<const TDynDoubleArr>> columns(cols.size());
+    std::vector<const TMURCol*> decoded;
+    std::vector<std::size_t> at;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        const TMURCol* col = cols[c];
+        if (!col || (Cache_ && col == CachedCol_ && Cache_->size() == count)) {
+            columns[c] = ColumnValues(col);
+            continue;
+        }
+        // A column named twice is decoded once.
+        if (std::find(decoded.begin(), decoded.end(), col) != decoded.end())
+            continue;
+        decoded.push_back(col);
+        at.push_back(c);
+    }
+    // The new arrays are made (and their memory first touched) side by side as well.
+    std::vector<std::shared_ptr<TDynDoubleArr>> fresh(decoded.size());
+    MURForBlocks(fresh.size(), [&](std::size_t k) {
+        fresh[k] = std::make_shared<TDynDoubleArr>(count);
+    });
+    std::vector<double*> out;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        out.push_back(fresh[k]->data());
+        columns[at[k]] = fresh[k];
+    }
+    DecodeColumnsInto<double>(decoded, out, MUZColMissingValue, DecodeDoubles);
+    // The last column decoded becomes the cached one where the cache is free to take it.
+    if (!fresh.empty() && (!Cache_ || Cache_.use_count() == 1)) {
+        Cache_ = fresh.back();
+        CachedCol_ = decoded.back();
+    }
+    // A column named twice takes the array of its first mention.
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (!columns[c])
+            columns[c] = columns[at[static_cast<std::size_t>(
+                std::find(decoded.begin(), decoded.end(), cols[c]) - decoded.begin())]];
+    return columns;
+}
+
+std::vector<std::shared_ptr<const TDynDoubleArr>> TMURRecset::ReadColumnsShared(
+    const std::vector<std::string>& names)
+{
+    std::vector<const TMURCol*> cols;
+    std::size_t fresh = 0;
+    for (const std::string& name : names) {
+        const TMURCol* col = FindColumn(name);
+        fresh += col && std::find(cols.begin(), cols.end(), col) == cols.end() &&
+                 !(Cache_ && col == CachedCol_);
+        cols.push_back(col);
+    }
+    CheckMemoryForRecords(RecCount_, static_cast<std::int64_t>(fresh * sizeof(double)), ID);
+    try {
+        return ColumnsValues(cols);
+    } catch (const std::bad_alloc&) {
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
+    }
 }
 
 std::shared_ptr<const TDynDoubleArr> TMURRecset::ReadColumnShared(const std::string& name)
@@ -421,22 +562,12 @@ void TMURRecset::ReadByteColumnInto(const TMURCol* col, TDynByteArr& bytes)
         std::fill(bytes.begin(), bytes.end(), MUZColMissingByte);
         return;
     }
-    ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t blocks = std::min(col->Offsets.size(), BlockRanges_.size());
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const TMUBCaseRange range = BlockRanges_[k];
-        if (range.Empty())
-            continue;
-        const auto first = bytes.begin() + range.First;
-        if (col->Offsets[k] < 0) {
-            std::fill(first, first + range.Count(), MUZColMissingByte);
-            continue;
-        }
-        ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
-            DecodeColumnToBytes(data, std::span<std::uint8_t>(&*first, range.Count()),
-                                range.Count());
+    DecodeColumnsInto<std::uint8_t>(
+        {col}, {bytes.data()}, MUZColMissingByte,
+        [](std::span<const std::uint8_t> data, std::uint8_t* out, std::int32_t records) {
+            DecodeColumnToBytes(data, std::span<std::uint8_t>(out, static_cast<std::size_t>(records)),
+                                records);
         });
-    }
 }
 
 void TMURRecset::ReadColumnBlockRuns(const std::string& name, std::int32_t block, TMUZColRunArr& runs)
@@ -451,12 +582,10 @@ void TMURRecset::ReadColumnBlockRuns(const std::string& name, std::int32_t block
         runs.push_back({MUZColMissingByte, range.Count()});
         return;
     }
-    int count = -1;
     ColumnDecodes.fetch_add(1, std::memory_order_relaxed);
-    ReadBlockData(col->Offsets[k], [&](std::span<const std::uint8_t> data) {
-        count = DecodeColumnToRuns(data, runs, range.Count());
-    });
-    if (count < 0) {
+    TBlockBytes bytes;
+    ReadBlockData(col->Offsets[k], bytes);
+    if (DecodeColumnToRuns(bytes, runs, range.Count()) < 0) {
         runs.clear();
         runs.push_back({MUZColMissingByte, range.Count()});
     }

@@ -5,8 +5,10 @@
 // The survey-file reader fills a record set's record count, its data blocks (one per wave,
 // following each other without gaps) and its column list, which gives for every column and
 // block the absolute file offset of the column's data, or -1 where the block lacks the
-// column. Columns are then read on demand, block by block, from the survey's stream; the
-// last column read as doubles is cached.
+// column. Columns are then read on demand from the survey's stream; the blocks of a column,
+// and of several columns asked for together, are read and decoded on every core (each into
+// its own records, so the values never depend on the number of threads). The last column
+// read as doubles is cached.
 #include "datakit/storage/column_directory.h"
 #include "datakit/storage/recsets.h"
 #include "deflang/streams.h"
@@ -76,6 +78,15 @@ public:
     std::shared_ptr<const TDynDoubleArr> ColumnValues(const TMURCol* col);
     // The named column through ColumnValues.
     std::shared_ptr<const TDynDoubleArr> ReadColumnShared(const std::string& name) override;
+    // The columns as by ColumnValues, decoded side by side; the cache answers the one it
+    // holds, and takes the last column decoded when no caller holds the column it has. A
+    // fault raises the error of the first column, and its first block, that fails; nothing
+    // decoded is then kept.
+    std::vector<std::shared_ptr<const TDynDoubleArr>> ColumnsValues(
+        const std::vector<const TMURCol*>& cols);
+    // The named columns through ColumnsValues.
+    std::vector<std::shared_ptr<const TDynDoubleArr>> ReadColumnsShared(
+        const std::vector<std::string>& names) override;
     // Frees the cache (a caller holding the column keeps it).
     void ReleaseCachedColumn();
     // The column as bytes (missing values 255); not cached.
@@ -113,9 +124,18 @@ public:
     const TDynLongintArr& BlockRecCounts() const { return BlockRecCounts_; }
 
 private:
-    // Reads the column block at the file offset and decodes it through decode.
-    template <class Decode>
-    void ReadBlockData(std::int64_t offset, Decode&& decode);
+    // Decodes the blocks of the columns into out (one array of the record count per column;
+    // missing where a block lacks its column) through decode(block bytes, records, count) on
+    // every core, each worker reading its blocks from the stream at their offsets. Raises
+    // the error of the first block, in column and then block order, that fails.
+    template <class T, class Decode>
+    void DecodeColumnsInto(const std::vector<const TMURCol*>& cols, const std::vector<T*>& out,
+                           T missing, Decode&& decode);
+    // The bytes of a column block as read from the stream.
+    struct TBlockBytes;
+    // Reads the column block at the file offset into bytes (the whole block as far as the
+    // file holds it) without moving the stream's position.
+    void ReadBlockData(std::int64_t offset, TBlockBytes& bytes) const;
     // The reads behind ReadColumnValues and ReadByteColumn, which check the memory first
     // and turn an allocation failure into EMUBRecsetError.
     void ReadColumnValuesInto(const TMURCol* col, TDynDoubleArr& values);

@@ -6,6 +6,7 @@
 // order. The blocks never depend on the number of threads, so a result is the same bits for
 // one thread and for many. A block writes only what belongs to it (its own sums, its own words
 // of a bitset); everything shared is read.
+#include "framework/parallel_blocks.h"
 #include "results/res_bits.h"
 
 #include <algorithm>
@@ -13,29 +14,8 @@
 #include <functional>
 #include <vector>
 
-// The records of a block, and the words of a bitset they take.
-constexpr std::size_t MURBlockRecords = 65536;
+// The words of a bitset that the records of a block take.
 constexpr std::size_t MURBlockWords = MURBlockRecords / 64;
-
-// The blocks of n records.
-inline std::size_t MURBlockCount(std::size_t records)
-{
-    return (records + MURBlockRecords - 1) / MURBlockRecords;
-}
-
-// The number of threads the passes use: the one set by MURSetThreadCount, else QOR_THREADS
-// when it holds a positive number, else the machine's cores.
-int MURThreadCount();
-// Sets the number of threads for the process (0: back to QOR_THREADS or the machine).
-void MURSetThreadCount(int threads);
-
-// Calls body(block) for every block from 0 to blocks - 1. With one thread the blocks run one
-// after another on the calling thread; otherwise in rounds of one block per thread. Between
-// blocks (one thread) or rounds, stop (when given) runs on the calling thread, so that it may
-// ask the user and raise an exception, which ends the pass; an exception from a block ends it
-// after the blocks under way and goes on to the caller.
-void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& body,
-                  const std::function<void()>& stop = {});
 
 // The sums of the blocks of n records, each formed by sum(block, part) into its own part
 // (starting as T{}), added into total in block order by add(total, part).

@@ -14,8 +14,10 @@
 #include "results/res_elems.h"
 #include "datakit/responses.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 
 const std::shared_ptr<const TMURBits>& TMURColumnSplit::Code(double value) const
 {
@@ -451,8 +453,56 @@ void TMURResManager::SumPending()
     Pending_.clear();
 }
 
+void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
+{
+    const TMUBRecsetList& recsets = Survey_->RecsetList();
+    std::map<int, std::vector<std::string>> names;
+    std::map<int, std::vector<std::string>> weights;
+    for (const TMURRes* cell : cells) {
+        const int r = cell->RecsetIndex();
+        if (r < 0 || r >= recsets.Count())
+            continue;
+        const TMUBRecset* recset = recsets[r];
+        const auto add = [&](std::vector<std::string>& list, const TMUBRecsetCol* col) {
+            if (col && col->Recset() == recset && !Columns_.contains({r, col->Name()}) &&
+                std::find(list.begin(), list.end(), col->Name()) == list.end())
+                list.push_back(col->Name());
+        };
+        for (const TMURResElemList* elems : {&cell->RowElems(), &cell->ColElems(), &cell->LayerElems()})
+            for (int i = 0; i < elems->Count(); ++i) {
+                const auto* general = dynamic_cast<const TMURResVarVal*>(GetTargetAt(*elems, i));
+                if (!general || general->IsGridElem() || !general->Response ||
+                    !general->Response->Columns)
+                    continue;
+                for (int c = 0; c < general->Response->Columns->Count(); ++c)
+                    add(names[r], general->Response->Columns->GetItem(c));
+            }
+        if (cell->Weight)
+            add(weights[r], cell->Weight->Column());
+    }
+    for (auto& [r, list] : names) {
+        const std::size_t own = list.size();
+        for (const std::string& name : weights[r])
+            if (std::find(list.begin(), list.end(), name) == list.end())
+                list.push_back(name);
+        // One column alone gains nothing from being read early.
+        if (list.size() < 2)
+            continue;
+        TMUBRecset* recset = recsets[r];
+        const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
+        try {
+            const auto columns = recset->ReadColumnsShared(list);
+            for (std::size_t k = 0; k < own && k < columns.size(); ++k)
+                if (columns[k] && columns[k]->size() == n)
+                    Columns_.emplace(std::make_pair(r, list[k]), columns[k]);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)
 {
+    ReadCellColumns(cells);
     Collecting_ = true;
     PlanStamp_ = NewStamp();
     // The noted sums go, and with them the cells' kept computations, when the preparation

@@ -144,6 +144,11 @@ public:
     }
 
 private:
+    // Reads the columns that the cells' response elements select by, several at once, so
+    // that the record sets decode them side by side; their weights' columns last, which the
+    // record sets then hold for the weights. A fault leaves the columns to the cells' own
+    // reads, which raise it.
+    void ReadCellColumns(const std::vector<TMURRes*>& cells);
     struct TKeyHash {
         std::size_t operator()(const std::vector<const void*>& key) const;
     };

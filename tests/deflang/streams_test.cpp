@@ -463,3 +463,36 @@ TEST(Streams, NewGUIDsAreVersion4AndDistinct)
     EXPECT_EQ(seen.size(), 200u);
     EXPECT_TRUE(IsNullGUID(TGUID{}));
 }
+
+// A read at a position leaves the stream's own position alone, gives what lies there (less
+// at the end, nothing beyond it or before 0), and a file and a memory stream answer alike.
+TEST_F(FileStreamTest, ReadsAtAPositionWithoutMovingIt)
+{
+    const std::string bytes = "0123456789";
+    const std::filesystem::path file = Dir_ / "data.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    TQORFileStream fileStream(file);
+    TQORMemoryStream memoryStream(bytes);
+    struct TCase {
+        std::int64_t Position;
+        std::size_t Count;
+        std::string Read;
+    };
+    const TCase cases[] = {{0, 3, "012"}, {7, 3, "789"}, {8, 5, "89"},
+                           {10, 1, ""},   {25, 2, ""},   {-1, 2, ""}, {4, 0, ""}};
+    for (TQORStream* s : {static_cast<TQORStream*>(&fileStream),
+                          static_cast<TQORStream*>(&memoryStream)}) {
+        s->SetPosition(5);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Position);
+            std::string got(c.Count, '?');
+            got.resize(s->ReadAt(c.Position, got.data(), c.Count));
+            EXPECT_EQ(got, c.Read);
+        }
+        EXPECT_EQ(s->GetPosition(), 5);
+        EXPECT_EQ(s->ReadRaw(2), "56");
+    }
+}

@@ -7,7 +7,8 @@
 // cores). Beside it, a plain reference: the six columns read through the same record-set
 // reader, one loop over the records accumulating the weighted cells and bases in the engine's
 // blocks of 65,536 records (each block in record order, the blocks added in block order), and
-// the statistics by their formulas. Each run starts from a freshly opened survey; each time
+// the statistics by their formulas. Apart, the time to decode the six columns one by one with
+// one thread and together with all. Each run starts from a freshly opened survey; each time
 // is the best of five rounds, the three taking turns. The cells of one thread and of all
 // threads must be the same bits, and equal the reference (counts exactly, the rest within
 // 1e-9 relative); a difference ends the run with exit code 1.
@@ -232,6 +233,8 @@ struct TRun {
     double OneMs = 1e300;  // the engine with one thread
     double AllMs = 1e300;  // the engine with all threads
     double ReferenceMs = 1e300;
+    double DecodeOneMs = 1e300; // the six columns one after another, one thread
+    double DecodeAllMs = 1e300; // the six columns asked for together, all threads
     bool Equal = true;
 };
 
@@ -262,6 +265,26 @@ std::vector<double> Engine(const std::string& file, int threads, double& bestMs)
     return values;
 }
 
+// The time to decode the table's six columns from a freshly opened survey with the number of
+// threads: one after another, or all asked for together.
+double DecodeMs(const std::string& file, int threads, bool together)
+{
+    MURSetThreadCount(threads);
+    auto survey = Open(file);
+    TMUBRecset* recset = survey->RecsetList()[0];
+    const std::vector<std::string> names = {"q1", "q2", "q3", "q4", "q5", "weight"};
+    const auto start = TClock::now();
+    if (together) {
+        recset->ReadColumnsShared(names);
+    } else {
+        for (const std::string& name : names)
+            recset->ReadColumnShared(name);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    MURSetThreadCount(0);
+    return ms;
+}
+
 TRun Measure(int records, int threads, const std::string& folder)
 {
     const std::string file = folder + "/bench_" + std::to_string(records) + ".wsv";
@@ -269,6 +292,8 @@ TRun Measure(int records, int threads, const std::string& folder)
     TRun run;
     std::vector<double> one, all, reference;
     for (int round = 0; round < 5; ++round) {
+        run.DecodeOneMs = std::min(run.DecodeOneMs, DecodeMs(file, 1, false));
+        run.DecodeAllMs = std::min(run.DecodeAllMs, DecodeMs(file, threads, true));
         one = Engine(file, 1, run.OneMs);
         all = Engine(file, threads, run.AllMs);
         auto survey = Open(file);
@@ -301,6 +326,9 @@ TRun Measure(int records, int threads, const std::string& folder)
         }
     }
     std::filesystem::remove(file);
+    std::printf("%d respondents: columns decoded in %.1f ms one by one with 1 thread, %.1f ms "
+                "together with %d\n",
+                records, run.DecodeOneMs, run.DecodeAllMs, threads);
     std::printf("%d respondents: engine %.1f ms with 1 thread, %.1f ms with %d, reference %.1f "
                 "ms, ratio %.2f\n",
                 records, run.OneMs, run.AllMs, threads, run.ReferenceMs,

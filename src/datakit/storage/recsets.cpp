@@ -214,6 +214,16 @@ std::shared_ptr<const TDynDoubleArr> TMUBRecset::ReadColumnShared(const std::str
     return values;
 }
 
+std::vector<std::shared_ptr<const TDynDoubleArr>> TMUBRecset::ReadColumnsShared(
+    const std::vector<std::string>& names)
+{
+    std::vector<std::shared_ptr<const TDynDoubleArr>> columns;
+    columns.reserve(names.size());
+    for (const std::string& name : names)
+        columns.push_back(ReadColumnShared(name));
+    return columns;
+}
+
 std::int32_t TMUBRecset::GetRecCount() const
 {
     return 0;

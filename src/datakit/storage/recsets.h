@@ -164,6 +164,10 @@ public:
     // not change: here a new vector, missing values where ReadColumn writes nothing. A record
     // set that keeps a column may hand out the one it keeps, without a copy.
     virtual std::shared_ptr<const TDynDoubleArr> ReadColumnShared(const std::string& name);
+    // The named columns as by ReadColumnShared, in the order of the names: here one after
+    // another. A record set may decode them side by side.
+    virtual std::vector<std::shared_ptr<const TDynDoubleArr>> ReadColumnsShared(
+        const std::vector<std::string>& names);
     // The number of records; 0 in the kit.
     virtual std::int32_t GetRecCount() const;
     // The data blocks (one per wave): their number and the records each one holds, in

@@ -1,4 +1,4 @@
-#include "results/res_blocks.h"
+#include "framework/parallel_blocks.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
