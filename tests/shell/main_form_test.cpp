@@ -463,7 +463,7 @@ TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
             std::ofstream(file, std::ios::binary) << bytes;
             bool abort = false;
             opened = main.OpenReport(file.string(), abort);
-            windows = ReportWindowCount(main);
+            windows = static_cast<int>(ReportWindows(main).size());
         },
         true);
     EXPECT_EQ(opened, nullptr);
