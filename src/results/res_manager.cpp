@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <set>
 
 const std::shared_ptr<const TMURBits>& TMURColumnSplit::Code(double value) const
 {
@@ -458,6 +459,9 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
     const TMUBRecsetList& recsets = Survey_->RecsetList();
     std::map<int, std::vector<std::string>> names;
     std::map<int, std::vector<std::string>> weights;
+    std::map<int, std::vector<std::string>> slotted;
+    // Cells share their elements: each element is looked at once per record set.
+    std::set<std::pair<const TMURResElem*, int>> seen;
     for (const TMURRes* cell : cells) {
         const int r = cell->RecsetIndex();
         if (r < 0 || r >= recsets.Count())
@@ -470,12 +474,24 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         };
         for (const TMURResElemList* elems : {&cell->RowElems(), &cell->ColElems(), &cell->LayerElems()})
             for (int i = 0; i < elems->Count(); ++i) {
-                const auto* general = dynamic_cast<const TMURResVarVal*>(GetTargetAt(*elems, i));
+                TMURResElem* target = GetTargetAt(*elems, i);
+                if (!target || !seen.emplace(target, r).second)
+                    continue;
+                const auto* general = dynamic_cast<const TMURResVarVal*>(target);
                 if (!general || general->IsGridElem() || !general->Response ||
                     !general->Response->Columns)
                     continue;
                 for (int c = 0; c < general->Response->Columns->Count(); ++c)
                     add(names[r], general->Response->Columns->GetItem(c));
+                // An element that cannot say is left to the cell's own computation.
+                std::string column;
+                try {
+                    column = SlotColumnOf(*target, r);
+                } catch (const std::exception&) {
+                }
+                if (!column.empty() &&
+                    std::find(slotted[r].begin(), slotted[r].end(), column) == slotted[r].end())
+                    slotted[r].push_back(column);
             }
         if (cell->Weight)
             add(weights[r], cell->Weight->Column());
@@ -485,16 +501,20 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         for (const std::string& name : weights[r])
             if (std::find(list.begin(), list.end(), name) == list.end())
                 list.push_back(name);
-        // One column alone gains nothing from being read early.
-        if (list.size() < 2)
-            continue;
         TMUBRecset* recset = recsets[r];
         const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
         try {
-            const auto columns = recset->ReadColumnsShared(list);
-            for (std::size_t k = 0; k < own && k < columns.size(); ++k)
-                if (columns[k] && columns[k]->size() == n)
-                    Columns_.emplace(std::make_pair(r, list[k]), columns[k]);
+            // One column alone gains nothing from being read early.
+            if (list.size() >= 2) {
+                const auto columns = recset->ReadColumnsShared(list);
+                for (std::size_t k = 0; k < own && k < columns.size(); ++k)
+                    if (columns[k] && columns[k]->size() == n)
+                        Columns_.emplace(std::make_pair(r, list[k]), columns[k]);
+            }
+            // The columns that response elements select by are split into slots together.
+            PrepareColumnSlots(r, slotted[r]);
+        } catch (const EEscKeyPressed&) {
+            throw;
         } catch (const std::exception&) {
         }
     }

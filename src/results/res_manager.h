@@ -180,6 +180,11 @@ private:
     // Columns split into slots, and bitsets known as slot sets (res_manager_slots.cpp).
     // The column's position in Slots_; -1 when it has too many distinct values.
     int ColumnSlots(int recsetIndex, const std::string& name);
+    // The column a response element selects by when it selects by the value of that one
+    // column alone; empty when it does not.
+    std::string SlotColumnOf(TMURResElem& target, int recsetIndex);
+    // Splits the named columns of the record set into slots together, those not split yet.
+    void PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names);
     // The bitsets of a response element that selects by the value of one column; false when
     // the element is not one.
     bool SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits);

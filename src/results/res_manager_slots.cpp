@@ -12,6 +12,7 @@
 #include "parameters/user_def.h"
 #include "results/gen_elems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -20,16 +21,12 @@ using TSlotMask = std::bitset<TMURColumnSlots::MaxSlots>;
 int TMURResManager::ColumnSlots(int recsetIndex, const std::string& name)
 {
     const auto key = std::make_pair(recsetIndex, name);
-    if (auto it = SlotIndex_.find(key); it != SlotIndex_.end())
-        return it->second;
-    auto slots = std::make_unique<TMURColumnSlots>();
-    int index = -1;
-    if (BuildColumnSlots(Column(recsetIndex, name), *slots, StopCheck())) {
-        index = static_cast<int>(Slots_.size());
-        Slots_.push_back(std::move(slots));
+    auto it = SlotIndex_.find(key);
+    if (it == SlotIndex_.end()) {
+        PrepareColumnSlots(recsetIndex, {name});
+        it = SlotIndex_.find(key);
     }
-    SlotIndex_.emplace(key, index);
-    return index;
+    return it->second;
 }
 
 std::shared_ptr<const TMURBits> TMURResManager::SlotUnion(int column, const TSlotMask& mask, bool intern)
@@ -59,15 +56,26 @@ std::shared_ptr<const TMURBits> TMURResManager::SlotUnion(int column, const TSlo
     return bits;
 }
 
-bool TMURResManager::SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits)
+namespace {
+
+// A response element that selects by the value of one column: its responses and the column.
+struct TSlotTarget {
+    std::unique_ptr<TMUBResponseList> Responses;
+    std::vector<const TMUZResponse*> List;
+    std::string Column;
+};
+
+// Whether the element is a general response element whose group is one question leaf with
+// responses each on the same one column of the record set: a record's flags then follow from
+// its value alone.
+bool SlotTargetOf(TMUBSurvey* survey, TMURResElem& target, int recsetIndex, TSlotTarget& out)
 {
-    // The general response elements only, whose group is one question leaf.
     if (typeid(target) != typeid(TMURResVarVal) && typeid(target) != typeid(TMURResVarValCode))
         return false;
     auto& elem = static_cast<TMURResVarVal&>(target);
-    if (elem.IsGridElem() || recsetIndex < 0 || recsetIndex >= Survey_->RecsetList().Count())
+    if (elem.IsGridElem() || recsetIndex < 0 || recsetIndex >= survey->RecsetList().Count())
         return false;
-    TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
+    TMUBRecset* recset = survey->RecsetList()[recsetIndex];
     elem.BuildGroup();
     const TMURGroup* group = elem.Group();
     const TMURGroupNode* root = group ? group->Expr().Root() : nullptr;
@@ -76,23 +84,63 @@ bool TMURResManager::SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits
     const TMURGroupVar* leaf = root->VarAt(0);
     if (!leaf || !leaf->Question || dynamic_cast<const TMURUserDefQuestion*>(leaf->Question))
         return false;
-    // Responses each on the one column, which lies in the record set: a record's flags then
-    // follow from its value alone.
-    const std::unique_ptr<TMUBResponseList> responses = leaf->Values->GetResponses();
-    std::vector<const TMUZResponse*> list;
-    std::string name;
-    for (int i = 0; i < responses->GetCount(); ++i) {
-        const TMUZResponse* r = responses->GetResponse(i);
+    out.Responses = leaf->Values->GetResponses();
+    for (int i = 0; i < out.Responses->GetCount(); ++i) {
+        const TMUZResponse* r = out.Responses->GetResponse(i);
         if (!r || !r->Columns || r->Columns->Count() != 1)
             return false;
         const TMUBRecsetCol* col = r->Columns->GetItem(0);
-        if (col->Recset() != recset || (i > 0 && col->Name() != name))
+        if (col->Recset() != recset || (i > 0 && col->Name() != out.Column))
             return false;
-        name = col->Name();
-        list.push_back(r);
+        out.Column = col->Name();
+        out.List.push_back(r);
     }
-    if (list.empty())
+    return !out.List.empty();
+}
+
+} // namespace
+
+std::string TMURResManager::SlotColumnOf(TMURResElem& target, int recsetIndex)
+{
+    TSlotTarget slotTarget;
+    return SlotTargetOf(Survey_, target, recsetIndex, slotTarget) ? slotTarget.Column : std::string();
+}
+
+void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names)
+{
+    std::vector<std::string> fresh;
+    std::vector<const TDynDoubleArr*> values;
+    for (const std::string& name : names)
+        if (!SlotIndex_.contains({recsetIndex, name}) &&
+            std::find(fresh.begin(), fresh.end(), name) == fresh.end()) {
+            values.push_back(&Column(recsetIndex, name));
+            fresh.push_back(name);
+        }
+    std::vector<std::unique_ptr<TMURColumnSlots>> made;
+    std::vector<TMURColumnSlots*> slots;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        made.push_back(std::make_unique<TMURColumnSlots>());
+        slots.push_back(made.back().get());
+    }
+    const std::vector<bool> built = BuildColumnsSlots(values, slots, StopCheck());
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        int index = -1;
+        if (built[k]) {
+            index = static_cast<int>(Slots_.size());
+            Slots_.push_back(std::move(made[k]));
+        }
+        SlotIndex_.emplace(std::make_pair(recsetIndex, fresh[k]), index);
+    }
+}
+
+bool TMURResManager::SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits)
+{
+    TSlotTarget slotTarget;
+    if (!SlotTargetOf(Survey_, target, recsetIndex, slotTarget))
         return false;
+    const std::vector<const TMUZResponse*>& list = slotTarget.List;
+    const std::string& name = slotTarget.Column;
+    TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
     const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
     if (Column(recsetIndex, name).size() != n)
         return false;

@@ -115,65 +115,103 @@ void SlotWords(const std::uint8_t* slot, std::size_t n, std::uint64_t* const* wo
 bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
                       const std::function<void()>& stop)
 {
-    const std::size_t n = values.size();
-    slots.Slot.assign(n, 0);
-    slots.Values.clear();
-    slots.Bits.clear();
-    // Each block of records by its own slots, in the blocks of a pass; then the blocks' values
-    // in block order make the column's slots, so that a slot's place is where its value is
-    // first met in record order, whatever the number of threads.
-    const std::size_t blocks = MURBlockCount(n);
-    std::vector<TBlockSlots> parts(blocks);
-    MURForBlocks(blocks, [&](std::size_t block) {
-        const std::size_t first = block * MURBlockRecords;
-        SlotBlock(values.data() + first, slots.Slot.data() + first,
-                  std::min(n, first + MURBlockRecords) - first, parts[block]);
+    return BuildColumnsSlots({&values}, {&slots}, stop).front();
+}
+
+std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& values,
+                                    const std::vector<TMURColumnSlots*>& slots,
+                                    const std::function<void()>& stop)
+{
+    // The work in parts, one per block of each column in column and then block order, so that
+    // the blocks of every column share the threads in one pass.
+    struct TPart {
+        std::size_t Column;
+        std::size_t Block;
+    };
+    const std::size_t columns = values.size();
+    std::vector<TPart> parts;
+    std::vector<std::size_t> firstPart(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        firstPart[c] = parts.size();
+        for (std::size_t block = 0; block < MURBlockCount(values[c]->size()); ++block)
+            parts.push_back({c, block});
+    }
+    // The slot arrays are made (and their memory first touched) side by side.
+    MURForBlocks(columns, [&](std::size_t c) {
+        slots[c]->Slot.assign(values[c]->size(), 0);
+        slots[c]->Values.clear();
+        slots[c]->Bits.clear();
+    });
+    // Each block of records by its own slots; then the blocks' values in block order make the
+    // column's slots, so that a slot's place is where its value is first met in record order,
+    // whatever the number of threads.
+    std::vector<TBlockSlots> own(parts.size());
+    MURForBlocks(parts.size(), [&](std::size_t p) {
+        const std::size_t n = values[parts[p].Column]->size();
+        const std::size_t first = parts[p].Block * MURBlockRecords;
+        SlotBlock(values[parts[p].Column]->data() + first,
+                  slots[parts[p].Column]->Slot.data() + first,
+                  std::min(n, first + MURBlockRecords) - first, own[p]);
     }, stop);
-    std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(blocks);
-    std::vector<bool> same(blocks, true); // a block whose own slots are the column's
-    int nanSlot = -1;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        if (parts[block].TooMany) {
-            slots.Slot.clear();
-            slots.Values.clear();
-            return false;
-        }
-        const std::vector<double>& own = parts[block].Values;
-        for (std::size_t s = 0; s < own.size(); ++s) {
-            const double v = own[s];
-            int slot = FindSlot(slots.Values.data(), slots.Values.size(), v, nanSlot);
-            if (slot < 0) {
-                if (slots.Values.size() == TMURColumnSlots::MaxSlots) {
-                    slots.Slot.clear();
-                    slots.Values.clear();
-                    return false;
+    std::vector<bool> built(columns, true);
+    std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(parts.size());
+    std::vector<bool> same(parts.size(), true); // a block whose own slots are the column's
+    for (std::size_t c = 0; c < columns; ++c) {
+        TMURColumnSlots& column = *slots[c];
+        int nanSlot = -1;
+        for (std::size_t p = firstPart[c]; p < parts.size() && parts[p].Column == c && built[c]; ++p) {
+            built[c] = !own[p].TooMany;
+            for (std::size_t s = 0; built[c] && s < own[p].Values.size(); ++s) {
+                const double v = own[p].Values[s];
+                int slot = FindSlot(column.Values.data(), column.Values.size(), v, nanSlot);
+                if (slot < 0) {
+                    if (column.Values.size() == TMURColumnSlots::MaxSlots) {
+                        built[c] = false;
+                        break;
+                    }
+                    slot = static_cast<int>(column.Values.size());
+                    column.Values.push_back(v);
+                    if (std::isnan(v))
+                        nanSlot = slot;
                 }
-                slot = static_cast<int>(slots.Values.size());
-                slots.Values.push_back(v);
-                if (std::isnan(v))
-                    nanSlot = slot;
+                remap[p][s] = static_cast<std::uint8_t>(slot);
+                same[p] = same[p] && static_cast<std::size_t>(slot) == s;
             }
-            remap[block][s] = static_cast<std::uint8_t>(slot);
-            same[block] = same[block] && static_cast<std::size_t>(slot) == s;
+        }
+        if (!built[c]) {
+            column.Slot.clear();
+            column.Values.clear();
         }
     }
-    const std::size_t count = slots.Values.size();
-    std::vector<TMURBits> bits(count, TMURBits(n));
-    std::vector<std::uint64_t*> words;
-    for (TMURBits& b : bits)
-        words.push_back(b.Words());
-    MURForBlocks(blocks, [&](std::size_t block) {
+    // The slots' bitsets, made per column side by side, then filled block by block.
+    std::vector<std::vector<TMURBits>> bits(columns);
+    std::vector<std::vector<std::uint64_t*>> words(columns);
+    MURForBlocks(columns, [&](std::size_t c) {
+        if (!built[c])
+            return;
+        bits[c].assign(slots[c]->Values.size(), TMURBits(values[c]->size()));
+        for (TMURBits& b : bits[c])
+            words[c].push_back(b.Words());
+    });
+    MURForBlocks(parts.size(), [&](std::size_t p) {
+        const std::size_t c = parts[p].Column;
+        if (!built[c])
+            return;
+        TMURColumnSlots& column = *slots[c];
+        const std::size_t n = column.Slot.size();
+        const std::size_t block = parts[p].Block;
         const std::size_t first = block * MURBlockRecords;
         const std::size_t end = std::min(n, first + MURBlockRecords);
-        if (!same[block])
+        if (!same[p])
             for (std::size_t i = first; i < end; ++i)
-                slots.Slot[i] = remap[block][slots.Slot[i]];
-        SlotWords(slots.Slot.data(), n, words.data(), count, block * MURBlockWords,
-                  (block + 1) * MURBlockWords);
+                column.Slot[i] = remap[p][column.Slot[i]];
+        SlotWords(column.Slot.data(), n, words[c].data(), column.Values.size(),
+                  block * MURBlockWords, (block + 1) * MURBlockWords);
     }, stop);
-    for (TMURBits& b : bits)
-        slots.Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
-    return true;
+    for (std::size_t c = 0; c < columns; ++c)
+        for (TMURBits& b : bits[c])
+            slots[c]->Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
+    return built;
 }
 
 namespace {

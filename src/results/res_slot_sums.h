@@ -40,6 +40,11 @@ struct TMURColumnSlots {
 // between them; false (slots left empty) when the column has more distinct values than slots.
 bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
                       const std::function<void()>& stop = {});
+// The same for several columns at once, their blocks side by side in the same passes: each
+// column gets the slots BuildColumnSlots gives it alone; per column, whether it was split.
+std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& values,
+                                    const std::vector<TMURColumnSlots*>& slots,
+                                    const std::function<void()>& stop = {});
 
 // The records whose value in the column (an index into the caller's list of columns) lies in
 // one of the slots of the mask.

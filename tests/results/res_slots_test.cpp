@@ -180,6 +180,47 @@ TEST(ResColumnSlots, SlotsOverBlocksFollowRecordOrderForEveryNumberOfThreads)
     EXPECT_FALSE(BuildColumnSlots(many, slots));
 }
 
+TEST(ResColumnSlots, ColumnsSplitTogetherGetTheSlotsEachGetsAlone)
+{
+    // Columns of other lengths side by side: several blocks, one short block, none at all, and
+    // one with more distinct values than slots between them.
+    const std::vector<std::size_t> lengths{2 * MURBlockRecords + 7, 300, 0, 2 * MURBlockRecords,
+                                           MURBlockRecords + 1};
+    std::vector<TDynDoubleArr> values;
+    for (std::size_t c = 0; c < lengths.size(); ++c) {
+        TDynDoubleArr column(lengths[c]);
+        for (std::size_t i = 0; i < column.size(); ++i)
+            column[i] = c == 3 ? static_cast<double>(i % 300)
+                               : static_cast<double>((i * (c + 3) / 7 + i / MURBlockRecords) % (c + 5));
+        if (!column.empty())
+            column[column.size() / 2] = MUZMissingValue;
+        values.push_back(std::move(column));
+    }
+    std::vector<TMURColumnSlots> alone(values.size());
+    std::vector<bool> aloneBuilt;
+    for (std::size_t c = 0; c < values.size(); ++c)
+        aloneBuilt.push_back(BuildColumnSlots(values[c], alone[c]));
+    EXPECT_EQ(aloneBuilt, (std::vector<bool>{true, true, true, false, true}));
+    for (int threads : {1, 3, 8}) {
+        const TThreads scope(threads);
+        std::vector<TMURColumnSlots> together(values.size());
+        std::vector<const TDynDoubleArr*> in;
+        std::vector<TMURColumnSlots*> out;
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            in.push_back(&values[c]);
+            out.push_back(&together[c]);
+        }
+        EXPECT_EQ(BuildColumnsSlots(in, out), aloneBuilt) << threads;
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            EXPECT_EQ(together[c].Slot, alone[c].Slot) << threads << " column " << c;
+            EXPECT_EQ(together[c].Values, alone[c].Values) << threads << " column " << c;
+            ASSERT_EQ(together[c].Bits.size(), alone[c].Bits.size()) << threads << " column " << c;
+            for (std::size_t s = 0; s < alone[c].Bits.size(); ++s)
+                EXPECT_TRUE(*together[c].Bits[s] == *alone[c].Bits[s]) << threads << " column " << c;
+        }
+    }
+}
+
 TEST_F(ResSlots, SumsOverSlotsEqualSumsOverBitsets)
 {
     const TCrossDim age = Question("agegrp"), sex = Question("sex"), region = Question("region");
