@@ -413,18 +413,6 @@ private:
 
 } // namespace
 
-QColor ToQColor(TColor color)
-{
-    TColor rgb = ColorToRGB(color);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
-TColor FromQColor(const QColor& color)
-{
-    return RGBToColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-                      static_cast<std::uint8_t>(color.blue()));
-}
-
 void FillQChart(QChart& target, const TQORChart& chart)
 {
     target.removeAllSeries();

@@ -12,6 +12,7 @@
 //   run along the other direction. An axis is shown only when some active series uses it.
 // - Pointers are drawn as scatter markers of the nearest Qt shape; visible marks show values.
 #include "framework/chart.h"
+#include "framework/gui/qt_colors.h"
 
 #include <QChart>
 #include <QChartView>
@@ -20,11 +21,6 @@
 #include <QSize>
 
 class QPainter;
-
-// The colour as Qt shows it (a system colour as it is now), and a Qt colour as a plain RGB
-// colour (its alpha dropped).
-QColor ToQColor(TColor color);
-TColor FromQColor(const QColor& color);
 
 // Replaces everything the Qt chart shows by the model's series, axes, title and legend.
 void FillQChart(QChart& target, const TQORChart& chart);

@@ -1,6 +1,6 @@
 #include "reports/gui/qt_print_engine.h"
 
-#include "framework/colors.h"
+#include "framework/gui/qt_colors.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,13 +15,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-QColor ToQColor(TColor color)
-{
-    const TColor rgb = ColorToRGB(color);
-    return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>((rgb >> 16) & 0xFF));
-}
 
 } // namespace
 
