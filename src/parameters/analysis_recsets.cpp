@@ -12,6 +12,7 @@
 #include <exception>
 #include <new>
 #include <sys/resource.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -365,7 +366,12 @@ void TMURRecset::DecodeColumnsInto(const std::vector<const TMURCol*>& cols,
             return;
         }
         ReadBlockData(offset, bytes);
-        decode(std::span<const std::uint8_t>(bytes), first, range.Count());
+        if constexpr (std::is_invocable_v<Decode&, std::span<const std::uint8_t>, T*, std::int32_t,
+                                          std::size_t, std::size_t>)
+            decode(std::span<const std::uint8_t>(bytes), first, range.Count(), parts[p].Column,
+                   parts[p].Block);
+        else
+            decode(std::span<const std::uint8_t>(bytes), first, range.Count());
     };
     // Each worker takes the next part until none is left. A fault is kept with its part and
     // the parts after the first known fault are skipped: those before it all run, so the
@@ -536,6 +542,59 @@ std::shared_ptr<const TDynDoubleArr> TMURRecset::ReadColumnShared(const std::str
     } catch (const std::bad_alloc&) {
         throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
     }
+}
+
+std::vector<TMUBColumnIndexes> TMURRecset::ReadColumnsIndexes(const std::vector<std::string>& names)
+{
+    const auto count = static_cast<std::size_t>(std::max(RecCount_, 0));
+    std::vector<TMUBColumnIndexes> columns(names.size());
+    std::vector<const TMURCol*> cols;
+    std::vector<std::size_t> at;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        const TMURCol* col = FindColumn(names[c]);
+        // Every block needs its offset (a missing one stands for a block without the column).
+        if (!col || col->Offsets.size() < BlockRanges_.size() ||
+            std::find(cols.begin(), cols.end(), col) != cols.end())
+            continue;
+        cols.push_back(col);
+        at.push_back(c);
+    }
+    CheckMemoryForRecords(RecCount_, static_cast<std::int64_t>(cols.size()), ID);
+    // Per column, whether a block kept plain values; written by the block's own part only.
+    std::vector<std::vector<char>> plain(cols.size(), std::vector<char>(BlockRanges_.size(), 0));
+    std::vector<std::uint8_t*> out;
+    try {
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+            TMUBColumnIndexes& column = columns[at[k]];
+            column.Index.resize(count);
+            column.Tables.assign(BlockRanges_.size(), {});
+            out.push_back(column.Index.data());
+        }
+        DecodeColumnsInto<std::uint8_t>(
+            cols, out, 0,
+            [&](std::span<const std::uint8_t> data, std::uint8_t* first, std::int32_t records,
+                std::size_t column, std::size_t block) {
+                std::vector<double>& table = columns[at[column]].Tables[block];
+                plain[column][block] = !DecodeColumnToIndexes(
+                    data, std::span<std::uint8_t>(first, static_cast<std::size_t>(records)), table,
+                    records);
+            });
+    } catch (const std::bad_alloc&) {
+        throw EMUBRecsetError(SMURRecset_NotEnoughMemory, {Num(RecCount_), ID});
+    }
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        TMUBColumnIndexes& column = columns[at[k]];
+        column.Valid = std::find(plain[k].begin(), plain[k].end(), 1) == plain[k].end();
+        // A block without the column: its records are missing, position 0 of its table.
+        for (std::size_t b = 0; b < BlockRanges_.size(); ++b)
+            if (cols[k]->Offsets[b] < 0)
+                column.Tables[b] = {MUZColMissingValue};
+        if (!column.Valid) {
+            column.Index.clear();
+            column.Tables.clear();
+        }
+    }
+    return columns;
 }
 
 void TMURRecset::ReleaseCachedColumn()

@@ -87,6 +87,11 @@ public:
     // The named columns through ColumnsValues.
     std::vector<std::shared_ptr<const TDynDoubleArr>> ReadColumnsShared(
         const std::vector<std::string>& names) override;
+    // The named columns in table form, decoded side by side; a column of another record
+    // set, or with a block that keeps plain values or lacks the column's offset, answers
+    // Valid false. A fault raises the error of the first column, and its first block, that
+    // fails.
+    std::vector<TMUBColumnIndexes> ReadColumnsIndexes(const std::vector<std::string>& names) override;
     // Frees the cache (a caller holding the column keeps it).
     void ReleaseCachedColumn();
     // The column as bytes (missing values 255); not cached.
@@ -125,8 +130,8 @@ public:
 
 private:
     // Decodes the blocks of the columns into out (one array of the record count per column;
-    // missing where a block lacks its column) through decode(block bytes, records, count) on
-    // every core, each worker reading its blocks from the stream at their offsets. Raises
+    // missing where a block lacks its column) through decode(block bytes, records, count), or
+    // decode(block bytes, records, count, column, block) where it takes them, on every core, each worker reading its blocks from the stream at their offsets. Raises
     // the error of the first block, in column and then block order, that fails.
     template <class T, class Decode>
     void DecodeColumnsInto(const std::vector<const TMURCol*>& cols, const std::vector<T*>& out,

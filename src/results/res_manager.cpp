@@ -497,6 +497,10 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
             add(weights[r], cell->Weight->Column());
     }
     for (auto& [r, list] : names) {
+        // The columns split into slots are read apart, in table form where they can be.
+        std::erase_if(list, [&](const std::string& name) {
+            return std::find(slotted[r].begin(), slotted[r].end(), name) != slotted[r].end();
+        });
         const std::size_t own = list.size();
         for (const std::string& name : weights[r])
             if (std::find(list.begin(), list.end(), name) == list.end())

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <typeinfo>
 
 using TSlotMask = std::bitset<TMURColumnSlots::MaxSlots>;
@@ -109,27 +110,81 @@ std::string TMURResManager::SlotColumnOf(TMURResElem& target, int recsetIndex)
 void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names)
 {
     std::vector<std::string> fresh;
-    std::vector<const TDynDoubleArr*> values;
     for (const std::string& name : names)
         if (!SlotIndex_.contains({recsetIndex, name}) &&
-            std::find(fresh.begin(), fresh.end(), name) == fresh.end()) {
-            values.push_back(&Column(recsetIndex, name));
+            std::find(fresh.begin(), fresh.end(), name) == fresh.end())
             fresh.push_back(name);
-        }
-    std::vector<std::unique_ptr<TMURColumnSlots>> made;
-    std::vector<TMURColumnSlots*> slots;
-    for (std::size_t k = 0; k < fresh.size(); ++k) {
-        made.push_back(std::make_unique<TMURColumnSlots>());
-        slots.push_back(made.back().get());
+    if (fresh.empty())
+        return;
+    TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
+    const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
+    // Columns not decoded yet are read in table form where every block keeps a value table:
+    // their slots then come from the table positions, without their values.
+    std::vector<std::string> unread;
+    for (const std::string& name : fresh)
+        if (!Columns_.contains({recsetIndex, name}))
+            unread.push_back(name);
+    std::vector<TMUBColumnIndexes> forms;
+    if (!unread.empty())
+        forms = recset->ReadColumnsIndexes(unread);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::int32_t b = 0; b < recset->GetBlockCount(); ++b) {
+        const TMUBCaseRange range = recset->GetBlockRange(b);
+        const auto first = static_cast<std::size_t>(std::max(range.First, 0));
+        ranges.emplace_back(first, range.Empty() ? first : static_cast<std::size_t>(range.Last) + 1);
     }
-    const std::vector<bool> built = BuildColumnsSlots(values, slots, StopCheck());
-    for (std::size_t k = 0; k < fresh.size(); ++k) {
-        int index = -1;
-        if (built[k]) {
-            index = static_cast<int>(Slots_.size());
-            Slots_.push_back(std::move(made[k]));
+    std::vector<TMURTableColumn> tables;
+    std::vector<std::string> tabled, valued;
+    for (const std::string& name : fresh) {
+        const auto at = static_cast<std::size_t>(std::find(unread.begin(), unread.end(), name) - unread.begin());
+        if (at < forms.size() && forms[at].Valid && forms[at].Index.size() == n) {
+            tables.push_back({std::move(forms[at].Index), std::move(forms[at].Tables)});
+            tabled.push_back(name);
+        } else {
+            valued.push_back(name);
         }
-        SlotIndex_.emplace(std::make_pair(recsetIndex, fresh[k]), index);
+    }
+    // The others from their values, decoded side by side where not decoded yet.
+    std::vector<std::string> toRead;
+    for (const std::string& name : valued)
+        if (!Columns_.contains({recsetIndex, name}))
+            toRead.push_back(name);
+    if (toRead.size() >= 2) {
+        const auto columns = recset->ReadColumnsShared(toRead);
+        for (std::size_t k = 0; k < toRead.size() && k < columns.size(); ++k)
+            if (columns[k] && columns[k]->size() == n)
+                Columns_.emplace(std::make_pair(recsetIndex, toRead[k]), columns[k]);
+    }
+    std::vector<const TDynDoubleArr*> values;
+    for (const std::string& name : valued)
+        values.push_back(&Column(recsetIndex, name));
+
+    std::map<std::string, std::unique_ptr<TMURColumnSlots>> made;
+    std::map<std::string, bool> built;
+    const auto split = [&](const std::vector<std::string>& list, auto&& build) {
+        std::vector<TMURColumnSlots*> slots;
+        for (const std::string& name : list)
+            slots.push_back((made[name] = std::make_unique<TMURColumnSlots>()).get());
+        const std::vector<bool> done = build(slots);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            built[list[k]] = done[k];
+    };
+    split(tabled, [&](const std::vector<TMURColumnSlots*>& slots) {
+        std::vector<TMURTableColumn*> in;
+        for (TMURTableColumn& t : tables)
+            in.push_back(&t);
+        return BuildColumnsSlotsFromTables(in, ranges, slots, StopCheck());
+    });
+    split(valued, [&](const std::vector<TMURColumnSlots*>& slots) {
+        return BuildColumnsSlots(values, slots, StopCheck());
+    });
+    for (const std::string& name : fresh) {
+        int index = -1;
+        if (built[name]) {
+            index = static_cast<int>(Slots_.size());
+            Slots_.push_back(std::move(made[name]));
+        }
+        SlotIndex_.emplace(std::make_pair(recsetIndex, name), index);
     }
 }
 
@@ -142,10 +197,8 @@ bool TMURResManager::SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits
     const std::string& name = slotTarget.Column;
     TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
     const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
-    if (Column(recsetIndex, name).size() != n)
-        return false;
     const int column = ColumnSlots(recsetIndex, name);
-    if (column < 0)
+    if (column < 0 || Slots_[static_cast<std::size_t>(column)]->Slot.size() != n)
         return false;
     // A record matches when a response matches its value, and has no answer when no
     // response counts its value as one; it is selected when it matches and has an answer.
@@ -174,7 +227,8 @@ const TMURColumnSplit& TMURResManager::SplitColumn(int recsetIndex, const std::s
         return it->second;
     TMURColumnSplit split;
     const int column = ColumnSlots(recsetIndex, name);
-    const std::size_t n = Column(recsetIndex, name).size();
+    const auto n = static_cast<std::size_t>(
+        std::max(Survey_->RecsetList()[recsetIndex]->GetRecCount(), 0));
     if (column >= 0) {
         const TMURColumnSlots& slots = *Slots_[static_cast<std::size_t>(column)];
         TSlotMask undefined;

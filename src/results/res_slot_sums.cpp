@@ -112,6 +112,83 @@ void SlotWords(const std::uint8_t* slot, std::size_t n, std::uint64_t* const* wo
 
 } // namespace
 
+namespace {
+
+// A part of the work of splitting several columns: one block of one column.
+struct TSlotPart {
+    std::size_t Column;
+    std::size_t Block;
+};
+
+// The blocks of columns of the record counts, in column and then block order, so that the
+// blocks of every column share the threads in one pass; firstPart receives each column's
+// first part.
+std::vector<TSlotPart> SlotParts(const std::vector<std::size_t>& records,
+                                 std::vector<std::size_t>& firstPart)
+{
+    std::vector<TSlotPart> parts;
+    firstPart.assign(records.size(), 0);
+    for (std::size_t c = 0; c < records.size(); ++c) {
+        firstPart[c] = parts.size();
+        for (std::size_t block = 0; block < MURBlockCount(records[c]); ++block)
+            parts.push_back({c, block});
+    }
+    return parts;
+}
+
+// Makes the slots' bitsets of the columns split (built), per column side by side, and fills
+// them block by block; relabel(part, first, end) first turns the part's records into their
+// column's slots.
+template <class FRelabel>
+void FillSlotBits(const std::vector<TSlotPart>& parts, const std::vector<TMURColumnSlots*>& slots,
+                  const std::vector<char>& built, FRelabel&& relabel,
+                  const std::function<void()>& stop)
+{
+    const std::size_t columns = slots.size();
+    std::vector<std::vector<TMURBits>> bits(columns);
+    std::vector<std::vector<std::uint64_t*>> words(columns);
+    MURForBlocks(columns, [&](std::size_t c) {
+        if (!built[c])
+            return;
+        bits[c].assign(slots[c]->Values.size(), TMURBits(slots[c]->Slot.size()));
+        for (TMURBits& b : bits[c])
+            words[c].push_back(b.Words());
+    });
+    MURForBlocks(parts.size(), [&](std::size_t p) {
+        const std::size_t c = parts[p].Column;
+        if (!built[c])
+            return;
+        TMURColumnSlots& column = *slots[c];
+        const std::size_t n = column.Slot.size();
+        const std::size_t block = parts[p].Block;
+        const std::size_t first = block * MURBlockRecords;
+        relabel(p, first, std::min(n, first + MURBlockRecords));
+        SlotWords(column.Slot.data(), n, words[c].data(), column.Values.size(),
+                  block * MURBlockWords, (block + 1) * MURBlockWords);
+    }, stop);
+    for (std::size_t c = 0; c < columns; ++c)
+        for (TMURBits& b : bits[c])
+            slots[c]->Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
+}
+
+// Adds the value to the column's slots unless one holds it already (by value, every NaN in
+// nanSlot); -1 when the column has no slot left for it.
+int SlotOfValue(TMURColumnSlots& column, double v, int& nanSlot)
+{
+    int slot = FindSlot(column.Values.data(), column.Values.size(), v, nanSlot);
+    if (slot >= 0)
+        return slot;
+    if (column.Values.size() == TMURColumnSlots::MaxSlots)
+        return -1;
+    slot = static_cast<int>(column.Values.size());
+    column.Values.push_back(v);
+    if (std::isnan(v))
+        nanSlot = slot;
+    return slot;
+}
+
+} // namespace
+
 bool BuildColumnSlots(const TDynDoubleArr& values, TMURColumnSlots& slots,
                       const std::function<void()>& stop)
 {
@@ -122,20 +199,11 @@ std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& val
                                     const std::vector<TMURColumnSlots*>& slots,
                                     const std::function<void()>& stop)
 {
-    // The work in parts, one per block of each column in column and then block order, so that
-    // the blocks of every column share the threads in one pass.
-    struct TPart {
-        std::size_t Column;
-        std::size_t Block;
-    };
     const std::size_t columns = values.size();
-    std::vector<TPart> parts;
-    std::vector<std::size_t> firstPart(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        firstPart[c] = parts.size();
-        for (std::size_t block = 0; block < MURBlockCount(values[c]->size()); ++block)
-            parts.push_back({c, block});
-    }
+    std::vector<std::size_t> records, firstPart;
+    for (const TDynDoubleArr* v : values)
+        records.push_back(v->size());
+    const std::vector<TSlotPart> parts = SlotParts(records, firstPart);
     // The slot arrays are made (and their memory first touched) side by side.
     MURForBlocks(columns, [&](std::size_t c) {
         slots[c]->Slot.assign(values[c]->size(), 0);
@@ -153,27 +221,17 @@ std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& val
                   slots[parts[p].Column]->Slot.data() + first,
                   std::min(n, first + MURBlockRecords) - first, own[p]);
     }, stop);
-    std::vector<bool> built(columns, true);
+    std::vector<char> built(columns, 1);
     std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>> remap(parts.size());
-    std::vector<bool> same(parts.size(), true); // a block whose own slots are the column's
+    std::vector<char> same(parts.size(), 1); // a block whose own slots are the column's
     for (std::size_t c = 0; c < columns; ++c) {
         TMURColumnSlots& column = *slots[c];
         int nanSlot = -1;
         for (std::size_t p = firstPart[c]; p < parts.size() && parts[p].Column == c && built[c]; ++p) {
             built[c] = !own[p].TooMany;
             for (std::size_t s = 0; built[c] && s < own[p].Values.size(); ++s) {
-                const double v = own[p].Values[s];
-                int slot = FindSlot(column.Values.data(), column.Values.size(), v, nanSlot);
-                if (slot < 0) {
-                    if (column.Values.size() == TMURColumnSlots::MaxSlots) {
-                        built[c] = false;
-                        break;
-                    }
-                    slot = static_cast<int>(column.Values.size());
-                    column.Values.push_back(v);
-                    if (std::isnan(v))
-                        nanSlot = slot;
-                }
+                const int slot = SlotOfValue(column, own[p].Values[s], nanSlot);
+                built[c] = slot >= 0;
                 remap[p][s] = static_cast<std::uint8_t>(slot);
                 same[p] = same[p] && static_cast<std::size_t>(slot) == s;
             }
@@ -183,35 +241,82 @@ std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& val
             column.Values.clear();
         }
     }
-    // The slots' bitsets, made per column side by side, then filled block by block.
-    std::vector<std::vector<TMURBits>> bits(columns);
-    std::vector<std::vector<std::uint64_t*>> words(columns);
-    MURForBlocks(columns, [&](std::size_t c) {
-        if (!built[c])
-            return;
-        bits[c].assign(slots[c]->Values.size(), TMURBits(values[c]->size()));
-        for (TMURBits& b : bits[c])
-            words[c].push_back(b.Words());
-    });
-    MURForBlocks(parts.size(), [&](std::size_t p) {
-        const std::size_t c = parts[p].Column;
-        if (!built[c])
-            return;
-        TMURColumnSlots& column = *slots[c];
-        const std::size_t n = column.Slot.size();
-        const std::size_t block = parts[p].Block;
-        const std::size_t first = block * MURBlockRecords;
-        const std::size_t end = std::min(n, first + MURBlockRecords);
+    FillSlotBits(parts, slots, built, [&](std::size_t p, std::size_t first, std::size_t end) {
+        TMURColumnSlots& column = *slots[parts[p].Column];
         if (!same[p])
             for (std::size_t i = first; i < end; ++i)
                 column.Slot[i] = remap[p][column.Slot[i]];
-        SlotWords(column.Slot.data(), n, words[c].data(), column.Values.size(),
-                  block * MURBlockWords, (block + 1) * MURBlockWords);
     }, stop);
-    for (std::size_t c = 0; c < columns; ++c)
-        for (TMURBits& b : bits[c])
-            slots[c]->Bits.push_back(std::make_shared<const TMURBits>(std::move(b)));
-    return built;
+    return {built.begin(), built.end()};
+}
+
+std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMURTableColumn*>& columns,
+                                              const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                                              const std::vector<TMURColumnSlots*>& slots,
+                                              const std::function<void()>& stop)
+{
+    const std::size_t count = columns.size();
+    std::vector<std::size_t> records, firstPart;
+    for (const TMURTableColumn* c : columns)
+        records.push_back(c->Index.size());
+    const std::vector<TSlotPart> parts = SlotParts(records, firstPart);
+    // Per column and stretch of records, each table position's slot: the positions in the
+    // order the stretch's records first name them, stretch by stretch, make the slots, so
+    // that a slot's place is where its value is first met in record order.
+    std::vector<std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>>> remap(count);
+    std::vector<char> built(count, 0);
+    MURForBlocks(count, [&](std::size_t c) {
+        TMURTableColumn& in = *columns[c];
+        TMURColumnSlots& out = *slots[c];
+        out.Slot.clear();
+        out.Values.clear();
+        out.Bits.clear();
+        const std::size_t n = in.Index.size();
+        // The stretches follow each other without a gap over every record.
+        bool ok = in.Tables.size() == ranges.size();
+        std::size_t next = 0;
+        for (std::size_t d = 0; ok && d < ranges.size(); ++d)
+            if (ranges[d].second > ranges[d].first) {
+                ok = ranges[d].first == next;
+                next = ranges[d].second;
+            }
+        ok = ok && next == n;
+        remap[c].assign(in.Tables.size(), {});
+        int nanSlot = -1;
+        for (std::size_t d = 0; ok && d < ranges.size(); ++d) {
+            const std::vector<double>& table = in.Tables[d];
+            std::array<bool, TMURColumnSlots::MaxSlots> seen{};
+            std::size_t met = 0;
+            for (std::size_t i = ranges[d].first; ok && i < ranges[d].second && met < table.size(); ++i) {
+                const std::uint8_t u = in.Index[i];
+                if (seen[u])
+                    continue;
+                ok = u < table.size();
+                const int slot = ok ? SlotOfValue(out, table[u], nanSlot) : -1;
+                ok = slot >= 0;
+                seen[u] = true;
+                ++met;
+                remap[c][d][u] = static_cast<std::uint8_t>(slot);
+            }
+        }
+        built[c] = ok;
+        if (ok)
+            out.Slot = std::move(in.Index);
+        else
+            out.Values.clear();
+    });
+    FillSlotBits(parts, slots, built, [&](std::size_t p, std::size_t first, std::size_t end) {
+        const std::size_t c = parts[p].Column;
+        std::uint8_t* slot = slots[c]->Slot.data();
+        for (std::size_t d = 0; d < ranges.size(); ++d) {
+            const std::size_t from = std::max(first, ranges[d].first);
+            const std::size_t to = std::min(end, ranges[d].second);
+            const std::uint8_t* map = remap[c][d].data();
+            for (std::size_t i = from; i < to; ++i)
+                slot[i] = map[slot[i]];
+        }
+    }, stop);
+    return {built.begin(), built.end()};
 }
 
 namespace {

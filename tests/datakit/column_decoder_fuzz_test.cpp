@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -102,6 +103,8 @@ TEST(ColumnBlockFuzz, DamagedBlocksDecodeOrRaise)
     std::mt19937 rng(20261214);
     std::vector<double> doubles;
     Bytes bytes;
+    Bytes indexes;
+    std::vector<double> table;
     TMUZColRunArr runs;
     std::size_t round = 0;
     for (int layout = 0; layout < MUZColLayoutCount; ++layout) {
@@ -134,6 +137,29 @@ TEST(ColumnBlockFuzz, DamagedBlocksDecodeOrRaise)
                     bytes.assign(room, 0);
                     DecodesOrRaises([&] { DecodeColumnToDoubles(bad, doubles, r); }, "doubles", round);
                     DecodesOrRaises([&] { DecodeColumnToBytes(bad, bytes, r); }, "bytes", round);
+                    // The table form names only entries of its table, and where the double
+                    // form decodes too, the entries are its values.
+                    DecodesOrRaises(
+                        [&] {
+                            indexes.assign(room, 0);
+                            if (!DecodeColumnToIndexes(bad, indexes, table, r))
+                                return;
+                            bool same = true;
+                            try {
+                                doubles.assign(room, 0.0);
+                                DecodeColumnToDoubles(bad, doubles, r);
+                            } catch (const std::exception&) {
+                                same = false;
+                            }
+                            for (std::size_t i = 0; i < room; ++i) {
+                                ASSERT_LT(indexes[i], table.size()) << "round " << round;
+                                if (same) {
+                                    ASSERT_EQ(std::memcmp(&table[indexes[i]], &doubles[i], 8), 0)
+                                        << "round " << round << " record " << i;
+                                }
+                            }
+                        },
+                        "indexes", round);
                     DecodesOrRaises(
                         [&] {
                             const int n = DecodeColumnToRuns(bad, runs, r);

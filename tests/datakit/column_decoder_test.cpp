@@ -124,6 +124,20 @@ TEST(ColumnBlock, RoundTripsEveryLayoutAndCompression)
                 for (std::size_t i = 0; i < col.size(); ++i)
                     ASSERT_EQ(std::memcmp(&doubles[i], &col[i], 8), 0) << "record " << i;
 
+                // The table form, where the block has a table: each record's table entry is
+                // its value, bit for bit.
+                Bytes indexes(col.size());
+                std::vector<double> table;
+                if (DecodeColumnToIndexes(block, indexes, table, r)) {
+                    EXPECT_NE(comp, cdcfNoCompression);
+                    for (std::size_t i = 0; i < col.size(); ++i) {
+                        ASSERT_LT(indexes[i], table.size()) << "record " << i;
+                        ASSERT_EQ(std::memcmp(&table[indexes[i]], &col[i], 8), 0) << "record " << i;
+                    }
+                } else {
+                    EXPECT_EQ(comp, cdcfNoCompression);
+                }
+
                 Bytes expected(col.size());
                 for (std::size_t i = 0; i < col.size(); ++i)
                     expected[i] = ExpectedByte(col[i], lf);

@@ -167,6 +167,49 @@ TEST_P(ColumnThreads, EveryThreadCountDecodesTheSameValues)
     }
 }
 
+TEST_P(ColumnThreads, TheTableFormNamesEachRecordsValue)
+{
+    const TCountCase& c = GetParam();
+    TTempFolder folder;
+    std::map<std::string, std::vector<double>> expected;
+    const std::string file = folder.File("threads.wsv");
+    WriteSurveyFile(file, Survey(c.Blocks, expected));
+    TQORMsgList messages(100, 100);
+    const auto survey = OpenSurvey(file, messages);
+    TMURRecset& recset = Respondents(*survey);
+    std::vector<std::string> names;
+    for (const TColumnKind& kind : Kinds)
+        names.push_back(kind.Name);
+    names.push_back("nosuch");
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        const std::vector<TMUBColumnIndexes> forms = recset.ReadColumnsIndexes(names);
+        ASSERT_EQ(forms.size(), names.size());
+        // Plain values have no table, nor has a column the record set lacks.
+        EXPECT_FALSE(forms.front().Valid);
+        EXPECT_FALSE(forms.back().Valid);
+        for (std::size_t k = 1; k + 1 < names.size(); ++k) {
+            SCOPED_TRACE(names[k]);
+            const TMUBColumnIndexes& form = forms[k];
+            ASSERT_TRUE(form.Valid);
+            ASSERT_EQ(form.Index.size(), static_cast<std::size_t>(c.Records));
+            ASSERT_EQ(form.Tables.size(), c.Blocks.size());
+            const std::vector<double>& want = expected[names[k]];
+            for (std::int32_t b = 0; b < recset.GetBlockCount(); ++b) {
+                const TMUBCaseRange range = recset.GetBlockRange(b);
+                const std::vector<double>& table = form.Tables[static_cast<std::size_t>(b)];
+                for (std::int32_t r = range.First; r <= range.Last; ++r) {
+                    const auto i = static_cast<std::size_t>(r);
+                    ASSERT_LT(form.Index[i], table.size()) << "record " << r;
+                    ASSERT_EQ(std::memcmp(&table[form.Index[i]], &want[i], sizeof(double)), 0)
+                        << "record " << r;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RecordCounts, ColumnThreads,
     ::testing::Values(TCountCase{1, {1}}, TCountCase{65535, {65535}},

@@ -221,6 +221,64 @@ TEST(ResColumnSlots, ColumnsSplitTogetherGetTheSlotsEachGetsAlone)
     }
 }
 
+TEST(ResColumnSlots, ColumnsInTableFormGetTheSlotsOfTheirValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Stretches that do not follow the blocks of a pass, one of them empty; tables with -0 and
+    // 0, two NaNs, the missing value, and entries that no record names.
+    const std::size_t n = 2 * MURBlockRecords + 100;
+    const std::vector<std::pair<std::size_t, std::size_t>> ranges{
+        {0, 1000}, {1000, 1000}, {1000, MURBlockRecords + 7}, {MURBlockRecords + 7, n}};
+    const std::vector<std::vector<double>> tables{
+        {5, -0.0, MUZMissingValue, 9}, {1}, {0.0, nan, 5, 2, -nan, 8}, {MUZMissingValue}};
+    TMURTableColumn column;
+    column.Index.resize(n);
+    column.Tables = tables;
+    TDynDoubleArr values(n);
+    for (std::size_t d = 0; d < ranges.size(); ++d)
+        for (std::size_t i = ranges[d].first; i < ranges[d].second; ++i) {
+            // Entry 3 of the first table and 5 of the third are never named.
+            const std::size_t used = d == 0 ? 3 : d == 2 ? 5 : 1;
+            column.Index[i] = static_cast<std::uint8_t>((i * 7 + i / 13) % used);
+            values[i] = tables[d][column.Index[i]];
+        }
+    TMURColumnSlots expected;
+    ASSERT_TRUE(BuildColumnSlots(values, expected));
+    for (int threads : {1, 3}) {
+        const TThreads scope(threads);
+        TMURTableColumn in = column;
+        TMURColumnSlots slots;
+        ASSERT_EQ(BuildColumnsSlotsFromTables({&in}, ranges, {&slots}), std::vector<bool>{true});
+        EXPECT_EQ(slots.Slot, expected.Slot) << threads;
+        ASSERT_EQ(slots.Values.size(), expected.Values.size()) << threads;
+        for (std::size_t s = 0; s < expected.Values.size(); ++s) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(slots.Values[s]),
+                      std::bit_cast<std::uint64_t>(expected.Values[s])) << threads << " slot " << s;
+            EXPECT_TRUE(*slots.Bits[s] == *expected.Bits[s]) << threads << " slot " << s;
+        }
+    }
+    // Refused: a position outside its table, stretches with a gap or short of the records.
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::size_t, std::size_t>> Ranges;
+        std::size_t BadRecord;
+    };
+    const std::vector<TCase> refused{
+        {"position outside the table", ranges, 500},
+        {"gap", {{0, 1000}, {1000, 1000}, {1001, MURBlockRecords + 7}, {MURBlockRecords + 7, n}}, n},
+        {"short", {{0, 1000}, {1000, 1000}, {1000, MURBlockRecords + 7}, {MURBlockRecords + 7, n - 1}}, n},
+    };
+    for (const TCase& c : refused) {
+        TMURTableColumn in = column;
+        if (c.BadRecord < n)
+            in.Index[c.BadRecord] = 4;
+        TMURColumnSlots slots;
+        EXPECT_EQ(BuildColumnsSlotsFromTables({&in}, c.Ranges, {&slots}), std::vector<bool>{false})
+            << c.Name;
+        EXPECT_TRUE(slots.Slot.empty() && slots.Values.empty()) << c.Name;
+    }
+}
+
 TEST_F(ResSlots, SumsOverSlotsEqualSumsOverBitsets)
 {
     const TCrossDim age = Question("agegrp"), sex = Question("sex"), region = Question("region");

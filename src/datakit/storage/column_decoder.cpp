@@ -1069,6 +1069,33 @@ void DecodeColumnToBytes(std::span<const std::uint8_t> data, std::span<std::uint
     DecodeColumnTo<std::uint8_t>(data, output, recordCount);
 }
 
+bool DecodeColumnToIndexes(std::span<const std::uint8_t> data, std::span<std::uint8_t> output,
+                           std::vector<double>& table, std::int32_t recordCount)
+{
+    const std::size_t records = CheckedRecords(recordCount);
+    if (output.size() < records)
+        Raise(SMUZColData_OutputTooSmall,
+              {Num(static_cast<std::int64_t>(output.size())), Num(recordCount)});
+    const TMUZColBlockHead head = ReadColBlockHead(data);
+    // Plain values have no table; nor does a code stream of no known kind, whose records the
+    // other forms leave as they are.
+    if (head.Mode != cdmTable || head.Compression == cdcfNoCompression ||
+        head.Compression >= MUZColCompressionCount)
+        return false;
+    const std::size_t used = UsableTableEntries(head.Compression, static_cast<std::size_t>(head.Count));
+    table.resize(used);
+    DecodeValues<double>(head.Layout, data.data() + head.ValuesPos, used, table.data());
+    // The code stream walked over a table of the entries' own positions.
+    std::uint8_t positions[256];
+    for (std::size_t k = 0; k < used; ++k)
+        positions[k] = static_cast<std::uint8_t>(k);
+    TArraySink<std::uint8_t> sink{output.data(), records};
+    DecodeCodes<std::uint8_t>(head.Compression, positions, used,
+                              data.subspan(head.CodesPos, static_cast<std::size_t>(head.CodeLength)),
+                              records, sink);
+    return true;
+}
+
 int DecodeColumnToRuns(std::span<const std::uint8_t> data, TMUZColRunArr& runs,
                        std::int32_t recordCount)
 {

@@ -125,6 +125,12 @@ void DecodeColumnToDoubles(std::span<const std::uint8_t> data, std::span<double>
 // lowest byte (Flt8 values rounded to the nearest integer, halves to even, first).
 void DecodeColumnToBytes(std::span<const std::uint8_t> data, std::span<std::uint8_t> output,
                          std::int32_t recordCount);
+// The block's records as positions in its value table (a mode-2 block): each record's
+// position into output and the table's values, as DecodeColumnToDoubles gives them, into
+// table. False, with nothing decoded, for a block that keeps plain values or has no code
+// stream of a known kind.
+bool DecodeColumnToIndexes(std::span<const std::uint8_t> data, std::span<std::uint8_t> output,
+                           std::vector<double>& table, std::int32_t recordCount);
 // The same into runs (replacing the content of runs); answers the number of runs, or -1 for a
 // block whose mode is neither 1 nor 2. The counts of the runs add up to recordCount.
 int DecodeColumnToRuns(std::span<const std::uint8_t> data, TMUZColRunArr& runs,

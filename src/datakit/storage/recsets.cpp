@@ -224,6 +224,11 @@ std::vector<std::shared_ptr<const TDynDoubleArr>> TMUBRecset::ReadColumnsShared(
     return columns;
 }
 
+std::vector<TMUBColumnIndexes> TMUBRecset::ReadColumnsIndexes(const std::vector<std::string>& names)
+{
+    return std::vector<TMUBColumnIndexes>(names.size());
+}
+
 std::int32_t TMUBRecset::GetRecCount() const
 {
     return 0;

@@ -34,6 +34,13 @@ struct TMUBCaseRange {
 };
 using TMUBCaseRangeArr = std::vector<TMUBCaseRange>;
 
+// A column in table form: each record's position in the value table of its data block.
+struct TMUBColumnIndexes {
+    bool Valid = false;                      // every block of the column has a value table
+    TDynByteArr Index;                       // per record
+    std::vector<std::vector<double>> Tables; // per data block, its values as ReadColumn gives them
+};
+
 // ---------------------------------------------------------------------------------------
 // Errors
 
@@ -168,6 +175,10 @@ public:
     // another. A record set may decode them side by side.
     virtual std::vector<std::shared_ptr<const TDynDoubleArr>> ReadColumnsShared(
         const std::vector<std::string>& names);
+    // The named columns in table form, in the order of the names, side by side where the
+    // record set can; a column whose blocks do not all keep a value table answers Valid
+    // false, and its values are to be read instead. None valid in the kit.
+    virtual std::vector<TMUBColumnIndexes> ReadColumnsIndexes(const std::vector<std::string>& names);
     // The number of records; 0 in the kit.
     virtual std::int32_t GetRecCount() const;
     // The data blocks (one per wave): their number and the records each one holds, in
