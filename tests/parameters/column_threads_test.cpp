@@ -123,19 +123,26 @@ struct TCountCase {
     std::vector<int> Blocks;
 };
 
-class ColumnThreads : public ::testing::TestWithParam<TCountCase> {};
+// The survey of the case's blocks, opened, with the values each column must give.
+class ColumnThreads : public ::testing::TestWithParam<TCountCase> {
+protected:
+    void SetUp() override
+    {
+        const std::string file = Folder.File("threads.wsv");
+        WriteSurveyFile(file, Survey(GetParam().Blocks, Expected));
+        Opened = OpenSurvey(file, Messages);
+        ASSERT_EQ(Respondents(*Opened).GetRecCount(), GetParam().Records);
+    }
+
+    TTempFolder Folder;
+    std::map<std::string, std::vector<double>> Expected;
+    TQORMsgList Messages{100, 100};
+    std::unique_ptr<TMURSurvey> Opened;
+};
 
 TEST_P(ColumnThreads, EveryThreadCountDecodesTheSameValues)
 {
-    const TCountCase& c = GetParam();
-    TTempFolder folder;
-    std::map<std::string, std::vector<double>> expected;
-    const std::string file = folder.File("threads.wsv");
-    WriteSurveyFile(file, Survey(c.Blocks, expected));
-    TQORMsgList messages(100, 100);
-    const auto survey = OpenSurvey(file, messages);
-    TMURRecset& recset = Respondents(*survey);
-    ASSERT_EQ(recset.GetRecCount(), c.Records);
+    TMURRecset& recset = Respondents(*Opened);
 
     std::vector<const TMURCol*> cols;
     for (const TColumnKind& kind : Kinds)
@@ -149,7 +156,7 @@ TEST_P(ColumnThreads, EveryThreadCountDecodesTheSameValues)
         EXPECT_EQ(MURColumnDecodes() - before, std::int64_t(std::size(Kinds)));
         for (std::size_t k = 0; k < std::size(Kinds); ++k) {
             SCOPED_TRACE(Kinds[k].Name);
-            const std::vector<double>& want = expected[Kinds[k].Name];
+            const std::vector<double>& want = Expected[Kinds[k].Name];
             EXPECT_TRUE(SameBits(*together[k], want));
             recset.ReleaseCachedColumn();
             EXPECT_TRUE(SameBits(*recset.ColumnValues(cols[k]), want));
@@ -170,13 +177,7 @@ TEST_P(ColumnThreads, EveryThreadCountDecodesTheSameValues)
 TEST_P(ColumnThreads, TheTableFormNamesEachRecordsValue)
 {
     const TCountCase& c = GetParam();
-    TTempFolder folder;
-    std::map<std::string, std::vector<double>> expected;
-    const std::string file = folder.File("threads.wsv");
-    WriteSurveyFile(file, Survey(c.Blocks, expected));
-    TQORMsgList messages(100, 100);
-    const auto survey = OpenSurvey(file, messages);
-    TMURRecset& recset = Respondents(*survey);
+    TMURRecset& recset = Respondents(*Opened);
     std::vector<std::string> names;
     for (const TColumnKind& kind : Kinds)
         names.push_back(kind.Name);
@@ -195,7 +196,7 @@ TEST_P(ColumnThreads, TheTableFormNamesEachRecordsValue)
             ASSERT_TRUE(form.Valid);
             ASSERT_EQ(form.Index.size(), static_cast<std::size_t>(c.Records));
             ASSERT_EQ(form.Tables.size(), c.Blocks.size());
-            const std::vector<double>& want = expected[names[k]];
+            const std::vector<double>& want = Expected[names[k]];
             for (std::int32_t b = 0; b < recset.GetBlockCount(); ++b) {
                 const TMUBCaseRange range = recset.GetBlockRange(b);
                 const std::vector<double>& table = form.Tables[static_cast<std::size_t>(b)];
