@@ -381,6 +381,16 @@ struct TFamily {
     std::vector<std::vector<std::uint16_t>> ClassOf; // per column, per class, a slot of it
     std::size_t Keys = 1;
     std::vector<std::vector<std::uint32_t>> Maps;    // per group, key -> accumulator
+    // The sums of all its groups side by side (each group's from its Base on), and the
+    // batches in which the records are added to them.
+    std::vector<std::size_t> Base;
+    std::size_t Sums = 0;
+    struct TBatch {
+        std::vector<std::size_t> Registers; // the groups kept in registers
+        std::size_t Memory = 0;             // the number of groups in memory
+        std::vector<std::uint32_t> Rows;    // per key, a place per group
+    };
+    std::vector<TBatch> Batches;
 };
 
 // The classes of the slots of one column: slots alike in every set (from any group's sets or
@@ -409,49 +419,63 @@ void ClassesOf(const std::vector<const TMask*>& sets, std::uint32_t stride,
         lut[slot] = lut[top];
 }
 
-// Adds the weights to A accumulators (the spare ones after them are left out) kept in
-// registers: every record adds its weight to its own accumulator and zero to the others, which
-// leaves them as they are, so that each still receives its records in record order. Few
-// accumulators in memory would wait for each other's stores instead.
-template <std::size_t A>
-void AddInRegisters(const std::uint32_t* map, const std::uint32_t* key, const double* w,
-                    std::size_t count, double* acc)
+// Adds each record's weight to its accumulator in each group of a batch. A row per key gives
+// the group's accumulator: first for R groups of few accumulators kept in registers (places
+// 0 to 3; a place beyond them adds nothing), then for M groups in memory (places in sums).
+// Every record adds its weight to its own register and zero to the others, which leaves them
+// as they are, so that each still receives its records in record order; few accumulators in
+// memory would wait for each other's stores instead.
+template <std::size_t R, std::size_t M>
+void AddRecords(const std::uint32_t* rows, const std::uint32_t* key, const double* w,
+                std::size_t count, double* sums, double* const* registers)
 {
-    double r[A];
-    for (std::size_t j = 0; j < A; ++j)
-        r[j] = acc[j];
+    constexpr std::size_t Width = R + M;
+    double r[R * 4 + 1];
+    for (std::size_t g = 0; g < R; ++g)
+        for (std::size_t j = 0; j < 4; ++j)
+            r[g * 4 + j] = registers[g][j];
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t a = map[key[i]];
-        for (std::size_t j = 0; j < A; ++j)
-            r[j] += a == j ? w[i] : 0.0;
-    }
-    for (std::size_t j = 0; j < A; ++j)
-        acc[j] = r[j];
-}
-
-// Adds each record's weight to its accumulator in each of M groups.
-template <std::size_t M>
-void AddInMemory(const std::uint32_t* const* maps, double* const* accs, const std::uint32_t* key,
-                 const double* w, std::size_t count)
-{
-    const std::uint32_t* map[M];
-    double* acc[M];
-    for (std::size_t m = 0; m < M; ++m) {
-        map[m] = maps[m];
-        acc[m] = accs[m];
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t k = key[i];
+        const std::uint32_t* row = rows + std::size_t(key[i]) * Width;
         const double x = w[i];
+        for (std::size_t g = 0; g < R; ++g) {
+            const std::uint32_t a = row[g];
+            for (std::size_t j = 0; j < 4; ++j)
+                r[g * 4 + j] += a == j ? x : 0.0;
+        }
         for (std::size_t m = 0; m < M; ++m)
-            acc[m][map[m][k]] += x;
+            sums[row[R + m]] += x;
+    }
+    for (std::size_t g = 0; g < R; ++g)
+        for (std::size_t j = 0; j < 4; ++j)
+            registers[g][j] = r[g * 4 + j];
+}
+
+// The most groups of a batch in registers and in memory.
+constexpr std::size_t MaxRegisterGroups = 2;
+constexpr std::size_t MaxMemoryGroups = 8;
+
+template <std::size_t R>
+void AddRecordsOf(std::size_t m, const std::uint32_t* rows, const std::uint32_t* key,
+                  const double* w, std::size_t count, double* sums, double* const* registers)
+{
+    switch (m) {
+    case 0: AddRecords<R, 0>(rows, key, w, count, sums, registers); break;
+    case 1: AddRecords<R, 1>(rows, key, w, count, sums, registers); break;
+    case 2: AddRecords<R, 2>(rows, key, w, count, sums, registers); break;
+    case 3: AddRecords<R, 3>(rows, key, w, count, sums, registers); break;
+    case 4: AddRecords<R, 4>(rows, key, w, count, sums, registers); break;
+    case 5: AddRecords<R, 5>(rows, key, w, count, sums, registers); break;
+    case 6: AddRecords<R, 6>(rows, key, w, count, sums, registers); break;
+    case 7: AddRecords<R, 7>(rows, key, w, count, sums, registers); break;
+    default: AddRecords<R, 8>(rows, key, w, count, sums, registers); break;
     }
 }
 
-// The keys of count records from i0 on, over the first C columns.
+// The keys of count records from i0 on, over the first C columns, each counted unless counts
+// is null.
 template <std::size_t C>
 void KeysOf(const std::uint8_t* const* slots, const std::array<std::uint32_t, 256>* luts, std::size_t i0,
-            std::size_t count, std::uint32_t* key)
+            std::size_t count, std::uint32_t* key, std::int64_t* counts)
 {
     const std::uint8_t* s[C];
     const std::uint32_t* lut[C];
@@ -464,6 +488,8 @@ void KeysOf(const std::uint8_t* const* slots, const std::array<std::uint32_t, 25
         for (std::size_t c = 0; c < C; ++c)
             k += lut[c][s[c][i]];
         key[i] = k;
+        if (counts)
+            ++counts[k];
     }
 }
 
@@ -593,6 +619,31 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
             }
             f.Maps.push_back(std::move(map));
         }
+        // The batches: groups of one or two accumulators in registers, the others in memory.
+        std::vector<std::size_t> inRegisters, inMemory;
+        for (std::size_t m = 0; m < f.Groups.size(); ++m) {
+            const TGroup& g = groups[f.Groups[m]];
+            f.Base.push_back(f.Sums);
+            f.Sums += g.Accumulators * 2 + 2;
+            (g.Accumulators <= 2 ? inRegisters : inMemory).push_back(m);
+        }
+        for (std::size_t r = 0, m = 0; r < inRegisters.size() || m < inMemory.size();) {
+            TFamily::TBatch batch;
+            std::vector<std::size_t> memory;
+            for (; r < inRegisters.size() && batch.Registers.size() < MaxRegisterGroups; ++r)
+                batch.Registers.push_back(inRegisters[r]);
+            for (; m < inMemory.size() && memory.size() < MaxMemoryGroups; ++m)
+                memory.push_back(inMemory[m]);
+            batch.Memory = memory.size();
+            batch.Rows.reserve(f.Keys * (batch.Registers.size() + memory.size()));
+            for (std::size_t key = 0; key < f.Keys; ++key) {
+                for (std::size_t g : batch.Registers)
+                    batch.Rows.push_back(f.Maps[g][key]);
+                for (std::size_t g : memory)
+                    batch.Rows.push_back(static_cast<std::uint32_t>(f.Base[g]) + f.Maps[g][key]);
+            }
+            f.Batches.push_back(std::move(batch));
+        }
     }
 
     // Each block of records on its own (its accumulators and key counts start at zero), in
@@ -600,93 +651,78 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
     // group adds its records' weights in record order. The blocks' sums are added in block
     // order afterwards.
     struct TBlockSums {
-        std::vector<std::vector<double>> SumW;       // per group
+        std::vector<std::vector<double>> Sums;        // per family
         std::vector<std::vector<std::int64_t>> Count; // per family, per key
     };
     auto sumBlock = [&](std::size_t block, TBlockSums& out) {
         constexpr std::size_t Part = 4096;
         std::vector<std::uint32_t> keys(Part);
-        out.SumW.assign(groups.size(), {});
+        out.Sums.assign(families.size(), {});
         out.Count.assign(families.size(), {});
         for (std::size_t fi = 0; fi < families.size(); ++fi) {
             const TFamily& f = families[fi];
             if (f.Groups.empty())
                 continue;
-            for (std::size_t gi : f.Groups)
-                out.SumW[gi].assign(groups[gi].Accumulators * 2 + 2, 0.0);
+            out.Sums[fi].assign(f.Sums, 0.0);
             out.Count[fi].assign(f.Keys, 0);
-            std::vector<const std::uint32_t*> maps(f.Groups.size());
-            std::vector<double*> accs(f.Groups.size());
+            double* sum = out.Sums[fi].data();
+            std::int64_t* count = out.Count[fi].data();
             std::vector<const std::uint8_t*> slots;
             for (int column : f.Columns)
                 slots.push_back(columns[static_cast<std::size_t>(column)]);
             const std::size_t end = std::min(n, (block + 1) * MURBlockRecords);
             for (std::size_t i0 = block * MURBlockRecords; i0 < end; i0 += Part) {
-                const std::size_t i1 = std::min(end, i0 + Part);
+                const std::size_t size = std::min(end, i0 + Part) - i0;
                 std::uint32_t* key = keys.data();
                 switch (slots.size()) {
-                case 0: std::fill(key, key + (i1 - i0), 0u); break;
-                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+                case 0:
+                    std::fill(key, key + size, 0u);
+                    count[0] += static_cast<std::int64_t>(size);
+                    break;
+                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 4: KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, count); break;
                 default:
-                    KeysOf<4>(slots.data(), f.Lut.data(), i0, i1 - i0, key);
+                    KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, nullptr);
                     for (std::size_t c = 4; c < slots.size(); ++c) {
                         const std::uint8_t* s = slots[c] + i0;
                         const std::uint32_t* lut = f.Lut[c].data();
-                        for (std::size_t i = 0; i < i1 - i0; ++i)
+                        for (std::size_t i = 0; i < size; ++i)
                             key[i] += lut[s[i]];
                     }
+                    for (std::size_t i = 0; i < size; ++i)
+                        ++count[key[i]];
                     break;
                 }
-                std::int64_t* count = out.Count[fi].data();
-                for (std::size_t i = 0; i < i1 - i0; ++i)
-                    ++count[key[i]];
-                const double* wb = w + i0;
-                // Groups of few accumulators keep them in registers; the others take each
-                // record in turn.
-                std::size_t many = 0;
-                for (std::size_t m = 0; m < f.Groups.size(); ++m) {
-                    const std::uint32_t* map = f.Maps[m].data();
-                    double* acc = out.SumW[f.Groups[m]].data();
-                    if (groups[f.Groups[m]].Accumulators == 1)
-                        AddInRegisters<2>(map, key, wb, i1 - i0, acc);
-                    else if (groups[f.Groups[m]].Accumulators == 2)
-                        AddInRegisters<4>(map, key, wb, i1 - i0, acc);
-                    else {
-                        maps[many] = map;
-                        accs[many++] = acc;
-                    }
-                }
-                for (std::size_t m0 = 0; m0 < many; m0 += 6) {
-                    switch (std::min<std::size_t>(many - m0, 6)) {
-                    case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 4: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 5: AddInMemory<5>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    default: AddInMemory<6>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                for (const TFamily::TBatch& batch : f.Batches) {
+                    double* registers[MaxRegisterGroups];
+                    for (std::size_t g = 0; g < batch.Registers.size(); ++g)
+                        registers[g] = sum + f.Base[batch.Registers[g]];
+                    switch (batch.Registers.size()) {
+                    case 0: AddRecordsOf<0>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                    case 1: AddRecordsOf<1>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                    default: AddRecordsOf<2>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
                     }
                 }
             }
         }
     };
     TBlockSums total;
-    total.SumW.resize(groups.size());
+    total.Sums.resize(families.size());
     total.Count.resize(families.size());
     for (std::size_t fi = 0; fi < families.size(); ++fi) {
         if (families[fi].Groups.empty())
             continue;
-        for (std::size_t gi : families[fi].Groups)
-            total.SumW[gi].assign(groups[gi].Accumulators * 2 + 2, 0.0);
+        total.Sums[fi].assign(families[fi].Sums, 0.0);
         total.Count[fi].assign(families[fi].Keys, 0);
     }
     MURSumBlocks(
         n, total, sumBlock,
         [](TBlockSums& sum, const TBlockSums& part) {
-            for (std::size_t gi = 0; gi < part.SumW.size(); ++gi)
-                for (std::size_t a = 0; a < part.SumW[gi].size(); ++a)
-                    sum.SumW[gi][a] += part.SumW[gi][a];
+            for (std::size_t fi = 0; fi < part.Sums.size(); ++fi)
+                for (std::size_t a = 0; a < part.Sums[fi].size(); ++a)
+                    sum.Sums[fi][a] += part.Sums[fi][a];
             for (std::size_t fi = 0; fi < part.Count.size(); ++fi)
                 for (std::size_t k = 0; k < part.Count[fi].size(); ++k)
                     sum.Count[fi][k] += part.Count[fi][k];
@@ -698,8 +734,8 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         // The counts of each accumulator from the counts of its keys (whole numbers, exact).
         for (std::size_t m = 0; m < f.Groups.size(); ++m) {
             const std::size_t gi = f.Groups[m];
-            const std::vector<double>& sumW = total.SumW[gi];
-            std::vector<std::int64_t> sumN(sumW.size(), 0);
+            const double* sumW = total.Sums[fi].data() + f.Base[m];
+            std::vector<std::int64_t> sumN(groups[gi].Accumulators * 2 + 2, 0);
             for (std::size_t key = 0; key < f.Keys; ++key)
                 sumN[f.Maps[m][key]] += total.Count[fi][key];
             for (std::size_t j = 0; j < groups[gi].Members.size(); ++j) {
