@@ -430,6 +430,31 @@ void AddRecords(const std::uint32_t* rows, const std::uint32_t* key, const doubl
                 std::size_t count, double* sums, double* const* registers)
 {
     constexpr std::size_t Width = R + M;
+#ifdef __SSE2__
+    // Two registers of two accumulators per group; a place's lanes compare equal to it.
+    __m128d r[R * 2 + 1];
+    for (std::size_t g = 0; g < R; ++g) {
+        r[g * 2] = _mm_loadu_pd(registers[g]);
+        r[g * 2 + 1] = _mm_loadu_pd(registers[g] + 2);
+    }
+    const __m128i places01 = _mm_set_epi32(1, 1, 0, 0), places23 = _mm_set_epi32(3, 3, 2, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t* row = rows + std::size_t(key[i]) * Width;
+        const double x = w[i];
+        const __m128d xx = _mm_set1_pd(x);
+        for (std::size_t g = 0; g < R; ++g) {
+            const __m128i a = _mm_set1_epi32(static_cast<int>(row[g]));
+            r[g * 2] = _mm_add_pd(r[g * 2], _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(a, places01)), xx));
+            r[g * 2 + 1] = _mm_add_pd(r[g * 2 + 1], _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(a, places23)), xx));
+        }
+        for (std::size_t m = 0; m < M; ++m)
+            sums[row[R + m]] += x;
+    }
+    for (std::size_t g = 0; g < R; ++g) {
+        _mm_storeu_pd(registers[g], r[g * 2]);
+        _mm_storeu_pd(registers[g] + 2, r[g * 2 + 1]);
+    }
+#else
     double r[R * 4 + 1];
     for (std::size_t g = 0; g < R; ++g)
         for (std::size_t j = 0; j < 4; ++j)
@@ -448,6 +473,7 @@ void AddRecords(const std::uint32_t* rows, const std::uint32_t* key, const doubl
     for (std::size_t g = 0; g < R; ++g)
         for (std::size_t j = 0; j < 4; ++j)
             registers[g][j] = r[g * 4 + j];
+#endif
 }
 
 // The most groups of a batch in registers and in memory.
