@@ -480,6 +480,7 @@ void AddRecords(const std::uint32_t* rows, const std::uint32_t* key, const doubl
 constexpr std::size_t MaxRegisterGroups = 2;
 constexpr std::size_t MaxMemoryGroups = 8;
 
+// AddRecords for R groups in registers and m in memory.
 template <std::size_t R>
 void AddRecordsOf(std::size_t m, const std::uint32_t* rows, const std::uint32_t* key,
                   const double* w, std::size_t count, double* sums, double* const* registers)
@@ -606,14 +607,14 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
                     for (std::size_t k = 0; k < f.ClassOf[c].size(); ++k)
                         classMissing[c][k] |= mask[f.ClassOf[c][k]] ? 1 : 0;
         }
+        std::vector<std::uint16_t> classes(columnCount, 0); // the key's, counted up
         for (std::size_t key = 0; key < f.Keys; ++key) {
-            std::size_t rest = key;
             for (std::size_t c = 0; c < columnCount; ++c) {
-                const std::size_t classes = f.ClassOf[c].size();
-                keyClasses[key * columnCount + c] = static_cast<std::uint16_t>(rest % classes);
-                keyMissing[key] |= classMissing[c][rest % classes];
-                rest /= classes;
+                keyClasses[key * columnCount + c] = classes[c];
+                keyMissing[key] |= classMissing[c][classes[c]];
             }
+            for (std::size_t c = 0; c < columnCount && ++classes[c] == f.ClassOf[c].size(); ++c)
+                classes[c] = 0;
         }
         // Each group's accumulator per key: its sets on its columns lead to the accumulator.
         for (std::size_t gi : f.Groups) {
@@ -661,12 +662,14 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
             for (; m < inMemory.size() && memory.size() < MaxMemoryGroups; ++m)
                 memory.push_back(inMemory[m]);
             batch.Memory = memory.size();
-            batch.Rows.reserve(f.Keys * (batch.Registers.size() + memory.size()));
-            for (std::size_t key = 0; key < f.Keys; ++key) {
-                for (std::size_t g : batch.Registers)
-                    batch.Rows.push_back(f.Maps[g][key]);
-                for (std::size_t g : memory)
-                    batch.Rows.push_back(static_cast<std::uint32_t>(f.Base[g]) + f.Maps[g][key]);
+            const std::size_t width = batch.Registers.size() + memory.size();
+            batch.Rows.resize(f.Keys * width);
+            for (std::size_t j = 0; j < width; ++j) {
+                const bool inRegisters = j < batch.Registers.size();
+                const std::size_t g = inRegisters ? batch.Registers[j] : memory[j - batch.Registers.size()];
+                const auto base = static_cast<std::uint32_t>(inRegisters ? 0 : f.Base[g]);
+                for (std::size_t key = 0; key < f.Keys; ++key)
+                    batch.Rows[key * width + j] = base + f.Maps[g][key];
             }
             f.Batches.push_back(std::move(batch));
         }
@@ -761,9 +764,14 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         for (std::size_t m = 0; m < f.Groups.size(); ++m) {
             const std::size_t gi = f.Groups[m];
             const double* sumW = total.Sums[fi].data() + f.Base[m];
-            std::vector<std::int64_t> sumN(groups[gi].Accumulators * 2 + 2, 0);
+            // Four counts per accumulator, taking the keys in turn, so that the additions of
+            // keys of one accumulator need not wait for each other.
+            const std::size_t places = groups[gi].Accumulators * 2 + 2;
+            std::vector<std::int64_t> sumN(places * 4, 0);
             for (std::size_t key = 0; key < f.Keys; ++key)
-                sumN[f.Maps[m][key]] += total.Count[fi][key];
+                sumN[f.Maps[m][key] * 4 + key % 4] += total.Count[fi][key];
+            for (std::size_t a = 0; a < places; ++a)
+                sumN[a] = sumN[a * 4] + sumN[a * 4 + 1] + sumN[a * 4 + 2] + sumN[a * 4 + 3];
             for (std::size_t j = 0; j < groups[gi].Members.size(); ++j) {
                 const std::size_t k = groups[gi].Members[j];
                 const std::uint32_t a = groups[gi].MemberAcc[j];
