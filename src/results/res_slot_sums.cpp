@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <string>
+#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -322,147 +324,328 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMURTableColumn*
 namespace {
 
 using TMask = std::bitset<TMURColumnSlots::MaxSlots>;
+using TColumnSets = std::vector<std::pair<int, TMask>>; // in column order
 
 // A sum reduced to one slot set per factor column (their intersection) and per missing
 // column (their union).
 struct TShape {
-    std::vector<std::pair<int, TMask>> Factors; // by column
-    std::vector<std::pair<int, TMask>> Missing; // by column
+    TColumnSets Factors;
+    TColumnSets Missing;
 };
 
-TShape ShapeOf(const TMURSlotSum& sum)
+// Puts the set into the sets of its column: a column met again keeps the intersection of its
+// sets (factors) or their union (missing sets).
+void MergeSet(TColumnSets& sets, const TMURSlotSet& set, bool intersect)
 {
-    std::map<int, TMask> factors, missing;
-    for (const TMURSlotSet& f : sum.Factors) {
-        auto [it, added] = factors.emplace(f.Column, f.Mask);
-        if (!added)
-            it->second &= f.Mask;
-    }
+    const auto it = std::lower_bound(sets.begin(), sets.end(), set.Column,
+                                     [](const auto& known, int column) { return known.first < column; });
+    if (it == sets.end() || it->first != set.Column)
+        sets.emplace(it, set.Column, set.Mask);
+    else if (intersect)
+        it->second &= set.Mask;
+    else
+        it->second |= set.Mask;
+}
+
+// The sum's shape, into shape (whose vectors are reused from sum to sum).
+void ShapeOf(const TMURSlotSum& sum, TShape& shape)
+{
+    shape.Factors.clear();
+    shape.Missing.clear();
+    for (const TMURSlotSet& f : sum.Factors)
+        MergeSet(shape.Factors, f, true);
     for (const TMURSlotSet& m : sum.Missing)
-        missing[m.Column] |= m.Mask;
-    return {{factors.begin(), factors.end()}, {missing.begin(), missing.end()}};
+        MergeSet(shape.Missing, m, false);
 }
 
-bool SameMasks(const std::vector<std::pair<int, TMask>>& a, const std::vector<std::pair<int, TMask>>& b)
+// A word of the mask: slots 64 * k to 64 * k + 63.
+std::uint64_t MaskWord(const TMask& mask, int k)
 {
-    return a == b;
+    return ((mask >> (64 * k)) & TMask(~std::uint64_t(0))).to_ullong();
 }
 
-// Sums over the same factor columns and the same missing sets whose factor sets on each column
-// are equal or disjoint: a record's slots select at most one of them.
-struct TGroup {
-    std::vector<int> Columns;                  // factor columns
-    std::vector<std::pair<int, TMask>> Missing;
-    std::vector<std::vector<TMask>> Sets;      // per factor column, the distinct sets
-    std::vector<std::vector<int>> SumSets;     // per accumulator, its set on each column
-    std::vector<std::vector<TMURSums*>> Outs;  // per accumulator, the sums it answers
+constexpr int MaskWords = TMURColumnSlots::MaxSlots / 64;
 
-    bool Fits(const TShape& shape) const
-    {
-        if (shape.Factors.size() != Columns.size() || !SameMasks(shape.Missing, Missing))
-            return false;
-        for (std::size_t c = 0; c < Columns.size(); ++c) {
-            if (shape.Factors[c].first != Columns[c])
-                return false;
-            for (const TMask& set : Sets[c])
-                if (set != shape.Factors[c].second && (set & shape.Factors[c].second).any())
-                    return false;
-        }
-        return true;
+// The lowest slot in the mask; -1 when it is empty.
+int LowestSlot(const TMask& mask)
+{
+    for (int k = 0; k < MaskWords; ++k)
+        if (const std::uint64_t word = MaskWord(mask, k))
+            return 64 * k + std::countr_zero(word);
+    return -1;
+}
+
+// The highest slot in the mask; -1 when it is empty.
+int HighestSlot(const TMask& mask)
+{
+    for (int k = MaskWords - 1; k >= 0; --k)
+        if (const std::uint64_t word = MaskWord(mask, k))
+            return 64 * k + 63 - std::countl_zero(word);
+    return -1;
+}
+
+// A hash of the shape's factor columns and missing sets, which the sums of a group share (of
+// each missing set, its lowest word only: sets that differ above it share a hash).
+std::size_t GroupHash(const TShape& shape)
+{
+    std::size_t h = shape.Factors.size();
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2); };
+    for (const auto& [column, mask] : shape.Factors)
+        mix(static_cast<std::size_t>(column));
+    for (const auto& [column, mask] : shape.Missing) {
+        mix(static_cast<std::size_t>(column));
+        mix(static_cast<std::size_t>(MaskWord(mask, 0)));
     }
-    void Add(const TShape& shape, TMURSums* out)
-    {
-        std::vector<int> sets;
-        for (std::size_t c = 0; c < Columns.size(); ++c) {
-            auto& known = Sets[c];
-            const auto it = std::find(known.begin(), known.end(), shape.Factors[c].second);
-            sets.push_back(static_cast<int>(it - known.begin()));
-            if (it == known.end())
-                known.push_back(shape.Factors[c].second);
-        }
-        for (std::size_t a = 0; a < SumSets.size(); ++a)
-            if (SumSets[a] == sets) {
-                Outs[a].push_back(out);
-                return;
-            }
-        SumSets.push_back(std::move(sets));
-        Outs.push_back({out});
-    }
-};
+    return h;
+}
 
 // The most accumulators a group's table may address.
 constexpr std::size_t MaxTable = std::size_t(1) << 16;
 
-std::size_t TableSize(const TGroup& group, const TShape* extra)
-{
-    std::size_t size = 1;
-    for (std::size_t c = 0; c < group.Columns.size(); ++c) {
-        std::size_t count = group.Sets[c].size();
-        if (extra && std::find(group.Sets[c].begin(), group.Sets[c].end(), extra->Factors[c].second) ==
-                         group.Sets[c].end())
-            ++count;
-        size *= std::max<std::size_t>(count, 1);
+// Sums over the same factor columns and the same missing sets whose factor sets on each column
+// are equal or disjoint: a record's slots select at most one of them.
+struct TGroup {
+    struct TColumn {
+        int Column = -1;
+        std::vector<TMask> Sets;             // the distinct sets, pairwise disjoint
+        std::array<std::int16_t, 256> SetOf; // per slot, the set holding it or -1
+        std::int16_t Empty = -1;             // the empty set's place in Sets
+        TMask Union;                         // of the sets
+
+        // The set's place in Sets, or -1.
+        int Find(const TMask& set) const
+        {
+            const int lowest = LowestSlot(set);
+            const int at = lowest < 0 ? Empty : SetOf[static_cast<std::size_t>(lowest)];
+            return at >= 0 && Sets[static_cast<std::size_t>(at)] == set ? at : -1;
+        }
+        // Adds the set (disjoint from those known); answers its place.
+        int Add(const TMask& set)
+        {
+            const auto at = static_cast<std::int16_t>(Sets.size());
+            Sets.push_back(set);
+            Union |= set;
+            if (set.none())
+                Empty = at;
+            for (int k = 0; k < MaskWords; ++k)
+                for (std::uint64_t word = MaskWord(set, k); word; word &= word - 1)
+                    SetOf[static_cast<std::size_t>(64 * k + std::countr_zero(word))] = at;
+            return at;
+        }
+    };
+    std::vector<TColumn> Columns;
+    TColumnSets Missing;
+    std::vector<std::size_t> Members;       // its sums
+    std::vector<std::uint16_t> MemberSets;  // per sum, its set on each column
+    // Known once every sum has joined: the table of accumulators by the sets on each column
+    // (Strides), the spare accumulator for places no sum takes, and each sum's accumulator.
+    std::vector<std::size_t> Strides;
+    std::vector<std::uint32_t> Table;
+    std::uint32_t Accumulators = 0;
+    std::vector<std::uint32_t> MemberAcc;
+
+    explicit TGroup(const TShape& shape) : Missing(shape.Missing)
+    {
+        for (const auto& [column, mask] : shape.Factors) {
+            Columns.emplace_back();
+            Columns.back().Column = column;
+            Columns.back().SetOf.fill(-1);
+        }
     }
-    return size;
-}
+
+    // Whether the shape's sum may join: the same columns and missing sets, its set on each
+    // column one of the group's or disjoint from all of them, and its table within MaxTable.
+    bool Takes(const TShape& shape) const
+    {
+        if (shape.Factors.size() != Columns.size() || shape.Missing != Missing)
+            return false;
+        std::size_t size = 1;
+        for (std::size_t c = 0; c < Columns.size(); ++c) {
+            const TColumn& column = Columns[c];
+            const auto& [id, set] = shape.Factors[c];
+            if (id != column.Column)
+                return false;
+            std::size_t count = column.Sets.size();
+            if (column.Find(set) < 0) {
+                if ((column.Union & set).any())
+                    return false;
+                ++count;
+            }
+            size *= std::max<std::size_t>(count, 1);
+        }
+        return size <= MaxTable;
+    }
+
+    // Adds the shape's sum, the k-th.
+    void Add(const TShape& shape, std::size_t k)
+    {
+        Members.push_back(k);
+        for (std::size_t c = 0; c < Columns.size(); ++c) {
+            const TMask& set = shape.Factors[c].second;
+            int at = Columns[c].Find(set);
+            if (at < 0)
+                at = Columns[c].Add(set);
+            MemberSets.push_back(static_cast<std::uint16_t>(at));
+        }
+    }
+
+    // The accumulators: sums with the same sets share one, numbered in the order of the sums.
+    void Finish()
+    {
+        std::size_t size = 1;
+        for (const TColumn& column : Columns) {
+            Strides.push_back(size);
+            size *= std::max<std::size_t>(column.Sets.size(), 1);
+        }
+        constexpr std::uint32_t None = ~std::uint32_t(0);
+        Table.assign(size, None);
+        for (std::size_t m = 0; m < Members.size(); ++m) {
+            std::size_t index = 0;
+            for (std::size_t c = 0; c < Columns.size(); ++c)
+                index += MemberSets[m * Columns.size() + c] * Strides[c];
+            if (Table[index] == None)
+                Table[index] = Accumulators++;
+            MemberAcc.push_back(Table[index]);
+        }
+        for (std::uint32_t& acc : Table)
+            acc = acc == None ? Accumulators : acc;
+    }
+};
 
 // Groups with the same missing sets, over the union of their columns. Each column's slots
 // fall into classes (slots in the same factor and missing sets), and a record's classes on the
 // columns make its key; each group maps a key to its accumulator, or to a spare one. The
 // accumulators come in pairs, the second for records in the missing sets.
 struct TFamily {
-    std::vector<std::pair<int, TMask>> Missing;
+    TColumnSets Missing;
     std::vector<std::size_t> Groups;
-    std::vector<int> Columns;                      // the union of the columns
+    std::vector<int> Columns;                        // the union of the columns
     std::vector<std::array<std::uint32_t, 256>> Lut; // slot -> class times stride
-    std::vector<std::vector<std::uint16_t>> ClassOf;  // per column, per class, a slot of it
+    std::vector<std::vector<std::uint16_t>> ClassOf; // per column, per class, a slot of it
     std::size_t Keys = 1;
-    std::vector<std::vector<std::uint32_t>> Maps;  // per group, key -> accumulator
+    std::vector<std::vector<std::uint32_t>> Maps;    // per group, key -> accumulator
+    // The sums of all its groups side by side (each group's from its Base on), and the
+    // batches in which the records are added to them.
+    std::vector<std::size_t> Base;
+    std::size_t Sums = 0;
+    struct TBatch {
+        std::vector<std::size_t> Registers; // the groups kept in registers
+        std::size_t Memory = 0;             // the number of groups in memory
+        std::vector<std::uint32_t> Rows;    // per key, a place per group
+    };
+    std::vector<TBatch> Batches;
 };
 
-// Adds the weights to A accumulators (the spare ones after them are left out) kept in
-// registers: every record adds its weight to its own accumulator and zero to the others, which
-// leaves them as they are, so that each still receives its records in record order. Few
-// accumulators in memory would wait for each other's stores instead.
-template <std::size_t A>
-void AddInRegisters(const std::uint32_t* map, const std::uint32_t* key, const double* w,
-                    std::size_t count, double* acc)
+// The classes of the slots of one column: slots alike in every set (from any group's sets or
+// the missing sets on the column) share a class, numbered in the order of their first slots.
+// Fills lut (slot -> class times stride) and classOf (a slot of each class).
+void ClassesOf(const std::vector<const TMask*>& sets, std::uint32_t stride,
+               std::array<std::uint32_t, 256>& lut, std::vector<std::uint16_t>& classOf)
 {
-    double r[A];
-    for (std::size_t j = 0; j < A; ++j)
-        r[j] = acc[j];
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t a = map[key[i]];
-        for (std::size_t j = 0; j < A; ++j)
-            r[j] += a == j ? w[i] : 0.0;
+    // Slots above the highest slot of any set are in none: the first of them stands for all.
+    TMask all;
+    for (const TMask* set : sets)
+        all |= *set;
+    const std::size_t top = static_cast<std::size_t>(std::min(HighestSlot(all) + 1, 255));
+    std::unordered_map<std::u16string, std::uint32_t> classes;
+    std::u16string signature(sets.size(), u'\0');
+    classOf.clear();
+    for (std::size_t slot = 0; slot <= top; ++slot) {
+        for (std::size_t k = 0; k < sets.size(); ++k)
+            signature[k] = (*sets[k])[slot] ? u'1' : u'0';
+        const auto [it, added] = classes.try_emplace(signature, static_cast<std::uint32_t>(classOf.size()));
+        if (added)
+            classOf.push_back(static_cast<std::uint16_t>(slot));
+        lut[slot] = it->second * stride;
     }
-    for (std::size_t j = 0; j < A; ++j)
-        acc[j] = r[j];
+    for (std::size_t slot = top + 1; slot < 256; ++slot)
+        lut[slot] = lut[top];
 }
 
-// Adds each record's weight to its accumulator in each of M groups.
-template <std::size_t M>
-void AddInMemory(const std::uint32_t* const* maps, double* const* accs, const std::uint32_t* key,
-                 const double* w, std::size_t count)
+// Adds each record's weight to its accumulator in each group of a batch. A row per key gives
+// the group's accumulator: first for R groups of few accumulators kept in registers (places
+// 0 to 3; a place beyond them adds nothing), then for M groups in memory (places in sums).
+// Every record adds its weight to its own register and zero to the others, which leaves them
+// as they are, so that each still receives its records in record order; few accumulators in
+// memory would wait for each other's stores instead.
+template <std::size_t R, std::size_t M>
+void AddRecords(const std::uint32_t* rows, const std::uint32_t* key, const double* w,
+                std::size_t count, double* sums, double* const* registers)
 {
-    const std::uint32_t* map[M];
-    double* acc[M];
-    for (std::size_t m = 0; m < M; ++m) {
-        map[m] = maps[m];
-        acc[m] = accs[m];
+    constexpr std::size_t Width = R + M;
+#ifdef __SSE2__
+    // Two registers of two accumulators per group; a place's lanes compare equal to it.
+    __m128d r[R * 2 + 1];
+    for (std::size_t g = 0; g < R; ++g) {
+        r[g * 2] = _mm_loadu_pd(registers[g]);
+        r[g * 2 + 1] = _mm_loadu_pd(registers[g] + 2);
     }
+    const __m128i places01 = _mm_set_epi32(1, 1, 0, 0), places23 = _mm_set_epi32(3, 3, 2, 2);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t k = key[i];
+        const std::uint32_t* row = rows + std::size_t(key[i]) * Width;
         const double x = w[i];
+        const __m128d xx = _mm_set1_pd(x);
+        for (std::size_t g = 0; g < R; ++g) {
+            const __m128i a = _mm_set1_epi32(static_cast<int>(row[g]));
+            r[g * 2] = _mm_add_pd(r[g * 2], _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(a, places01)), xx));
+            r[g * 2 + 1] = _mm_add_pd(r[g * 2 + 1], _mm_and_pd(_mm_castsi128_pd(_mm_cmpeq_epi32(a, places23)), xx));
+        }
         for (std::size_t m = 0; m < M; ++m)
-            acc[m][map[m][k]] += x;
+            sums[row[R + m]] += x;
+    }
+    for (std::size_t g = 0; g < R; ++g) {
+        _mm_storeu_pd(registers[g], r[g * 2]);
+        _mm_storeu_pd(registers[g] + 2, r[g * 2 + 1]);
+    }
+#else
+    double r[R * 4 + 1];
+    for (std::size_t g = 0; g < R; ++g)
+        for (std::size_t j = 0; j < 4; ++j)
+            r[g * 4 + j] = registers[g][j];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t* row = rows + std::size_t(key[i]) * Width;
+        const double x = w[i];
+        for (std::size_t g = 0; g < R; ++g) {
+            const std::uint32_t a = row[g];
+            for (std::size_t j = 0; j < 4; ++j)
+                r[g * 4 + j] += a == j ? x : 0.0;
+        }
+        for (std::size_t m = 0; m < M; ++m)
+            sums[row[R + m]] += x;
+    }
+    for (std::size_t g = 0; g < R; ++g)
+        for (std::size_t j = 0; j < 4; ++j)
+            registers[g][j] = r[g * 4 + j];
+#endif
+}
+
+// The most groups of a batch in registers and in memory.
+constexpr std::size_t MaxRegisterGroups = 2;
+constexpr std::size_t MaxMemoryGroups = 8;
+
+// AddRecords for R groups in registers and m in memory.
+template <std::size_t R>
+void AddRecordsOf(std::size_t m, const std::uint32_t* rows, const std::uint32_t* key,
+                  const double* w, std::size_t count, double* sums, double* const* registers)
+{
+    switch (m) {
+    case 0: AddRecords<R, 0>(rows, key, w, count, sums, registers); break;
+    case 1: AddRecords<R, 1>(rows, key, w, count, sums, registers); break;
+    case 2: AddRecords<R, 2>(rows, key, w, count, sums, registers); break;
+    case 3: AddRecords<R, 3>(rows, key, w, count, sums, registers); break;
+    case 4: AddRecords<R, 4>(rows, key, w, count, sums, registers); break;
+    case 5: AddRecords<R, 5>(rows, key, w, count, sums, registers); break;
+    case 6: AddRecords<R, 6>(rows, key, w, count, sums, registers); break;
+    case 7: AddRecords<R, 7>(rows, key, w, count, sums, registers); break;
+    default: AddRecords<R, 8>(rows, key, w, count, sums, registers); break;
     }
 }
 
-// The keys of count records from i0 on, over the first C columns.
+// The keys of count records from i0 on, over the first C columns, each counted unless counts
+// is null.
 template <std::size_t C>
 void KeysOf(const std::uint8_t* const* slots, const std::array<std::uint32_t, 256>* luts, std::size_t i0,
-            std::size_t count, std::uint32_t* key)
+            std::size_t count, std::uint32_t* key, std::int64_t* counts)
 {
     const std::uint8_t* s[C];
     const std::uint32_t* lut[C];
@@ -475,6 +658,8 @@ void KeysOf(const std::uint8_t* const* slots, const std::array<std::uint32_t, 25
         for (std::size_t c = 0; c < C; ++c)
             k += lut[c][s[c][i]];
         key[i] = k;
+        if (counts)
+            ++counts[k];
     }
 }
 
@@ -488,24 +673,25 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
                               const std::function<void()>& stop)
 {
     std::vector<bool> done(sums.size(), false);
+    // Each sum joins the first group that takes it: only groups of the same columns and
+    // missing sets may, and those are found by a hash of them.
     std::vector<TGroup> groups;
-    std::vector<std::vector<std::size_t>> members; // per group, its sums
+    std::unordered_map<std::size_t, std::vector<std::size_t>> alike; // groups by GroupHash
+    TShape shape;
     for (std::size_t k = 0; k < sums.size(); ++k) {
-        const TShape shape = ShapeOf(sums[k]);
-        std::size_t gi = 0;
-        while (gi < groups.size() && !(groups[gi].Fits(shape) && TableSize(groups[gi], &shape) <= MaxTable))
-            ++gi;
+        ShapeOf(sums[k], shape);
+        std::vector<std::size_t>& candidates = alike[GroupHash(shape)];
+        const auto it = std::find_if(candidates.begin(), candidates.end(),
+                                     [&](std::size_t gi) { return groups[gi].Takes(shape); });
+        const std::size_t gi = it == candidates.end() ? groups.size() : *it;
         if (gi == groups.size()) {
-            groups.emplace_back();
-            members.emplace_back();
-            for (const auto& [column, mask] : shape.Factors)
-                groups.back().Columns.push_back(column);
-            groups.back().Missing = shape.Missing;
-            groups.back().Sets.resize(groups.back().Columns.size());
+            groups.emplace_back(shape);
+            candidates.push_back(gi);
         }
-        groups[gi].Add(shape, sums[k].Out);
-        members[gi].push_back(k);
+        groups[gi].Add(shape, k);
     }
+    for (TGroup& g : groups)
+        g.Finish();
 
     // The families and their keys.
     std::vector<TFamily> families;
@@ -523,40 +709,28 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         for (const auto& [column, mask] : f.Missing)
             f.Columns.push_back(column);
         for (std::size_t gi : f.Groups)
-            for (int column : groups[gi].Columns)
-                f.Columns.push_back(column);
+            for (const TGroup::TColumn& column : groups[gi].Columns)
+                f.Columns.push_back(column.Column);
         std::sort(f.Columns.begin(), f.Columns.end());
         f.Columns.erase(std::unique(f.Columns.begin(), f.Columns.end()), f.Columns.end());
         std::uint32_t stride = 1;
+        std::vector<const TMask*> sets;
         for (int column : f.Columns) {
             // The sets that tell slots apart on this column.
-            std::vector<TMask> sets;
+            sets.clear();
             for (const auto& [c, mask] : f.Missing)
                 if (c == column)
-                    sets.push_back(mask);
+                    sets.push_back(&mask);
             for (std::size_t gi : f.Groups)
-                for (std::size_t c = 0; c < groups[gi].Columns.size(); ++c)
-                    if (groups[gi].Columns[c] == column)
-                        sets.insert(sets.end(), groups[gi].Sets[c].begin(), groups[gi].Sets[c].end());
-            std::vector<std::vector<bool>> signatures;
-            std::vector<std::uint16_t> classOf;
-            std::array<std::uint32_t, 256> lut{};
-            for (std::size_t slot = 0; slot < 256; ++slot) {
-                std::vector<bool> signature;
-                for (const TMask& set : sets)
-                    signature.push_back(set.test(slot));
-                auto found = std::find(signatures.begin(), signatures.end(), signature);
-                if (found == signatures.end()) {
-                    signatures.push_back(signature);
-                    classOf.push_back(static_cast<std::uint16_t>(slot));
-                    found = signatures.end() - 1;
-                }
-                lut[slot] = static_cast<std::uint32_t>(found - signatures.begin()) * stride;
-            }
-            f.Lut.push_back(lut);
-            f.ClassOf.push_back(classOf);
-            f.Keys *= classOf.size();
-            stride *= static_cast<std::uint32_t>(classOf.size());
+                for (const TGroup::TColumn& c : groups[gi].Columns)
+                    if (c.Column == column)
+                        for (const TMask& set : c.Sets)
+                            sets.push_back(&set);
+            f.Lut.emplace_back();
+            f.ClassOf.emplace_back();
+            ClassesOf(sets, stride, f.Lut.back(), f.ClassOf.back());
+            f.Keys *= f.ClassOf.back().size();
+            stride *= static_cast<std::uint32_t>(f.ClassOf.back().size());
             if (f.Keys > MaxKeys)
                 break;
         }
@@ -564,62 +738,83 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
             f.Groups.clear(); // left to the caller
             continue;
         }
-        // Per key, a slot of each class on each column, and whether the key is missing.
-        std::vector<std::vector<std::uint16_t>> keySlots(f.Keys, std::vector<std::uint16_t>(f.Columns.size()));
+        // Per key, its class on each column, and whether the key is missing.
+        const std::size_t columnCount = f.Columns.size();
+        std::vector<std::uint16_t> keyClasses(f.Keys * columnCount);
         std::vector<std::uint8_t> keyMissing(f.Keys, 0);
+        std::vector<std::vector<std::uint8_t>> classMissing(columnCount); // per column, per class
+        for (std::size_t c = 0; c < columnCount; ++c) {
+            classMissing[c].assign(f.ClassOf[c].size(), 0);
+            for (const auto& [column, mask] : f.Missing)
+                if (column == f.Columns[c])
+                    for (std::size_t k = 0; k < f.ClassOf[c].size(); ++k)
+                        classMissing[c][k] |= mask[f.ClassOf[c][k]] ? 1 : 0;
+        }
+        std::vector<std::uint16_t> classes(columnCount, 0); // the key's, counted up
         for (std::size_t key = 0; key < f.Keys; ++key) {
-            std::size_t rest = key;
-            for (std::size_t c = 0; c < f.Columns.size(); ++c) {
-                keySlots[key][c] = f.ClassOf[c][rest % f.ClassOf[c].size()];
-                rest /= f.ClassOf[c].size();
+            for (std::size_t c = 0; c < columnCount; ++c) {
+                keyClasses[key * columnCount + c] = classes[c];
+                keyMissing[key] |= classMissing[c][classes[c]];
             }
-            for (const auto& [column, mask] : f.Missing) {
-                const auto at = std::find(f.Columns.begin(), f.Columns.end(), column) - f.Columns.begin();
-                keyMissing[key] |= mask.test(keySlots[key][static_cast<std::size_t>(at)]) ? 1 : 0;
-            }
+            for (std::size_t c = 0; c < columnCount && ++classes[c] == f.ClassOf[c].size(); ++c)
+                classes[c] = 0;
         }
         // Each group's accumulator per key: its sets on its columns lead to the accumulator.
         for (std::size_t gi : f.Groups) {
             const TGroup& g = groups[gi];
-            const auto spare = static_cast<std::uint32_t>(g.SumSets.size());
-            std::vector<std::size_t> at, strides;
-            std::vector<std::array<std::int32_t, 256>> setOf; // per column, slot -> set or -1
-            std::size_t size = 1;
-            for (std::size_t c = 0; c < g.Columns.size(); ++c) {
-                at.push_back(static_cast<std::size_t>(
-                    std::find(f.Columns.begin(), f.Columns.end(), g.Columns[c]) - f.Columns.begin()));
-                std::array<std::int32_t, 256> lut;
-                lut.fill(-1);
-                for (std::size_t k = 0; k < g.Sets[c].size(); ++k)
-                    for (std::size_t slot = 0; slot < 256; ++slot)
-                        if (g.Sets[c][k].test(slot))
-                            lut[slot] = static_cast<std::int32_t>(k);
-                setOf.push_back(lut);
-                strides.push_back(size);
-                size *= std::max<std::size_t>(g.Sets[c].size(), 1);
-            }
-            std::vector<std::uint32_t> accOf(size, spare);
-            for (std::size_t a = 0; a < g.SumSets.size(); ++a) {
-                std::size_t index = 0;
-                for (std::size_t c = 0; c < g.Columns.size(); ++c)
-                    index += static_cast<std::size_t>(g.SumSets[a][c]) * strides[c];
-                accOf[index] = static_cast<std::uint32_t>(a);
+            std::vector<std::size_t> at;
+            std::vector<std::vector<std::int32_t>> setOf; // per column, class -> set or -1
+            for (const TGroup::TColumn& column : g.Columns) {
+                const auto c = static_cast<std::size_t>(
+                    std::find(f.Columns.begin(), f.Columns.end(), column.Column) - f.Columns.begin());
+                at.push_back(c);
+                std::vector<std::int32_t> of(f.ClassOf[c].size());
+                for (std::size_t k = 0; k < of.size(); ++k)
+                    of[k] = column.SetOf[f.ClassOf[c][k]];
+                setOf.push_back(std::move(of));
             }
             std::vector<std::uint32_t> map(f.Keys);
             for (std::size_t key = 0; key < f.Keys; ++key) {
-                std::uint32_t acc = spare;
+                std::uint32_t acc = g.Accumulators; // the spare one
                 std::size_t index = 0;
                 bool in = true;
                 for (std::size_t c = 0; c < g.Columns.size() && in; ++c) {
-                    const std::int32_t set = setOf[c][keySlots[key][at[c]]];
+                    const std::int32_t set = setOf[c][keyClasses[key * columnCount + at[c]]];
                     in = set >= 0;
-                    index += in ? static_cast<std::size_t>(set) * strides[c] : 0;
+                    index += in ? static_cast<std::size_t>(set) * g.Strides[c] : 0;
                 }
                 if (in)
-                    acc = accOf[index];
+                    acc = g.Table[index];
                 map[key] = acc * 2 + keyMissing[key];
             }
             f.Maps.push_back(std::move(map));
+        }
+        // The batches: groups of one or two accumulators in registers, the others in memory.
+        std::vector<std::size_t> inRegisters, inMemory;
+        for (std::size_t m = 0; m < f.Groups.size(); ++m) {
+            const TGroup& g = groups[f.Groups[m]];
+            f.Base.push_back(f.Sums);
+            f.Sums += g.Accumulators * 2 + 2;
+            (g.Accumulators <= 2 ? inRegisters : inMemory).push_back(m);
+        }
+        for (std::size_t r = 0, m = 0; r < inRegisters.size() || m < inMemory.size();) {
+            TFamily::TBatch batch;
+            std::vector<std::size_t> memory;
+            for (; r < inRegisters.size() && batch.Registers.size() < MaxRegisterGroups; ++r)
+                batch.Registers.push_back(inRegisters[r]);
+            for (; m < inMemory.size() && memory.size() < MaxMemoryGroups; ++m)
+                memory.push_back(inMemory[m]);
+            batch.Memory = memory.size();
+            const std::size_t width = batch.Registers.size() + memory.size();
+            batch.Rows.resize(f.Keys * width);
+            for (std::size_t j = 0; j < width; ++j) {
+                const bool inRegisters = j < batch.Registers.size();
+                const std::size_t g = inRegisters ? batch.Registers[j] : memory[j - batch.Registers.size()];
+                const auto base = static_cast<std::uint32_t>(inRegisters ? 0 : f.Base[g]);
+                for (std::size_t key = 0; key < f.Keys; ++key)
+                    batch.Rows[key * width + j] = base + f.Maps[g][key];
+            }
+            f.Batches.push_back(std::move(batch));
         }
     }
 
@@ -628,93 +823,78 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
     // group adds its records' weights in record order. The blocks' sums are added in block
     // order afterwards.
     struct TBlockSums {
-        std::vector<std::vector<double>> SumW;       // per group
+        std::vector<std::vector<double>> Sums;        // per family
         std::vector<std::vector<std::int64_t>> Count; // per family, per key
     };
     auto sumBlock = [&](std::size_t block, TBlockSums& out) {
         constexpr std::size_t Part = 4096;
         std::vector<std::uint32_t> keys(Part);
-        out.SumW.assign(groups.size(), {});
+        out.Sums.assign(families.size(), {});
         out.Count.assign(families.size(), {});
         for (std::size_t fi = 0; fi < families.size(); ++fi) {
             const TFamily& f = families[fi];
             if (f.Groups.empty())
                 continue;
-            for (std::size_t gi : f.Groups)
-                out.SumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
+            out.Sums[fi].assign(f.Sums, 0.0);
             out.Count[fi].assign(f.Keys, 0);
-            std::vector<const std::uint32_t*> maps(f.Groups.size());
-            std::vector<double*> accs(f.Groups.size());
+            double* sum = out.Sums[fi].data();
+            std::int64_t* count = out.Count[fi].data();
             std::vector<const std::uint8_t*> slots;
             for (int column : f.Columns)
                 slots.push_back(columns[static_cast<std::size_t>(column)]);
             const std::size_t end = std::min(n, (block + 1) * MURBlockRecords);
             for (std::size_t i0 = block * MURBlockRecords; i0 < end; i0 += Part) {
-                const std::size_t i1 = std::min(end, i0 + Part);
+                const std::size_t size = std::min(end, i0 + Part) - i0;
                 std::uint32_t* key = keys.data();
                 switch (slots.size()) {
-                case 0: std::fill(key, key + (i1 - i0), 0u); break;
-                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
-                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, i1 - i0, key); break;
+                case 0:
+                    std::fill(key, key + size, 0u);
+                    count[0] += static_cast<std::int64_t>(size);
+                    break;
+                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+                case 4: KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, count); break;
                 default:
-                    KeysOf<4>(slots.data(), f.Lut.data(), i0, i1 - i0, key);
+                    KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, nullptr);
                     for (std::size_t c = 4; c < slots.size(); ++c) {
                         const std::uint8_t* s = slots[c] + i0;
                         const std::uint32_t* lut = f.Lut[c].data();
-                        for (std::size_t i = 0; i < i1 - i0; ++i)
+                        for (std::size_t i = 0; i < size; ++i)
                             key[i] += lut[s[i]];
                     }
+                    for (std::size_t i = 0; i < size; ++i)
+                        ++count[key[i]];
                     break;
                 }
-                std::int64_t* count = out.Count[fi].data();
-                for (std::size_t i = 0; i < i1 - i0; ++i)
-                    ++count[key[i]];
-                const double* wb = w + i0;
-                // Groups of few accumulators keep them in registers; the others take each
-                // record in turn.
-                std::size_t many = 0;
-                for (std::size_t m = 0; m < f.Groups.size(); ++m) {
-                    const std::uint32_t* map = f.Maps[m].data();
-                    double* acc = out.SumW[f.Groups[m]].data();
-                    if (groups[f.Groups[m]].SumSets.size() == 1)
-                        AddInRegisters<2>(map, key, wb, i1 - i0, acc);
-                    else if (groups[f.Groups[m]].SumSets.size() == 2)
-                        AddInRegisters<4>(map, key, wb, i1 - i0, acc);
-                    else {
-                        maps[many] = map;
-                        accs[many++] = acc;
-                    }
-                }
-                for (std::size_t m0 = 0; m0 < many; m0 += 6) {
-                    switch (std::min<std::size_t>(many - m0, 6)) {
-                    case 1: AddInMemory<1>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 2: AddInMemory<2>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 3: AddInMemory<3>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 4: AddInMemory<4>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    case 5: AddInMemory<5>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
-                    default: AddInMemory<6>(&maps[m0], &accs[m0], key, wb, i1 - i0); break;
+                for (const TFamily::TBatch& batch : f.Batches) {
+                    double* registers[MaxRegisterGroups];
+                    for (std::size_t g = 0; g < batch.Registers.size(); ++g)
+                        registers[g] = sum + f.Base[batch.Registers[g]];
+                    switch (batch.Registers.size()) {
+                    case 0: AddRecordsOf<0>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                    case 1: AddRecordsOf<1>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                    default: AddRecordsOf<2>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
                     }
                 }
             }
         }
     };
     TBlockSums total;
-    total.SumW.resize(groups.size());
+    total.Sums.resize(families.size());
     total.Count.resize(families.size());
     for (std::size_t fi = 0; fi < families.size(); ++fi) {
         if (families[fi].Groups.empty())
             continue;
-        for (std::size_t gi : families[fi].Groups)
-            total.SumW[gi].assign(groups[gi].SumSets.size() * 2 + 2, 0.0);
+        total.Sums[fi].assign(families[fi].Sums, 0.0);
         total.Count[fi].assign(families[fi].Keys, 0);
     }
     MURSumBlocks(
         n, total, sumBlock,
         [](TBlockSums& sum, const TBlockSums& part) {
-            for (std::size_t gi = 0; gi < part.SumW.size(); ++gi)
-                for (std::size_t a = 0; a < part.SumW[gi].size(); ++a)
-                    sum.SumW[gi][a] += part.SumW[gi][a];
+            for (std::size_t fi = 0; fi < part.Sums.size(); ++fi)
+                for (std::size_t a = 0; a < part.Sums[fi].size(); ++a)
+                    sum.Sums[fi][a] += part.Sums[fi][a];
             for (std::size_t fi = 0; fi < part.Count.size(); ++fi)
                 for (std::size_t k = 0; k < part.Count[fi].size(); ++k)
                     sum.Count[fi][k] += part.Count[fi][k];
@@ -726,21 +906,25 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         // The counts of each accumulator from the counts of its keys (whole numbers, exact).
         for (std::size_t m = 0; m < f.Groups.size(); ++m) {
             const std::size_t gi = f.Groups[m];
-            const std::vector<double>& sumW = total.SumW[gi];
-            std::vector<std::int64_t> sumN(sumW.size(), 0);
+            const double* sumW = total.Sums[fi].data() + f.Base[m];
+            // Four counts per accumulator, taking the keys in turn, so that the additions of
+            // keys of one accumulator need not wait for each other.
+            const std::size_t places = groups[gi].Accumulators * 2 + 2;
+            std::vector<std::int64_t> sumN(places * 4, 0);
             for (std::size_t key = 0; key < f.Keys; ++key)
-                sumN[f.Maps[m][key]] += total.Count[fi][key];
-            for (std::size_t a = 0; a < groups[gi].Outs.size(); ++a) {
-                TMURSums s;
+                sumN[f.Maps[m][key] * 4 + key % 4] += total.Count[fi][key];
+            for (std::size_t a = 0; a < places; ++a)
+                sumN[a] = sumN[a * 4] + sumN[a * 4 + 1] + sumN[a * 4 + 2] + sumN[a * 4 + 3];
+            for (std::size_t j = 0; j < groups[gi].Members.size(); ++j) {
+                const std::size_t k = groups[gi].Members[j];
+                const std::uint32_t a = groups[gi].MemberAcc[j];
+                TMURSums& s = *sums[k].Out;
                 s.N = static_cast<double>(sumN[a * 2]);
                 s.W = sumW[a * 2];
                 s.MissN = static_cast<double>(sumN[a * 2 + 1]);
                 s.MissW = sumW[a * 2 + 1];
-                for (TMURSums* out : groups[gi].Outs[a])
-                    *out = s;
-            }
-            for (std::size_t k : members[gi])
                 done[k] = true;
+            }
         }
     }
     return done;

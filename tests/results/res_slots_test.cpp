@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -316,6 +317,142 @@ TEST_F(ResSlots, SumsOverSlotsEqualSumsOverBitsets)
             TMURResManager plain(Survey, &basedOn);
             ComputeCells(apart, plain, false);
             ExpectSameCells(once, apart);
+        }
+    }
+}
+
+// A sum scanned record by record: each block's records in record order, the blocks' sums
+// added in block order.
+TMURSums ScanSlotSum(const std::vector<const std::uint8_t*>& columns, std::size_t n, const double* w,
+                     const TMURSlotSum& sum)
+{
+    TMURSums total;
+    for (std::size_t first = 0; first < n; first += MURBlockRecords) {
+        TMURSums block;
+        for (std::size_t i = first; i < std::min(n, first + MURBlockRecords); ++i) {
+            bool in = true, missing = false;
+            for (const TMURSlotSet& f : sum.Factors)
+                in = in && f.Mask.test(columns[static_cast<std::size_t>(f.Column)][i]);
+            for (const TMURSlotSet& m : sum.Missing)
+                missing = missing || m.Mask.test(columns[static_cast<std::size_t>(m.Column)][i]);
+            if (in) {
+                (missing ? block.MissN : block.N) += 1;
+                (missing ? block.MissW : block.W) += w[i];
+            }
+        }
+        total.N += block.N;
+        total.W += block.W;
+        total.MissN += block.MissN;
+        total.MissW += block.MissW;
+    }
+    return total;
+}
+
+TEST(ResSlotSums, SumsOfEveryShapeEqualTheSumsScannedRecordByRecord)
+{
+    // Columns 0 to 3 of few slots (the last slot of each is its missing value), 4 to 6 of 60.
+    const std::size_t n = MURBlockRecords + 3001;
+    const std::uint8_t slotCounts[] = {4, 5, 3, 4, 60, 60, 60};
+    std::mt19937 random(11);
+    std::vector<std::vector<std::uint8_t>> data;
+    std::vector<const std::uint8_t*> columns;
+    for (const std::uint8_t count : slotCounts) {
+        data.emplace_back(n);
+        for (std::uint8_t& slot : data.back())
+            slot = static_cast<std::uint8_t>(random() % count);
+        columns.push_back(data.back().data());
+    }
+    std::vector<double> w(n);
+    for (double& x : w)
+        x = 0.25 + static_cast<double>(random() % 1000) / 7.0;
+    const auto set = [](int column, std::initializer_list<int> slots) {
+        TMURSlotSet s;
+        s.Column = column;
+        for (int slot : slots)
+            s.Mask.set(static_cast<std::size_t>(slot));
+        return s;
+    };
+    const auto missing = [&](int column) { return set(column, {slotCounts[column] - 1}); };
+    const std::vector<TMURSlotSet> missingSets{missing(0), missing(3)};
+    const auto sum = [&](std::vector<TMURSlotSet> factors) {
+        return TMURSlotSum{std::move(factors), missingSets, nullptr};
+    };
+    // A sum for every combination of slots of the columns over.
+    const auto byValue = [&](std::vector<TMURSlotSum>& sums, std::vector<int> over) {
+        std::vector<int> slot(over.size(), 0);
+        for (;;) {
+            std::vector<TMURSlotSet> factors;
+            for (std::size_t c = 0; c < over.size(); ++c)
+                factors.push_back(set(over[c], {slot[c]}));
+            sums.push_back(sum(std::move(factors)));
+            std::size_t c = 0;
+            while (c < over.size() && ++slot[c] == slotCounts[over[c]])
+                slot[c++] = 0;
+            if (c == over.size())
+                return;
+        }
+    };
+    struct TCase {
+        const char* What;
+        std::vector<TMURSlotSum> Sums;
+        bool Added;
+    };
+    std::vector<TCase> cases;
+    // Groups of many sums, more than one batch keeps in memory, beside groups of one or two
+    // sums (their sets overlap those of the others in part), more than one batch keeps in
+    // registers.
+    cases.push_back({"many groups", {}, true});
+    for (const std::vector<int>& over : std::vector<std::vector<int>>{
+             {0}, {1}, {2}, {3}, {0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}})
+        byValue(cases.back().Sums, over);
+    for (auto factors : std::vector<std::vector<TMURSlotSet>>{{},
+                                                              {set(0, {0, 1})},
+                                                              {set(1, {2, 3})},
+                                                              {set(2, {0, 2})},
+                                                              {set(3, {0, 1, 2})},
+                                                              {set(0, {1, 2}), set(1, {0, 1})},
+                                                              {set(0, {3}), set(1, {2, 3})}})
+        cases.back().Sums.push_back(sum(factors));
+    // Keys over five columns.
+    cases.push_back({"five columns", {}, true});
+    byValue(cases.back().Sums, {0, 1});
+    for (TMURSlotSum& s : cases.back().Sums)
+        s.Factors.insert(s.Factors.end(), {set(2, {0, 1}), set(3, {2}), set(4, {1, 7, 30})});
+    // A column twice among the factors (their intersection counts), a missing set on a factor
+    // column, sets that overlap in part (apart), and an empty set.
+    cases.push_back({"odd sets", {}, true});
+    cases.back().Sums.push_back(sum({set(0, {0, 1, 2}), set(1, {0}), set(0, {1, 2, 3})}));
+    cases.back().Sums.push_back(sum({set(0, {1, 2})}));
+    cases.back().Sums.push_back(sum({set(0, {2, 3})}));
+    cases.back().Sums.push_back(sum({set(0, {}), set(2, {1})}));
+    cases.back().Sums.push_back(TMURSlotSum{{set(1, {3})}, {set(1, {0, 3}), set(1, {4}), missing(0)}, nullptr});
+    // Three columns of 60 slots: more keys than a family may have, so none is added.
+    cases.push_back({"too many keys", {}, false});
+    for (int slot = 0; slot < 60; ++slot)
+        cases.back().Sums.push_back(sum({set(4, {slot}), set(5, {slot}), set(6, {slot})}));
+
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<TMURSums> expected;
+        for (const TMURSlotSum& s : c.Sums)
+            expected.push_back(c.Added ? ScanSlotSum(columns, n, w.data(), s) : TMURSums{});
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(threads);
+            const TThreads scope(threads);
+            std::vector<TMURSums> got(c.Sums.size(), TMURSums{-1, -1, -1, -1});
+            for (std::size_t k = 0; k < c.Sums.size(); ++k)
+                c.Sums[k].Out = &got[k];
+            const std::vector<bool> done = AddSlotSums(columns, n, w.data(), c.Sums);
+            ASSERT_EQ(done.size(), c.Sums.size());
+            for (std::size_t k = 0; k < c.Sums.size(); ++k) {
+                ASSERT_EQ(done[k], c.Added) << k;
+                if (!c.Added)
+                    continue;
+                EXPECT_EQ(got[k].N, expected[k].N) << k;
+                EXPECT_EQ(got[k].W, expected[k].W) << k;
+                EXPECT_EQ(got[k].MissN, expected[k].MissN) << k;
+                EXPECT_EQ(got[k].MissW, expected[k].MissW) << k;
+            }
         }
     }
 }
