@@ -374,6 +374,11 @@ TEST_F(ResCellTest, SumsWorkedOutBeforehandGiveTheSameCells)
     TMURResManager manager(Survey.get(), BasedOn.get());
     ComputeCells(prepared, manager, true);
     ExpectSameCells(plain, prepared);
+    // A manager that knows the sums and kept bases of the cells computed one by one prepares
+    // the same table from what it knows.
+    TCrossTable again = layOut();
+    ComputeCells(again, plainManager, true);
+    ExpectSameCells(plain, again);
 }
 
 } // namespace
