@@ -316,10 +316,6 @@ void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missi
     }
 }
 
-} // namespace
-
-namespace {
-
 // Appends the sets to the key in address order, each once. A key part has a few members:
 // each goes into its place among those before it.
 void AppendSorted(std::vector<const void*>& key, const std::vector<const TMURBits*>& sets)
