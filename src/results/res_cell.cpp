@@ -19,6 +19,7 @@
 #include "results/res_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <typeinfo>
@@ -226,24 +227,6 @@ struct TMURWorkState {
         Collect = false;
     }
 
-    // Takes over the inputs of the record pass from another state that owns no bitsets (to
-    // keep them, and to resume from what was kept); the rest is as after Reset.
-    void CopyPassInputs(const TMURWorkState& other)
-    {
-        Reset(other.Manager, other.Recset);
-        Excl = other.Excl;
-        for (int b = 0; b < 2; ++b)
-            Buffers[b] = other.Buffers[b];
-        Missing = other.Missing;
-        RowSums = other.RowSums;
-        ColSums = other.ColSums;
-        CellSums = other.CellSums;
-        LayerSums = other.LayerSums;
-        Cacheable = other.Cacheable;
-        Removed = other.Removed;
-        SummaryElem = other.SummaryElem;
-        SummaryUndefined = other.SummaryUndefined;
-    }
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
     bool Keepable() const { return Owned.empty() && !HasBaseCopy && Cacheable; }
 
@@ -281,7 +264,30 @@ struct TMURWorkState {
 // The elements of a cell that play a role, found once (type checks are not free) and found
 // again when the cell's elements change.
 struct TMURCellRoles {
-    std::vector<const TMURResElem*> Elems; // the elements they were found for
+    // The elements they were found for: the first few beside the roles, so that checking
+    // them reads no other block.
+    static constexpr std::size_t FewElems = 8;
+    std::size_t ElemCount = 0;
+    std::array<const TQORObject*, FewElems> Elems{};
+    std::vector<const TQORObject*> MoreElems;
+    void AddElem(const TQORObject* elem)
+    {
+        if (ElemCount < FewElems)
+            Elems[ElemCount] = elem;
+        else
+            MoreElems.push_back(elem);
+        ++ElemCount;
+    }
+    bool FoundFor(const TMURResElemList& elems) const
+    {
+        if (static_cast<std::size_t>(elems.Count()) != ElemCount)
+            return false;
+        const auto few = std::min(ElemCount, FewElems);
+        return std::equal(Elems.begin(), Elems.begin() + static_cast<std::ptrdiff_t>(few),
+                          elems.begin()) &&
+               std::equal(MoreElems.begin(), MoreElems.end(),
+                          elems.begin() + static_cast<std::ptrdiff_t>(few));
+    }
     IMURStatRole* Stat = nullptr;
     std::optional<TStatAdapter> StatAdapter;
     IMURWavesRole* Waves = nullptr;
@@ -292,14 +298,67 @@ struct TMURCellRoles {
 };
 
 // A cell's computation up to its record pass, kept while the manager prepares a table: the
-// work state with the places of its sums, and what it holds for. A kept computation has
+// inputs of the record pass with the places of its sums, and what it holds for. A kept computation has
 // changed none of the cell's figures (the grid filter, the one step before the record pass
 // that could, leaves a state that is not kept), so that the cell's own computation starts
 // from them afresh.
 struct TMURCellPlan {
-    TMURWorkState Work;
+    // The row base's factors, the column base's and the missing sets, one list after the
+    // other (a plan is kept for every cell of a table: one small block each).
+    std::vector<const TMURBits*> Sets;
+    std::uint32_t RowCount = 0;
+    std::uint32_t ColCount = 0;
+    TMURResManager* Manager = nullptr;
+    int Recset = -1;
+    bool Excl = false;
+    bool Removed = false;
+    bool SummaryUndefined = true;
+    TMURResElem* SummaryElem = nullptr;
+    const TMURSums* RowSums = nullptr;
+    const TMURSums* ColSums = nullptr;
+    const TMURSums* CellSums = nullptr;
+    const TMURSums* LayerSums = nullptr;
     std::uint64_t Stamp = 0; // the manager's plan stamp
     std::shared_ptr<const TMURCellRoles> Roles;
+
+    // Keeps the inputs of the record pass from a state that can be kept.
+    void Keep(const TMURWorkState& work)
+    {
+        Sets.clear();
+        Sets.insert(Sets.end(), work.Buffers[0].begin(), work.Buffers[0].end());
+        Sets.insert(Sets.end(), work.Buffers[1].begin(), work.Buffers[1].end());
+        Sets.insert(Sets.end(), work.Missing.begin(), work.Missing.end());
+        RowCount = static_cast<std::uint32_t>(work.Buffers[0].size());
+        ColCount = static_cast<std::uint32_t>(work.Buffers[1].size());
+        Manager = work.Manager;
+        Recset = work.Recset;
+        Excl = work.Excl;
+        Removed = work.Removed;
+        SummaryUndefined = work.SummaryUndefined;
+        SummaryElem = work.SummaryElem;
+        RowSums = work.RowSums;
+        ColSums = work.ColSums;
+        CellSums = work.CellSums;
+        LayerSums = work.LayerSums;
+    }
+    // The state as it was kept, the rest as after Reset.
+    void Resume(TMURWorkState& work) const
+    {
+        work.Reset(Manager, Recset);
+        const auto row = Sets.begin() + RowCount;
+        const auto col = row + ColCount;
+        work.Buffers[0].assign(Sets.begin(), row);
+        work.Buffers[1].assign(row, col);
+        work.Missing.assign(col, Sets.end());
+        work.Excl = Excl;
+        work.Removed = Removed;
+        work.SummaryUndefined = SummaryUndefined;
+        work.SummaryElem = SummaryElem;
+        work.RowSums = RowSums;
+        work.ColSums = ColSums;
+        work.CellSums = CellSums;
+        work.LayerSums = LayerSums;
+    }
 };
 
 namespace {
@@ -315,6 +374,22 @@ public:
 
 private:
     std::int8_t& Free_;
+};
+
+// While a computation runs, the cell's roles are those found at its start (its elements do
+// not change during it); outside one they are checked against the elements on each use.
+class THeldRoles {
+public:
+    THeldRoles(const TMURCellRoles*& held, const TMURCellRoles& roles) : Held_(held)
+    {
+        Held_ = &roles;
+    }
+    ~THeldRoles() { Held_ = nullptr; }
+    THeldRoles(const THeldRoles&) = delete;
+    THeldRoles& operator=(const THeldRoles&) = delete;
+
+private:
+    const TMURCellRoles*& Held_;
 };
 
 // Work states of finished computations are kept per thread for their lists' capacity: a
@@ -488,17 +563,16 @@ TMUBRecset* TMURRes::Recset() const { return DataBasedOn_ ? DataBasedOn_->Recset
 
 const TMURCellRoles& TMURRes::Roles() const
 {
-    const bool same = Roles_ && Roles_->Elems.size() == static_cast<std::size_t>(Elems_.Count()) &&
-                      std::equal(Roles_->Elems.begin(), Roles_->Elems.end(), Elems_.begin());
-    if (same)
+    if (HeldRoles_)
+        return *HeldRoles_;
+    if (Roles_ && Roles_->FoundFor(Elems_))
         return *Roles_;
     auto roles = std::make_shared<TMURCellRoles>();
-    roles->Elems.reserve(static_cast<std::size_t>(Elems_.Count()));
     // The first statistics element and the first waves element, each as its role or its
     // general class.
     for (int i = 0; i < Elems_.Count(); ++i) {
         TMURResElem* e = Elems_.GetElem(i);
-        roles->Elems.push_back(e);
+        roles->AddElem(e);
         TMURResElem* target = GetTargetElem(e);
         if (!target)
             continue;
@@ -792,18 +866,20 @@ void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
     LayerW = manager.LayerW[static_cast<std::size_t>(RecsetIndex_)];
     const TWorkLease lease;
     TMURWorkState& work = *lease;
-    work.CopyPassInputs(plan.Work);
+    plan.Resume(work);
     RecordPass(work);
 }
 
 void TMURRes::Compute(TMURResManager* manager)
 {
+    // The roles are found (or checked against the elements) once for the computation.
+    const TMURCellRoles& roles = Roles();
+    const THeldRoles held(HeldRoles_, roles);
     // A cell that the manager's preparation of the table took up to its record pass goes on
     // from there.
     const TMURCellPlan* plan = manager && !manager->Collecting() ? TakePlan(*manager) : nullptr;
     const TMediaFreeScope media(MediaFree_, plan || IsMediaFree());
     StartCompute(manager);
-    const TMURCellRoles& roles = Roles();
     // The selected waves (checked already when the plan was made).
     int selectedWaves = -1;
     if (!plan && roles.Waves)
@@ -865,7 +941,7 @@ void TMURRes::Compute(TMURResManager* manager)
     if (collect && work.Keepable()) {
         if (!Plan_)
             Plan_ = std::make_unique<TMURCellPlan>();
-        Plan_->Work.CopyPassInputs(work);
+        Plan_->Keep(work);
         Plan_->Stamp = manager->PlanStamp();
         Plan_->Roles = Roles_;
     }

@@ -342,6 +342,7 @@ private:
     // Which elements play which role, found once for the elements the cell has.
     const TMURCellRoles& Roles() const;
     mutable std::shared_ptr<TMURCellRoles> Roles_;
+    const TMURCellRoles* HeldRoles_ = nullptr; // while computing: the roles found at its start
     mutable std::int8_t MediaFree_ = -1; // while computing: 1 media free, 0 not
     // The computation kept while the manager prepared a table (TMURResManager::PrepareCells);
     // once taken, kept for the next preparation to fill.

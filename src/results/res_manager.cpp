@@ -36,14 +36,6 @@ std::uint64_t NewStamp() { return ++Stamps; }
 
 } // namespace
 
-std::size_t TMURResManager::TKeyHash::operator()(const std::vector<const void*>& key) const
-{
-    std::size_t h = 1469598103934665603ull;
-    for (const void* p : key)
-        h = (h ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211ull;
-    return h;
-}
-
 TMURResManager::TMURResManager(TMUBSurvey* survey, TMURDataBasedOn* dataBasedOn)
     : DataBasedOn(dataBasedOn), PlanStamp_(NewStamp()), Survey_(survey)
 {
@@ -62,9 +54,8 @@ std::function<void()> TMURResManager::StopCheck() const
 
 void TMURResManager::ClearSums()
 {
-    Sums_.clear();
-    Kept_.clear();
-    Unions_.clear();
+    Sums_.Clear();
+    Unions_.Clear();
 }
 
 void TMURResManager::PrepareLayerBase(TMURRes& cell)
@@ -326,6 +317,18 @@ void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missi
     }
 }
 
+// Appends the sets to the key in address order, each once. A key part has a few members:
+// each goes into its place among those before it.
+void AppendSorted(std::vector<const void*>& key, const std::vector<const TMURBits*>& sets)
+{
+    const auto from = static_cast<std::ptrdiff_t>(key.size());
+    for (const void* p : sets) {
+        const auto at = std::lower_bound(key.begin() + from, key.end(), p);
+        if (at == key.end() || *at != p)
+            key.insert(at, p);
+    }
+}
+
 } // namespace
 
 std::vector<const void*>& TMURResManager::SumKey(const std::vector<const TMURBits*>& factors,
@@ -333,14 +336,10 @@ std::vector<const void*>& TMURResManager::SumKey(const std::vector<const TMURBit
 {
     // Built in the same vector each time: no allocation once it has grown.
     std::vector<const void*>& key = Key_;
-    key.assign(factors.begin(), factors.end());
-    std::sort(key.begin(), key.end());
-    key.erase(std::unique(key.begin(), key.end()), key.end());
+    key.clear();
+    AppendSorted(key, factors);
     key.push_back(nullptr);
-    const std::size_t mid = key.size();
-    key.insert(key.end(), missing.begin(), missing.end());
-    std::sort(key.begin() + static_cast<std::ptrdiff_t>(mid), key.end());
-    key.erase(std::unique(key.begin() + static_cast<std::ptrdiff_t>(mid), key.end()), key.end());
+    AppendSorted(key, missing);
     return key;
 }
 
@@ -350,15 +349,17 @@ const TMURBits* TMURResManager::MissingUnion(const std::vector<const TMURBits*>&
         return nullptr;
     if (missing.size() == 1)
         return missing.front();
-    std::vector<const void*> key(missing.begin(), missing.end());
-    std::sort(key.begin(), key.end());
-    auto& bits = Unions_[key];
-    if (!bits) {
-        bits = std::make_unique<TMURBits>(*missing.front());
-        for (std::size_t k = 1; k < missing.size(); ++k)
-            bits->Or(*missing[k]);
-    }
-    return bits.get();
+    // Apart from Key_, which the callers still use.
+    UnionKey_.clear();
+    AppendSorted(UnionKey_, missing);
+    if (const auto* known = Unions_.Find(UnionKey_))
+        return known->Value.get();
+    auto bits = std::make_unique<TMURBits>(*missing.front());
+    for (std::size_t k = 1; k < missing.size(); ++k)
+        bits->Or(*missing[k]);
+    auto& added = Unions_.Add(UnionKey_);
+    added.Value = std::move(bits);
+    return added.Value.get();
 }
 
 std::vector<const TMURBits*>
@@ -397,23 +398,24 @@ TMURSums* TMURResManager::Defer(const std::vector<const void*>& key,
     if (!Collecting_)
         return nullptr;
     // Callers looked the key up first: its place is new.
-    auto& [placeKey, place] = *Sums_.emplace(key, TMURSums()).first;
+    TSumMap::TEntry& entry = Sums_.Add(key);
     if (!factors.empty()) {
         TPending p;
-        p.Key = &placeKey;
+        p.Entry = &entry;
         p.Factors = UsedFactors(factors);
         p.MissingSets = missing;
         p.Missing = MissingUnion(missing);
-        p.Out = &place;
+        p.Out = &entry.Value.Sums;
         Pending_.push_back(std::move(p));
     }
-    return &place;
+    return &entry.Value.Sums;
 }
 
 void TMURResManager::DropPending()
 {
     for (const TPending& p : Pending_)
-        Sums_.erase(std::vector<const void*>(*p.Key)); // not the key it erases
+        TSumMap::Erase(*p.Entry);
+    Sums_.Prune();
     Pending_.clear();
 }
 
@@ -578,13 +580,13 @@ TMURSums TMURResManager::Sum(const std::vector<const TMURBits*>& factors,
     }
     std::vector<const void*>& key = SumKey(factors, missing);
     const TMURSums* place = nullptr;
-    if (auto it = Sums_.find(key); it != Sums_.end())
-        place = &it->second;
-    else if (auto kept = Kept_.find(key); kept != Kept_.end())
-        place = &kept->second.first;
+    if (const auto* known = Sums_.Find(key))
+        place = &known->Value.Sums;
     else if (!(place = Defer(key, factors, missing))) {
         SumCore(factors, MissingUnion(missing), nullptr, s);
-        place = &Sums_.emplace(key, s).first->second;
+        TMURSums& added = Sums_.Add(key).Value.Sums;
+        added = s;
+        place = &added;
     }
     if (at)
         *at = place;
@@ -599,15 +601,17 @@ TMURSums TMURResManager::SumCell(const std::vector<const TMURBits*>& factors,
     std::vector<const void*>& key = SumKey(factors, missing);
     key.push_back(&Sums_); // apart from the sums over the same factors
     const TMURSums* place = nullptr;
-    if (auto it = Sums_.find(key); it != Sums_.end())
-        place = &it->second;
+    if (const auto* known = Sums_.Find(key))
+        place = &known->Value.Sums;
     else if (!(place = Defer(key, factors, missing))) {
         TMURSums s;
         if (rowBase && colBase)
             SumCore({rowBase, colBase}, nullptr, nullptr, s);
         else
             SumCore(factors, MissingUnion(missing), nullptr, s);
-        place = &Sums_.emplace(key, s).first->second;
+        TMURSums& added = Sums_.Add(key).Value.Sums;
+        added = s;
+        place = &added;
     }
     if (at)
         *at = place;
@@ -621,18 +625,19 @@ TMURSums TMURResManager::SumKeep(const std::vector<const TMURBits*>& factors,
     std::vector<const void*>& key = SumKey(factors, missing);
     kept = nullptr;
     const TMURSums* place = nullptr;
-    if (auto found = Sums_.find(key); found != Sums_.end())
-        place = &found->second;
-    else if (!(place = Defer(key, factors, missing))) {
-        auto it = Kept_.find(key);
-        if (it == Kept_.end()) {
-            TMURSums s;
-            auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
-            SumCore(factors, MissingUnion(missing), bits.get(), s);
-            it = Kept_.emplace(key, std::make_pair(s, std::move(bits))).first;
-        }
-        kept = it->second.second.get();
-        place = &it->second.first;
+    if (const auto* known = Sums_.Find(key)) {
+        // Records are kept for a key that SumKeep met first outside a preparation.
+        place = &known->Value.Sums;
+        kept = known->Value.Kept.get();
+    } else if (!(place = Defer(key, factors, missing))) {
+        TMURSums s;
+        auto bits = std::make_unique<TMURBits>(factors.empty() ? 0 : factors.front()->Count());
+        SumCore(factors, MissingUnion(missing), bits.get(), s);
+        TSumPlace& added = Sums_.Add(key).Value;
+        added.Sums = s;
+        added.Kept = std::move(bits);
+        kept = added.Kept.get();
+        place = &added.Sums;
     }
     if (at)
         *at = place;

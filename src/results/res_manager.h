@@ -5,6 +5,7 @@
 // bitsets built once, and the sums of bases and cells that cells with the same elements share.
 #include "framework/objects.h"
 #include "results/res_bits.h"
+#include "results/res_key_map.h"
 #include "results/res_slot_sums.h"
 
 #include <cstdint>
@@ -149,13 +150,19 @@ private:
     // record sets then hold for the weights. A fault leaves the columns to the cells' own
     // reads, which raise it.
     void ReadCellColumns(const std::vector<TMURRes*>& cells);
-    struct TKeyHash {
-        std::size_t operator()(const std::vector<const void*>& key) const;
+    // A remembered sum, with the records it counted when they are kept (SumKeep).
+    struct TSumPlace {
+        TMURSums Sums;
+        std::unique_ptr<TMURBits> Kept;
     };
+    using TSumMap = TMURKeyMap<TSumPlace>;
     void ClearSums();
+    // The key of a sum: its factors, null, its missing sets, each part in address order and
+    // each set once; SumCell adds a mark of its own. Built in Key_, whose room stays.
     std::vector<const void*>& SumKey(const std::vector<const TMURBits*>& factors,
                                      const std::vector<const TMURBits*>& missing);
     std::vector<const void*> Key_;
+    std::vector<const void*> UnionKey_;
     // The union of the missing sets (null for none), kept for the run.
     const TMURBits* MissingUnion(const std::vector<const TMURBits*>& missing);
     void SumCore(const std::vector<const TMURBits*>& factors, const TMURBits* missing,
@@ -171,11 +178,11 @@ private:
     void DropPending();
 
     struct TPending {
-        const std::vector<const void*>* Key = nullptr; // its key in Sums_
+        TSumMap::TEntry* Entry = nullptr; // its place in Sums_
         std::vector<const TMURBits*> Factors;
         std::vector<const TMURBits*> MissingSets;
         const TMURBits* Missing = nullptr;
-        TMURSums* Out = nullptr; // its place in Sums_
+        TMURSums* Out = nullptr; // the sums of its entry
     };
     // Columns split into slots, and bitsets known as slot sets (res_manager_slots.cpp).
     // The column's position in Slots_; -1 when it has too many distinct values.
@@ -218,10 +225,8 @@ private:
     std::map<std::pair<const TMURResElem*, int>, std::pair<TDynDoubleArr, bool>> Values_;
     TDynDoubleArr Grid_;
     std::unordered_map<std::size_t, std::vector<std::shared_ptr<const TMURBits>>> Interned_;
-    std::unordered_map<std::vector<const void*>, TMURSums, TKeyHash> Sums_;
-    std::unordered_map<std::vector<const void*>, std::pair<TMURSums, std::unique_ptr<TMURBits>>,
-                       TKeyHash>
-        Kept_;
-    std::unordered_map<std::vector<const void*>, std::unique_ptr<TMURBits>, TKeyHash> Unions_;
+    // Every remembered sum; a key's records kept by SumKeep with it.
+    TSumMap Sums_;
+    TMURKeyMap<std::unique_ptr<TMURBits>> Unions_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> MediaCaches_;
 };

@@ -347,6 +347,33 @@ TEST_F(ResCellTest, TheLayerBaseIsBuiltOncePerRunAndAgainForOtherLayerElements)
     EXPECT_EQ(other->Value, 0); // no man within a layer of women; the column base is 2 7
 }
 
+TEST_F(ResCellTest, TheRolesFollowTheElementsTheCellHasWhenComputed)
+{
+    // Cells of a few elements and of more; a statistics element in the place of the last
+    // element after a computation decides whether missing values are left out.
+    for (std::size_t lines : {1u, 12u}) {
+        SCOPED_TRACE(lines);
+        const std::vector<TMURResElem*> rows(lines, Hours);
+        auto cell = Cell(rows, {North});
+        cell->ExcludeSysMis = false;
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        cell->Compute(&manager);
+        EXPECT_FALSE(cell->ExcludesMissing());
+        TMURResElemList& elems = cell->Elems();
+        const int last = elems.Count() - 1;
+        TMURResElem* replaced = elems.GetElem(last);
+        TMURResElemRef stat(Survey.get(), StatElem(TMUZStatCntW::Class()));
+        elems.Delete(last);
+        elems.AddRef(&stat);
+        EXPECT_TRUE(cell->ExcludesMissing());
+        cell->Compute(&manager);
+        EXPECT_TRUE(cell->ExcludesMissing());
+        elems.Delete(last);
+        elems.AddRef(replaced);
+        EXPECT_FALSE(cell->ExcludesMissing());
+    }
+}
+
 TEST_F(ResCellTest, SumsWorkedOutBeforehandGiveTheSameCells)
 {
     // Every kind over nested rows, and at the end cells of another layer (whose base is
@@ -374,6 +401,11 @@ TEST_F(ResCellTest, SumsWorkedOutBeforehandGiveTheSameCells)
     TMURResManager manager(Survey.get(), BasedOn.get());
     ComputeCells(prepared, manager, true);
     ExpectSameCells(plain, prepared);
+    // A manager that knows the sums and kept bases of the cells computed one by one prepares
+    // the same table from what it knows.
+    TCrossTable again = layOut();
+    ComputeCells(again, plainManager, true);
+    ExpectSameCells(plain, again);
 }
 
 } // namespace
