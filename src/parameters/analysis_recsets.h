@@ -131,8 +131,9 @@ public:
 private:
     // Decodes the blocks of the columns into out (one array of the record count per column;
     // missing where a block lacks its column) through decode(block bytes, records, count), or
-    // decode(block bytes, records, count, column, block) where it takes them, on every core, each worker reading its blocks from the stream at their offsets. Raises
-    // the error of the first block, in column and then block order, that fails.
+    // decode(block bytes, records, count, column, block) where it takes them, on every core,
+    // each worker reading its blocks from the stream at their offsets. Raises the error of the
+    // first block, in column and then block order, that fails.
     template <class T, class Decode>
     void DecodeColumnsInto(const std::vector<const TMURCol*>& cols, const std::vector<T*>& out,
                            T missing, Decode&& decode);

@@ -507,16 +507,8 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         for (const std::string& name : weights[r])
             if (std::find(list.begin(), list.end(), name) == list.end())
                 list.push_back(name);
-        TMUBRecset* recset = recsets[r];
-        const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
         try {
-            // One column alone gains nothing from being read early.
-            if (list.size() >= 2) {
-                const auto columns = recset->ReadColumnsShared(list);
-                for (std::size_t k = 0; k < own && k < columns.size(); ++k)
-                    if (columns[k] && columns[k]->size() == n)
-                        Columns_.emplace(std::make_pair(r, list[k]), columns[k]);
-            }
+            ReadColumnsTogether(r, list, own);
             // The columns that response elements select by are split into slots together.
             PrepareColumnSlots(r, slotted[r]);
         } catch (const EEscKeyPressed&) {
@@ -524,6 +516,20 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         } catch (const std::exception&) {
         }
     }
+}
+
+void TMURResManager::ReadColumnsTogether(int recsetIndex, const std::vector<std::string>& names,
+                                         std::size_t keep)
+{
+    // One column alone gains nothing from being read early.
+    if (names.size() < 2)
+        return;
+    TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
+    const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
+    const auto columns = recset->ReadColumnsShared(names);
+    for (std::size_t k = 0; k < keep && k < columns.size(); ++k)
+        if (columns[k] && columns[k]->size() == n)
+            Columns_.emplace(std::make_pair(recsetIndex, names[k]), columns[k]);
 }
 
 void TMURResManager::PrepareCells(const std::vector<TMURRes*>& cells)

@@ -145,11 +145,15 @@ public:
     }
 
 private:
-    // Reads the columns that the cells' response elements select by, several at once, so
-    // that the record sets decode them side by side; their weights' columns last, which the
-    // record sets then hold for the weights. A fault leaves the columns to the cells' own
-    // reads, which raise it.
+    // Reads the columns of the cells' response elements several at once, so that the record
+    // sets decode them side by side, their weights' columns last, which the record sets then
+    // hold for the weights; the columns that elements select by are split into slots instead
+    // (PrepareColumnSlots). A fault leaves the columns to the cells' own reads, which raise it.
     void ReadCellColumns(const std::vector<TMURRes*>& cells);
+    // Reads the named columns of the record set together when there are two or more, and
+    // keeps the first keep of them for the run.
+    void ReadColumnsTogether(int recsetIndex, const std::vector<std::string>& names,
+                             std::size_t keep);
     // A remembered sum, with the records it counted when they are kept (SumKeep).
     struct TSumPlace {
         TMURSums Sums;

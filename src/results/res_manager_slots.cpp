@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <typeinfo>
 
 using TSlotMask = std::bitset<TMURColumnSlots::MaxSlots>;
@@ -133,15 +132,20 @@ void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::
         const auto first = static_cast<std::size_t>(std::max(range.First, 0));
         ranges.emplace_back(first, range.Empty() ? first : static_cast<std::size_t>(range.Last) + 1);
     }
-    std::vector<TMURTableColumn> tables;
-    std::vector<std::string> tabled, valued;
-    for (const std::string& name : fresh) {
-        const auto at = static_cast<std::size_t>(std::find(unread.begin(), unread.end(), name) - unread.begin());
+    // Each fresh column's slots, from its table form or else from its values.
+    std::vector<std::unique_ptr<TMURColumnSlots>> made(fresh.size());
+    std::vector<TMUBColumnIndexes*> tables;
+    std::vector<TMURColumnSlots*> fromTables, fromValues;
+    std::vector<std::string> valued;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        made[k] = std::make_unique<TMURColumnSlots>();
+        const auto at = static_cast<std::size_t>(std::find(unread.begin(), unread.end(), fresh[k]) - unread.begin());
         if (at < forms.size() && forms[at].Valid && forms[at].Index.size() == n) {
-            tables.push_back({std::move(forms[at].Index), std::move(forms[at].Tables)});
-            tabled.push_back(name);
+            tables.push_back(&forms[at]);
+            fromTables.push_back(made[k].get());
         } else {
-            valued.push_back(name);
+            valued.push_back(fresh[k]);
+            fromValues.push_back(made[k].get());
         }
     }
     // The others from their values, decoded side by side where not decoded yet.
@@ -149,42 +153,21 @@ void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::
     for (const std::string& name : valued)
         if (!Columns_.contains({recsetIndex, name}))
             toRead.push_back(name);
-    if (toRead.size() >= 2) {
-        const auto columns = recset->ReadColumnsShared(toRead);
-        for (std::size_t k = 0; k < toRead.size() && k < columns.size(); ++k)
-            if (columns[k] && columns[k]->size() == n)
-                Columns_.emplace(std::make_pair(recsetIndex, toRead[k]), columns[k]);
-    }
+    ReadColumnsTogether(recsetIndex, toRead, toRead.size());
     std::vector<const TDynDoubleArr*> values;
     for (const std::string& name : valued)
         values.push_back(&Column(recsetIndex, name));
-
-    std::map<std::string, std::unique_ptr<TMURColumnSlots>> made;
-    std::map<std::string, bool> built;
-    const auto split = [&](const std::vector<std::string>& list, auto&& build) {
-        std::vector<TMURColumnSlots*> slots;
-        for (const std::string& name : list)
-            slots.push_back((made[name] = std::make_unique<TMURColumnSlots>()).get());
-        const std::vector<bool> done = build(slots);
-        for (std::size_t k = 0; k < list.size(); ++k)
-            built[list[k]] = done[k];
-    };
-    split(tabled, [&](const std::vector<TMURColumnSlots*>& slots) {
-        std::vector<TMURTableColumn*> in;
-        for (TMURTableColumn& t : tables)
-            in.push_back(&t);
-        return BuildColumnsSlotsFromTables(in, ranges, slots, StopCheck());
-    });
-    split(valued, [&](const std::vector<TMURColumnSlots*>& slots) {
-        return BuildColumnsSlots(values, slots, StopCheck());
-    });
-    for (const std::string& name : fresh) {
+    const std::vector<bool> tabledBuilt = BuildColumnsSlotsFromTables(tables, ranges, fromTables, StopCheck());
+    const std::vector<bool> valuedBuilt = BuildColumnsSlots(values, fromValues, StopCheck());
+    for (std::size_t k = 0, t = 0, v = 0; k < fresh.size(); ++k) {
+        const bool fromTable = t < fromTables.size() && fromTables[t] == made[k].get();
+        const bool built = fromTable ? tabledBuilt[t++] : valuedBuilt[v++];
         int index = -1;
-        if (built[name]) {
+        if (built) {
             index = static_cast<int>(Slots_.size());
-            Slots_.push_back(std::move(made[name]));
+            Slots_.push_back(std::move(made[k]));
         }
-        SlotIndex_.emplace(std::make_pair(recsetIndex, name), index);
+        SlotIndex_.emplace(std::make_pair(recsetIndex, fresh[k]), index);
     }
 }
 

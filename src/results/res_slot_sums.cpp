@@ -1,5 +1,6 @@
 #include "results/res_slot_sums.h"
 
+#include "datakit/storage/recsets.h"
 #include "results/res_blocks.h"
 
 #include <algorithm>
@@ -252,14 +253,14 @@ std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& val
     return {built.begin(), built.end()};
 }
 
-std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMURTableColumn*>& columns,
+std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexes*>& columns,
                                               const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                                               const std::vector<TMURColumnSlots*>& slots,
                                               const std::function<void()>& stop)
 {
     const std::size_t count = columns.size();
     std::vector<std::size_t> records, firstPart;
-    for (const TMURTableColumn* c : columns)
+    for (const TMUBColumnIndexes* c : columns)
         records.push_back(c->Index.size());
     const std::vector<TSlotPart> parts = SlotParts(records, firstPart);
     // Per column and stretch of records, each table position's slot: the positions in the
@@ -268,7 +269,7 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMURTableColumn*
     std::vector<std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>>> remap(count);
     std::vector<char> built(count, 0);
     MURForBlocks(count, [&](std::size_t c) {
-        TMURTableColumn& in = *columns[c];
+        TMUBColumnIndexes& in = *columns[c];
         TMURColumnSlots& out = *slots[c];
         out.Slot.clear();
         out.Values.clear();

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+struct TMUBColumnIndexes;
+
 // Record counts and weighted sums over an intersection of bitsets: the records outside the
 // missing records (N, W) and those in them (MissN, MissW). Weights are added in record order.
 struct TMURSums {
@@ -47,18 +49,12 @@ std::vector<bool> BuildColumnsSlots(const std::vector<const TDynDoubleArr*>& val
                                     const std::vector<TMURColumnSlots*>& slots,
                                     const std::function<void()>& stop = {});
 
-// A column in table form: per record its position in the value table of its stretch of
-// records (at most 256 entries a table).
-struct TMURTableColumn {
-    TDynByteArr Index;                       // per record
-    std::vector<std::vector<double>> Tables; // per stretch
-};
-
-// The same from columns in table form over the stretches of records (first, end), in record
-// order and without gaps: each column gets the slots BuildColumnSlots gives its values, and
-// its positions become the slots in place (moved out of Index). False for a column whose
-// positions lie outside its tables or whose stretches do not cover its records.
-std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMURTableColumn*>& columns,
+// The same from columns in table form (each record's position in the value table of its
+// stretch of records, at most 256 entries a table) over the stretches of records (first,
+// end), in record order and without gaps: each column gets the slots BuildColumnSlots gives
+// its values, and its positions become the slots in place (moved out of Index). False for a
+// column whose positions lie outside its tables or whose stretches do not cover its records.
+std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexes*>& columns,
                                               const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                                               const std::vector<TMURColumnSlots*>& slots,
                                               const std::function<void()>& stop = {});

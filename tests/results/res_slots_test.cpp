@@ -232,7 +232,7 @@ TEST(ResColumnSlots, ColumnsInTableFormGetTheSlotsOfTheirValues)
         {0, 1000}, {1000, 1000}, {1000, MURBlockRecords + 7}, {MURBlockRecords + 7, n}};
     const std::vector<std::vector<double>> tables{
         {5, -0.0, MUZMissingValue, 9}, {1}, {0.0, nan, 5, 2, -nan, 8}, {MUZMissingValue}};
-    TMURTableColumn column;
+    TMUBColumnIndexes column;
     column.Index.resize(n);
     column.Tables = tables;
     TDynDoubleArr values(n);
@@ -247,7 +247,7 @@ TEST(ResColumnSlots, ColumnsInTableFormGetTheSlotsOfTheirValues)
     ASSERT_TRUE(BuildColumnSlots(values, expected));
     for (int threads : {1, 3}) {
         const TThreads scope(threads);
-        TMURTableColumn in = column;
+        TMUBColumnIndexes in = column;
         TMURColumnSlots slots;
         ASSERT_EQ(BuildColumnsSlotsFromTables({&in}, ranges, {&slots}), std::vector<bool>{true});
         EXPECT_EQ(slots.Slot, expected.Slot) << threads;
@@ -270,7 +270,7 @@ TEST(ResColumnSlots, ColumnsInTableFormGetTheSlotsOfTheirValues)
         {"short", {{0, 1000}, {1000, 1000}, {1000, MURBlockRecords + 7}, {MURBlockRecords + 7, n - 1}}, n},
     };
     for (const TCase& c : refused) {
-        TMURTableColumn in = column;
+        TMUBColumnIndexes in = column;
         if (c.BadRecord < n)
             in.Index[c.BadRecord] = 4;
         TMURColumnSlots slots;

@@ -1077,10 +1077,9 @@ bool DecodeColumnToIndexes(std::span<const std::uint8_t> data, std::span<std::ui
         Raise(SMUZColData_OutputTooSmall,
               {Num(static_cast<std::int64_t>(output.size())), Num(recordCount)});
     const TMUZColBlockHead head = ReadColBlockHead(data);
-    // Plain values have no table; nor does a code stream of no known kind, whose records the
-    // other forms leave as they are.
-    if (head.Mode != cdmTable || head.Compression == cdcfNoCompression ||
-        head.Compression >= MUZColCompressionCount)
+    // Plain values have no table; a table without a code stream names no entries (the other
+    // forms leave its records as they are).
+    if (head.Mode != cdmTable || head.Compression == cdcfNoCompression)
         return false;
     const std::size_t used = UsableTableEntries(head.Compression, static_cast<std::size_t>(head.Count));
     table.resize(used);

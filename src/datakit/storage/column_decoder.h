@@ -128,7 +128,7 @@ void DecodeColumnToBytes(std::span<const std::uint8_t> data, std::span<std::uint
 // The block's records as positions in its value table (a mode-2 block): each record's
 // position into output and the table's values, as DecodeColumnToDoubles gives them, into
 // table. False, with nothing decoded, for a block that keeps plain values or has no code
-// stream of a known kind.
+// stream.
 bool DecodeColumnToIndexes(std::span<const std::uint8_t> data, std::span<std::uint8_t> output,
                            std::vector<double>& table, std::int32_t recordCount);
 // The same into runs (replacing the content of runs); answers the number of runs, or -1 for a
