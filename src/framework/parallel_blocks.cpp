@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,4 +114,34 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
         });
     }
 #endif
+}
+
+void MURSideBySide(const std::function<void()>& first, const std::function<void()>& second)
+{
+    std::exception_ptr errors[2];
+    const auto guarded = [](const std::function<void()>& work, std::exception_ptr& error) {
+        try {
+            if (work)
+                work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    // A thread of its own (the pair runs once per table, and the passes inside either take
+    // their blocks to the pool as usual); without one, the two run one after the other.
+    std::jthread beside;
+    if (second && MURThreadCount() > 1) {
+        try {
+            beside = std::jthread([&] { guarded(second, errors[1]); });
+        } catch (const std::system_error&) {
+        }
+    }
+    guarded(first, errors[0]);
+    if (beside.joinable())
+        beside.join();
+    else
+        guarded(second, errors[1]);
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }

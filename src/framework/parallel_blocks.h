@@ -30,3 +30,8 @@ void MURSetThreadCount(int threads);
 // after the blocks under way and goes on to the caller.
 void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& body,
                   const std::function<void()>& stop = {});
+
+// Runs first on the calling thread and second beside it on a thread of its own (one after the
+// other with one thread). Both have ended when it returns; an exception of either then goes
+// on, first's before second's. Neither may write what the other reads or writes.
+void MURSideBySide(const std::function<void()>& first, const std::function<void()>& second);

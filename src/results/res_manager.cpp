@@ -498,6 +498,10 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         if (cell->Weight)
             add(weights[r], cell->Weight->Column());
     }
+    // The weight that the first cell of a record set selects for its layer base.
+    std::map<int, const TMUZWeight*> firstWeights;
+    for (const TMURRes* cell : cells)
+        firstWeights.emplace(cell->RecsetIndex(), cell->Weight);
     for (auto& [r, list] : names) {
         // The columns split into slots are read apart, in table form where they can be.
         std::erase_if(list, [&](const std::string& name) {
@@ -509,8 +513,19 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
                 list.push_back(name);
         try {
             ReadColumnsTogether(r, list, own);
-            // The columns that response elements select by are split into slots together.
-            PrepareColumnSlots(r, slotted[r]);
+            // The columns that response elements select by are split into slots together,
+            // and the weight is selected beside their read. A weight that fails is selected
+            // again for the layer base, which raises the fault.
+            TMUBRecset* recset = recsets[r];
+            const TMUZWeight* weight = firstWeights[r];
+            TMUZWeightList* weightList = Survey_->WeightList();
+            PrepareColumnSlots(r, slotted[r], [&] {
+                try {
+                    if (weightList)
+                        weightList->SelectWeight(weight, recset);
+                } catch (const std::exception&) {
+                }
+            });
         } catch (const EEscKeyPressed&) {
             throw;
         } catch (const std::exception&) {

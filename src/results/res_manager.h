@@ -148,7 +148,8 @@ private:
     // Reads the columns of the cells' response elements several at once, so that the record
     // sets decode them side by side, their weights' columns last, which the record sets then
     // hold for the weights; the columns that elements select by are split into slots instead
-    // (PrepareColumnSlots). A fault leaves the columns to the cells' own reads, which raise it.
+    // (PrepareColumnSlots), while the weight of the record set's first cell is selected beside
+    // them. A fault leaves the columns and the weight to the cells' own reads, which raise it.
     void ReadCellColumns(const std::vector<TMURRes*>& cells);
     // Reads the named columns of the record set together when there are two or more, and
     // keeps the first keep of them for the run.
@@ -194,8 +195,11 @@ private:
     // The column a response element selects by when it selects by the value of that one
     // column alone; empty when it does not.
     std::string SlotColumnOf(TMURResElem& target, int recsetIndex);
-    // Splits the named columns of the record set into slots together, those not split yet.
-    void PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names);
+    // Splits the named columns of the record set into slots together, those not split yet;
+    // beside (when given) runs beside the read of their table form, and reads nothing that
+    // read writes.
+    void PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names,
+                            const std::function<void()>& beside = {});
     // The bitsets of a response element that selects by the value of one column; false when
     // the element is not one.
     bool SlotBits(TMURResElem& target, int recsetIndex, TMURElemBits& bits);

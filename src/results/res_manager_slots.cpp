@@ -7,6 +7,7 @@
 #include "datakit/storage/recsets.h"
 #include "datakit/survey.h"
 #include "datakit/undefined_values.h"
+#include "framework/parallel_blocks.h"
 #include "parameters/group_expr.h"
 #include "parameters/target_group.h"
 #include "parameters/user_def.h"
@@ -106,15 +107,19 @@ std::string TMURResManager::SlotColumnOf(TMURResElem& target, int recsetIndex)
     return SlotTargetOf(Survey_, target, recsetIndex, slotTarget) ? slotTarget.Column : std::string();
 }
 
-void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names)
+void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::string>& names,
+                                        const std::function<void()>& beside)
 {
     std::vector<std::string> fresh;
     for (const std::string& name : names)
         if (!SlotIndex_.contains({recsetIndex, name}) &&
             std::find(fresh.begin(), fresh.end(), name) == fresh.end())
             fresh.push_back(name);
-    if (fresh.empty())
+    if (fresh.empty()) {
+        if (beside)
+            beside();
         return;
+    }
     TMUBRecset* recset = Survey_->RecsetList()[recsetIndex];
     const auto n = static_cast<std::size_t>(std::max(recset->GetRecCount(), 0));
     // Columns not decoded yet are read in table form where every block keeps a value table:
@@ -124,8 +129,12 @@ void TMURResManager::PrepareColumnSlots(int recsetIndex, const std::vector<std::
         if (!Columns_.contains({recsetIndex, name}))
             unread.push_back(name);
     std::vector<TMUBColumnIndexes> forms;
-    if (!unread.empty())
-        forms = recset->ReadColumnsIndexes(unread);
+    MURSideBySide(
+        [&] {
+            if (!unread.empty())
+                forms = recset->ReadColumnsIndexes(unread);
+        },
+        beside);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::int32_t b = 0; b < recset->GetBlockCount(); ++b) {
         const TMUBCaseRange range = recset->GetBlockRange(b);

@@ -352,17 +352,30 @@ TEST(ColumnBlock, LongZlibStreamsNameTheFirstBadIndex)
     }
     EXPECT_EQ(Doubles(block(indexes), 5000), expected);
     EXPECT_EQ(ByteForm(block(indexes), 5000), expectedBytes);
+    Bytes positions(5000);
+    std::vector<double> table;
+    ASSERT_TRUE(DecodeColumnToIndexes(block(indexes), positions, table, 5000));
+    EXPECT_EQ(positions, indexes);
+    EXPECT_EQ(table, (std::vector<double>{10, 20, 30}));
 
     Bytes bad = indexes;
     bad[3000] = 7;
     bad[4000] = 9;
-    try {
-        Doubles(block(bad), 5000);
-        ADD_FAILURE() << "accepted a bad index";
-    } catch (const EMUZColDataError& e) {
-        EXPECT_NE(std::string(e.what()).find("Index 7 lies beyond the table of 3"),
-                  std::string::npos)
-            << e.what();
+    // Every form: the doubles, the bytes, and the table positions, which stay in place.
+    const std::vector<std::pair<const char*, std::function<void()>>> forms = {
+        {"doubles", [&] { Doubles(block(bad), 5000); }},
+        {"bytes", [&] { ByteForm(block(bad), 5000); }},
+        {"positions", [&] { DecodeColumnToIndexes(block(bad), positions, table, 5000); }},
+    };
+    for (const auto& [form, decode] : forms) {
+        try {
+            decode();
+            ADD_FAILURE() << form << " accepted a bad index";
+        } catch (const EMUZColDataError& e) {
+            EXPECT_NE(std::string(e.what()).find("Index 7 lies beyond the table of 3"),
+                      std::string::npos)
+                << form << ": " << e.what();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "results/res_manager.h"
 
 #include "datakit/question_tree.h"
+#include "datakit/storage/column_decoder.h"
 #include "datakit/stat_kinds.h"
 #include "datakit/undefined_values.h"
 #include "datakit/weights.h"
@@ -18,12 +19,15 @@
 #include "results/res_slot_sums.h"
 #include "support/cross_table.h"
 #include "support/lang_fixture.h"
+#include "surveywriter/column_writer.h"
 #include "thread_count.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +62,56 @@ TEST(ResBlocks, EveryBlockRunsOnceAndAStopEndsThePassWithinABlockPerThread)
         EXPECT_GE(ran.load(), 1);
         EXPECT_LE(ran.load(), 2 * threads);
     }
+}
+
+TEST(ResBlocks, TwoTasksSideBySideBothRunAndTheFirstFaultGoesOn)
+{
+    struct TCase {
+        const char* Name;
+        bool FirstFails, SecondFails;
+        const char* Raised; // empty: none
+    };
+    const TCase cases[] = {
+        {"both succeed", false, false, ""},
+        {"the first fails", true, false, "first"},
+        {"the second fails", false, true, "second"},
+        {"both fail", true, true, "first"},
+    };
+    for (int threads : {1, 2, 8}) {
+        const TThreads scope(threads);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", threads " + std::to_string(threads));
+            std::atomic<int> firstRan{0}, secondRan{0};
+            std::atomic<int> blocks{0};
+            std::string raised;
+            try {
+                MURSideBySide(
+                    [&] {
+                        // Passes inside either task still take their blocks.
+                        MURForBlocks(5, [&](std::size_t) { ++blocks; });
+                        ++firstRan;
+                        if (c.FirstFails)
+                            throw std::runtime_error("first");
+                    },
+                    [&] {
+                        MURForBlocks(3, [&](std::size_t) { ++blocks; });
+                        ++secondRan;
+                        if (c.SecondFails)
+                            throw std::runtime_error("second");
+                    });
+            } catch (const std::runtime_error& e) {
+                raised = e.what();
+            }
+            EXPECT_EQ(firstRan.load(), 1);
+            EXPECT_EQ(secondRan.load(), 1);
+            EXPECT_EQ(blocks.load(), 8);
+            EXPECT_EQ(raised, c.Raised);
+        }
+    }
+    // An empty second task is skipped.
+    int ran = 0;
+    MURSideBySide([&] { ++ran; }, {});
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(ResBlocks, AStopEndsAColumnsSplitIntoSlotsBetweenBlocks)
@@ -319,6 +373,55 @@ TEST_P(ResBlocksTable, AnEscDuringTheSlotSplitStopsItAndTheManagerComputesTheTab
         }
         ComputeCells(table, manager, true);
         ExpectSameCells(fresh, table);
+    }
+}
+
+// A weight column whose first block names a table entry that does not exist: the table's
+// preparation selects the weight beside the split of its question columns, and the fault must
+// still reach the cells, with any number of threads, and not leave them weighted by 1.
+TEST(ResBlocksDamage, AWeightThatFailsBesideTheColumnReadIsRaisedByTheCells)
+{
+    ScopedLanguage english("enu");
+    RegisterResultElements();
+    TTempFolder folder;
+    TSurveyFileData data = BlocksSurveyData(70000);
+    for (auto& [name, bytes] : data.Recsets[0].Blocks[0].Columns)
+        if (name == "weight") {
+            std::vector<double> weights(static_cast<std::size_t>(data.Recsets[0].Blocks[0].RecordCount));
+            for (std::size_t r = 0; r < weights.size(); ++r)
+                weights[r] = 0.5 * static_cast<double>(r % 3 + 1);
+            bytes = EncodeColumnBlock(weights, cdlfFlt8, cdcfIDX_8);
+            bytes[ReadColBlockHead(bytes).CodesPos + 20000] = 200;
+        }
+    const std::string file = folder.File("damaged.wsv");
+    WriteSurveyFile(file, data);
+    TQORMsgList messages(100, 100);
+    const auto survey = OpenSurvey(file, messages);
+    TMUZWeight* weight = survey->WeightList()->FindByID("wt");
+    ASSERT_NE(weight, nullptr);
+    TMURDataBasedOn basedOn(survey->RecsetList()[0]);
+    auto par = std::make_unique<TMURParDefQuestions>(survey.get());
+    par->Questions = {survey->Data()->FindQuestion("sex", false)};
+    ASSERT_NE(par->Questions[0], nullptr);
+    std::vector<std::unique_ptr<TMURResElem>> elems;
+    TCrossDim sexes;
+    for (int i = 0; i < par->GetCount(); ++i)
+        sexes.push_back(KeepElem(elems, par->CreateResElemAt(i)));
+    TPlainPar plain{nullptr};
+    elems.push_back(std::make_unique<TStatElem>(survey.get(), &plain, TMUZStatCntW::Class(), true));
+    const TCrossDim kinds{elems.back().get()};
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        survey->WeightList()->ClearCache();
+        TCrossTable table = LayOutCrossTable(survey.get(), weight, &basedOn, {sexes}, {kinds}, {});
+        TMURResManager manager(survey.get(), &basedOn);
+        try {
+            ComputeCells(table, manager, true);
+            ADD_FAILURE() << "a table with a damaged weight was computed";
+        } catch (const EMUZColDataError& e) {
+            EXPECT_EQ(e.RawMessage(), SMUZColData_BadIndex);
+        }
     }
 }
 

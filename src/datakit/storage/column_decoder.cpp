@@ -749,6 +749,19 @@ template <class T, class Sink>
     // only index bytes already read, and the loop needs no reload after each store.
     unsigned largest = 0;
     std::size_t j = 0;
+    if constexpr (sizeof(T) == 1) {
+        // Bytes over a table of their own positions (the table form) are already in place:
+        // only the largest index is wanted.
+        bool identity = true;
+        for (std::size_t k = 0; k < kept; ++k)
+            identity = identity && table[k] == static_cast<T>(k);
+        if (identity) {
+            std::uint8_t top = 0;
+            for (; j < records; ++j)
+                top = std::max(top, units[j]);
+            largest = top;
+        }
+    }
 #if defined(__SSE2__)
     if constexpr (sizeof(T) == 8) {
         // A long block of doubles is far larger than the caches: its values go straight to
