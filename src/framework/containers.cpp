@@ -120,14 +120,18 @@ TQORCol* TQORColList::FindCol(std::string_view name) const
 {
     const std::string lowered = LowerText(name);
     const int count = Count();
+    int cursor = Cursor_.load(std::memory_order_relaxed);
     for (int n = 0; n < count; ++n) {
-        if (Cursor_ >= count)
-            Cursor_ = 0;
-        auto* col = dynamic_cast<TQORCol*>(Item(Cursor_));
-        if (col && col->Name() == lowered)
+        if (cursor >= count || cursor < 0)
+            cursor = 0;
+        auto* col = dynamic_cast<TQORCol*>(Item(cursor));
+        if (col && col->Name() == lowered) {
+            Cursor_.store(cursor, std::memory_order_relaxed);
             return col;
-        ++Cursor_;
+        }
+        ++cursor;
     }
+    Cursor_.store(cursor, std::memory_order_relaxed);
     return nullptr;
 }
 

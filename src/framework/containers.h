@@ -4,6 +4,7 @@
 #include "framework/kernel.h"
 #include "framework/objects.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -41,13 +42,14 @@ public:
     // item there is not a column.
     TQORCol* GetCol(int index) const;
     // The column whose stored name equals the name lower-cased, or none. The search starts
-    // at the cursor, wraps around once and leaves the cursor on the hit.
+    // at the cursor, wraps around once and leaves the cursor on the hit. Threads may search
+    // one list at once: the cursor is only where a search starts.
     TQORCol* FindCol(std::string_view name) const;
 
-    int Cursor() const { return Cursor_; }
+    int Cursor() const { return Cursor_.load(std::memory_order_relaxed); }
 
 private:
-    mutable int Cursor_ = 0;
+    mutable std::atomic<int> Cursor_{0};
 };
 
 // A growable array of 32-bit signed integers: the capacity starts at 16 and doubles.
