@@ -18,7 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 const std::shared_ptr<const TMURBits>& TMURColumnSplit::Code(double value) const
 {
@@ -462,8 +462,16 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
     std::map<int, std::vector<std::string>> names;
     std::map<int, std::vector<std::string>> weights;
     std::map<int, std::vector<std::string>> slotted;
-    // Cells share their elements: each element is looked at once per record set.
-    std::set<std::pair<const TMURResElem*, int>> seen;
+    // Cells share their elements: each element is looked at once per record set, and each
+    // weight once per run of cells with the same record set and weight.
+    struct TSeenHash {
+        std::size_t operator()(const std::pair<const TMURResElem*, int>& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (static_cast<std::size_t>(key.second) << 1);
+        }
+    };
+    std::unordered_set<std::pair<const TMURResElem*, int>, TSeenHash> seen;
+    std::pair<int, const TMUZWeight*> lastWeight{-1, nullptr};
     for (const TMURRes* cell : cells) {
         const int r = cell->RecsetIndex();
         if (r < 0 || r >= recsets.Count())
@@ -477,8 +485,10 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         for (const TMURResElemList* elems : {&cell->RowElems(), &cell->ColElems(), &cell->LayerElems()})
             for (int i = 0; i < elems->Count(); ++i) {
                 TMURResElem* target = GetTargetAt(*elems, i);
-                if (!target || !seen.emplace(target, r).second)
+                // Looked up before it is added: an emplace would make a node for every look-up.
+                if (!target || seen.contains({target, r}))
                     continue;
+                seen.insert({target, r});
                 const auto* general = dynamic_cast<const TMURResVarVal*>(target);
                 if (!general || general->IsGridElem() || !general->Response ||
                     !general->Response->Columns)
@@ -495,8 +505,9 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
                     std::find(slotted[r].begin(), slotted[r].end(), column) == slotted[r].end())
                     slotted[r].push_back(column);
             }
-        if (cell->Weight)
+        if (cell->Weight && lastWeight != std::make_pair(r, static_cast<const TMUZWeight*>(cell->Weight)))
             add(weights[r], cell->Weight->Column());
+        lastWeight = {r, cell->Weight};
     }
     // The weight that the first cell of a record set selects for its layer base.
     std::map<int, const TMUZWeight*> firstWeights;
