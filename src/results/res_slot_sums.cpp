@@ -267,6 +267,8 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexe
     // order the stretch's records first name them, stretch by stretch, make the slots, so
     // that a slot's place is where its value is first met in record order.
     std::vector<std::vector<std::array<std::uint8_t, TMURColumnSlots::MaxSlots>>> remap(count);
+    // Per column and stretch, whether every position met is its own slot already.
+    std::vector<std::vector<char>> same(count);
     std::vector<char> built(count, 0);
     MURForBlocks(count, [&](std::size_t c) {
         TMUBColumnIndexes& in = *columns[c];
@@ -285,6 +287,7 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexe
             }
         ok = ok && next == n;
         remap[c].assign(in.Tables.size(), {});
+        same[c].assign(in.Tables.size(), 1);
         int nanSlot = -1;
         for (std::size_t d = 0; ok && d < ranges.size(); ++d) {
             const std::vector<double>& table = in.Tables[d];
@@ -300,6 +303,7 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexe
                 seen[u] = true;
                 ++met;
                 remap[c][d][u] = static_cast<std::uint8_t>(slot);
+                same[c][d] = same[c][d] && slot == u;
             }
         }
         built[c] = ok;
@@ -312,6 +316,8 @@ std::vector<bool> BuildColumnsSlotsFromTables(const std::vector<TMUBColumnIndexe
         const std::size_t c = parts[p].Column;
         std::uint8_t* slot = slots[c]->Slot.data();
         for (std::size_t d = 0; d < ranges.size(); ++d) {
+            if (same[c][d])
+                continue;
             const std::size_t from = std::max(first, ranges[d].first);
             const std::size_t to = std::min(end, ranges[d].second);
             const std::uint8_t* map = remap[c][d].data();
