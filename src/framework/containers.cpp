@@ -122,7 +122,7 @@ TQORCol* TQORColList::FindCol(std::string_view name) const
     const int count = Count();
     int cursor = Cursor_.load(std::memory_order_relaxed);
     for (int n = 0; n < count; ++n) {
-        if (cursor >= count || cursor < 0)
+        if (cursor >= count)
             cursor = 0;
         auto* col = dynamic_cast<TQORCol*>(Item(cursor));
         if (col && col->Name() == lowered) {

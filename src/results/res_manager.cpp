@@ -472,10 +472,13 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
     };
     std::unordered_set<std::pair<const TMURResElem*, int>, TSeenHash> seen;
     std::pair<int, const TMUZWeight*> lastWeight{-1, nullptr};
+    // The weight that the first cell of a record set selects for its layer base.
+    std::map<int, const TMUZWeight*> firstWeights;
     for (const TMURRes* cell : cells) {
         const int r = cell->RecsetIndex();
         if (r < 0 || r >= recsets.Count())
             continue;
+        firstWeights.emplace(r, cell->Weight);
         const TMUBRecset* recset = recsets[r];
         const auto add = [&](std::vector<std::string>& list, const TMUBRecsetCol* col) {
             if (col && col->Recset() == recset && !Columns_.contains({r, col->Name()}) &&
@@ -485,10 +488,10 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         for (const TMURResElemList* elems : {&cell->RowElems(), &cell->ColElems(), &cell->LayerElems()})
             for (int i = 0; i < elems->Count(); ++i) {
                 TMURResElem* target = GetTargetAt(*elems, i);
-                // Looked up before it is added: an emplace would make a node for every look-up.
-                if (!target || seen.contains({target, r}))
+                // insert looks the key up before it makes a node (emplace would make one for
+                // every look-up).
+                if (!target || !seen.insert({target, r}).second)
                     continue;
-                seen.insert({target, r});
                 const auto* general = dynamic_cast<const TMURResVarVal*>(target);
                 if (!general || general->IsGridElem() || !general->Response ||
                     !general->Response->Columns)
@@ -509,10 +512,6 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
             add(weights[r], cell->Weight->Column());
         lastWeight = {r, cell->Weight};
     }
-    // The weight that the first cell of a record set selects for its layer base.
-    std::map<int, const TMUZWeight*> firstWeights;
-    for (const TMURRes* cell : cells)
-        firstWeights.emplace(cell->RecsetIndex(), cell->Weight);
     for (auto& [r, list] : names) {
         // The columns split into slots are read apart, in table form where they can be.
         std::erase_if(list, [&](const std::string& name) {
