@@ -237,22 +237,46 @@ void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* re
 
     const std::int32_t n = recset ? std::max(recset->GetRecCount(), 0) : 0;
     if (n > 0) {
-        auto values = std::make_shared<TDynDoubleArr>(static_cast<std::size_t>(n), 0.0);
+        const auto count = static_cast<std::size_t>(n);
         const TMUBRecsetCol* column = weight ? weight->Column() : nullptr;
-        if (!column)
-            std::fill(values->begin(), values->end(), 1.0);
-        else if (column->Recset() == recset)
-            ReadDirect(*column, *values);
-        else
-            CarryAcrossJoins(*column, *recset, *values);
-
-        double total = 0.0;
-        for (double& v : *values) {
-            if (v == MUZMissingValue)
-                v = 0.0;
-            total += v;
+        // The record set's own column is taken as the record set shares it, without a copy,
+        // when no record lacks its weight.
+        std::shared_ptr<const TDynDoubleArr> shared;
+        if (column && column->Recset() == recset) {
+            shared = column->Recset()->ReadColumnShared(column->Name());
+            if (shared && shared->size() != count)
+                shared.reset(); // read again below, which reports the size
         }
-        Weights_ = std::move(values);
+        double total = 0.0;
+        bool missing = false;
+        if (shared)
+            for (const double v : *shared) {
+                missing = missing || v == MUZMissingValue;
+                total += v;
+            }
+        if (shared && !missing) {
+            Weights_ = std::move(shared);
+        } else {
+            std::shared_ptr<TDynDoubleArr> values;
+            if (shared)
+                values = std::make_shared<TDynDoubleArr>(*shared);
+            else {
+                values = std::make_shared<TDynDoubleArr>(count, 0.0);
+                if (!column)
+                    std::fill(values->begin(), values->end(), 1.0);
+                else if (column->Recset() == recset)
+                    ReadDirect(*column, *values);
+                else
+                    CarryAcrossJoins(*column, *recset, *values);
+            }
+            total = 0.0;
+            for (double& v : *values) {
+                if (v == MUZMissingValue)
+                    v = 0.0;
+                total += v;
+            }
+            Weights_ = std::move(values);
+        }
         WeightsCount_ = n;
         WeightsTotal_ = total;
     }

@@ -283,9 +283,11 @@ TEST(SelectWeight, AcrossJoinsWithMissingWeights)
         s.Join(1, {{0, 2}, {3, 4}, {5, 4}});
         s.Join(2, {{0, 0}, {1, 2}, {3, 3}});
         TMUZWeight* weight = s.AddWeight("w", c.column);
-        static_cast<TMemRecset*>(weight->Column()->Recset())->Columns["w"] = c.values;
+        auto* source = static_cast<TMemRecset*>(weight->Column()->Recset());
+        source->Columns["w"] = c.values;
         const TMUBRecset* target = s.Recsets.GetItem(c.target);
         s.Weights.SelectWeight(weight, target);
+        EXPECT_EQ(source->Reads, 1) << "the weight column is read once";
         ASSERT_NE(s.Weights.Weights(), nullptr);
         const TDynDoubleArr& got = *s.Weights.Weights();
         ASSERT_EQ(got.size(), c.expected.size());
