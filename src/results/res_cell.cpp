@@ -325,6 +325,7 @@ struct TMURCellPlan {
     void Keep(const TMURWorkState& work)
     {
         Sets.clear();
+        Sets.reserve(work.Buffers[0].size() + work.Buffers[1].size() + work.Missing.size());
         Sets.insert(Sets.end(), work.Buffers[0].begin(), work.Buffers[0].end());
         Sets.insert(Sets.end(), work.Buffers[1].begin(), work.Buffers[1].end());
         Sets.insert(Sets.end(), work.Missing.begin(), work.Missing.end());
