@@ -1,9 +1,7 @@
 #include "framework/parallel_blocks.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,49 +69,105 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
         }
         return;
     }
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer cannot see the synchronisation inside the oneTBB library, which is not
-    // built with it: a ThreadSanitizer build runs each round's blocks on threads of the
-    // standard library instead, with the same blocks, rounds and stops.
-    for (std::size_t first = 0; first < blocks; first += threads) {
-        if (stop && first > 0)
-            stop();
-        const std::size_t last = std::min(blocks, first + threads);
-        std::vector<std::exception_ptr> errors(last - first);
-        const auto run = [&](std::size_t block) {
+    // The blocks are taken one at a time by whichever thread is free, the calling thread
+    // among them, so that a thread that joins late or finishes early is not kept waiting for
+    // a round to end. The first round's blocks may start at once; the calling thread lets
+    // each further round start by a stop check, made after each block of its own or when it
+    // finds no block released. No block starts more than one round ahead of the checks, and
+    // a pass makes one check per further round however its blocks fall to the threads.
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> released{std::min(blocks, threads)};
+    std::atomic<bool> halt{false};
+    std::mutex errorLock;
+    std::exception_ptr error;
+    const auto fail = [&](std::exception_ptr e) {
+        {
+            const std::lock_guard<std::mutex> guard(errorLock);
+            if (!error)
+                error = std::move(e);
+        }
+        halt.store(true);
+    };
+    // The next released block, or blocks when none is left (or the pass ends); the calling
+    // thread releases the next round when it meets its end, others wait for it.
+    const auto claim = [&](bool caller) {
+        for (;;) {
+            if (halt.load())
+                return blocks;
+            std::size_t block = next.load();
+            if (block >= blocks)
+                return blocks;
+            if (block >= released.load()) {
+                if (!caller) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                try {
+                    if (stop)
+                        stop();
+                } catch (...) {
+                    fail(std::current_exception());
+                    return blocks;
+                }
+                released.store(std::min(blocks, released.load() + threads));
+                continue;
+            }
+            if (next.compare_exchange_weak(block, block + 1))
+                return block;
+        }
+    };
+    const auto run = [&](bool caller) {
+        for (std::size_t block = claim(caller); block < blocks; block = claim(caller)) {
             try {
                 body(block);
             } catch (...) {
-                errors[block - first] = std::current_exception();
+                fail(std::current_exception());
+                return;
             }
-        };
-        {
-            std::vector<std::jthread> workers;
-            for (std::size_t block = first + 1; block < last; ++block)
-                workers.emplace_back(run, block);
-            run(first);
+            // After a block of its own the calling thread lets the next round start, so
+            // that the others need not wait for it.
+            if (caller && released.load() < blocks && next.load() + threads >= released.load()) {
+                try {
+                    if (stop)
+                        stop();
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                released.store(std::min(blocks, released.load() + threads));
+            }
         }
-        for (const std::exception_ptr& error : errors)
-            if (error)
-                std::rethrow_exception(error);
+    };
+    const std::size_t others = std::min(threads, blocks) - 1;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot see the synchronisation inside the oneTBB library, which is not
+    // built with it: a ThreadSanitizer build runs the other threads' loops on threads of the
+    // standard library instead, with the same blocks, rounds and stops.
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 0; t < others; ++t) {
+            try {
+                workers.emplace_back([&] { run(false); });
+            } catch (const std::system_error&) {
+                break; // the threads there are take the blocks
+            }
+        }
+        run(true);
     }
 #else
     tbb::task_arena& arena = ArenaOf(static_cast<int>(threads));
-    for (std::size_t first = 0; first < blocks; first += threads) {
-        if (stop && first > 0)
-            stop();
-        const std::size_t last = std::min(blocks, first + threads);
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(first, last, 1),
-                              [&](const tbb::blocked_range<std::size_t>& range) {
-                                  for (std::size_t block = range.begin(); block < range.end();
-                                       ++block)
-                                      body(block);
-                              },
-                              tbb::simple_partitioner());
-        });
-    }
+    arena.execute([&] {
+        tbb::task_group group;
+        for (std::size_t t = 0; t < others; ++t)
+            group.run([&] { run(false); });
+        // Isolated: while a block of its own waits for work inside it, the calling thread
+        // takes no other thread's loop, which would wait for the rounds only it lets start.
+        tbb::this_task_arena::isolate([&] { run(true); });
+        group.wait();
+    });
 #endif
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void MURSideBySide(const std::function<void()>& first, const std::function<void()>& second)

@@ -24,10 +24,12 @@ int MURThreadCount();
 void MURSetThreadCount(int threads);
 
 // Calls body(block) for every block from 0 to blocks - 1. With one thread the blocks run one
-// after another on the calling thread; otherwise in rounds of one block per thread. Between
-// blocks (one thread) or rounds, stop (when given) runs on the calling thread, so that it may
-// ask the user and raise an exception, which ends the pass; an exception from a block ends it
-// after the blocks under way and goes on to the caller.
+// after another on the calling thread; otherwise each free thread takes the next block, in
+// rounds of one block per thread: a round's blocks may start once the one before it has been
+// let start, not when it has ended. Between blocks (one thread) or before each further round,
+// stop (when given) runs on the calling thread, so that it may ask the user and raise an
+// exception, which ends the pass; an exception from a block ends it after the blocks under way
+// and goes on to the caller.
 void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& body,
                   const std::function<void()>& stop = {});
 

@@ -25,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +63,47 @@ TEST(ResBlocks, EveryBlockRunsOnceAndAStopEndsThePassWithinABlockPerThread)
                      EEscKeyPressed);
         EXPECT_GE(ran.load(), 1);
         EXPECT_LE(ran.load(), 2 * threads);
+    }
+}
+
+// A thread held in a long block does not hold the others to its round: while the first
+// block another thread takes lasts, the calling thread goes on to blocks of the next rounds,
+// each round let start by its stop check.
+TEST(ResBlocks, ALongBlockOfOneThreadDoesNotHoldTheOthersToItsRound)
+{
+    for (int threads : {2, 3}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<int> callerBlocks{0}, checks{0};
+        std::atomic<bool> held{false}, gaveUp{false};
+        std::vector<std::atomic<int>> runs(40);
+        MURForBlocks(
+            runs.size(),
+            [&](std::size_t block) {
+                ++runs[block];
+                if (std::this_thread::get_id() == caller) {
+                    // Long enough for the other threads to join early in the pass.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ++callerBlocks;
+                    return;
+                }
+                // The first block of another thread that leaves the caller blocks enough to
+                // go on with lasts until the caller has run two more.
+                if (block >= runs.size() / 2 || held.exchange(true))
+                    return;
+                const int from = callerBlocks.load();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (callerBlocks.load() < from + 2 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                gaveUp = callerBlocks.load() < from + 2;
+            },
+            [&] { ++checks; });
+        EXPECT_FALSE(gaveUp.load());
+        for (std::size_t b = 0; b < runs.size(); ++b)
+            EXPECT_EQ(runs[b].load(), 1) << "block " << b;
+        // One check for each round after the first, however the blocks fell to the threads.
+        EXPECT_EQ(checks.load(), static_cast<int>((runs.size() + threads - 1) / threads) - 1);
     }
 }
 
