@@ -158,8 +158,14 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
     tbb::task_arena& arena = ArenaOf(static_cast<int>(threads));
     arena.execute([&] {
         tbb::task_group group;
-        for (std::size_t t = 0; t < others; ++t)
-            group.run([&] { run(false); });
+        try {
+            for (std::size_t t = 0; t < others; ++t)
+                group.run([&] { run(false); });
+        } catch (...) {
+            // The loops already given out end at once rather than wait for rounds that the
+            // calling thread would never let start.
+            fail(std::current_exception());
+        }
         // Isolated: while a block of its own waits for work inside it, the calling thread
         // takes no other thread's loop, which would wait for the rounds only it lets start.
         tbb::this_task_arena::isolate([&] { run(true); });

@@ -58,30 +58,54 @@ T* ElemAs(TMURResElem* target)
     return dynamic_cast<T*>(target);
 }
 
-struct TMediaTag;
+// What a cell's roles ask of an element's class, found once per class (per thread): one
+// look-up per element instead of one per question.
+struct TElemFacts {
+    bool StatRole = false;
+    bool GeneralStat = false;
+    bool WavesRole = false;
+    bool GeneralWaves = false;
+    bool Media = false;
+    bool Margins = false;
+};
 
-bool IsMediaClass(TMURResElem& target)
+TElemFacts FactsOf(TMURResElem& target)
 {
-    return ClassHas<TMediaTag>(target, [&] { return IsMediaElem(target); });
-}
-
-bool IsMarginsElem(TMURResElem& target)
-{
-    return ElemAs<IMURMarginsRole>(&target) || ElemAs<TMURResMargins>(&target);
+    thread_local std::vector<std::pair<const std::type_info*, TElemFacts>> known;
+    const std::type_info* type = &typeid(target);
+    for (const auto& [cls, facts] : known)
+        if (cls == type)
+            return facts;
+    TElemFacts facts;
+    facts.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
+    facts.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
+    facts.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
+    facts.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
+    facts.Media = IsMediaElem(target);
+    facts.Margins = dynamic_cast<IMURMarginsRole*>(&target) != nullptr ||
+                    dynamic_cast<TMURResMargins*>(&target) != nullptr;
+    known.emplace_back(type, facts);
+    return facts;
 }
 
 // The general element classes, as the roles see them.
 class TStatAdapter : public IMURStatRole {
 public:
-    explicit TStatAdapter(TMURResStat& elem)
-        : Elem_(elem), Stats_(dynamic_cast<const TMURParStats*>(elem.GetPar()))
-    {
-    }
+    explicit TStatAdapter(TMURResStat& elem) : Elem_(elem), Stats_(StatsParOf(elem.GetPar())) {}
     TMUZStat* CellStat() const override { return Elem_.StatKind; }
     bool ExcludesMissing() const override { return Stats_ && Stats_->ExcludeSysMis; }
     bool HasStatsPar() const { return Stats_ != nullptr; }
 
 private:
+    // A cast that fails compares class names along the hierarchy: the parameter's own class
+    // is asked first.
+    static const TMURParStats* StatsParOf(const TMURPar* par)
+    {
+        if (par && typeid(*par) == typeid(TMURParStats))
+            return static_cast<const TMURParStats*>(par);
+        return dynamic_cast<const TMURParStats*>(par);
+    }
+
     TMURResStat& Elem_;
     const TMURParStats* Stats_; // an element's parameter stays the same
 };
@@ -121,7 +145,7 @@ TMURResElem* FindMargins(const TMURResElemList& list)
 {
     for (int i = 0; i < list.Count(); ++i) {
         TMURResElem* target = GetTargetAt(list, i);
-        if (target && IsMarginsElem(*target))
+        if (target && FactsOf(*target).Margins)
             return list.GetElem(i);
     }
     return nullptr;
@@ -577,20 +601,20 @@ const TMURCellRoles& TMURRes::Roles() const
         TMURResElem* target = GetTargetElem(e);
         if (!target)
             continue;
+        const TElemFacts facts = FactsOf(*target);
         if (!roles->Stat) {
-            if (auto* stat = ElemAs<IMURStatRole>(target))
-                roles->Stat = stat;
-            else if (auto* general = ElemAs<TMURResStat>(target)) {
-                roles->Stat = &roles->StatAdapter.emplace(*general);
-            }
+            if (facts.StatRole)
+                roles->Stat = dynamic_cast<IMURStatRole*>(target);
+            else if (facts.GeneralStat)
+                roles->Stat = &roles->StatAdapter.emplace(*dynamic_cast<TMURResStat*>(target));
         }
         if (!roles->Waves && !roles->GeneralWaves) {
-            if (auto* waves = ElemAs<IMURWavesRole>(target))
-                roles->Waves = waves;
-            else
-                roles->GeneralWaves = ElemAs<TMURResWaves>(target);
+            if (facts.WavesRole)
+                roles->Waves = dynamic_cast<IMURWavesRole*>(target);
+            else if (facts.GeneralWaves)
+                roles->GeneralWaves = dynamic_cast<TMURResWaves*>(target);
         }
-        roles->MediaElems = roles->MediaElems || IsMediaClass(*target);
+        roles->MediaElems = roles->MediaElems || facts.Media;
     }
     roles->RowMargins = FindMargins(RowElems_);
     roles->ColMargins = FindMargins(ColElems_);

@@ -321,19 +321,11 @@ void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missi
 // each goes into its place among those before it.
 void AppendSorted(std::vector<const void*>& key, const std::vector<const TMURBits*>& sets)
 {
-    const std::size_t from = key.size();
-    const std::less<const void*> before;
+    const auto from = static_cast<std::ptrdiff_t>(key.size());
     for (const void* p : sets) {
-        // Those after it move up by one, from the end.
-        std::size_t at = key.size();
-        while (at > from && before(p, key[at - 1]))
-            --at;
-        if (at > from && key[at - 1] == p)
-            continue;
-        key.push_back(p);
-        for (std::size_t k = key.size() - 1; k > at; --k)
-            key[k] = key[k - 1];
-        key[at] = p;
+        const auto at = std::lower_bound(key.begin() + from, key.end(), p);
+        if (at == key.end() || *at != p)
+            key.insert(at, p);
     }
 }
 
