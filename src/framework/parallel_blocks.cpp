@@ -78,15 +78,34 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> released{std::min(blocks, threads)};
     std::atomic<bool> halt{false};
+    // The fault that goes on is that of the lowest block (a stop counts as the first block
+    // of the round it would let start): every block below a failing one was taken before it
+    // and runs to its end, so the choice does not depend on the threads.
     std::mutex errorLock;
     std::exception_ptr error;
-    const auto fail = [&](std::exception_ptr e) {
+    std::size_t errorBlock = blocks;
+    const auto fail = [&](std::size_t block, std::exception_ptr e) {
         {
             const std::lock_guard<std::mutex> guard(errorLock);
-            if (!error)
+            if (!error || block < errorBlock) {
                 error = std::move(e);
+                errorBlock = block;
+            }
         }
         halt.store(true);
+    };
+    // The stop check that lets the next round start, on the calling thread.
+    const auto release = [&] {
+        const std::size_t first = released.load();
+        try {
+            if (stop)
+                stop();
+        } catch (...) {
+            fail(first, std::current_exception());
+            return false;
+        }
+        released.store(std::min(blocks, first + threads));
+        return true;
     };
     // The next released block, or blocks when none is left (or the pass ends); the calling
     // thread releases the next round when it meets its end, others wait for it.
@@ -102,14 +121,8 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
                     std::this_thread::yield();
                     continue;
                 }
-                try {
-                    if (stop)
-                        stop();
-                } catch (...) {
-                    fail(std::current_exception());
+                if (!release())
                     return blocks;
-                }
-                released.store(std::min(blocks, released.load() + threads));
                 continue;
             }
             if (next.compare_exchange_weak(block, block + 1))
@@ -121,21 +134,14 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
             try {
                 body(block);
             } catch (...) {
-                fail(std::current_exception());
+                fail(block, std::current_exception());
                 return;
             }
             // After a block of its own the calling thread lets the next round start, so
             // that the others need not wait for it.
-            if (caller && released.load() < blocks && next.load() + threads >= released.load()) {
-                try {
-                    if (stop)
-                        stop();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
-                released.store(std::min(blocks, released.load() + threads));
-            }
+            if (caller && released.load() < blocks && next.load() + threads >= released.load() &&
+                !release())
+                return;
         }
     };
     const std::size_t others = std::min(threads, blocks) - 1;
@@ -148,7 +154,7 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
         for (std::size_t t = 0; t < others; ++t) {
             try {
                 workers.emplace_back([&] { run(false); });
-            } catch (const std::system_error&) {
+            } catch (...) {
                 break; // the threads there are take the blocks
             }
         }
@@ -164,7 +170,7 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
         } catch (...) {
             // The loops already given out end at once rather than wait for rounds that the
             // calling thread would never let start.
-            fail(std::current_exception());
+            fail(0, std::current_exception());
         }
         // Isolated: while a block of its own waits for work inside it, the calling thread
         // takes no other thread's loop, which would wait for the rounds only it lets start.

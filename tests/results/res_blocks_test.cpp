@@ -107,6 +107,28 @@ TEST(ResBlocks, ALongBlockOfOneThreadDoesNotHoldTheOthersToItsRound)
     }
 }
 
+// Blocks that fail: the fault of the lowest failing block goes on, though a later block
+// fails first.
+TEST(ResBlocks, TheFaultOfTheLowestFailingBlockGoesOn)
+{
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const TThreads scope(threads);
+        try {
+            MURForBlocks(20, [](std::size_t block) {
+                if (block == 0)
+                    return;
+                if (block == 1)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                throw std::runtime_error(std::to_string(block));
+            });
+            ADD_FAILURE() << "no fault went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "1");
+        }
+    }
+}
+
 TEST(ResBlocks, TwoTasksSideBySideBothRunAndTheFirstFaultGoesOn)
 {
     struct TCase {
