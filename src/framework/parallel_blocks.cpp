@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -78,6 +79,13 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> released{std::min(blocks, threads)};
     std::atomic<bool> halt{false};
+    // Moves on each release and at the end of the pass: the others sleep on it while they
+    // wait for the next round.
+    std::atomic<std::uint32_t> signal{0};
+    const auto wake = [&] {
+        signal.fetch_add(1);
+        signal.notify_all();
+    };
     // The fault that goes on is that of the lowest block (a stop counts as the first block
     // of the round it would let start): every block below a failing one was taken before it
     // and runs to its end, so the choice does not depend on the threads.
@@ -93,6 +101,7 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
             }
         }
         halt.store(true);
+        wake();
     };
     // The stop check that lets the next round start, on the calling thread.
     const auto release = [&] {
@@ -105,12 +114,15 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
             return false;
         }
         released.store(std::min(blocks, first + threads));
+        wake();
         return true;
     };
     // The next released block, or blocks when none is left (or the pass ends); the calling
     // thread releases the next round when it meets its end, others wait for it.
     const auto claim = [&](bool caller) {
         for (;;) {
+            // Read first: a release or an end after it wakes the wait below at once.
+            const std::uint32_t seen = signal.load();
             if (halt.load())
                 return blocks;
             std::size_t block = next.load();
@@ -118,7 +130,7 @@ void MURForBlocks(std::size_t blocks, const std::function<void(std::size_t)>& bo
                 return blocks;
             if (block >= released.load()) {
                 if (!caller) {
-                    std::this_thread::yield();
+                    signal.wait(seen);
                     continue;
                 }
                 if (!release())
