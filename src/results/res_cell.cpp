@@ -32,21 +32,28 @@ constexpr double VarianceLimit = 1 + 1e-8;
 
 TMURMediaHooks* InstalledHooks = nullptr;
 
-// Whether the element's class has a property (Tag names it), found by test the first time for
-// each class and remembered: the roles of an element follow from its class alone, and a cast
-// that fails compares class names along the hierarchy, which costs far more than a look-up.
+// A fact of the element's class (Tag names it), found by find the first time for each class
+// and remembered: the roles of an element follow from its class alone, and a cast that fails
+// compares class names along the hierarchy, which costs far more than a look-up.
+template <class Tag, class T, class FFind>
+T ClassFact(TMURResElem& target, FFind&& find)
+{
+    // Per thread, so that no lock is taken; a program has a few dozen element classes.
+    thread_local std::vector<std::pair<const std::type_info*, T>> known;
+    const std::type_info* type = &typeid(target);
+    for (const auto& [cls, fact] : known)
+        if (cls == type)
+            return fact;
+    const T fact = find();
+    known.emplace_back(type, fact);
+    return fact;
+}
+
+// Whether the element's class has a property (Tag names it).
 template <class Tag, class FTest>
 bool ClassHas(TMURResElem& target, FTest&& test)
 {
-    // Per thread, so that no lock is taken; a program has a few dozen element classes.
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
-    const std::type_info* type = &typeid(target);
-    for (const auto& [cls, has] : known)
-        if (cls == type)
-            return has;
-    const bool has = test();
-    known.emplace_back(type, has);
-    return has;
+    return ClassFact<Tag, bool>(target, test);
 }
 
 // The element as a T, with whether the cast succeeds remembered per element class.
@@ -71,21 +78,17 @@ struct TElemFacts {
 
 TElemFacts FactsOf(TMURResElem& target)
 {
-    thread_local std::vector<std::pair<const std::type_info*, TElemFacts>> known;
-    const std::type_info* type = &typeid(target);
-    for (const auto& [cls, facts] : known)
-        if (cls == type)
-            return facts;
-    TElemFacts facts;
-    facts.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
-    facts.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
-    facts.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
-    facts.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
-    facts.Media = IsMediaElem(target);
-    facts.Margins = dynamic_cast<IMURMarginsRole*>(&target) != nullptr ||
-                    dynamic_cast<TMURResMargins*>(&target) != nullptr;
-    known.emplace_back(type, facts);
-    return facts;
+    return ClassFact<TElemFacts, TElemFacts>(target, [&] {
+        TElemFacts facts;
+        facts.StatRole = dynamic_cast<IMURStatRole*>(&target) != nullptr;
+        facts.GeneralStat = dynamic_cast<TMURResStat*>(&target) != nullptr;
+        facts.WavesRole = dynamic_cast<IMURWavesRole*>(&target) != nullptr;
+        facts.GeneralWaves = dynamic_cast<TMURResWaves*>(&target) != nullptr;
+        facts.Media = IsMediaElem(target);
+        facts.Margins = dynamic_cast<IMURMarginsRole*>(&target) != nullptr ||
+                        dynamic_cast<TMURResMargins*>(&target) != nullptr;
+        return facts;
+    });
 }
 
 // The general element classes, as the roles see them.

@@ -478,7 +478,7 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
         const int r = cell->RecsetIndex();
         if (r < 0 || r >= recsets.Count())
             continue;
-        firstWeights.emplace(r, cell->Weight);
+        firstWeights.try_emplace(r, cell->Weight); // no node made when r is known
         const TMUBRecset* recset = recsets[r];
         const auto add = [&](std::vector<std::string>& list, const TMUBRecsetCol* col) {
             if (col && col->Recset() == recset && !Columns_.contains({r, col->Name()}) &&
