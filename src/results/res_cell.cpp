@@ -67,13 +67,15 @@ T* ElemAs(TMURResElem* target)
 
 // What a cell's roles ask of an element's class, found once per class (per thread): one
 // look-up per element instead of one per question.
+// One byte: the facts are copied per element, and separate bytes stored one by one and then
+// read together stall the load until the stores are done.
 struct TElemFacts {
-    bool StatRole = false;
-    bool GeneralStat = false;
-    bool WavesRole = false;
-    bool GeneralWaves = false;
-    bool Media = false;
-    bool Margins = false;
+    bool StatRole : 1 = false;
+    bool GeneralStat : 1 = false;
+    bool WavesRole : 1 = false;
+    bool GeneralWaves : 1 = false;
+    bool Media : 1 = false;
+    bool Margins : 1 = false;
 };
 
 TElemFacts FactsOf(TMURResElem& target)

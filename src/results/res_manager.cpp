@@ -366,6 +366,7 @@ std::vector<const TMURBits*>
 TMURResManager::UsedFactors(const std::vector<const TMURBits*>& factors) const
 {
     std::vector<const TMURBits*> used;
+    used.reserve(factors.size());
     for (const TMURBits* f : factors)
         if (!(LayerAll_ && f == &LayerFlags_) && std::find(used.begin(), used.end(), f) == used.end())
             used.push_back(f);
@@ -404,7 +405,6 @@ TMURSums* TMURResManager::Defer(const std::vector<const void*>& key,
         p.Entry = &entry;
         p.Factors = UsedFactors(factors);
         p.MissingSets = missing;
-        p.Missing = MissingUnion(missing);
         p.Out = &entry.Value.Sums;
         Pending_.push_back(std::move(p));
     }
@@ -424,6 +424,10 @@ void TMURResManager::SumPending()
     if (!Pending_.empty() && Weights_) {
         // Sums over slot sets in one pass, the way a cross tabulation is added up.
         const std::vector<TPending*> rest = SumPendingSlots();
+        // The union of the missing sets only for the sums the slots do not add up: the
+        // others never read it.
+        for (TPending* p : rest)
+            p->Missing = MissingUnion(p->MissingSets);
         // The others over their bitsets, each block in parts of 256 words: 16,384 records,
         // whose weights (128 KiB) and bitset words (2 KiB a bitset) stay in the cache while
         // every sum takes its records of the part.

@@ -186,7 +186,7 @@ private:
         TSumMap::TEntry* Entry = nullptr; // its place in Sums_
         std::vector<const TMURBits*> Factors;
         std::vector<const TMURBits*> MissingSets;
-        const TMURBits* Missing = nullptr;
+        const TMURBits* Missing = nullptr; // their union, made for the sums over bitsets
         TMURSums* Out = nullptr; // the sums of its entry
     };
     // Columns split into slots, and bitsets known as slot sets (res_manager_slots.cpp).
