@@ -66,9 +66,9 @@ T* ElemAs(TMURResElem* target)
 }
 
 // What a cell's roles ask of an element's class, found once per class (per thread): one
-// look-up per element instead of one per question.
-// One byte: the facts are copied per element, and separate bytes stored one by one and then
-// read together stall the load until the stores are done.
+// look-up per element instead of one per question. The facts are bits of one byte: they are
+// copied per element, and separate bytes stored one by one and then read together would stall
+// the load until the stores are done.
 struct TElemFacts {
     bool StatRole : 1 = false;
     bool GeneralStat : 1 = false;
