@@ -516,7 +516,11 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
             add(weights[r], cell->Weight->Column());
         lastWeight = {r, cell->Weight};
     }
-    for (auto& [r, list] : names) {
+    for (auto& entry : names) {
+        // Named apart: the lambdas below take it, which not every compiler allows of a
+        // structured binding.
+        const int r = entry.first;
+        std::vector<std::string>& list = entry.second;
         // The columns split into slots are read apart, in table form where they can be.
         std::erase_if(list, [&](const std::string& name) {
             return std::find(slotted[r].begin(), slotted[r].end(), name) != slotted[r].end();
