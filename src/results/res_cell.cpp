@@ -49,18 +49,11 @@ T ClassFact(TMURResElem& target, FFind&& find)
     return fact;
 }
 
-// Whether the element's class has a property (Tag names it).
-template <class Tag, class FTest>
-bool ClassHas(TMURResElem& target, FTest&& test)
-{
-    return ClassFact<Tag, bool>(target, test);
-}
-
 // The element as a T, with whether the cast succeeds remembered per element class.
 template <class T>
 T* ElemAs(TMURResElem* target)
 {
-    if (!target || !ClassHas<T>(*target, [&] { return dynamic_cast<T*>(target) != nullptr; }))
+    if (!target || !ClassFact<T, bool>(*target, [&] { return dynamic_cast<T*>(target) != nullptr; }))
         return nullptr;
     return dynamic_cast<T*>(target);
 }
