@@ -564,9 +564,10 @@ std::vector<TMUBColumnIndexes> TMURRecset::ReadColumnsIndexes(const std::vector<
     std::vector<std::vector<char>> plain(cols.size(), std::vector<char>(BlockRanges_.size(), 0));
     std::vector<std::uint8_t*> out;
     try {
+        // The index arrays are made (and their memory first touched) side by side.
+        MURForBlocks(cols.size(), [&](std::size_t k) { columns[at[k]].Index.resize(count); });
         for (std::size_t k = 0; k < cols.size(); ++k) {
             TMUBColumnIndexes& column = columns[at[k]];
-            column.Index.resize(count);
             column.Tables.assign(BlockRanges_.size(), {});
             out.push_back(column.Index.data());
         }
