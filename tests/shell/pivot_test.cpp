@@ -39,12 +39,24 @@ private:
 
 // Presses the header at (5, 5), holds it past the hold time, moves to the global point and
 // releases there.
-void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = 220)
+// A press held long enough to drag.
+constexpr int DragHoldMs = 220;
+
+// Holds the press on the header for holdMs. The hold timer may tick late on a loaded machine:
+// a hold long enough to drag a draggable header then waits on until its drag has begun.
+void Hold(TMURPivotHeaderPanel* header, int holdMs)
+{
+    QTest::qWait(holdMs);
+    if (holdMs >= DragHoldMs && header->Draggable)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TMURPivotHeaderPanel::Dragged() == header; }, 10000));
+}
+
+void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = DragHoldMs)
 {
     ASSERT_NE(header, nullptr);
     const QPoint press(5, 5);
     QTest::mousePress(header, Qt::LeftButton, {}, press);
-    QTest::qWait(holdMs);
+    Hold(header, holdMs);
     QTest::mouseMove(header, header->mapFromGlobal(global));
     QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(global));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -473,7 +485,7 @@ TEST_F(PanePivotTest, TheSiteUnderADraggedHeaderShowsItWouldTakeIt)
     EXPECT_EQ(roles(), (std::vector{lit, lit, lit}));
     TMURPivotHeaderPanel* header = Pane->RowsDock_Panel->Headers().at(0);
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(220);
+    Hold(header, DragHoldMs);
     const struct {
         const char* Name;
         QPoint Global;
