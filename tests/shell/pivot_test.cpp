@@ -47,8 +47,9 @@ constexpr int DragHoldMs = 220;
 void Hold(TMURPivotHeaderPanel* header, int holdMs)
 {
     QTest::qWait(holdMs);
-    if (holdMs >= DragHoldMs && header->Draggable)
+    if (holdMs >= DragHoldMs && header->Draggable) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return TMURPivotHeaderPanel::Dragged() == header; }, 10000));
+    }
 }
 
 void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = DragHoldMs)
