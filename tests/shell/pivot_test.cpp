@@ -37,8 +37,6 @@ private:
     int Count_;
 };
 
-// Presses the header at (5, 5), holds it past the hold time, moves to the global point and
-// releases there.
 // A press held long enough to drag.
 constexpr int DragHoldMs = 220;
 
@@ -52,6 +50,8 @@ void Hold(TMURPivotHeaderPanel* header, int holdMs)
     }
 }
 
+// Presses the header at (5, 5), holds it for holdMs, moves to the global point and releases
+// there.
 void Drag(TMURPivotHeaderPanel* header, QPoint global, int holdMs = DragHoldMs)
 {
     ASSERT_NE(header, nullptr);
