@@ -377,7 +377,8 @@ void RegisterResultElements()
     RegisterRadioResElems();
 }
 
-void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner)
+void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner,
+                       const std::function<bool()>& readKey)
 {
     MUZReadBlockStatements(
         scanner,
@@ -389,6 +390,8 @@ void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& 
                 cls = FindResElemClass(scanner.Token()->GetText());
             std::unique_ptr<TMURResElem> elem = cls ? cls->CreateFrom(survey, nullptr) : nullptr;
             if (!elem) {
+                // Reported at the name; the block is skipped to its own "end;" so that its
+                // keys are not taken for the selector's and its "end;" does not close it.
                 MUZSkipUnknownBlock(scanner, defPos);
                 return;
             }
@@ -396,5 +399,5 @@ void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& 
             elem->ReadDef(scanner);
             elems.AddNew(std::move(elem));
         },
-        [] { return false; });
+        [&] { return readKey && readKey(); });
 }

@@ -226,4 +226,7 @@ void RegisterResultElements();
 
 // Reads the element blocks of a selector (its "def" line consumed) up to and including its
 // "end;" and appends the elements; a block no registered class answers is reported and skipped.
-void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner);
+// A statement that is no block goes to readKey (the selector's own keys); without one, or when
+// it answers false, the statement is unknown.
+void ReadDataInfoElems(TMURResElemList& elems, TMUBSurvey* survey, TMUVScanner& scanner,
+                       const std::function<bool()>& readKey = {});

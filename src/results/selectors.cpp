@@ -197,26 +197,7 @@ void TMURTableDataInfo::WriteDef(std::string& out, int indent) const
 
 void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner& scanner)
 {
-    MUZReadBlockStatements(
-        scanner,
-        [&] {
-            const TQORTextPos defPos = scanner.Token()->StartPos();
-            scanner.NextToken(); // "def"
-            const TMURResElemClass* cls = nullptr;
-            if (scanner.Token()->IsA(TQORTokenIdentifier::Class))
-                cls = FindResElemClass(scanner.Token()->GetText());
-            std::unique_ptr<TMURResElem> elem = cls ? cls->CreateFrom(survey, nullptr) : nullptr;
-            if (!elem) {
-                // Reported at the name; the block is skipped to its own "end;" so that its
-                // keys are not taken for the selector's and its "end;" does not close it.
-                MUZSkipUnknownBlock(scanner, defPos);
-                return;
-            }
-            scanner.NextToken(); // the block's name
-            elem->ReadDef(scanner);
-            info.Elems().AddNew(std::move(elem));
-        },
-        [&] { return info.ReadDefKey(scanner); });
+    ReadDataInfoElems(info.Elems(), survey, scanner, [&] { return info.ReadDefKey(scanner); });
 }
 
 // ---------------------------------------------------------------------------------------
