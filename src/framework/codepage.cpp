@@ -48,9 +48,9 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0 when the bytes
-// there are not one (stray continuation byte, truncated, overlong, surrogate, beyond U+10FFFF).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp)
+} // namespace
+
+std::size_t DecodeUtf8Char(std::string_view text, std::size_t i, char32_t& cp)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char b = byte(i);
@@ -81,8 +81,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp)
     return len;
 }
 
-} // namespace
-
 std::string Win1250ToUtf8(std::string_view text)
 {
     std::string out;
@@ -101,7 +99,7 @@ std::string Utf8ToWin1250(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t cp = 0;
-        std::size_t len = DecodeUtf8(text, i, cp);
+        std::size_t len = DecodeUtf8Char(text, i, cp);
         if (len == 0) {
             out += '?';
             ++i;

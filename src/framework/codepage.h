@@ -2,6 +2,7 @@
 // Conversion between the program's UTF-8 strings and the Windows-1250 (Central European)
 // single-byte code page in which definition texts and stream strings are kept on disk.
 // The conversion is table-driven and does not depend on the process locale.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,3 +14,8 @@ std::string Win1250ToUtf8(std::string_view text);
 // Every character becomes its Windows-1250 byte. A character the code page cannot hold, and
 // every byte of a malformed UTF-8 sequence, is written as "?".
 std::string Utf8ToWin1250(std::string_view text);
+
+// Decodes the one well-formed UTF-8 sequence at text[i] (i < text.size()) into cp; answers its
+// length, or 0 when the bytes there are none (a stray continuation byte, a truncated, overlong
+// or surrogate sequence, a value beyond U+10FFFF).
+std::size_t DecodeUtf8Char(std::string_view text, std::size_t i, char32_t& cp);

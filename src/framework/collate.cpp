@@ -1,53 +1,11 @@
 #include "framework/collate.h"
 
+#include "framework/strutils.h"
+
 #include <locale>
 #include <optional>
 
 namespace {
-
-// Decodes UTF-8; an invalid byte b becomes the lone surrogate 0xDC00 + b, which no valid
-// sequence decodes to.
-std::u32string DecodeUtf8(std::string_view s)
-{
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        int len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (b0 < 0x80) {
-            out.push_back(b0);
-            ++i;
-            continue;
-        }
-        if ((b0 & 0xE0) == 0xC0) {
-            len = 2; cp = b0 & 0x1F; min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            len = 3; cp = b0 & 0x0F; min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            len = 4; cp = b0 & 0x07; min = 0x10000;
-        }
-        bool ok = len > 0 && i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (b & 0x3F);
-        }
-        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (ok) {
-            out.push_back(cp);
-            i += len;
-        } else {
-            out.push_back(0xDC00 + b0);
-            ++i;
-        }
-    }
-    return out;
-}
 
 // Simple lower-case mapping of the Latin, Greek and Cyrillic letters; the rest stay as they are.
 char32_t FoldCodePoint(char32_t c)

@@ -1,5 +1,7 @@
 #include "framework/strutils.h"
 
+#include "framework/codepage.h"
+
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -55,51 +57,6 @@ std::pair<string, string> SplitAt(const string& s, size_t i, size_t len)
 }
 
 // ---- wildcard matching ----
-
-// Decodes UTF-8 into code points. A byte that does not start a valid sequence becomes a
-// character of its own, mapped to 0xDC00 + byte, a value no valid sequence decodes to; so
-// equal code points always mean equal bytes.
-std::u32string DecodeUtf8(const string& s)
-{
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        int len = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2, cp = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3, cp = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4, cp = b & 0x07, min = 0x10000;
-        }
-        bool ok = len > 0 && i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cb & 0x3F);
-        }
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (ok) {
-            out.push_back(cp);
-            i += static_cast<size_t>(len);
-        } else {
-            out.push_back(0xDC00 + b);
-            ++i;
-        }
-    }
-    return out;
-}
 
 struct TMaskUnit {
     enum Kind { Literal, AnyChar, AnyRun, Set } kind = Literal;
@@ -205,6 +162,23 @@ bool ParseMask(const std::u32string& m, bool wildcards, bool sets, std::vector<T
 }
 
 } // namespace
+
+std::u32string DecodeUtf8(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        if (const std::size_t len = DecodeUtf8Char(text, i, cp)) {
+            out.push_back(cp);
+            i += len;
+        } else {
+            out.push_back(0xDC00 + static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+    }
+    return out;
+}
 
 std::string TrimLeftChar(const std::string& s, char c)
 {

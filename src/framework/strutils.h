@@ -9,6 +9,7 @@
 #include "framework/delphi.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,11 @@ std::string UndoubleSubstr(const std::string& s, const std::string& piece);
 // Characters are UTF-8 sequences, so "?" matches one letter such as "ą" and set ranges
 // compare code points; bytes that are not valid UTF-8 count as characters of their own.
 bool MatchWildcard(const std::string& text, const std::string& mask, bool wildcards, bool sets);
+
+// The code points of a UTF-8 text. A byte that does not start a well-formed sequence becomes a
+// character of its own, 0xDC00 + byte, a value no well-formed sequence decodes to; so equal
+// code points always mean equal bytes.
+std::u32string DecodeUtf8(std::string_view text);
 
 // Format with the given settings (or the language manager's), then every character equal to
 // their decimal separator replaced by "." - also inside texts the arguments bring along.
