@@ -1,5 +1,6 @@
 #include "framework/chart.h"
 
+#include "framework/codepage.h"
 #include "framework/delphi.h"
 #include "framework/kernel.h"
 
@@ -67,25 +68,6 @@ using TTokens = std::vector<TToken>;
 [[noreturn]] void Fail(int line, const std::string& what)
 {
     throw EQORException(MsgChartText, {std::to_string(line), what});
-}
-
-void AppendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A text as a string token of ASCII only: printable characters inside quotes (a quote
@@ -204,7 +186,7 @@ TTokens Tokenize(const std::string& s, int line)
                         cp = cp * 10 + static_cast<unsigned long>(s[i++] - '0');
                     if (i == start || cp > 0x10FFFF)
                         Fail(line, "bad character code");
-                    AppendUtf8(t.Text, static_cast<unsigned>(cp));
+                    AppendUtf8Char(t.Text, static_cast<unsigned>(cp));
                 }
             }
             out.push_back(std::move(t));

@@ -34,21 +34,26 @@ unsigned char ByteOf(char32_t cp)
     return 0;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
+} // namespace
+
+void AppendUtf8Char(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-} // namespace
 
 std::size_t DecodeUtf8Char(std::string_view text, std::size_t i, char32_t& cp)
 {
@@ -87,7 +92,7 @@ std::string Win1250ToUtf8(std::string_view text)
     out.reserve(text.size());
     for (char ch : text) {
         unsigned char b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(UpperHalf[b - 0x80]));
+        AppendUtf8Char(out, b < 0x80 ? char32_t(b) : char32_t(UpperHalf[b - 0x80]));
     }
     return out;
 }

@@ -19,3 +19,6 @@ std::string Utf8ToWin1250(std::string_view text);
 // length, or 0 when the bytes there are none (a stray continuation byte, a truncated, overlong
 // or surrogate sequence, a value beyond U+10FFFF).
 std::size_t DecodeUtf8Char(std::string_view text, std::size_t i, char32_t& cp);
+
+// Appends the UTF-8 sequence of the code point (at most U+10FFFF).
+void AppendUtf8Char(std::string& out, char32_t cp);

@@ -1,5 +1,6 @@
 #include "framework/delphi.h"
 
+#include "framework/codepage.h"
 #include "framework/kernel.h"
 
 #include <algorithm>
@@ -244,21 +245,6 @@ char32_t UpperCp(char32_t c)
     return c;
 }
 
-void AppendUtf8(string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // The mapped letters all lie below U+0800; kept general for safety.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Maps the letters of a UTF-8 text. Only two-byte sequences can hold a mapped letter; every
 // other byte (ASCII aside) is copied unchanged, valid or not.
 string MapCase(const string& s, char32_t (*map)(char32_t))
@@ -268,11 +254,11 @@ string MapCase(const string& s, char32_t (*map)(char32_t))
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            AppendUtf8(out, map(b));
+            AppendUtf8Char(out, map(b));
         } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && i + 1 < s.size() &&
                    (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
             char32_t c = (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-            AppendUtf8(out, map(c));
+            AppendUtf8Char(out, map(c));
             ++i;
         } else {
             out += static_cast<char>(b);

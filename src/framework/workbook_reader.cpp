@@ -1,5 +1,6 @@
 #include "framework/workbook_reader.h"
 
+#include "framework/codepage.h"
 #include "framework/delphi.h"
 #include "framework/files.h"
 #include "framework/kernel.h"
@@ -95,20 +96,6 @@ pugi::xml_attribute Attr(const pugi::xml_node& n, const char* local, bool prefix
     return {};
 }
 
-void AppendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 bool IsHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -124,7 +111,7 @@ std::string DecodeEscapes(const char* text)
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && IsHex(s[i + 2]) && IsHex(s[i + 3]) &&
             IsHex(s[i + 4]) && IsHex(s[i + 5]) && s[i + 6] == '_') {
-            AppendUtf8(out, static_cast<unsigned>(std::stoul(s.substr(i + 2, 4), nullptr, 16)));
+            AppendUtf8Char(out, static_cast<unsigned>(std::stoul(s.substr(i + 2, 4), nullptr, 16)));
             i += 6;
         } else {
             out += s[i];
