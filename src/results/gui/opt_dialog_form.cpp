@@ -155,6 +155,8 @@ TMURMPOptDialogForm::TMURMPOptDialogForm(QWidget* owner, const std::vector<TMURO
     ResultsGrid->verticalHeader()->setVisible(false);
     ResultsGrid->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(ResultsGrid, 1);
+    // The best element's mnemonic moves to the plan it shows.
+    BestElementLabel->setBuddy(ResultsGrid);
     AddBestButton = new QPushButton(AnalysisPage);
     AddBestButton->setObjectName("AddBestButton");
     connect(AddBestButton, &QPushButton::clicked, this, [this] { AddBestButtonClick(); });

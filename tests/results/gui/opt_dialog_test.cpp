@@ -129,6 +129,17 @@ TEST_F(OptDialogTest, EditsFallBackToTheStoredValuesAndAreClamped)
     EXPECT_EQ(MURMPOptSettings().MaxMemUsage, 0.75);
 }
 
+TEST_F(OptDialogTest, EveryLabelWithAMnemonicHasAWidgetToFocus)
+{
+    // Without a buddy a label shows its "&" as it stands.
+    TMURMPOptDialogForm& dialog = Open();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (QString(text).remove("&&").contains('&'))
+            EXPECT_NE(label->buddy(), nullptr) << text.toStdString();
+    }
+}
+
 TEST_F(OptDialogTest, FitnessIsShownNegatedOnlyWhileEveryObjectiveIsAMinimum)
 {
     struct TCase {
