@@ -22,6 +22,9 @@ TMURMPOptChart::TMURMPOptChart(QWidget* parent)
     Chart_->addAxis(AxisY_, Qt::AlignLeft);
     Chart_->legend()->setVisible(false);
     AxisX_->setLabelFormat("%d");
+    // A small chart would otherwise cut its axis labels down to "...".
+    AxisX_->setTruncateLabels(false);
+    AxisY_->setTruncateLabels(false);
     setRenderHint(QPainter::Antialiasing);
     UpdateRanges();
 }
