@@ -135,8 +135,9 @@ TEST_F(OptDialogTest, EveryLabelWithAMnemonicHasAWidgetToFocus)
     TMURMPOptDialogForm& dialog = Open();
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         const QString text = label->text();
-        if (QString(text).remove("&&").contains('&'))
+        if (QString(text).remove("&&").contains('&')) {
             EXPECT_NE(label->buddy(), nullptr) << text.toStdString();
+        }
     }
 }
 
