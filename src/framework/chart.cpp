@@ -186,7 +186,7 @@ TTokens Tokenize(const std::string& s, int line)
                         cp = cp * 10 + static_cast<unsigned long>(s[i++] - '0');
                     if (i == start || cp > 0x10FFFF)
                         Fail(line, "bad character code");
-                    AppendUtf8Char(t.Text, static_cast<unsigned>(cp));
+                    AppendUtf8Char(t.Text, static_cast<char32_t>(cp));
                 }
             }
             out.push_back(std::move(t));

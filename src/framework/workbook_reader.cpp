@@ -111,7 +111,7 @@ std::string DecodeEscapes(const char* text)
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && IsHex(s[i + 2]) && IsHex(s[i + 3]) &&
             IsHex(s[i + 4]) && IsHex(s[i + 5]) && s[i + 6] == '_') {
-            AppendUtf8Char(out, static_cast<unsigned>(std::stoul(s.substr(i + 2, 4), nullptr, 16)));
+            AppendUtf8Char(out, static_cast<char32_t>(std::stoul(s.substr(i + 2, 4), nullptr, 16)));
             i += 6;
         } else {
             out += s[i];
