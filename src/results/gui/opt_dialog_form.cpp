@@ -456,6 +456,8 @@ void TMURMPOptDialogForm::ShowPlan(const TMURMPOptElement& plan, QLabel* label, 
         ResultsModel->setItem(k, 0, new QStandardItem(Q(name)));
         ResultsModel->setItem(k, 1, new QStandardItem(QString::number(count)));
     }
+    // The names shown whole; the counts take the rest of the width.
+    ResultsGrid->resizeColumnToContents(0);
 }
 
 void TMURMPOptDialogForm::ShowBestPlan(const TMURMPOptElement& plan)

@@ -5,6 +5,7 @@
 #include "results/gui/opt_dialog_form.h"
 
 #include "framework/gui/form.h"
+#include "framework/gui/grid.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/settings.h"
@@ -13,6 +14,7 @@
 #include "support/lang_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -213,6 +215,20 @@ TEST_F(OptDialogTest, ARunChartsItsGenerationsAndAddsTheBestPlanToTheAnalysis)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(Pane.Recalculations, 1);
     EXPECT_EQ(Prompt.Remaining(), 0u);
+}
+
+TEST_F(OptDialogTest, ThePlanGridShowsEveryTitleNameWhole)
+{
+    AddReachCriteria();
+    TMURMPOptDialogForm& dialog = Open();
+    dialog.AcceptActionExecute();
+    ASSERT_GT(dialog.ResultsModel->rowCount(), 0);
+    const QFontMetrics metrics(dialog.ResultsGrid->font());
+    for (int row = 0; row < dialog.ResultsModel->rowCount(); ++row) {
+        const QString name = dialog.ResultsModel->item(row, 0)->text();
+        EXPECT_GE(dialog.ResultsGrid->columnWidth(0), metrics.horizontalAdvance(name))
+            << name.toStdString();
+    }
 }
 
 TEST_F(OptDialogTest, ARunWhosePlansAreAllRejectedFindsNothing)
