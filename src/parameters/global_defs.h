@@ -22,7 +22,8 @@ const TMURRWObjectClass* SetGlobalDefClass(TMURGlobalDefKind kind, const TMURRWO
 
 // Reads the parameter definitions file, parsing only definitions of the target's class, and
 // assigns the first object of that class to the target; false when there is none. A file
-// that cannot be opened or read (signature, version) raises.
+// that cannot be opened or read (signature, version) raises, and so does one without such an
+// object whose definition of the class failed to read (with that definition's first error).
 bool LoadGlobalDefinition(TMUBSurvey* survey, const std::string& fileName, TMURRWObject& target);
 
 // Writes a copy of the object, named defName, into the parameter definitions file: an

@@ -394,14 +394,20 @@ TEST_F(SurveyLifeTest, GlobalDefinitionsFollowThePressModuleAndTheirFiles)
         std::string Signature;
         int Version;
         std::int32_t Value;   // of the loaded price list
-        bool Reported;
+        const char* Reported; // a part of the error shown; null: none
     } cases[] = {
-        {"missing", "", "", 1, 0, false},
-        {"valid", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 1, 42, false},
-        {"another survey's only", "def testGlobal survey = other@tests; value = 7; end;\r\n", "", 1, 0, false},
+        {"missing", "", "", 1, 0, nullptr},
+        {"valid", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 1, 42, nullptr},
+        {"another survey's only", "def testGlobal survey = other@tests; value = 7; end;\r\n", "", 1, 0, nullptr},
         {"damaged", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n",
-         "{00000000-0000-0000-0000-000000000000}", 1, 0, true},
-        {"newer", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 2, 0, true},
+         "{00000000-0000-0000-0000-000000000000}", 1, 0, "prices.wqt"},
+        {"newer", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 2, 0, "prices.wqt"},
+        {"unreadable", "def testGlobal survey = " + surveyID + ";\r\nvalue = abc; end;\r\n", "", 1, 0,
+         "Line 5: "},
+        {"unreadable before a readable one",
+         "def testGlobal survey = " + surveyID + "; value = abc; end;\r\ndef testGlobal survey = " +
+             surveyID + "; value = 5; end;\r\n",
+         "", 1, 5, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -416,7 +422,7 @@ TEST_F(SurveyLifeTest, GlobalDefinitionsFollowThePressModuleAndTheirFiles)
             survey->GlobalPricesFile = Folder.File("none.wqt");
         }
         if (c.Reported)
-            Prompt.Answer(QORIdOK, "prices.wqt");
+            Prompt.Answer(QORIdOK, c.Reported);
         ASSERT_TRUE(survey->AfterOpen());
         EXPECT_EQ(Prompt.Remaining(), 0u);
         auto* prices = dynamic_cast<TTestGlobal*>(survey->GlobalPrices());
