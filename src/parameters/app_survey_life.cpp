@@ -283,6 +283,10 @@ void TMURSurvey::LoadSettings(IQORSettingsStore& store, const std::string& root)
             UnloadedUserDefFiles_.push_back({before, name});
             continue;
         }
+        // Its readable definitions are used; one that failed to read is kept in the file as
+        // it stands, and the user is told of it.
+        if (const std::string error = file->FirstReadError(TMURUserDef::MetaClass()); !error.empty())
+            ShowFileError(SMURSurvey_UserDefFileLoadError, name, error);
         UserDefFiles_->AddNew(std::move(file));
     }
 }

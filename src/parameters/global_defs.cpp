@@ -1,6 +1,5 @@
 #include "parameters/global_defs.h"
 
-#include "deflang/messages.h"
 #include "framework/files.h"
 #include "parameters/rw_object_files.h"
 
@@ -27,8 +26,6 @@ const TMURRWObjectClass& NoClass()
     static const TMURRWObjectClass cls("", nullptr);
     return cls;
 }
-
-const char* const SMURGlobalDef_Unreadable = "<PLK>Wiersz %s: %s<ENU>Line %s: %s";
 
 } // namespace
 
@@ -60,18 +57,8 @@ bool LoadGlobalDefinition(TMUBSurvey* survey, const std::string& fileName, TMURR
     }
     // A definition of the class that failed to read would leave the target empty without a
     // word: its first error is raised instead, so that the user learns why.
-    for (int i = 0; i < file.Elems().Count(); ++i) {
-        const TMURRWObjectFileElem* elem = file.Elems().Item(i);
-        if (elem->Object() || elem->Class != &cls)
-            continue;
-        const TQORMsgList& messages = elem->Messages();
-        for (int k = 0; k < messages.Count(); ++k) {
-            const TQORMsg* msg = messages.GetMsg(k);
-            if (msg->IsOfKind({&TQORMsgKind_Error}))
-                throw EQORException(SMURGlobalDef_Unreadable,
-                                    {std::to_string(msg->GetPos().Line), msg->GetText()});
-        }
-    }
+    if (const std::string error = file.FirstReadError(cls); !error.empty())
+        throw EQORException("%s", {error});
     return false;
 }
 

@@ -167,6 +167,23 @@ std::string TMURRWObjectFile::GetName() const
     return FileName_.empty() ? Tr("<PLK>[Bez nazwy]<ENU>[Noname]") : FileName_;
 }
 
+std::string TMURRWObjectFile::FirstReadError(const TMURRWObjectClass& cls) const
+{
+    for (int i = 0; i < Elems_->Count(); ++i) {
+        const TMURRWObjectFileElem* elem = Elems_->Item(i);
+        if (elem->Object() || elem->Class != &cls)
+            continue;
+        const TQORMsgList& messages = elem->Messages();
+        for (int k = 0; k < messages.Count(); ++k) {
+            const TQORMsg* msg = messages.GetMsg(k);
+            if (msg->IsOfKind({&TQORMsgKind_Error}))
+                return FillPlaceholders(Tr("<PLK>Wiersz %s: %s<ENU>Line %s: %s"),
+                                        {std::to_string(msg->GetPos().Line), msg->GetText()});
+        }
+    }
+    return {};
+}
+
 void TMURRWObjectFile::LoadFromFile(const std::string& fileName, const TMURRWObjectClass* cls)
 {
     TQORFileStream stream(fileName);

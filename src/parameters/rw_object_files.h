@@ -94,6 +94,9 @@ public:
     // The messages of the last load about statements outside every definition (stray
     // statements, a damaged header statement).
     TQORMsgList& LoadMessages() const { return *LoadMessages_; }
+    // The first error of the first definition of the class that failed to read, as
+    // "Line n: text" in the current language; empty when there is none.
+    std::string FirstReadError(const TMURRWObjectClass& cls) const;
 
 private:
     void ReadDefinition(TMUVScanner& scanner, const TMURRWObjectClass* filter,

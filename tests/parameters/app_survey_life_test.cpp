@@ -625,7 +625,7 @@ protected:
     std::string ListValues(const std::string& surveyID = "life@tests")
     {
         return Values(surveyID + "\\UserDefFileList",
-                      {"UserDefFile1", "UserDefFile2", "UserDefFile3", "UserDefFile4", "UserDefFile5"});
+                      {"UserDefFile1", "UserDefFile2", "UserDefFile3", "UserDefFile4", "UserDefFile5", "UserDefFile6"});
     }
 };
 
@@ -671,24 +671,29 @@ TEST_F(SurveySettingsTest, UserDefinitionFilesKeepTheirPlaceWhetherLoadedOrNot)
     const std::string missing = Folder.File("missing.wqt");
     const std::string damaged = WriteDefs("damaged.wqt", "", "{8DDB255D-5D1E-4680-B2C8-3B449CDE62F1}");
     const std::string newer = WriteDefs("newer.wqt", "", "{BF2AC92A-CCC0-43FF-B261-F17C803F3A0C}", 2);
+    // One definition readable, the next not: the file is used, and the user told.
+    const std::string partly = WriteDefs("partly.wqt", "def userDef survey = life@tests; name = \"partly\"; end;\r\n"
+                                                       "def userDef survey = life@tests; name = ; end;\r\n");
     const std::string last = UserDefFile("last.wqt");
-    SetUserDefValues({missing, first, damaged, newer, last});
+    SetUserDefValues({missing, first, damaged, newer, partly, last});
 
     auto survey = Open(GeneralData(""));
     ASSERT_TRUE(survey);
-    Prompt.Answer(QORIdOK, "damaged.wqt").Answer(QORIdOK, "newer.wqt");
+    Prompt.Answer(QORIdOK, "damaged.wqt").Answer(QORIdOK, "newer.wqt").Answer(QORIdOK, "/partly.wqt\":\r\nLine 5: String expected.");
     survey->LoadSettings(*Store, Root);
-    EXPECT_EQ(Prompt.Shown().size(), 2u);
-    ASSERT_EQ(survey->UserDefFiles().Count(), 2);
+    EXPECT_EQ(Prompt.Shown().size(), 3u);
+    ASSERT_EQ(survey->UserDefFiles().Count(), 3);
     EXPECT_EQ(survey->UserDefFiles().GetFile(0)->FileName(), first);
-    EXPECT_EQ(survey->UserDefFiles().GetFile(1)->FileName(), last);
-    auto* def = dynamic_cast<TMURUserDef*>(survey->UserDefFiles().GetFile(1)->Elems().Item(0)->Object());
+    EXPECT_EQ(survey->UserDefFiles().GetFile(1)->FileName(), partly);
+    EXPECT_EQ(survey->UserDefFiles().GetFile(1)->Elems().Count(), 2);
+    EXPECT_EQ(survey->UserDefFiles().GetFile(2)->FileName(), last);
+    auto* def = dynamic_cast<TMURUserDef*>(survey->UserDefFiles().GetFile(2)->Elems().Item(0)->Object());
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->GetName(), "last.wqt");
 
     survey->SaveSettings(*Store, Root);
     EXPECT_EQ(ListValues(), "UserDefFile1=" + missing + " UserDefFile2=" + first + " UserDefFile3=" + damaged +
-                                " UserDefFile4=" + newer + " UserDefFile5=" + last);
+                                " UserDefFile4=" + newer + " UserDefFile5=" + partly + " UserDefFile6=" + last);
 }
 
 TEST_F(SurveySettingsTest, AShrinkingListLeavesNoStaleValue)
