@@ -501,13 +501,15 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
         auto report = std::make_unique<TMURRep>(Survey_.get());
         TQORMsgList messages(100, 100);
         report->LoadFromFile(expanded, messages);
-        // Elements that the survey does not have are listed before the report shows.
-        const TQORMsgKinds outInfo{&TMUBMsgKind_RepOutInfo};
-        bool missing = false;
-        for (int i = 0; i < messages.Count() && !missing; ++i)
-            missing = messages.GetMsg(i)->IsOfKind(outInfo);
-        if (missing)
-            ShowModalForm<TMURErrorListDialog_Form>(this, messages, outInfo);
+        // Elements that the survey does not have are listed before the report shows, and so
+        // are the errors and warnings of its reading: a damaged block is left out of the
+        // report, and would be gone from the file at its next save without a word.
+        const TQORMsgKinds listed{&TMUBMsgKind_RepOutInfo, &TQORMsgKind_Error, &TQORMsgKind_Warning};
+        bool any = false;
+        for (int i = 0; i < messages.Count() && !any; ++i)
+            any = messages.GetMsg(i)->IsOfKind(listed);
+        if (any)
+            ShowModalForm<TMURErrorListDialog_Form>(this, messages, listed);
         const bool modified = report->WarnIfRecalcNeeded();
         // The window owns the report from here on, also when its first calculation fails:
         // it is then freed with the window, and only the box below remains to be shown.

@@ -10,6 +10,7 @@
 #include "framework/prompt.h"
 #include "framework/recents.h"
 #include "framework/gui/app_gui.h"
+#include "panes/general/load_save.h"
 #include "panes/pane_class.h"
 #include "parameters/rw_object_files.h"
 #include "reports/rep_elems.h"
@@ -42,11 +43,13 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -473,6 +476,93 @@ TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
     EXPECT_NE(prompt.Shown()[1].Text.find(file.string()), std::string::npos) << prompt.Shown()[1].Text;
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// The errors and warnings of reading a report are listed before it shows, as the elements that
+// the survey lacks are: a damaged block is left out of the report, and the user must know
+// before a save drops it from the file.
+TEST_F(MainFormTest, AReportsReadProblemsAreListedWhenItOpens)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const struct {
+        const char* Name;
+        const char* From; // the second occurrence is replaced, when it is given
+        const char* To;
+        const char* Listed; // nullptr: no list is shown
+        int Analyses;
+    } cases[] = {
+        {"intact", nullptr, nullptr, nullptr, 2},
+        {"damaged block", "def analysis", "def analysys", "Unknown key", 1},
+        {"unknown weight", "wpop", "wnone", "the weight \"", 2},
+    };
+    // Saved before their tables were computed, the reports ask for their recalculation.
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        prompt.Answer(QORIdOK, "recalculat");
+    std::vector<std::string> seen;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            TMURRep report(&survey);
+            for (int k = 0; k < 2; ++k) {
+                auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
+                analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
+                analysis->ParList().Weight = survey.WeightList()->FindByID("wpop");
+                auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+                sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+                TMURPar* rows = analysis->ParList().AddPar(std::move(sex));
+                auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
+                table->AddRowParam(rows, false);
+                analysis->AddChild(std::move(table));
+                report.Root().AddChild(std::move(analysis));
+            }
+            std::string intact;
+            report.SaveToStream(intact);
+            for (const auto& c : cases) {
+                std::string bytes = intact;
+                if (c.From) {
+                    const std::size_t first = bytes.find(c.From);
+                    const std::size_t second = bytes.find(c.From, first + 1);
+                    ASSERT_NE(second, std::string::npos) << c.Name;
+                    bytes.replace(second, std::strlen(c.From), c.To);
+                }
+                const fs::path file = Root_ / (std::string(c.Name) + ".wrp");
+                std::ofstream(file, std::ios::binary) << bytes;
+                std::string listed = "none";
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    if (auto* list = qobject_cast<TMURErrorListDialog_Form*>(QApplication::activeModalWidget())) {
+                        listed = list->ErrorList_Memo->toPlainText().toStdString();
+                        list->accept();
+                    }
+                });
+                watch.start(10);
+                bool abort = false;
+                TMURRepWindow_Form* window = main.OpenReport(file.string(), abort);
+                watch.stop();
+                std::string s = std::string(c.Name) + ": ";
+                if (!c.Listed)
+                    s += listed;
+                else
+                    s += listed.find(c.Listed) != std::string::npos ? "listed" : "not listed: " + listed;
+                s += window ? ", " + std::to_string(window->Report().Root().Children().Count()) : ", no window";
+                seen.push_back(s);
+                if (window) {
+                    window->SetModified(false);
+                    window->CloseWindow();
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        },
+        true);
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(std::string(c.Name) + ": " + (c.Listed ? "listed" : "none") + ", " +
+                           std::to_string(c.Analyses));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
 // What the main window puts in place for reports (the system clipboard, its screen, its
