@@ -27,9 +27,6 @@ const char* const SMURSurvey_GlobalDefLoadError =
 const char* const SMURSurvey_GlobalDefSaveError =
     "<PLK>Nie można zapisać globalnej definicji do pliku \"%s\":\\n%s"
     "<ENU>The global definition cannot be saved to the file \"%s\":\\n%s";
-const char* const SMURSurvey_UserDefFileLoadError =
-    "<PLK>Nie można wczytać definicji pytań użytkownika z pliku \"%s\":\\n%s"
-    "<ENU>User question definitions cannot be read from the file \"%s\":\\n%s";
 
 // Shows an error box whose text names a file and the error; the file name and the error
 // text are not translated again.
@@ -279,14 +276,14 @@ void TMURSurvey::LoadSettings(IQORSettingsStore& store, const std::string& root)
         try {
             file->LoadFromFile(name, &TMURUserDef::MetaClass());
         } catch (const std::exception& e) {
-            ShowFileError(SMURSurvey_UserDefFileLoadError, name, e.what());
+            ShowUserDefFileLoadError(name, e.what());
             UnloadedUserDefFiles_.push_back({before, name});
             continue;
         }
         // Its readable definitions are used; one that failed to read is kept in the file as
         // it stands, and the user is told of it.
         if (const std::string error = file->FirstReadError(TMURUserDef::MetaClass()); !error.empty())
-            ShowFileError(SMURSurvey_UserDefFileLoadError, name, error);
+            ShowUserDefFileLoadError(name, error);
         UserDefFiles_->AddNew(std::move(file));
     }
 }

@@ -203,6 +203,17 @@ const char* const SMURUserDef_QueryUnsaved =
 const char* const SMURUserDef_SaveUnsavedTitle =
     "<PLK>Zapisz definicje pytań użytkownika<ENU>Save user question definitions";
 
+const char* const SMURSurvey_UserDefFileLoadError =
+    "<PLK>Nie można wczytać definicji pytań użytkownika z pliku \"%s\":\\n%s"
+    "<ENU>User question definitions cannot be read from the file \"%s\":\\n%s";
+
+void ShowUserDefFileLoadError(const std::string& fileName, const std::string& error)
+{
+    // The file name and the error text are not translated again.
+    ShowMsgBox(FillPlaceholders(Tr(SMURSurvey_UserDefFileLoadError), {fileName, error}), Tr("<PLK>Błąd<ENU>Error"),
+               QORMB_OK | QORMB_IconExclamation);
+}
+
 bool TMURUserDefFileList::QueryUnsaved()
 {
     bool answer = true;
@@ -215,7 +226,9 @@ bool TMURUserDefFileList::QueryUnsaved()
             std::string fileName;
             if (ShowSaveFileDialog(Tr(SMURUserDef_SaveUnsavedTitle),
                                    GetParFileFilter(), "wqt", "", &fileName, nullptr)) {
-                file->SetFileName(fileName);
+                // The file takes the name once it is written: a write that fails leaves it
+                // unnamed, so that it is offered again rather than taken for saved.
+                file->SaveToFile(fileName);
                 SaveAll();
             } else {
                 answer = false;

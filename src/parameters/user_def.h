@@ -79,6 +79,10 @@ public:
 extern const char* const SMURUserDef_QueryUnsaved;
 extern const char* const SMURUserDef_SaveUnsavedTitle;
 
+// Tells the user that user question definitions cannot be read from the file: the whole file,
+// or a definition of it (the error then names its line).
+void ShowUserDefFileLoadError(const std::string& fileName, const std::string& error);
+
 // The survey's user-definition files, in the order of the settings; owns them.
 class TMURUserDefFileList : public TQORTypedList<TMURRWObjectFile> {
 public:

@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -157,6 +159,32 @@ TEST_F(UserDefsTest, OpeningComparesFilesByTheirCanonicalPath)
     EXPECT_EQ(Files.GetCurrentFileIndex(), 0);
     ASSERT_EQ(Window->TreeView->selectedItems().size(), 1);
     EXPECT_EQ(Window->TreeView->selectedItems().front()->toolTip(0).toStdString(), Path("Defs.wqt"));
+}
+
+// A file with a definition that cannot be read opens with its readable ones; the user is told
+// which line failed, and the damaged definition stays in the file as it stands.
+TEST_F(UserDefsTest, AFileWithADamagedDefinitionOpensAndSaysWhereItFailed)
+{
+    WriteDefs("partly.wqt", {"Good", "Bad"});
+    std::string text;
+    {
+        std::ifstream in(Path("partly.wqt"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = text.find("\"Bad\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "");
+    std::ofstream(Path("partly.wqt"), std::ios::binary) << text;
+    Make();
+    Prompt.Answer(QORIdOK, "/partly.wqt\":\r\nLine ");
+    Open({Path("partly.wqt")});
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    ASSERT_EQ(Files.Count(), 1);
+    EXPECT_EQ(Files.GetFile(0)->Elems().Count(), 2);
+    const std::vector<std::string> tree = Tree();
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "  Good"), tree.end()) << ::testing::PrintToString(tree);
+    std::ifstream in(Path("partly.wqt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(UserDefsTest, AQuestionAddedWithoutAFileGoesIntoAnUnnamedOneSavedUnderTheChosenName)

@@ -10,6 +10,7 @@
 #include "support/lang_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -158,17 +159,24 @@ TEST_F(UserDef, QueryUnsavedFilesStepByStep)
         std::vector<bool> DialogSaves; // per Yes: a name chosen (true) or the dialog cancelled
         bool Result;
         bool FirstSaved;
+        bool Unwritable = false; // the name chosen cannot be written: the write raises
     };
     const TCase cases[] = {
         {"No stops asking", {QORIdNo}, {}, true, false},
         {"Yes with a name, then No", {QORIdYes, QORIdNo}, {true}, true, true},
         {"Yes with the dialog cancelled, then Cancel", {QORIdYes, QORIdCancel}, {false}, false, false},
         {"Cancel twice", {QORIdCancel, QORIdCancel}, {}, false, false},
+        {"Yes with a name that cannot be written", {QORIdYes}, {true}, false, false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TTempFolder folder;
-        const std::string target = folder.File("defs.wqt");
+        std::string target = folder.File("defs.wqt");
+        if (c.Unwritable) {
+            // Its folder is a file.
+            std::ofstream(target) << "a file, not a folder";
+            target += "/defs.wqt";
+        }
         TMURUserDefFileList files(Survey);
         for (int i = 0; i < 2; ++i) {
             auto file = std::make_unique<TMURRWObjectFile>(Survey, 0);
@@ -187,11 +195,17 @@ TEST_F(UserDef, QueryUnsavedFilesStepByStep)
         }
         IQORUserPrompt* saved = SetUserPrompt(&prompt);
         bool result = false;
+        bool raised = false;
         {
             TQORScopedFileDialogService scoped(dialog);
-            result = files.QueryUnsaved();
+            try {
+                result = files.QueryUnsaved();
+            } catch (const std::exception&) {
+                raised = true;
+            }
         }
         SetUserPrompt(saved);
+        EXPECT_EQ(raised, c.Unwritable);
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(prompt.Shown().size(), c.Answers.size());
         EXPECT_EQ(prompt.Remaining(), 0u);

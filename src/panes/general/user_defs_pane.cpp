@@ -319,6 +319,10 @@ void TMURWinUserDefsPane::OpenFile()
             // A file that cannot be read is left out without a word.
             continue;
         }
+        // A definition that failed to read stays in the file as it stands, out of the tree:
+        // the user is told of it.
+        if (const std::string error = file->FirstReadError(TMURUserDef::MetaClass()); !error.empty())
+            ShowUserDefFileLoadError(name, error);
         select = Files_.AddNew(std::move(file));
     }
     RefreshTree(select);
@@ -343,7 +347,8 @@ void TMURWinUserDefsPane::SaveFile()
         return;
     QTreeWidgetItem* selected = SingleSelected();
     const TQORObject* select = selected ? ItemObject(selected) : nullptr;
-    file->SetFileName(name);
+    // Written first, and named only once written: a write that fails changes nothing.
+    file->SaveToFile(name);
     // Another file of that name would be written over by this one: it leaves the list.
     int index = current;
     for (int i = Files_.Count() - 1; i >= 0; --i) {
@@ -383,7 +388,6 @@ void TMURWinUserDefsPane::CloseFile()
             std::string name;
             if (!ShowSaveFileDialog(Tr(SMURUserDef_SaveUnsavedTitle), GetParFileFilter(), "wqt", "", &name, nullptr))
                 return;
-            file->SetFileName(name);
             file->SaveToFile(name);
         }
     }
