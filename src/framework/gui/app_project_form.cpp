@@ -249,6 +249,10 @@ void TQORAppProjectForm::CloseProject()
             // An open that failed after the project was noted opened: it is offered again.
             NoteProjectClosed();
         }
+    } catch (const std::exception& e) {
+        // The project still closes, but the user learns that what its settings keep (the
+        // files it loads with it, among others) was not written.
+        ShowErrorBox(ExceptionMessage(e));
     } catch (...) {
     }
     try {

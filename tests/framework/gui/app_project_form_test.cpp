@@ -69,9 +69,16 @@ public:
             throw EQORException("<PLK>Zepsute<ENU>Broken settings");
     }
 
+    void WriteProjectSettings(IQORSettingsStore&) override
+    {
+        if (FailSettingsWrite)
+            throw EQORException("<PLK>Niezapisane<ENU>Settings not written");
+    }
+
     std::function<bool()> Load;
     bool CanClose = true;
     bool FailSettings = false;
+    bool FailSettingsWrite = false;
     std::vector<int> States;
     std::vector<std::string> StatusTexts;
     std::vector<std::string> Loaded;
@@ -199,6 +206,21 @@ TEST_F(ProjectFormTest, AFailedProjectSettingsReadLeavesTheProjectInTheRecentFil
     form.OpenProject(Project_);
     EXPECT_EQ(form.ProjectState(), 0);
     EXPECT_TRUE(RecentVisible(Project_));
+}
+
+// Settings that cannot be written when the project closes are reported; the project still
+// closes and is released.
+TEST_F(ProjectFormTest, AFailedProjectSettingsWriteIsReportedAndTheProjectStillCloses)
+{
+    TScriptedProjectForm& form = Make();
+    form.OpenProject(Project_);
+    ASSERT_EQ(form.ProjectState(), 1);
+    form.FailSettingsWrite = true;
+    Prompt_.Answer(QORIdOK, "Settings not written");
+    form.CloseProject();
+    EXPECT_EQ(form.ProjectState(), 0);
+    EXPECT_EQ(form.Released, 1);
+    EXPECT_EQ(Prompt_.Remaining(), 0u);
 }
 
 TEST_F(ProjectFormTest, TheOpenProjectIsNotOpenedAgainAndARefusedCloseKeepsIt)
