@@ -12,18 +12,6 @@ double LimitFactor(double value, double fallback)
     return std::isnan(value) ? fallback : std::clamp(value, 0.0, 1.0);
 }
 
-// Closes the open section however the reading or writing ends.
-class TSectionCloser {
-public:
-    explicit TSectionCloser(IQORSettingsStore& store) : Store_(store) {}
-    ~TSectionCloser() { Store_.CloseKey(); }
-    TSectionCloser(const TSectionCloser&) = delete;
-    TSectionCloser& operator=(const TSectionCloser&) = delete;
-
-private:
-    IQORSettingsStore& Store_;
-};
-
 double ReadFactor(IQORSettingsStore& store, const std::string& name, double current)
 {
     double value = current;
@@ -51,29 +39,29 @@ void LimitMPOptParams(TMURMPOptParams& params)
 
 void ReadOptimizerSettings(IQORSettingsStore& store, const std::string& root)
 {
-    if (!store.OpenKey(root, MUROptimizerSection, true))
-        return;
-    TSectionCloser closer(store);
-    TMURMPOptParams& s = MURMPOptSettings();
-    TMURMPOptParams read = s;
-    read.PopSize = store.ReadInteger("PopSize", s.PopSize);
-    read.Loops = store.ReadInteger("Loops", s.Loops);
-    read.LifeFactor = ReadFactor(store, "LifeFactor", s.LifeFactor);
-    read.GenFactor = ReadFactor(store, "GenFactor", s.GenFactor);
-    read.MaxMemUsage = ReadFactor(store, "MaxMemUsage", s.MaxMemUsage);
-    LimitMPOptParams(read);
-    s = read;
+    // Closing the section writes the file, which may fail: the failure is raised, not made a
+    // throw out of a destructor.
+    QORWithSettingsKey(store, root, MUROptimizerSection, true, [&] {
+        TMURMPOptParams& s = MURMPOptSettings();
+        TMURMPOptParams read = s;
+        read.PopSize = store.ReadInteger("PopSize", s.PopSize);
+        read.Loops = store.ReadInteger("Loops", s.Loops);
+        read.LifeFactor = ReadFactor(store, "LifeFactor", s.LifeFactor);
+        read.GenFactor = ReadFactor(store, "GenFactor", s.GenFactor);
+        read.MaxMemUsage = ReadFactor(store, "MaxMemUsage", s.MaxMemUsage);
+        LimitMPOptParams(read);
+        s = read;
+    });
 }
 
 void WriteOptimizerSettings(IQORSettingsStore& store, const std::string& root)
 {
-    if (!store.OpenKey(root, MUROptimizerSection, true))
-        return;
-    TSectionCloser closer(store);
-    const TMURMPOptParams& s = MURMPOptSettings();
-    store.WriteInteger("PopSize", s.PopSize);
-    store.WriteInteger("Loops", s.Loops);
-    store.WriteString("LifeFactor", FormatSettingsNumber(s.LifeFactor));
-    store.WriteString("GenFactor", FormatSettingsNumber(s.GenFactor));
-    store.WriteString("MaxMemUsage", FormatSettingsNumber(s.MaxMemUsage));
+    QORWithSettingsKey(store, root, MUROptimizerSection, true, [&] {
+        const TMURMPOptParams& s = MURMPOptSettings();
+        store.WriteInteger("PopSize", s.PopSize);
+        store.WriteInteger("Loops", s.Loops);
+        store.WriteString("LifeFactor", FormatSettingsNumber(s.LifeFactor));
+        store.WriteString("GenFactor", FormatSettingsNumber(s.GenFactor));
+        store.WriteString("MaxMemUsage", FormatSettingsNumber(s.MaxMemUsage));
+    });
 }

@@ -16,8 +16,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -422,6 +427,25 @@ TEST(OptimizerSettingsTest, ValuesAreClampedAndFactorsReadWithPointOrComma)
         EXPECT_DOUBLE_EQ(MURMPOptSettings().LifeFactor, c.ExpectedLife);
         EXPECT_DOUBLE_EQ(MURMPOptSettings().GenFactor, 0.1);
     }
+    MURMPOptSettings() = TMURMPOptParams();
+}
+
+// Closing the section writes the settings file; a write that fails (here its folder is a
+// file) is raised to the caller rather than ending the program from a destructor.
+TEST(OptimizerSettingsTest, AFailedWriteOfTheSettingsFileIsRaised)
+{
+    const std::filesystem::path blocker =
+        std::filesystem::temp_directory_path() / ("qor-opt-settings-" + std::to_string(::getpid()));
+    std::ofstream(blocker) << "a file, not a folder";
+    IQORSettingsStorePtr owned = TQORRegistry::CreateForFile((blocker / "settings.ini").string());
+    const std::function<void()> steps[] = {
+        [&] { WriteOptimizerSettings(*owned, "Root\\"); },
+        [&] { ReadOptimizerSettings(*owned, "Fresh\\"); }, // the section is made, so written
+    };
+    for (const auto& step : steps)
+        EXPECT_THROW(step(), std::exception);
+    owned.reset();
+    std::filesystem::remove(blocker);
     MURMPOptSettings() = TMURMPOptParams();
 }
 
