@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <filesystem>
@@ -294,6 +295,22 @@ TEST_F(RepWindowTest, SaveCloseReopenKeepsTheWindowState)
     EXPECT_EQ(again->TOCAnalysis_Splitter->sizes().value(0), toc);
     EXPECT_EQ(again->AnalysisInfo_Splitter->sizes().value(1), info);
     EXPECT_TRUE(std::filesystem::exists(Folder.File("kept.~wrp")));
+}
+
+// The contents toolbar shows its commands as images: an action without one would show its
+// whole text, and the narrow panel would push most commands out of sight.
+TEST_F(RepWindowTest, TheContentsToolbarShowsItsCommandsAsImages)
+{
+    auto* w = Open(DemoReport());
+    int buttons = 0;
+    for (QAction* action : w->TOC_ToolBar->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        ++buttons;
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(buttons, 6);
 }
 
 TEST_F(RepWindowTest, CalcLockKeepsTablesUncalculated)

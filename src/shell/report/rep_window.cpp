@@ -31,6 +31,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
@@ -334,15 +335,32 @@ void TMURRepWindow_Form::CreateActions()
     RepElem_MoveUp_Action = elemAction("RepElem_MoveUp_Action");
     RepElemCopy_Action = elemAction("RepElemCopy_Action");
 
-    TOC_ToolBar->addAction(RepElemDel_Action);
-    TOC_ToolBar->addSeparator();
-    TOC_ToolBar->addAction(RepElem_MoveDown_Action);
-    TOC_ToolBar->addAction(RepElem_MoveUp_Action);
-    TOC_ToolBar->addSeparator();
-    TOC_ToolBar->addAction(RepElemCopy_Action);
-    TOC_ToolBar->addSeparator();
-    TOC_ToolBar->addAction(RepCalcLockAction);
-    TOC_ToolBar->addAction(RepCalcAction);
+    // Buttons with images: a toolbar shows an action without one by its whole text, and the
+    // narrow contents panel would then push most of them out of sight.
+    TOC_ToolBar->setIconSize(QSize(16, 16));
+    QStyle* style = this->style();
+    const struct {
+        QAction* Action;
+        QStyle::StandardPixmap Icon;
+    } buttons[] = {
+        {RepElemDel_Action, QStyle::SP_TrashIcon},
+        {nullptr, QStyle::SP_CustomBase},
+        {RepElem_MoveDown_Action, QStyle::SP_ArrowDown},
+        {RepElem_MoveUp_Action, QStyle::SP_ArrowUp},
+        {nullptr, QStyle::SP_CustomBase},
+        {RepElemCopy_Action, QStyle::SP_FileLinkIcon},
+        {nullptr, QStyle::SP_CustomBase},
+        {RepCalcLockAction, QStyle::SP_MediaPause},
+        {RepCalcAction, QStyle::SP_BrowserReload},
+    };
+    for (const auto& button : buttons) {
+        if (!button.Action) {
+            TOC_ToolBar->addSeparator();
+            continue;
+        }
+        button.Action->setIcon(style->standardIcon(button.Icon));
+        TOC_ToolBar->addAction(button.Action);
+    }
     TOC_ToolBar->widgetForAction(RepCalcLockAction)->setObjectName("CalcLock_ToolButton");
     TOC_ToolBar->widgetForAction(RepCalcAction)->setObjectName("CalcRep_ToolButton");
 
