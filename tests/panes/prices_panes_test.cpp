@@ -210,6 +210,11 @@ TEST_F(PricesFrameTest, EditingAListOfPrices)
         EXPECT_EQ(frame->SelectedIndexes(), step.Selected);
         EXPECT_EQ(Prices.Modified, step.Modified);
         EXPECT_EQ(frame->Prices_ListView->topLevelItemCount(), GazList()->Count());
+        // The default prices carry the mark, the others none.
+        for (int i = 0; i < frame->Prices_ListView->topLevelItemCount() && i < GazList()->Count(); ++i) {
+            EXPECT_EQ(!frame->Prices_ListView->topLevelItem(i)->icon(0).isNull(), GazList()->GetPrice(i)->Default)
+                << i;
+        }
     }
 }
 
