@@ -169,19 +169,30 @@ std::string TMURRWObjectFile::GetName() const
 
 std::string TMURRWObjectFile::FirstReadError(const TMURRWObjectClass& cls) const
 {
-    for (int i = 0; i < Elems_->Count(); ++i) {
-        const TMURRWObjectFileElem* elem = Elems_->Item(i);
-        if (elem->Object() || elem->Class != &cls)
-            continue;
-        const TQORMsgList& messages = elem->Messages();
+    // The first error in the file's order among those that cost the user a definition: of a
+    // definition of the class that did not read, of a definition whose class is unknown (a
+    // misspelt key), and of the statements outside every definition (a misspelt "def").
+    const TQORMsg* first = nullptr;
+    const auto consider = [&first](const TQORMsgList& messages) {
         for (int k = 0; k < messages.Count(); ++k) {
             const TQORMsg* msg = messages.GetMsg(k);
-            if (msg->IsOfKind({&TQORMsgKind_Error}))
-                return FillPlaceholders(Tr("<PLK>Wiersz %s: %s<ENU>Line %s: %s"),
-                                        {std::to_string(msg->GetPos().Line), msg->GetText()});
+            if (!msg->IsOfKind({&TQORMsgKind_Error}))
+                continue;
+            if (!first || CompareTextPos(msg->GetPos(), first->GetPos()) < 0)
+                first = msg;
+            return;
         }
+    };
+    for (int i = 0; i < Elems_->Count(); ++i) {
+        const TMURRWObjectFileElem* elem = Elems_->Item(i);
+        if (!elem->Object() && (!elem->Class || elem->Class == &cls))
+            consider(elem->Messages());
     }
-    return {};
+    consider(*LoadMessages_);
+    if (!first)
+        return {};
+    return FillPlaceholders(Tr("<PLK>Wiersz %s: %s<ENU>Line %s: %s"),
+                            {std::to_string(first->GetPos().Line), first->GetText()});
 }
 
 void TMURRWObjectFile::LoadFromFile(const std::string& fileName, const TMURRWObjectClass* cls)

@@ -404,6 +404,10 @@ TEST_F(SurveyLifeTest, GlobalDefinitionsFollowThePressModuleAndTheirFiles)
         {"newer", "def testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 2, 0, "prices.wqt"},
         {"unreadable", "def testGlobal survey = " + surveyID + ";\r\nvalue = abc; end;\r\n", "", 1, 0,
          "Line 5: "},
+        // A misspelt "def" leaves statements outside every definition; a misspelt class key
+        // a definition of no class: either way the definition is gone from view.
+        {"misspelt def", "dex testGlobal survey = " + surveyID + "; value = 42; end;\r\n", "", 1, 0, "Line 4: "},
+        {"misspelt class", "def testGlobax survey = " + surveyID + "; value = 42; end;\r\n", "", 1, 0, "Line 4: "},
         {"unreadable before a readable one",
          "def testGlobal survey = " + surveyID + "; value = abc; end;\r\ndef testGlobal survey = " +
              surveyID + "; value = 5; end;\r\n",
