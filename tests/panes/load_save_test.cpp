@@ -407,6 +407,9 @@ TEST_F(LoadSaveTest, ReadMessagesOfADefinition)
             if (!list)
                 return;
             listed = list->ErrorList_Memo->toPlainText().toStdString();
+            if (list->CancelButton->isVisible()) {
+                listed += " (with Cancel)";
+            }
             list->accept();
         });
         pane->ReadError_Action->trigger();

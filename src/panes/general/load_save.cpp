@@ -63,7 +63,8 @@ TMURErrorListDialog_Form::TMURErrorListDialog_Form(QWidget* owner, const TQORMsg
     ErrorList_Label->setBuddy(ErrorList_Memo);
     layout->addWidget(ErrorList_Label);
     layout->addWidget(ErrorList_Memo, 1);
-    CancelButton->setVisible(false);
+    // Hidden through its action: the button follows the action's state.
+    CancelAction->setVisible(false);
     SetHelpKeyword("ErrorListDialog");
     QStringList lines;
     for (int i = 0; i < Messages_.Count(); ++i)
