@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -241,6 +242,8 @@ TEST_F(PivotTest, DimensionPanesListItemsAndTheAccordion)
             items += (i ? "," : "") + pane.ObjectsTreeView->topLevelItem(i)->text(0).toStdString();
         EXPECT_EQ(items, c.Items);
     }
+    // The toolbox has no Cancel button.
+    EXPECT_FALSE(Toolbox->CancelButton->isVisible());
     // Clicking a header opens its pane; the position stays with the analysis.
     EXPECT_TRUE(ToolPane(0)->ObjectsTreeView->isVisible());
     QTest::mouseClick(ToolPane(1)->Header, Qt::LeftButton);

@@ -542,7 +542,8 @@ TMURPivotToolboxForm::TMURPivotToolboxForm(QWidget* owner) : TQORDialogForm(owne
     setMinimumHeight(ToolboxMinHeight);
     setModal(false);
     SetHelpKeyword("TableEditPivot");
-    CancelButton->hide();
+    // Hidden through its action: the button follows the action's state.
+    CancelAction->setVisible(false);
 }
 
 TMURPivotToolboxForm::~TMURPivotToolboxForm() = default;
