@@ -29,7 +29,10 @@ TMURPressTitleDaysArr SortedMasked(const TMURPressTitleDaysArr& titles)
 }
 
 // Reads one "title" block after "def title": "id" and "days" up to "end;". The entry is
-// appended when its title exists; an unknown ID is reported.
+// appended when its title exists; an unknown ID is reported. Without "days" the entry keeps
+// an empty weekday set, as the writer leaves the key out exactly for such entries: an entry
+// without chosen weekdays (a title's total line) is not the same as one naming every
+// publication day, neither for comparisons nor for indicators that do not use weekdays.
 void ReadTitleBlock(TMUVScanner& scanner, TMUBSurvey* survey, TMURPressTitleDaysArr& titles)
 {
     TMURPressTitleDays entry;
@@ -60,7 +63,7 @@ void ReadTitleBlock(TMUVScanner& scanner, TMUBSurvey* survey, TMURPressTitleDays
         scanner.AddMsgFmt(TMUBRepInfo_PressNotFound, {missingID});
         return;
     }
-    entry.Days = haveDays ? TQORDaySet(PublicationDays(entry.Title) & days) : PublicationDays(entry.Title);
+    entry.Days = haveDays ? TQORDaySet(PublicationDays(entry.Title) & days) : TQORDaySet(0);
     titles.push_back(entry);
 }
 

@@ -180,14 +180,14 @@ TEST_F(PressElemsTest, TitleBlocks)
     };
     const TCase cases[] = {
         {"title list", "titleList = c, a, b;", "c{mon:sat} a{} b{mon,wed,fri}", ""},
+        // A block without "days" chooses no weekdays (a title's total line), as written.
         {"title blocks", "def title id = c; days = mon, tue, sun; end; def title id = b; end;",
-         "c{mon,tue} b{mon,wed,fri}", ""},
+         "c{mon,tue} b{}", ""},
         {"unknown title in a block is dropped", "def title id = zz; end; def title id = a; end;", "a{}",
          "PressNotFound"},
         {"unknown title in the list is dropped", "titleList = a, zz;", "a{}", "PressNotFound"},
         {"unknown key in a title block", "def title id = a; colour = red; end;", "a{}", "UnknownKey"},
-        {"missing semicolon", "def title id = a; end def title id = b; end;", "a{} b{mon,wed,fri}",
-         "InstrSepExpected"},
+        {"missing semicolon", "def title id = a; end def title id = b; end;", "a{} b{}", "InstrSepExpected"},
         // The nested block is reported and skipped; the first title block reads on to the
         // "end" after it.
         {"title block without its end before the next def",
