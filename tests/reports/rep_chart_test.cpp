@@ -12,9 +12,11 @@
 #include "framework/codepage.h"
 #include "framework/workbook.h"
 #include "framework/workbook_reader.h"
+#include "parameters/press_fixture.h"
 #include "parameters/stats_par.h"
 #include "rep_fixture.h"
 #include "results/gen_elems.h"
+#include "results/press_elems.h"
 #include "results/res_cell.h"
 #include "results/selectors.h"
 #include "support/zip_parts.h"
@@ -97,6 +99,23 @@ public:
     int Builds = 0;
 };
 
+// The indexes of the flags that are set.
+std::vector<int> Plotted(const std::vector<bool>& flags)
+{
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            lines.push_back(static_cast<int>(i));
+    return lines;
+}
+
+std::string Block(const TMURRepElem& elem)
+{
+    std::string out;
+    elem.WriteDef(out, 0);
+    return out;
+}
+
 class RepChart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,22 +171,6 @@ protected:
         auto chart = std::make_unique<TMURRepElemChart>(Table, &DemoReportSurvey());
         chart->Number = 1;
         return *static_cast<TMURRepElemChart*>(Table->AddChild(std::move(chart)));
-    }
-
-    static std::vector<int> Plotted(const std::vector<bool>& flags)
-    {
-        std::vector<int> lines;
-        for (std::size_t i = 0; i < flags.size(); ++i)
-            if (flags[i])
-                lines.push_back(static_cast<int>(i));
-        return lines;
-    }
-
-    static std::string Block(const TMURRepElem& elem)
-    {
-        std::string out;
-        elem.WriteDef(out, 0);
-        return out;
     }
 
     std::unique_ptr<TMURRep> Report;
@@ -551,6 +554,92 @@ TEST_F(RepChart, TheExportedWorkbookChartReadsBack)
     ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size()));
     // One bar chart with a series per statistic column.
     EXPECT_EQ(doc.select_nodes("//c:barChart/c:ser").size(), 3u);
+}
+
+// ---- Press tables ----
+
+// A press table as the readership analysis lays it out: the titles parameter in the rows with
+// its weekdays expanded, so that each title has its total line (no weekdays chosen) followed by
+// a line per publication day; three indicator columns, of which the second (as reading
+// frequency does) has values on the total lines only.
+class RepChartPress : public PressSurveyTest {
+protected:
+    void SetUp() override
+    {
+        PressSurveyTest::SetUp();
+        RegisterTestParameters();
+        Report = std::make_unique<TMURRep>(Survey);
+        Table = static_cast<TChartTable*>(
+            Report->Root().AddChild(std::make_unique<TChartTable>(&Report->Root(), Survey)));
+        Table->Number = 1;
+        Titles = std::make_unique<TMURParPressTitles>(Survey);
+        TMURSubParPressTitles& sub = AddTitles(*Titles, {"c", "b"}, 0);
+        Table->Rows.AddRef(Titles.get());
+        for (const char* caption : {"readership", "frequency", "reach"}) {
+            Table->ColElems.push_back(nullptr);
+            Table->ColCaptions.push_back(caption);
+        }
+        std::vector<bool> total;
+        for (int i = 0;; ++i) {
+            std::unique_ptr<TMURResElemBasic> elem = sub.CreateElemResElem(i, true);
+            if (!elem)
+                break;
+            auto* titles = static_cast<TMURResPressTitles*>(elem.release());
+            Elems.emplace_back(titles);
+            total.push_back(titles->Titles.front().Days == 0);
+            Table->RowElems.push_back(titles);
+            Table->RowCaptions.push_back(sub.GetItemCaptionEx(i, true));
+        }
+        // c: total and Monday to Saturday; b: total and Monday, Wednesday, Friday.
+        ASSERT_EQ(Table->RowElems.size(), 11u);
+        Table->Layout();
+        for (int r = 1; r < Table->VisibleRowCount(); ++r) {
+            const bool blank = !total[static_cast<std::size_t>(r - 1)];
+            for (int c = 1; c <= 3; ++c)
+                Table->Set(c, r, c == 2 && blank ? MUZMissingValue : 10.0 * c + r);
+        }
+    }
+
+    // Declared before the report: the table refers to the parameter and its cells to the lines'
+    // elements.
+    std::unique_ptr<TMURParPressTitles> Titles;
+    std::vector<std::unique_ptr<TMURResElem>> Elems;
+    std::unique_ptr<TMURRep> Report;
+    TChartTable* Table = nullptr;
+};
+
+TEST_F(RepChartPress, TitleTotalAndWeekdayLinesAreFoundAgainInTheChartReadBack)
+{
+    auto* chart = static_cast<TMURRepElemChart*>(
+        Table->AddChild(std::make_unique<TMURRepElemChart>(Table, Survey)));
+    chart->SetDataFromSelection({1, 1, 3, 4}); // c's total line and its first three weekdays
+    ASSERT_EQ(chart->RowSelectors().Count(), 4);
+    const std::string block = Block(*chart);
+    // The total line's selector names the title without weekdays.
+    EXPECT_NE(block.find("def title id = c; end;"), std::string::npos) << block;
+
+    std::unique_ptr<TMURRepElemChart> read = TMURRepElemChart::CreateFromStream(Table, block, Survey);
+    std::vector<TColor> colours[2]; // of the series, as made and read back
+    for (int k = 0; k < 2; ++k) {
+        TMURRepElemChart& c = k == 0 ? *chart : *read;
+        SCOPED_TRACE(k == 0 ? "as made" : "read back");
+        std::vector<bool> cols, rows;
+        ASSERT_TRUE(c.GetPlottedColsAndRows(cols, rows));
+        EXPECT_EQ(Plotted(rows), (std::vector<int>{1, 2, 3, 4}));
+        // The frequency column has its only value on the total line.
+        EXPECT_EQ(Plotted(cols), (std::vector<int>{1, 2, 3}));
+        TQORChart built;
+        c.BuildSeries(built, false);
+        ASSERT_EQ(built.Series.size(), 4u);
+        for (std::size_t s = 0; s < built.Series.size(); ++s) {
+            EXPECT_EQ(built.Series[s]->Title, Table->RowCaptions[s]);
+            EXPECT_EQ(built.Series[s]->Points.size(), 3u);
+            colours[k].push_back(built.Series[s]->SeriesColor);
+        }
+    }
+    // Each line keeps the look its series had.
+    EXPECT_EQ(colours[1], colours[0]);
+    EXPECT_EQ(Block(*read), block);
 }
 
 } // namespace
