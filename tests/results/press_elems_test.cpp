@@ -204,10 +204,11 @@ TEST_F(PressElemsTest, TitleBlocks)
         ASSERT_NE(titles, nullptr);
         EXPECT_EQ(TitlesText(*titles), c.Titles);
         const std::string dump = DumpMsgs(messages);
-        if (*c.Messages)
+        if (*c.Messages) {
             EXPECT_NE(dump.find(c.Messages), std::string::npos) << dump;
-        else
+        } else {
             EXPECT_EQ(dump, "");
+        }
 
         // Written and read back: an equal element and the same text.
         std::string out;
