@@ -30,7 +30,11 @@ T* FindExact(const TMURResElemList& list)
     return nullptr;
 }
 
-// What the radio passes read of a cell.
+// What the radio passes read of a cell: its indicator, and the quarter-hours, places and
+// sources that qualify the listening. These come from the elements the pass runs over, not
+// from the whole cell: a row or layer base is the listeners under the conditions of its own
+// lines, so a quarter-hour in the columns narrows only the cells and the column base, and the
+// layer base stays the same for every cell of the table.
 struct TRadioCell {
     TMURResRadioInd* Ind = nullptr;
     TMURResRadioQs* Qs = nullptr;
@@ -38,11 +42,11 @@ struct TRadioCell {
     TMURResRadioSources* Sources = nullptr;
     TMUZQuarterSet Quarters; // the quarters element's set, all 96 without one
 
-    explicit TRadioCell(const TMURRes& cell)
+    explicit TRadioCell(const TMURRes& cell) : TRadioCell(cell, const_cast<TMURRes&>(cell).Elems()) {}
+    TRadioCell(const TMURRes& cell, const TMURResElemList& elems)
     {
-        TMURResElemList& elems = const_cast<TMURRes&>(cell).Elems();
         Ind = FindCellElem<TMURResRadioInd>(cell);
-        Qs = FindCellElem<TMURResRadioQs>(cell);
+        Qs = static_cast<TMURResRadioQs*>(FindResElem(elems, TMURResRadioQs::MetaClass()));
         Places = FindExact<TMURResRadioPlaces>(elems);
         Sources = FindExact<TMURResRadioSources>(elems);
         if (Qs)
@@ -249,9 +253,10 @@ void ReadColumnBlockRuns(TMUBRecset& recset, int block, const std::string& colum
 // ---------------------------------------------------------------------------------------
 // Filter pass
 
-bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResRadioStations& stations, TMURBits& flags)
+bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResElemList& conditions,
+                              const TMURResRadioStations& stations, TMURBits& flags)
 {
-    const TRadioCell elems(cell);
+    const TRadioCell elems(cell, conditions);
     TMUBRecset* recset = cell.Recset();
     if (!elems.Ind || !elems.Ind->Ind || !elems.Ind->Ind->ByResp() || !recset)
         return false;
@@ -306,8 +311,11 @@ bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResRadioStations& station
 bool ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                        double& removedN, double& removedW)
 {
-    return ApplyStationsFilters<TMURResRadioStations>(cell, elems, flags, removedN, removedW,
-                                                      ApplyRadioStationsFilter);
+    return ApplyStationsFilters<TMURResRadioStations>(
+        cell, elems, flags, removedN, removedW,
+        [&elems](TMURRes& c, const TMURResRadioStations& stations, TMURBits& f) {
+            return ApplyRadioStationsFilter(c, elems, stations, f);
+        });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -77,8 +77,10 @@ void ReadColumnBlockRuns(TMUBRecset& recset, int block, const std::string& colum
 bool ApplyRadioFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                        double& removedN, double& removedW);
 // The filter pass of one stations element; false when it does not apply (no radio
-// indicator counting respondents in the cell).
-bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResRadioStations& stations, TMURBits& flags);
+// indicator counting respondents in the cell). The listening counts in the quarter-hours,
+// places and sources of the conditions (the elements of the base or cell being narrowed).
+bool ApplyRadioStationsFilter(TMURRes& cell, const TMURResElemList& conditions,
+                              const TMURResRadioStations& stations, TMURBits& flags);
 // The indicator pass over the cell's records; true when the cell's radio indicator does not
 // count respondents (then Value, N and NW hold the sums, or a flag says why there are none).
 bool ComputeRadioIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW);

@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +169,61 @@ TEST_F(BroadcastDemoTest, RadioByRegionEqualsTheDecodedColumns)
                 ASSERT_FALSE(cell->NotComputable) << what;
                 ExpectNear(cell->Value, expected, what + " " + GetTargetElem(ind)->ClassType().Name);
             }
+        }
+    }
+}
+
+// The quarter-hours table of the radio wizard: stations in the rows, single quarter-hours of
+// 06:00 to 07:59 in the columns, the quarter-hour reach as a row indicator. A row's base is
+// the station's listeners over the whole day (respondents missing in any of its quarter-hour
+// columns are out); a cell is those who listened in the column's quarter-hour.
+TEST_F(BroadcastDemoTest, QuarterHourRowIndicatorIsThePartOfTheDaysListeners)
+{
+    TMUZRadio* radio = GetSurveyRadio(Survey);
+    ASSERT_NE(radio, nullptr);
+    auto* reach = Own(std::make_unique<TMURResRadioInd>(Survey, -1, nullptr));
+    reach->Ind = dynamic_cast<TMUZRadioInd*>(radio->Indicators()->FindByIDIgnoreCase("qs"));
+    ASSERT_NE(reach->Ind, nullptr);
+    TMURResElem* stat = Own(std::make_unique<TStatElem>(Survey, &Plain, TMUZStatMediaIndRow::Class(), true));
+    TMURResManager manager(Survey, BasedOn.get());
+    const std::size_t n = W.size();
+    for (const char* id : {"r01", "r02"}) {
+        auto* station = dynamic_cast<TMUZRadioStation*>(
+            radio->RadioRoot()->FindObject(DataClassOf<TMUZRadioStation>(), id));
+        ASSERT_NE(station, nullptr) << id;
+        auto* stations = Own(std::make_unique<TMURResRadioStations>(Survey, -1, nullptr));
+        stations->Stations.push_back(station);
+        std::vector<TDynDoubleArr> listened(MUZQuarterCount + 1);
+        for (int q = 1; q <= MUZQuarterCount; ++q)
+            listened[static_cast<std::size_t>(q)] =
+                Column(0, "R" + station->IDSuffix() + "__" + FormatQuarterCode(q));
+        std::vector<bool> inBase(n, false);
+        double base = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            bool hit = false, missing = false;
+            for (int q = 1; q <= MUZQuarterCount; ++q) {
+                const double v = listened[static_cast<std::size_t>(q)][r];
+                hit = hit || v == 1;
+                missing = missing || (v != 0 && v != 1);
+            }
+            inBase[r] = hit && !missing;
+            if (inBase[r])
+                base += W[r];
+        }
+        ASSERT_GT(base, 0) << id;
+        for (int q = 25; q <= 32; ++q) {
+            const std::string what = std::string(id) + " at " + FormatQuarterTime(q, true, false);
+            double reached = 0;
+            for (std::size_t r = 0; r < n; ++r)
+                if (inBase[r] && listened[static_cast<std::size_t>(q)][r] == 1)
+                    reached += W[r];
+            auto* quarter = Own(std::make_unique<TMURResRadioQs>(Survey, -1, nullptr));
+            quarter->Quarters.set(static_cast<std::size_t>(q));
+            auto cell = Cell(stations, {quarter}, {stat, reach});
+            cell->Compute(&manager);
+            ASSERT_FALSE(cell->NotComputable) << what;
+            ExpectNear(cell->Value, reached / base, what);
+            EXPECT_LT(cell->Value, 1) << what;
         }
     }
 }

@@ -23,6 +23,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,60 @@ TEST_F(BroadcastPassTest, CellsOfTheRadioAndTelevisionPasses)
         EXPECT_FALSE(cell->NotDefined);
         EXPECT_NEAR(cell->Value, c.Value, 1e-12);
         EXPECT_EQ(cell->Partial, c.Partial);
+    }
+}
+
+// A station's row base (row indicator) and layer base (layer indicator) are its listeners
+// under the quarter-hours, places and sources that stand in the layers and rows; those in the
+// columns narrow only the cell. The cells of one table are computed in order with one manager,
+// as the table pane does, so a layer base built for one column would show in the next.
+TEST_F(BroadcastPassTest, BasesTakeTheListeningConditionsOfTheirOwnLines)
+{
+    ASSERT_NE(Survey, nullptr);
+    struct TColumn {
+        TMURResElem* Elem;
+        double Value;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TMURResElem*> Rows;
+        std::vector<TMURResElem*> Layers;
+        std::vector<TColumn> Columns;
+    };
+    TMURResElem* qs = RadioInd("qs");
+    TMURResElem* rowInd = Stat(TMUZStatMediaIndRow::Class());
+    TMURResElem* layerInd = Stat(TMUZStatMediaIndLayer::Class());
+    TMURResElem* r01 = RadioStations({"r01"});
+    TMURResElem* r02 = RadioStations({"r02"});
+    // Listeners of r01 over the day: respondents 1, 2 and 5 (weight 4). Of r02: 1 and 3
+    // (weight 2), as wave 2 lacks r02's Q1 column and so its respondents are missing.
+    const TCase cases[] = {
+        {"r01 rows by quarter-hours", {r01}, {rowInd, qs},
+         {{RadioQs({2}), (1.0 + 2) / 4}, {RadioQs({1}), (1.0 + 2 + 1) / 4}, {RadioQs({3, 4}), 0}}},
+        {"r02 rows by quarter-hours", {r02}, {rowInd, qs},
+         {{RadioQs({1}), 1.0 / 2}, {RadioQs({3}), 1.0 / 2}, {RadioQs({4}), 0}}},
+        // Car: respondents 1 (Q2) and 2; home: 1 (Q1) and 5.
+        {"r01 rows by places", {r01}, {rowInd, qs},
+         {{Set<TMURResRadioPlaces>(4), (1.0 + 2) / 4}, {Set<TMURResRadioPlaces>(1), (1.0 + 1) / 4}}},
+        // Cable: respondent 1 (Q2); satellite: 2.
+        {"r01 rows by sources", {r01}, {rowInd, qs},
+         {{Set<TMURResRadioSources>(8), 1.0 / 4}, {Set<TMURResRadioSources>(4), 2.0 / 4}}},
+        // Quarter-hours in the layers narrow the row base: r01 in Q2 is respondents 1 and 2.
+        {"r01 rows in Q2 by places", {r01}, {rowInd, qs, RadioQs({2})},
+         {{Set<TMURResRadioPlaces>(4), 1.0}, {Set<TMURResRadioPlaces>(1), 0}}},
+        {"r01 layer by quarter-hours", {}, {layerInd, qs, r01},
+         {{RadioQs({2}), (1.0 + 2) / 4}, {RadioQs({1}), (1.0 + 2 + 1) / 4}}},
+    };
+    for (const TCase& c : cases) {
+        TMURResManager manager(Survey, BasedOn.get());
+        for (const TColumn& col : c.Columns) {
+            SCOPED_TRACE(std::string(c.Name) + ", column " + std::to_string(&col - c.Columns.data()));
+            std::unique_ptr<TMURRes> cell = Cell(c.Rows, {col.Elem}, c.Layers);
+            cell->Compute(&manager);
+            EXPECT_FALSE(cell->NotComputable);
+            EXPECT_FALSE(cell->NotDefined);
+            EXPECT_NEAR(cell->Value, col.Value, 1e-12);
+        }
     }
 }
 
