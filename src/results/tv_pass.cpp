@@ -19,15 +19,21 @@ namespace {
 
 constexpr double BaseLimit = 1e-8;
 
-// What the television passes read of a cell, and the viewing records of its respondents.
+// What the television passes read of a cell: its indicator, and the weekdays and
+// quarter-hours that qualify the viewing. These come from the elements the pass runs over,
+// not from the whole cell: a row or layer base is the viewers under the conditions of its own
+// lines, so a quarter-hour or weekday in the columns narrows only the cells and the column
+// base, and the layer base stays the same for every cell of the table.
 struct TTVCell {
     TMURResTVInd* Ind = nullptr;
     TMURResTVQs* Qs = nullptr;
     TMURResTVDays* Days = nullptr;
 
-    explicit TTVCell(const TMURRes& cell)
-        : Ind(FindCellElem<TMURResTVInd>(cell)), Qs(FindCellElem<TMURResTVQs>(cell)),
-          Days(FindCellElem<TMURResTVDays>(cell))
+    explicit TTVCell(const TMURRes& cell) : TTVCell(cell, const_cast<TMURRes&>(cell).Elems()) {}
+    TTVCell(const TMURRes& cell, const TMURResElemList& elems)
+        : Ind(FindCellElem<TMURResTVInd>(cell)),
+          Qs(static_cast<TMURResTVQs*>(FindResElem(elems, TMURResTVQs::MetaClass()))),
+          Days(static_cast<TMURResTVDays*>(FindResElem(elems, TMURResTVDays::MetaClass())))
     {
     }
 };
@@ -164,9 +170,10 @@ int CountWaveDays(const TMUZWaveList& waves, std::uint8_t days, bool hasDays)
     return static_cast<int>(std::min<long long>(total, 1 << 30));
 }
 
-bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMURBits& flags)
+bool ApplyTVStationsFilter(TMURRes& cell, const TMURResElemList& conditions, const TMURResTVStations& stations,
+                           TMURBits& flags)
 {
-    const TTVCell elems(cell);
+    const TTVCell elems(cell, conditions);
     if (!GetSurveyTV(cell.Survey()) || !elems.Ind || !elems.Ind->Ind || !elems.Ind->Ind->ByResp())
         return false;
     cell.Value = 0;
@@ -201,7 +208,11 @@ bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMU
 bool ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags, double& removedN,
                     double& removedW)
 {
-    return ApplyStationsFilters<TMURResTVStations>(cell, elems, flags, removedN, removedW, ApplyTVStationsFilter);
+    return ApplyStationsFilters<TMURResTVStations>(
+        cell, elems, flags, removedN, removedW,
+        [&elems](TMURRes& c, const TMURResTVStations& stations, TMURBits& f) {
+            return ApplyTVStationsFilter(c, elems, stations, f);
+        });
 }
 
 bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW)

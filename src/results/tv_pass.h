@@ -24,8 +24,11 @@ class TMUZWaveList;
 bool ApplyTVFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags, double& removedN,
                     double& removedW);
 // The reach filter of one stations element; false when it does not apply (no television
-// module, or no television indicator counting respondents in the cell).
-bool ApplyTVStationsFilter(TMURRes& cell, const TMURResTVStations& stations, TMURBits& flags);
+// module, or no television indicator counting respondents in the cell). The viewing counts
+// on the weekdays and in the quarter-hours of the conditions (the elements of the base or
+// cell being narrowed).
+bool ApplyTVStationsFilter(TMURRes& cell, const TMURResElemList& conditions, const TMURResTVStations& stations,
+                           TMURBits& flags);
 // The indicator pass over the cell's records; true when the cell's television indicator does
 // not count respondents.
 bool ComputeTVIndicator(TMURRes& cell, const TMURBits* flags, double& removedN, double& removedW);

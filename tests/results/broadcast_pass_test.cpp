@@ -164,11 +164,12 @@ TEST_F(BroadcastPassTest, CellsOfTheRadioAndTelevisionPasses)
     }
 }
 
-// A station's row base (row indicator) and layer base (layer indicator) are its listeners
-// under the quarter-hours, places and sources that stand in the layers and rows; those in the
-// columns narrow only the cell. The cells of one table are computed in order with one manager,
-// as the table pane does, so a layer base built for one column would show in the next.
-TEST_F(BroadcastPassTest, BasesTakeTheListeningConditionsOfTheirOwnLines)
+// A station's row base (row indicator) and layer base (layer indicator) are its listeners or
+// viewers under the quarter-hours, weekdays, places and sources that stand in the layers and
+// rows; those in the columns narrow only the cell. The cells of one table are computed in
+// order with one manager, as the table pane does, so a layer base built for one column would
+// show in the next.
+TEST_F(BroadcastPassTest, BasesTakeTheMediaConditionsOfTheirOwnLines)
 {
     ASSERT_NE(Survey, nullptr);
     struct TColumn {
@@ -186,6 +187,9 @@ TEST_F(BroadcastPassTest, BasesTakeTheListeningConditionsOfTheirOwnLines)
     TMURResElem* layerInd = Stat(TMUZStatMediaIndLayer::Class());
     TMURResElem* r01 = RadioStations({"r01"});
     TMURResElem* r02 = RadioStations({"r02"});
+    TMURResElem* rch = TVInd("rch");
+    TMURResElem* tv1 = TVStations({"tv1"});
+    TMURResElem* tv2 = TVStations({"tv2"});
     // Listeners of r01 over the day: respondents 1, 2 and 5 (weight 4). Of r02: 1 and 3
     // (weight 2), as wave 2 lacks r02's Q1 column and so its respondents are missing.
     const TCase cases[] = {
@@ -204,6 +208,13 @@ TEST_F(BroadcastPassTest, BasesTakeTheListeningConditionsOfTheirOwnLines)
          {{Set<TMURResRadioPlaces>(4), 1.0}, {Set<TMURResRadioPlaces>(1), 0}}},
         {"r01 layer by quarter-hours", {}, {layerInd, qs, r01},
          {{RadioQs({2}), (1.0 + 2) / 4}, {RadioQs({1}), (1.0 + 2 + 1) / 4}}},
+        // Viewers of tv1 on any day: respondents 1 (Mon Q80), 2 (Sat Q2) and 5 (Sat Q80),
+        // weight 4; of tv2: 1 (Mon Q81) and 3 (Tue Q90), weight 2.
+        {"tv1 rows by quarter-hours and weekdays", {tv1}, {rowInd, rch},
+         {{TVQs({80}), (1.0 + 1) / 4}, {TVQs({2}), 2.0 / 4}, {TVDays(Sat), (2.0 + 1) / 4}}},
+        {"tv2 rows by quarter-hours", {tv2}, {rowInd, rch}, {{TVQs({81}), 1.0 / 2}, {TVQs({80}), 0}}},
+        {"tv1 layer by quarter-hours and weekdays", {}, {layerInd, rch, tv1},
+         {{TVQs({80}), (1.0 + 1) / 4}, {TVDays(Sat), (2.0 + 1) / 4}}},
     };
     for (const TCase& c : cases) {
         TMURResManager manager(Survey, BasedOn.get());
