@@ -3,6 +3,7 @@
 // pass over the decoded columns and the viewing panel.
 #include "wiz_fixture.h"
 
+#include "datakit/media/quarter_hours.h"
 #include "datakit/undefined_values.h"
 #include "demo_survey/demo_survey.h"
 #include "parameters/analysis_recsets.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -289,6 +291,25 @@ TEST_F(WizBroadcastDemo, FiguresEqualTheDecodedColumns)
     TMURRepElemTable& pairs = Build(TMURWizRadioColistening::MetaClass(), {{Wave1}, {}, {Radios}, {List("week")}});
     EXPECT_NEAR(CellValue(pairs, "Radio Wave", "Radio One"), share(listens02, listens01), 1e-9);
     EXPECT_NEAR(CellValue(pairs, "Radio One", "Radio One"), 1.0, 1e-12);
+    // By quarter-hours: the listeners in 06:00 to 06:14 among the station's listeners of the
+    // whole day (those missing in any of its quarter-hour columns left out).
+    std::vector<TDynDoubleArr> quarters01;
+    for (int q = 1; q <= MUZQuarterCount; ++q)
+        quarters01.push_back(read(resp, ("r01__" + FormatQuarterCode(q)).c_str()));
+    const auto dayListener01 = [&quarters01](std::size_t i) {
+        bool hit = false;
+        for (const TDynDoubleArr& v : quarters01) {
+            if (v[i] != 0 && v[i] != 1)
+                return false;
+            hit = hit || v[i] == 1;
+        }
+        return hit;
+    };
+    const auto at0600 = [&quarters01](std::size_t i) { return quarters01[24][i] == 1; };
+    TMURRepElemTable& byQuarters = Build(TMURWizRadioQs::MetaClass(), {{Wave1}, {}, {Radios}, {List("Q25, Q26")}, {List("qs")}});
+    const double morning = CellValue(byQuarters, "Radio One", FormatQuarterTime(25));
+    EXPECT_NEAR(morning, share(dayListener01, at0600), 1e-9);
+    EXPECT_LT(morning, 1);
 
     // The panel: the respondents with a record of the channel on Monday.
     TMUBRecset* panel = Survey->RecsetList()[1];
