@@ -433,6 +433,21 @@ TEST_F(MainFormTest, AReportFailingInItsFirstCalculationShowsTheBoxAndFreesItOnc
     EXPECT_EQ(prompt.Shown()[2].Text, "Broken element");
 }
 
+// Adds an analysis of one table, sex in the rows, weighted by "wpop", to the report.
+void AddSexAnalysis(TMURRep& report, TMURSurvey& survey)
+{
+    auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
+    analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
+    analysis->ParList().Weight = survey.WeightList()->FindByID("wpop");
+    auto sex = std::make_unique<TMURParDefQuestions>(&survey);
+    sex->Questions = {survey.Data()->FindQuestion("sex", false)};
+    TMURPar* rows = analysis->ParList().AddPar(std::move(sex));
+    auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
+    table->AddRowParam(rows, false);
+    analysis->AddChild(std::move(table));
+    report.Root().AddChild(std::move(analysis));
+}
+
 // A report holding a parameter of a class the program does not know opens no window: the box
 // names the file and the class, and the file is left as it was.
 TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
@@ -449,16 +464,7 @@ TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
         [&](TMURAppForm& main) {
             TMURSurvey& survey = *main.Survey();
             TMURRep report(&survey);
-            auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
-            analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
-            analysis->ParList().Weight = survey.WeightList()->FindByID("wpop");
-            auto sex = std::make_unique<TMURParDefQuestions>(&survey);
-            sex->Questions = {survey.Data()->FindQuestion("sex", false)};
-            TMURPar* rows = analysis->ParList().AddPar(std::move(sex));
-            auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
-            table->AddRowParam(rows, false);
-            analysis->AddChild(std::move(table));
-            report.Root().AddChild(std::move(analysis));
+            AddSexAnalysis(report, survey);
             report.SaveToStream(bytes);
             const std::size_t at = bytes.find("def varList");
             ASSERT_NE(at, std::string::npos);
@@ -506,18 +512,8 @@ TEST_F(MainFormTest, AReportsReadProblemsAreListedWhenItOpens)
         [&](TMURAppForm& main) {
             TMURSurvey& survey = *main.Survey();
             TMURRep report(&survey);
-            for (int k = 0; k < 2; ++k) {
-                auto analysis = std::make_unique<TMURRepElemAnalysis>(&report.Root(), &survey);
-                analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
-                analysis->ParList().Weight = survey.WeightList()->FindByID("wpop");
-                auto sex = std::make_unique<TMURParDefQuestions>(&survey);
-                sex->Questions = {survey.Data()->FindQuestion("sex", false)};
-                TMURPar* rows = analysis->ParList().AddPar(std::move(sex));
-                auto table = std::make_unique<TMURRepElemTable>(analysis.get(), &survey);
-                table->AddRowParam(rows, false);
-                analysis->AddChild(std::move(table));
-                report.Root().AddChild(std::move(analysis));
-            }
+            for (int k = 0; k < 2; ++k)
+                AddSexAnalysis(report, survey);
             std::string intact;
             report.SaveToStream(intact);
             for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -120,6 +121,25 @@ void EnsureListViewSelection(QTreeWidget* list)
         list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     if (QTreeWidgetItem* focused = list->currentItem())
         focused->setSelected(true);
+}
+
+// ---- tool bars -----------------------------------------------------------------------------
+
+void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons)
+{
+    if (!bar)
+        return;
+    QStyle* style = bar->style();
+    for (const TQORToolBarButton& button : buttons) {
+        if (!button.Action) {
+            bar->addSeparator();
+            continue;
+        }
+        button.Action->setIcon(style->standardIcon(button.Icon));
+        bar->addAction(button.Action);
+        if (QWidget* widget = bar->widgetForAction(button.Action); widget && button.Name)
+            widget->setObjectName(button.Name);
+    }
 }
 
 // ---- trees ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 #include <QListWidgetItem>
@@ -23,6 +24,8 @@ class QWidget;
 class QListWidget;
 class QTabBar;
 class QTabWidget;
+class QToolBar;
+class QAction;
 class QTreeWidget;
 
 // ---- painting suspended ---------------------------------------------------------------------
@@ -140,6 +143,20 @@ int TreeNodeCount(const QTreeWidget* tree);
 QTreeWidgetItem* TreeNodeAt(const QTreeWidget* tree, int absoluteIndex);
 int TreeNodeAbsoluteIndex(const QTreeWidgetItem* node);
 int CountExpandedNodes(const QTreeWidget* tree);
+
+// ---- tool bars -----------------------------------------------------------------------------
+
+// A button of AddToolBarButtons: its action with a standard image, and the object name of the
+// button made for it (none: the name Qt gives); an entry without an action is a separator.
+struct TQORToolBarButton {
+    QAction* Action = nullptr;
+    QStyle::StandardPixmap Icon = QStyle::SP_CustomBase;
+    const char* Name = nullptr;
+};
+
+// Adds the buttons to the bar in order, each action with its standard image: a tool bar shows
+// an action without one by its whole text, and a narrow bar then hides most of them.
+void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons);
 
 // ---- tab bars ------------------------------------------------------------------------------
 

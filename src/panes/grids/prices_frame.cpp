@@ -92,33 +92,21 @@ TMURPanePrices_Frame::TMURPanePrices_Frame(QWidget* owner, TMURRWObject& object)
     PriceDefaultAction = action("PriceDefaultAction", &TMURPanePrices_Frame::PriceDefaultActionExecute);
     PriceMoveUpAction = action("PriceMoveUpAction", &TMURPanePrices_Frame::PriceMoveUpActionExecute);
     PriceMoveDownAction = action("PriceMoveDownAction", &TMURPanePrices_Frame::PriceMoveDownActionExecute);
-    // Buttons with images: an action without one shows its whole text, and the bar would not
-    // hold them all.
     Prices_ToolBar->setIconSize(QSize(16, 16));
-    QStyle* style = this->style();
-    const struct {
-        QAction* Action;
-        QStyle::StandardPixmap Icon;
-    } buttons[] = {
-        {PriceAddAction, QStyle::SP_FileIcon},
-        {PriceEditAction, QStyle::SP_FileDialogDetailedView},
-        {PriceDelAction, QStyle::SP_TrashIcon},
-        {nullptr, QStyle::SP_CustomBase},
-        {PriceDefaultAction, QStyle::SP_DialogApplyButton},
-        {nullptr, QStyle::SP_CustomBase},
-        {PriceMoveUpAction, QStyle::SP_ArrowUp},
-        {PriceMoveDownAction, QStyle::SP_ArrowDown},
-    };
-    for (const auto& button : buttons) {
-        if (!button.Action) {
-            Prices_ToolBar->addSeparator();
-            continue;
-        }
-        button.Action->setIcon(style->standardIcon(button.Icon));
-        Prices_ToolBar->addAction(button.Action);
-    }
+    AddToolBarButtons(Prices_ToolBar,
+                      {
+                          {PriceAddAction, QStyle::SP_FileIcon},
+                          {PriceEditAction, QStyle::SP_FileDialogDetailedView},
+                          {PriceDelAction, QStyle::SP_TrashIcon},
+                          {},
+                          {PriceDefaultAction, QStyle::SP_DialogApplyButton},
+                          {},
+                          {PriceMoveUpAction, QStyle::SP_ArrowUp},
+                          {PriceMoveDownAction, QStyle::SP_ArrowDown},
+                      });
     // The list's images: the default price's mark is image 3, the others show none.
-    SetTreeImages(Prices_ListView, {QIcon(), QIcon(), QIcon(), style->standardIcon(QStyle::SP_DialogApplyButton)});
+    SetTreeImages(Prices_ListView,
+                  {QIcon(), QIcon(), QIcon(), this->style()->standardIcon(QStyle::SP_DialogApplyButton)});
     connect(Prices_ListView, &QTreeWidget::itemSelectionChanged, this, [this] { Prices_ActionListUpdate(); });
     connect(Prices_ListView, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (PriceEditAction->isEnabled())

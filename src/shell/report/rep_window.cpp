@@ -2,10 +2,11 @@
 
 #include "datakit/survey_info.h"
 #include "deflang/messages.h"
+#include "framework/gui/app_mdi_form.h"
+#include "framework/gui/controls.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
-#include "framework/gui/app_mdi_form.h"
 #include "parameters/app_survey.h"
 #include "reports/gui/copy_move_dialog.h"
 #include "reports/gui/export_dialog.h"
@@ -335,34 +336,19 @@ void TMURRepWindow_Form::CreateActions()
     RepElem_MoveUp_Action = elemAction("RepElem_MoveUp_Action");
     RepElemCopy_Action = elemAction("RepElemCopy_Action");
 
-    // Buttons with images: a toolbar shows an action without one by its whole text, and the
-    // narrow contents panel would then push most of them out of sight.
     TOC_ToolBar->setIconSize(QSize(16, 16));
-    QStyle* style = this->style();
-    const struct {
-        QAction* Action;
-        QStyle::StandardPixmap Icon;
-    } buttons[] = {
-        {RepElemDel_Action, QStyle::SP_TrashIcon},
-        {nullptr, QStyle::SP_CustomBase},
-        {RepElem_MoveDown_Action, QStyle::SP_ArrowDown},
-        {RepElem_MoveUp_Action, QStyle::SP_ArrowUp},
-        {nullptr, QStyle::SP_CustomBase},
-        {RepElemCopy_Action, QStyle::SP_FileLinkIcon},
-        {nullptr, QStyle::SP_CustomBase},
-        {RepCalcLockAction, QStyle::SP_MediaPause},
-        {RepCalcAction, QStyle::SP_BrowserReload},
-    };
-    for (const auto& button : buttons) {
-        if (!button.Action) {
-            TOC_ToolBar->addSeparator();
-            continue;
-        }
-        button.Action->setIcon(style->standardIcon(button.Icon));
-        TOC_ToolBar->addAction(button.Action);
-    }
-    TOC_ToolBar->widgetForAction(RepCalcLockAction)->setObjectName("CalcLock_ToolButton");
-    TOC_ToolBar->widgetForAction(RepCalcAction)->setObjectName("CalcRep_ToolButton");
+    AddToolBarButtons(TOC_ToolBar,
+                      {
+                          {RepElemDel_Action, QStyle::SP_TrashIcon},
+                          {},
+                          {RepElem_MoveDown_Action, QStyle::SP_ArrowDown},
+                          {RepElem_MoveUp_Action, QStyle::SP_ArrowUp},
+                          {},
+                          {RepElemCopy_Action, QStyle::SP_FileLinkIcon},
+                          {},
+                          {RepCalcLockAction, QStyle::SP_MediaPause, "CalcLock_ToolButton"},
+                          {RepCalcAction, QStyle::SP_BrowserReload, "CalcRep_ToolButton"},
+                      });
 
     connect(RepElemDel_Action, &QAction::triggered, this, [this] { RepElemDel_ActionExecute(); });
     connect(RepElem_MoveDown_Action, &QAction::triggered, this, [this] { MoveSelected(true); });

@@ -259,36 +259,23 @@ void TMURTableCommands::BuildToolBar()
     Table_ToolBar = new QToolBar(Pane_.RepElemsToolbar_Panel);
     Table_ToolBar->setObjectName("Table_ToolBar");
     Table_ToolBar->setIconSize(QSize(16, 16));
-    QStyle* style = Pane_.style();
-    const struct {
-        QAction* Action;
-        QStyle::StandardPixmap Icon;
-        const char* Button;
-    } buttons[] = {
-        {ToolBox_Action, QStyle::SP_FileDialogContentsView, "ToolBox_ToolButton"},
-        {nullptr, QStyle::SP_CustomBase, nullptr},
-        {TableFlip_Action, QStyle::SP_BrowserReload, "TableFlip_ToolButton"},
-        {nullptr, QStyle::SP_CustomBase, nullptr},
-        {CopyAll_Action, QStyle::SP_DialogSaveButton, "CopyAll_ToolButton"},
-        {CopySel_Action, QStyle::SP_FileIcon, "CopySel_ToolButton"},
-        {SelectAll_Action, QStyle::SP_FileDialogDetailedView, "SelectAll_ToolButton"},
-        {nullptr, QStyle::SP_CustomBase, nullptr},
-        {AddChart_Action, QStyle::SP_FileDialogInfoView, "AddChart_ToolButton"},
-        {TableRecalc_Action, QStyle::SP_BrowserReload, "TableRecalc_ToolButton"},
-        {nullptr, QStyle::SP_CustomBase, nullptr},
-        {OptimizeAction, QStyle::SP_MediaPlay, "OptimizeToolButton"},
-        {BaseAction, QStyle::SP_FileDialogListView, "BaseToolButton"},
-    };
-    for (const auto& button : buttons) {
-        if (!button.Action) {
-            Table_ToolBar->addSeparator();
-            continue;
-        }
-        button.Action->setIcon(style->standardIcon(button.Icon));
-        Table_ToolBar->addAction(button.Action);
-        if (QWidget* widget = Table_ToolBar->widgetForAction(button.Action))
-            widget->setObjectName(button.Button);
-    }
+    AddToolBarButtons(
+        Table_ToolBar,
+        {
+            {ToolBox_Action, QStyle::SP_FileDialogContentsView, "ToolBox_ToolButton"},
+            {},
+            {TableFlip_Action, QStyle::SP_BrowserReload, "TableFlip_ToolButton"},
+            {},
+            {CopyAll_Action, QStyle::SP_DialogSaveButton, "CopyAll_ToolButton"},
+            {CopySel_Action, QStyle::SP_FileIcon, "CopySel_ToolButton"},
+            {SelectAll_Action, QStyle::SP_FileDialogDetailedView, "SelectAll_ToolButton"},
+            {},
+            {AddChart_Action, QStyle::SP_FileDialogInfoView, "AddChart_ToolButton"},
+            {TableRecalc_Action, QStyle::SP_BrowserReload, "TableRecalc_ToolButton"},
+            {},
+            {OptimizeAction, QStyle::SP_MediaPlay, "OptimizeToolButton"},
+            {BaseAction, QStyle::SP_FileDialogListView, "BaseToolButton"},
+        });
     if (!Pane_.RepElemsToolbar_Panel->layout()) {
         auto* layout = new QHBoxLayout(Pane_.RepElemsToolbar_Panel);
         layout->setContentsMargins(0, 0, 0, 0);
