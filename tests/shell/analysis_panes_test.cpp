@@ -10,8 +10,12 @@
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -241,6 +245,62 @@ TEST_F(AnalysisPanes, EditingKeepsOrDeletesTheParameter)
     tablePane->EditPar(*sex);
     EXPECT_EQ(Analysis->ParList().Count(), before - 1);
     EXPECT_TRUE(Prompt.Shown().empty());
+}
+
+// A command chosen from a pane's popup menu may let pending events through while it runs, as
+// the recalculation after an edit does with its Esc check: the menu it was chosen from lives on
+// under it.
+TEST_F(AnalysisPanes, AnEditChosenFromThePopupMenuDoesNotFreeTheMenuUnderIt)
+{
+    Window->SelectElement(&Table(0));
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
+    ASSERT_NE(tablePane, nullptr);
+    int edited = 0;
+    QPointer<QMenu> chosenFrom;
+    bool freedUnderIt = false;
+    // The dialog runs an event loop of its own, as a modal dialog does; the recalculation then
+    // lets the pending events through.
+    Dialog = [&](TMURPar&) {
+        ++edited;
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, &QEventLoop::quit);
+        modal.exec();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        freedUnderIt = freedUnderIt || chosenFrom.isNull();
+        return MURModalOK;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tablePane->mapToGlobal(at));
+        QApplication::sendEvent(tablePane, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        // The first parameter to edit that is an item of the menu itself.
+        QAction* item = nullptr;
+        bool editing = false;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "Edit...") {
+                editing = true;
+            } else if (editing && !action->menu() && !action->isSeparator() && action->isEnabled()) {
+                item = action;
+                break;
+            }
+        }
+        ASSERT_NE(item, nullptr);
+        chosenFrom = menu;
+        // Clicked from the program's event loop, as the user clicks.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            loop.quit();
+        });
+        loop.exec();
+        QApplication::processEvents();
+        EXPECT_EQ(edited, round + 1);
+    }
+    EXPECT_FALSE(freedUnderIt);
 }
 
 // The dimension panes are min(w, max(w / 2, 300)) wide, w the scroll box's width less its

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
@@ -140,6 +141,17 @@ void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& butt
         if (QWidget* widget = bar->widgetForAction(button.Action); widget && button.Name)
             widget->setObjectName(button.Name);
     }
+}
+
+// ---- popup menus ---------------------------------------------------------------------------
+
+void ShowPopupMenu(QPointer<QMenu>& holder, QMenu* menu, const QPoint& globalPos)
+{
+    if (holder && holder != menu)
+        delete holder.data();
+    holder = menu;
+    if (menu)
+        menu->popup(globalPos);
 }
 
 // ---- trees ---------------------------------------------------------------------------------

@@ -26,6 +26,8 @@ class QTabBar;
 class QTabWidget;
 class QToolBar;
 class QAction;
+class QMenu;
+class QPoint;
 class QTreeWidget;
 
 // ---- painting suspended ---------------------------------------------------------------------
@@ -157,6 +159,13 @@ struct TQORToolBarButton {
 // Adds the buttons to the bar in order, each action with its standard image: a tool bar shows
 // an action without one by its whole text, and a narrow bar then hides most of them.
 void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons);
+
+// ---- popup menus ---------------------------------------------------------------------------
+
+// Shows a menu made for one popup and keeps it in the holder, freed when the next one takes its
+// place (or with its parent). A menu freed as it closes would be freed under its own command
+// whenever that command lets pending events through, as a recalculation's Esc check does.
+void ShowPopupMenu(QPointer<QMenu>& holder, QMenu* menu, const QPoint& globalPos);
 
 // ---- tab bars ------------------------------------------------------------------------------
 

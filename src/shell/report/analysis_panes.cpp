@@ -7,6 +7,7 @@
 #include "datakit/storage/recsets.h"
 #include "datakit/weights.h"
 #include "framework/delphi.h"
+#include "framework/gui/controls.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/gui/app_project_form.h"
@@ -351,9 +352,7 @@ QMenu* TMURRepPaneAnalysisGen_Frame::BuildParMenu()
 
 void TMURRepPaneAnalysisGen_Frame::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = BuildParMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ShowPopupMenu(PopupMenu_, BuildParMenu(), event->globalPos());
 }
 
 void TMURRepPaneAnalysisGen_Frame::AddParLike(TMURPar& par) { AddParOfClass(par.ParClass()); }

@@ -3,6 +3,7 @@
 #include "framework/chart.h"
 #include "framework/dialogs.h"
 #include "framework/gui/chart_view.h"
+#include "framework/gui/controls.h"
 #include "framework/lang.h"
 #include "panes/general/load_save.h"
 #include "parameters/app_survey.h"
@@ -105,9 +106,7 @@ TMURRepPaneChart_Frame::TMURRepPaneChart_Frame(QWidget* parent, TMURRepElemChart
     ChartView = CreateChartView(*Chart_, View_Panel);
     ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = BuildAnalysisMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(ChartView->mapToGlobal(at));
+        ShowPopupMenu(PopupMenu_, BuildAnalysisMenu(), ChartView->mapToGlobal(at));
     });
     ChartView->viewport()->installEventFilter(this);
     View_Panel->layout()->addWidget(ChartView);
@@ -292,9 +291,7 @@ QMenu* TMURRepPaneChart_Frame::BuildAnalysisMenu()
 
 void TMURRepPaneChart_Frame::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = BuildAnalysisMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ShowPopupMenu(PopupMenu_, BuildAnalysisMenu(), event->globalPos());
 }
 
 bool TMURRepPaneChart_Frame::eventFilter(QObject* watched, QEvent* event)

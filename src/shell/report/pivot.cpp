@@ -2,6 +2,7 @@
 
 #include "framework/lang.h"
 #include "framework/gui/app_mdi_form.h"
+#include "framework/gui/controls.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
 #include "reports/rep_table.h"
@@ -195,9 +196,7 @@ QMenu* TMURPivotHeaderPanel::BuildPopupMenu()
 void TMURPivotHeaderPanel::contextMenuEvent(QContextMenuEvent* event)
 {
     SetHeaderLook(false);
-    QMenu* menu = BuildPopupMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ShowPopupMenu(PopupMenu_, BuildPopupMenu(), event->globalPos());
 }
 
 void TMURPivotHeaderPanel::mouseDoubleClickEvent(QMouseEvent* event)

@@ -81,6 +81,8 @@ protected:
 private:
     void HoldTick();
     void StartDrag();
+    // The last popup menu, kept until the next (see ShowPopupMenu).
+    QPointer<QMenu> PopupMenu_;
     void EndDrag(const QPoint& globalPos);
     void MoveImage(const QPoint& globalPos);
 

@@ -120,6 +120,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The pane's last popup menu, kept until the next (see ShowPopupMenu).
+    QPointer<QMenu> PopupMenu_;
     // The tables of the analysis, in order.
     std::vector<TMURRepElemTable*> AnalysisTables() const;
     // The table's pane when it has one of the layers kind.

@@ -453,10 +453,8 @@ bool TMURTableCommands::eventFilter(QObject* watched, QEvent* event)
             if (!index.isValid())
                 return false; // outside the cells: the pane's own menu
             QMenu* menu = PopupMenuAt(index.column(), index.row());
-            if (menu) {
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(menuEvent->globalPos());
-            }
+            if (menu)
+                ShowPopupMenu(PopupMenu_, menu, menuEvent->globalPos());
             return true;
         }
     }

@@ -8,6 +8,7 @@
 // The sort dialog, the chart dialog and the optimiser dialog are run through installable
 // runners, so that tests can script them.
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -134,4 +135,6 @@ private:
     void AddSortItems(QMenu& menu, bool rows, int line, bool& sortingHeaded);
 
     TMURRepPaneTable_Frame& Pane_;
+    // The last popup menu, kept until the next (see ShowPopupMenu).
+    QPointer<QMenu> PopupMenu_;
 };
