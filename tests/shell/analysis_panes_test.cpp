@@ -29,8 +29,9 @@ protected:
     void SetUp() override
     {
         RepWindowTest::SetUp();
-        SavedDialog_ = SetMURObjectDialog([this](TMURPar& par, const std::string& title, bool, bool, TMURWiz*) {
+        SavedDialog_ = SetMURObjectDialog([this](TMURPar& par, const std::string& title, bool, bool keepOK, TMURWiz*) {
             Titles.push_back(title);
+            KeptOK.push_back(keepOK);
             return Dialog ? Dialog(par) : MURModalCancel;
         });
         SavedAsker_ = SetMURPlacementAsker([this](TMURRepElemTable& table, int& choice) {
@@ -99,6 +100,7 @@ protected:
     std::function<int(TMURPar&)> Dialog;
     std::vector<std::pair<int, int>> Placements; // (answer, choice) per question asked
     std::vector<std::string> Asked, Titles;
+    std::vector<bool> KeptOK; // per dialog: the accept button keeps its OK caption
 
 private:
     TMURObjectDialogFunc SavedDialog_;
@@ -232,6 +234,8 @@ TEST_F(AnalysisPanes, EditingKeepsOrDeletesTheParameter)
     };
     tablePane->EditPar(*sex);
     EXPECT_EQ(Titles.back(), "Edit...");
+    // One step only: the accept button says OK, not Next.
+    EXPECT_TRUE(KeptOK.back());
     EXPECT_EQ(context, &Table(0).ColParams());
     EXPECT_EQ(sex->ColList, nullptr);
     EXPECT_EQ(Added("educ"), sex);

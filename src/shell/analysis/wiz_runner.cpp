@@ -54,7 +54,7 @@ TMURObjectDialogFunc SetMURObjectDialog(TMURObjectDialogFunc dialog)
 
 int MURRunObjectDialog(TMURPar& par, const std::string& title)
 {
-    return RunDialog(par, title, true, false, nullptr);
+    return RunDialog(par, title, true, true, nullptr);
 }
 
 void MURSetPlacementContext(TMURPar& par, TMURParList* cols, TMURParSelections* selections, TMURParList* layers,

@@ -31,8 +31,8 @@ using TMURObjectDialogFunc = std::function<int(TMURPar& par, const std::string& 
 // answers Cancel.
 TMURObjectDialogFunc SetMURObjectDialog(TMURObjectDialogFunc dialog);
 
-// Runs the installed dialog of the parameter, titled, as the one step of an edit; answers its
-// modal result.
+// Runs the installed dialog of the parameter, titled, as the one step of an edit (its accept
+// button keeps the OK caption: no step follows); answers its modal result.
 int MURRunObjectDialog(TMURPar& par, const std::string& title);
 
 // Sets the parameter's placement context (the lists of its table and that table's selections);
