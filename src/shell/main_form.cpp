@@ -6,6 +6,7 @@
 #include "framework/lang.h"
 #include "framework/files.h"
 #include "framework/prompt.h"
+#include "framework/services.h"
 #include "framework/delphi.h"
 #include "framework/app.h"
 #include "framework/gui/recents_menu.h"
@@ -508,8 +509,20 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
         bool any = false;
         for (int i = 0; i < messages.Count() && !any; ++i)
             any = messages.GetMsg(i)->IsOfKind(listed);
-        if (any)
+        if (any && TestMode()) {
+            // Unattended runs wait for no one: the list goes to the user prompt, as every box does.
+            std::string text;
+            bool faults = false;
+            for (int i = 0; i < messages.Count(); ++i)
+                if (const TQORMsg* msg = messages.GetMsg(i); msg->IsOfKind(listed)) {
+                    text += (text.empty() ? "" : "\n") + msg->GetText();
+                    faults = faults || msg->IsOfKind({&TQORMsgKind_Error, &TQORMsgKind_Warning});
+                }
+            ShowMsgBox(text, TMURErrorListDialog_Form::Caption(),
+                       QORMB_OK | (faults ? QORMB_IconExclamation : QORMB_IconInformation));
+        } else if (any) {
             ShowModalForm<TMURErrorListDialog_Form>(this, messages, listed);
+        }
         const bool modified = report->WarnIfRecalcNeeded();
         // The window owns the report from here on, also when its first calculation fails:
         // it is then freed with the window, and only the box below remains to be shown.

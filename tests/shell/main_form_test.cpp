@@ -9,6 +9,7 @@
 #include "framework/cmdline.h"
 #include "framework/prompt.h"
 #include "framework/recents.h"
+#include "framework/services.h"
 #include "framework/gui/app_gui.h"
 #include "panes/general/load_save.h"
 #include "panes/pane_class.h"
@@ -558,6 +559,40 @@ TEST_F(MainFormTest, AReportsReadProblemsAreListedWhenItOpens)
         expected.push_back(std::string(c.Name) + ": " + (c.Listed ? "listed" : "none") + ", " +
                            std::to_string(c.Analyses));
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// In an unattended run the read problems of a report go to the user prompt, as every box does:
+// nothing waits for a person.
+TEST_F(MainFormTest, AnUnattendedRunGivesAReportsReadProblemsToThePrompt)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv").Answer(QORIdOK, "Unknown key");
+    bool opened = false;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            TMURRep report(&survey);
+            AddSexAnalysis(report, survey);
+            std::string bytes;
+            report.SaveToStream(bytes);
+            bytes.replace(bytes.find("def table"), 9, "def tablx");
+            const fs::path file = Root_ / "damaged.wrp";
+            std::ofstream(file, std::ios::binary) << bytes;
+            SetTestMode(true);
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(file.string(), abort);
+            SetTestMode(false);
+            opened = window != nullptr;
+            if (window) {
+                window->SetModified(false);
+                window->CloseWindow();
+            }
+        },
+        true);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(prompt.Remaining(), 0u);
 }
 

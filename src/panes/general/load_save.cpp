@@ -74,11 +74,15 @@ TMURErrorListDialog_Form::TMURErrorListDialog_Form(QWidget* owner, const TQORMsg
     resize(520, 320);
 }
 
+std::string TMURErrorListDialog_Form::Caption()
+{
+    return Tr("<PLK>Wczytywanie parametru/raportu: błędy i ostrzeżenia<ENU>Parameter/report read: errors and warnings");
+}
+
 void TMURErrorListDialog_Form::SetTexts()
 {
     TQORDialogForm::SetTexts();
-    setWindowTitle(Q(Tr("<PLK>Wczytywanie parametru/raportu: błędy i ostrzeżenia<ENU>Parameter/report read: errors and "
-                        "warnings")));
+    setWindowTitle(Q(Caption()));
     ErrorList_Label->setText(Q(Tr("<PLK>&Lista błędów, ostrzeżeń<ENU>&Errors and warnings list")));
 }
 

@@ -38,6 +38,8 @@ class TMURErrorListDialog_Form : public TQORDialogForm {
 public:
     TMURErrorListDialog_Form(QWidget* owner, const TQORMsgList& messages, TQORMsgKinds kinds);
     void SetTexts() override;
+    // The dialog's caption in the current language.
+    static std::string Caption();
 
     QLabel* ErrorList_Label;
     QPlainTextEdit* ErrorList_Memo;
