@@ -1,5 +1,6 @@
 #include "framework/prompt.h"
 
+#include "framework/kernel.h"
 #include "framework/lang.h"
 
 #include <cstdio>
@@ -72,6 +73,12 @@ int AskYesNo(const std::string& message)
 int ShowInfoBox(const std::string& message)
 {
     return ShowTranslated(message, "<PLK>Informacja<ENU>Information", QORMB_OK | QORMB_IconInformation);
+}
+
+int ShowFileErrorBox(const char* text, const std::string& fileName, const std::string& error)
+{
+    return ShowMsgBox(FillPlaceholders(Tr(text), {fileName, error}), Tr("<PLK>Błąd<ENU>Error"),
+                      QORMB_OK | QORMB_IconExclamation);
 }
 
 bool MsgBoxHasButton(unsigned flags, int button)

@@ -52,6 +52,9 @@ int ShowWarningBox(const std::string& message);  // "Warning", OK, stop sign
 int AskYesNoCancel(const std::string& message);  // "Confirm", Yes/No/Cancel, question mark
 int AskYesNo(const std::string& message);        // "Confirm", Yes/No, question mark
 int ShowInfoBox(const std::string& message);     // "Information", OK, information
+// The error box of a file: the bilingual text, translated, with its two "%s" places filled by
+// the file name and the error text, which are not translated again.
+int ShowFileErrorBox(const char* text, const std::string& fileName, const std::string& error);
 // The input dialog of the installed prompt; caption and prompt are translated first.
 int ShowInputDialog(const std::string& caption, const std::string& prompt, std::string& value,
                     bool allowEmpty);

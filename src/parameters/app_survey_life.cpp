@@ -28,14 +28,6 @@ const char* const SMURSurvey_GlobalDefSaveError =
     "<PLK>Nie można zapisać globalnej definicji do pliku \"%s\":\\n%s"
     "<ENU>The global definition cannot be saved to the file \"%s\":\\n%s";
 
-// Shows an error box whose text names a file and the error; the file name and the error
-// text are not translated again.
-void ShowFileError(const char* text, const std::string& fileName, const std::string& error)
-{
-    ShowMsgBox(FillPlaceholders(Tr(text), {fileName, error}), Tr("<PLK>Błąd<ENU>Error"),
-               QORMB_OK | QORMB_IconExclamation);
-}
-
 bool FileExistsHere(const std::string& fileName)
 {
     std::error_code error;
@@ -57,7 +49,7 @@ void LoadGlobalFile(TMUBSurvey* survey, const std::string& fileName, TMURRWObjec
     try {
         LoadGlobalDefinition(survey, fileName, target);
     } catch (const std::exception& e) {
-        ShowFileError(SMURSurvey_GlobalDefLoadError, fileName, e.what());
+        ShowFileErrorBox(SMURSurvey_GlobalDefLoadError, fileName, e.what());
     }
 }
 
@@ -230,7 +222,7 @@ bool TMURSurvey::OfferSaveGlobalDef(TMURRWObject* object, std::string& fileName,
     try {
         SaveGlobalDefinition(this, fileName, *object, defName);
     } catch (const std::exception& e) {
-        ShowFileError(SMURSurvey_GlobalDefSaveError, fileName, e.what());
+        ShowFileErrorBox(SMURSurvey_GlobalDefSaveError, fileName, e.what());
         return false;
     }
     object->Modified = false;

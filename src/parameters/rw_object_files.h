@@ -94,7 +94,8 @@ public:
     // The messages of the last load about statements outside every definition (stray
     // statements, a damaged header statement).
     TQORMsgList& LoadMessages() const { return *LoadMessages_; }
-    // The first error of the first definition of the class that failed to read, as
+    // The first error, in the file's order, of a definition of the class that failed to read,
+    // of a definition of no known class, or of a statement outside every definition, as
     // "Line n: text" in the current language; empty when there is none.
     std::string FirstReadError(const TMURRWObjectClass& cls) const;
 

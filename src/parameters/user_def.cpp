@@ -209,9 +209,7 @@ const char* const SMURSurvey_UserDefFileLoadError =
 
 void ShowUserDefFileLoadError(const std::string& fileName, const std::string& error)
 {
-    // The file name and the error text are not translated again.
-    ShowMsgBox(FillPlaceholders(Tr(SMURSurvey_UserDefFileLoadError), {fileName, error}), Tr("<PLK>Błąd<ENU>Error"),
-               QORMB_OK | QORMB_IconExclamation);
+    ShowFileErrorBox(SMURSurvey_UserDefFileLoadError, fileName, error);
 }
 
 bool TMURUserDefFileList::QueryUnsaved()

@@ -506,21 +506,12 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
         // are the errors and warnings of its reading: a damaged block is left out of the
         // report, and would be gone from the file at its next save without a word.
         const TQORMsgKinds listed{&TMUBMsgKind_RepOutInfo, &TQORMsgKind_Error, &TQORMsgKind_Warning};
-        bool any = false;
-        for (int i = 0; i < messages.Count() && !any; ++i)
-            any = messages.GetMsg(i)->IsOfKind(listed);
-        if (any && TestMode()) {
+        if (messages.CountOfKinds(listed) > 0 && TestMode()) {
             // Unattended runs wait for no one: the list goes to the user prompt, as every box does.
-            std::string text;
-            bool faults = false;
-            for (int i = 0; i < messages.Count(); ++i)
-                if (const TQORMsg* msg = messages.GetMsg(i); msg->IsOfKind(listed)) {
-                    text += (text.empty() ? "" : "\n") + msg->GetText();
-                    faults = faults || msg->IsOfKind({&TQORMsgKind_Error, &TQORMsgKind_Warning});
-                }
-            ShowMsgBox(text, TMURErrorListDialog_Form::Caption(),
+            const bool faults = messages.CountOfKinds({&TQORMsgKind_Error, &TQORMsgKind_Warning}) > 0;
+            ShowMsgBox(TMURErrorListDialog_Form::ListedText(messages, listed), TMURErrorListDialog_Form::Caption(),
                        QORMB_OK | (faults ? QORMB_IconExclamation : QORMB_IconInformation));
-        } else if (any) {
+        } else if (messages.CountOfKinds(listed) > 0) {
             ShowModalForm<TMURErrorListDialog_Form>(this, messages, listed);
         }
         const bool modified = report->WarnIfRecalcNeeded();

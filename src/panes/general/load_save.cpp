@@ -66,12 +66,17 @@ TMURErrorListDialog_Form::TMURErrorListDialog_Form(QWidget* owner, const TQORMsg
     // Hidden through its action: the button follows the action's state.
     CancelAction->setVisible(false);
     SetHelpKeyword("ErrorListDialog");
-    QStringList lines;
-    for (int i = 0; i < Messages_.Count(); ++i)
-        if (const TQORMsg* msg = Messages_.GetMsg(i); msg->IsOfKind(Kinds_))
-            lines << Q(msg->GetText());
-    ErrorList_Memo->setPlainText(lines.join('\n'));
+    ErrorList_Memo->setPlainText(Q(ListedText(Messages_, Kinds_)));
     resize(520, 320);
+}
+
+std::string TMURErrorListDialog_Form::ListedText(const TQORMsgList& messages, const TQORMsgKinds& kinds)
+{
+    std::string text;
+    for (int i = 0; i < messages.Count(); ++i)
+        if (const TQORMsg* msg = messages.GetMsg(i); msg->IsOfKind(kinds))
+            text += (text.empty() ? "" : "\n") + msg->GetText();
+    return text;
 }
 
 std::string TMURErrorListDialog_Form::Caption()

@@ -40,6 +40,8 @@ public:
     void SetTexts() override;
     // The dialog's caption in the current language.
     static std::string Caption();
+    // What the dialog lists: the texts of the messages of the kinds, one a line, in list order.
+    static std::string ListedText(const TQORMsgList& messages, const TQORMsgKinds& kinds);
 
     QLabel* ErrorList_Label;
     QPlainTextEdit* ErrorList_Memo;
