@@ -400,6 +400,41 @@ TEST_F(ChartPaneTest, ApplyingATemplateFromTheGallery)
     }
 }
 
+// A gallery template changes the series of the chart shown and keeps the rest of its look;
+// the report file keeps both, so that the chart opens again as it was shown.
+TEST_F(ChartPaneTest, AnAppliedGalleryTemplateIsWrittenAsTheChartShown)
+{
+    MURChartLastDlgLayout() = {};
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.Chart().Title.Visible = true;
+    pane.Chart().Title.Text = {"kept"};
+    pane.StoreTemplate();
+    TModalScript script({[](QWidget* w) {
+        auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->ChartGalleryPanel->SetSelectedIndex(2);
+        dialog->done(QDialog::Accepted);
+    }});
+    pane.ChartTemplateApply_Action->trigger();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(pane.Chart().Title.Text, (std::vector<std::string>{"kept"}));
+    const std::vector<std::string> shown = Looks(pane.Chart());
+
+    const std::string report = Folder.File("applied.wrp");
+    Window->Report().SaveToFile(report);
+    TMURRep read(&DemoReportSurvey());
+    TQORMsgList messages(100, 100);
+    read.LoadFromFile(report, messages);
+    auto* chart =
+        dynamic_cast<TMURRepElemChart*>(read.Root().GetChild(0)->GetChild(0)->GetChild(0));
+    ASSERT_TRUE(chart);
+    const std::unique_ptr<TQORChart> tmpl =
+        TextToComponent(UndoubleSubstr(chart->ChartText(), ">>"));
+    EXPECT_TRUE(tmpl->Title.Visible);
+    EXPECT_EQ(tmpl->Title.Text, (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(Looks(*tmpl), shown);
+}
+
 } // namespace
 
 namespace {

@@ -481,6 +481,9 @@ void TMURRepPaneChart_Frame::ChartTemplateApply_ActionExecute()
     elem.FillChart(*Chart_, true);
     ShowChart();
     MarkModified();
+    // A gallery chart brings series and the 3D setting only: the chart shown keeps the rest
+    // of its look (title, legend, axes), which the report must keep too.
+    StoreTemplate();
     ChartEdit_ActionListUpdate();
 }
 
