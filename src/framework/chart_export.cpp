@@ -175,8 +175,15 @@ public:
         for (const auto& [s, col] : Columns)
             if (!IsPie(*s))
                 axesFrom = s; // every series sets the axes up in turn: the last one stays
-        if (axesFrom)
-            SetupAxes(*axesFrom, chart);
+        if (axesFrom) {
+            // The workbook chart has one value axis: a fixed scale of one of the chart's value
+            // axes would cut off the series drawn on another, so it needs them all on it.
+            bool sharedScale = true;
+            for (const auto& [s, col] : Columns)
+                if (!IsPie(*s) && &ValueAxisOf(*s) != &ValueAxisOf(*axesFrom))
+                    sharedScale = false;
+            SetupAxes(*axesFrom, chart, sharedScale);
+        }
         // Lines (and points) start and end on the category ticks instead of between them.
         if (dynamic_cast<const TPointSeries*>(&first))
             chart_axis_set_position(chart->x_axis, LXW_CHART_AXIS_POSITION_ON_TICK);
@@ -324,10 +331,15 @@ private:
         }
     }
 
-    void SetupAxes(const TQORChartSeries& s, lxw_chart* chart) const
+    const TQORChartAxis& ValueAxisOf(const TQORChartSeries& s) const
+    {
+        return IsHorizBar(s) ? Chart->HorizAxisOf(s) : Chart->VertAxisOf(s);
+    }
+
+    void SetupAxes(const TQORChartSeries& s, lxw_chart* chart, bool fixedScale) const
     {
         const bool h = IsHorizBar(s);
-        const TQORChartAxis& value = h ? Chart->HorizAxisOf(s) : Chart->VertAxisOf(s);
+        const TQORChartAxis& value = ValueAxisOf(s);
         const TQORChartAxis& category = h ? Chart->VertAxisOf(s) : Chart->HorizAxisOf(s);
         lxw_chart_axis* vAxis = chart->y_axis;
         lxw_chart_axis* cAxis = chart->x_axis;
@@ -336,9 +348,9 @@ private:
         chart_axis_set_line(vAxis, &l);
         if (value.Inverted)
             chart_axis_set_reverse(vAxis);
-        if (!value.Automatic || !value.AutomaticMaximum)
+        if (fixedScale && (!value.Automatic || !value.AutomaticMaximum))
             chart_axis_set_max(vAxis, value.Maximum);
-        if (!value.Automatic || !value.AutomaticMinimum)
+        if (fixedScale && (!value.Automatic || !value.AutomaticMinimum))
             chart_axis_set_min(vAxis, value.Minimum);
         if (value.Increment != 0)
             chart_axis_set_major_unit(vAxis, value.Increment);

@@ -200,6 +200,39 @@ TEST_F(ChartExportTest, MarkersPiesLegendTitleAxesAndPens)
     }
 }
 
+// The workbook chart has one value axis for all its series. A fixed scale of one of the
+// chart's value axes (the percentages' 0 to 100) is applied only when every series is drawn on
+// that axis: applied to counts drawn on another axis it would cut them off.
+TEST_F(ChartExportTest, AFixedScaleIsKeptOnlyWhenEverySeriesSharesItsAxis)
+{
+    struct TCase {
+        const char* Name;
+        bool CountsOnTheLeft; // the first series on the automatic left axis
+        const char* Max;
+        const char* Min;
+    } cases[] = {
+        {"percentages only", false, "100", "0"},
+        {"counts and percentages", true, "<none>", "<none>"},
+    };
+    std::vector<TQORChart> charts(std::size(cases));
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        TQORChart& c = charts[i];
+        c.RightAxis.Automatic = c.RightAxis.AutomaticMaximum = c.RightAxis.AutomaticMinimum = false;
+        c.RightAxis.Minimum = 0;
+        c.RightAxis.Maximum = 100;
+        Add<TBarSeries>(c, "count", {2770, 3364}).VertAxis =
+            cases[i].CountsOnTheLeft ? TQORVertAxis::Left : TQORVertAxis::Right;
+        Add<TBarSeries>(c, "percent", {13.9, 16.8}).VertAxis = TQORVertAxis::Right;
+    }
+    Save({&charts[0], &charts[1]});
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        pugi::xml_document x = ChartXml(static_cast<int>(i) + 1);
+        EXPECT_EQ(Val(x, "//c:valAx/c:scaling/c:max"), cases[i].Max);
+        EXPECT_EQ(Val(x, "//c:valAx/c:scaling/c:min"), cases[i].Min);
+    }
+}
+
 TEST_F(ChartExportTest, PointColoursOfLinesAndHatchedBars)
 {
     TQORChart line;
