@@ -107,11 +107,16 @@ public:
             else if (auto* pie = dynamic_cast<const TPieSeries*>(s.get()))
                 AddPie(*pie);
         }
-        // Bar series go into the chart once they hold all their sets, so that their axes
+        // Everything goes into the chart in the model's order, which is the order of drawing
+        // and of the legend; bar series go in once they hold all their sets, so that their axes
         // take the range of the values.
-        for (const auto& [group, first] : BarOrder_) {
-            C_.addSeries(group);
-            Attach(group, *first);
+        for (const TPart& part : Parts_) {
+            C_.addSeries(part.Series);
+            if (part.Model)
+                Attach(part.Series, *part.Model);
+            if (!part.First)
+                for (QLegendMarker* m : C_.legend()->markers(part.Series))
+                    m->setVisible(false);
         }
         FixRanges();
     }
@@ -231,7 +236,7 @@ private:
                 group = mode == 1 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                         : mode == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
                                     : new QBarSeries;
-            BarOrder_.emplace_back(group, &s);
+            Parts_.push_back({group, &s, true});
         }
         auto* set = new QBarSet(QString::fromStdString(s.Title));
         for (const auto& p : s.Points)
@@ -265,15 +270,11 @@ private:
         return runs;
     }
 
-    // Adds the series to the chart on its axes; only the first part of a split series keeps
-    // its legend entry.
+    // Puts the series in line for the chart, on its axes; only the first part of a split series
+    // keeps its legend entry.
     void AddPart(QAbstractSeries* series, const TQORChartSeries& s, bool first)
     {
-        C_.addSeries(series);
-        Attach(series, s);
-        if (!first)
-            for (QLegendMarker* m : C_.legend()->markers(series))
-                m->setVisible(false);
+        Parts_.push_back({series, &s, first});
     }
 
     void AddPointOrLine(const TPointSeries& s)
@@ -398,7 +399,7 @@ private:
             biggest->setExploded(true);
             biggest->setExplodeDistanceFactor(s.ExplodeBiggest / 100.0);
         }
-        C_.addSeries(pie);
+        Parts_.push_back({pie, nullptr, true});
     }
 
     QChart& C_;
@@ -407,7 +408,13 @@ private:
     QBarCategoryAxis* HorizCats_ = nullptr;
     std::map<const TQORChartAxis*, QValueAxis*> ValueAxes_;
     std::map<std::pair<bool, int>, QAbstractBarSeries*> BarGroups_;
-    std::vector<std::pair<QAbstractBarSeries*, const TQORChartSeries*>> BarOrder_;
+    // The Qt series in the model's order; a pie has no axes (no model series to attach by).
+    struct TPart {
+        QAbstractSeries* Series;
+        const TQORChartSeries* Model;
+        bool First;
+    };
+    std::vector<TPart> Parts_;
     std::vector<double> StackedBase_, Stacked100Base_;
 };
 

@@ -91,6 +91,25 @@ TEST(ChartView, BarsOfOneModeShareOneQtSeries)
     }
 }
 
+// Series are drawn (and listed in the legend) in the model's order, bars included: a line
+// after bars is drawn over them, so that its pointers and marks stay in sight.
+TEST(ChartView, SeriesKeepTheModelsOrder)
+{
+    TQORChart m;
+    Add<TBarSeries>(m, "count", {2770, 3364});
+    Add<TLineSeries>(m, "percent", {13.9, 16.8}).Pointer.Visible = true;
+    Add<TBarSeries>(m, "more bars", {1, 2});
+    QChart c;
+    FillQChart(c, m);
+    std::vector<std::string> kinds;
+    for (QAbstractSeries* s : c.series())
+        kinds.push_back(qobject_cast<QBarSeries*>(s)       ? "bars"
+                        : qobject_cast<QLineSeries*>(s)    ? "line"
+                        : qobject_cast<QScatterSeries*>(s) ? "pointers"
+                                                           : "other");
+    EXPECT_EQ(kinds, (std::vector<std::string>{"bars", "line", "pointers"}));
+}
+
 TEST(ChartView, HorizontalBarsPutTheCategoriesOnTheLeft)
 {
     TQORChart m;
