@@ -157,7 +157,9 @@ void BracketRootRaw(double& x1, double& x2, TStatRootFunc func, double target, d
 void BisectRootRaw(double x1, double x2, double& root, double tolerance, double target, double c1, double c2,
                    TStatRootFunc func)
 {
-    root = x1;
+    // Without a result after the last halving the root stays the start of the interval.
+    const double start = x1;
+    root = start;
     for (int i = 0; i < BisectSteps; ++i) {
         double f1 = func(x1, target, c1, c2);
         double f2 = func(x2, target, c1, c2);
@@ -179,7 +181,7 @@ void BisectRootRaw(double x1, double x2, double& root, double tolerance, double 
         else
             x2 = m;
     }
-    root = x1;
+    root = start;
 }
 
 double FQuantileRaw(double p, double d1, double d2)

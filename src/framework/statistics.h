@@ -43,8 +43,8 @@ double FQuantile(double p, double d1, double d2);
 
 // Widens [x1, x2] (doubling its width up to 1000 times) until func changes sign over it.
 void BracketRoot(double& x1, double& x2, TStatRootFunc func, double target, double c1, double c2);
-// Halves [x1, x2] until it is narrower than the tolerance or an end is a root; root stays x1
-// when 2000 steps do not reach either.
+// Halves [x1, x2] until it is narrower than the tolerance or an end is a root; root stays the
+// given x1 when 2000 steps do not reach either.
 void BisectRoot(double x1, double x2, double& root, double tolerance, double target, double c1, double c2,
                 TStatRootFunc func);
 

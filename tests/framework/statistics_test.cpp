@@ -165,6 +165,12 @@ TEST(Statistics, RootFindersWidenTowardsTheRootAndHalve)
     EXPECT_EQ(root, 8);
     BisectRoot(3, 8, root, 1e-9, 3, 1, 0, Linear);
     EXPECT_EQ(root, 3);
+    // When the halvings run out without a result (no root in the interval and no width
+    // small enough), the root is the x1 the search started from, not where x1 moved to.
+    BisectRoot(2, 5, root, 0, 10, 1, 0, Linear);
+    EXPECT_EQ(root, 2);
+    BisectRoot(2, 5, root, -1, 1, 1, 0, Linear);
+    EXPECT_EQ(root, 2);
 }
 
 TEST(Statistics, BinomialBoundsAgreeWithExactInterval)
