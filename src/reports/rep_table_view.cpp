@@ -505,6 +505,17 @@ void TMURRepElemTable::RecalcDependentCells(TMURRes* changed)
 // ---------------------------------------------------------------------------------------
 // Neighbour search and significance
 
+namespace {
+
+// Whether two cells compute the same statistic kind: the same kind of the survey, or kinds of
+// one class (a column or row percent that became a mean holds a mean kind of its own).
+bool SameStatKind(const TMUZStat* a, const TMUZStat* b)
+{
+    return a == b || (a && b && &a->ClassType() == &b->ClassType());
+}
+
+} // namespace
+
 TMURRes* TMURRepElemTable::FindNeighbourResult(int col, int row, int stepCol, int stepRow,
                                                int& outCol, int& outRow) const
 {
@@ -519,7 +530,7 @@ TMURRes* TMURRepElemTable::FindNeighbourResult(int col, int row, int stepCol, in
     int c = col + stepCol, r = row + stepRow;
     for (; c >= FirstDataCol_ && c < cols && r >= FirstDataRow_ && r < rows; c += stepCol, r += stepRow) {
         auto* other = dynamic_cast<TMURRes*>(GetCellObject(c, r));
-        if (!other || other->Stat != start->Stat || other->BaseOpt != start->BaseOpt)
+        if (!other || !SameStatKind(other->Stat, start->Stat) || other->BaseOpt != start->BaseOpt)
             continue;
         // Stepping along a row compares the column elements, along a column the row elements.
         const TMURResElemList& a = stepCol != 0 ? start->ColElems() : start->RowElems();

@@ -337,6 +337,56 @@ TEST_F(RepTableView, NeighbourSearch)
     }
 }
 
+// A line of column percents that became column means (a response asking for means) holds a
+// mean kind of its own in every cell: they are still cells of the same statistic kind, so the
+// means test finds its neighbours among them, and passes over a cell of another kind.
+TEST_F(RepTableView, NeighbourSearchAmongCellsWithTheirOwnMeanKind)
+{
+    SetItems(Outer, "r", 2);
+    SetItems(Cols, "a", 3);
+    F.Table->AddRowParam(&Outer, false);
+    F.Table->AddColParam(&Cols, false);
+    F.Table->BuildGrid(true);
+    Fill([](int, int) { return 1; });
+    const int col = F.Table->FirstDataCol(), row = F.Table->FirstDataRow();
+    TMUZStat* percent = F.Survey.Info()->StatList().FindByClass(TMUZStatPctCol::Class());
+    std::vector<std::unique_ptr<TMUZStat>> own;
+    for (int c = col; c < col + 3; ++c) {
+        own.push_back(TMUZStatMeanCol::Class().CreateStat());
+        F.Table->StoredResult(c, row)->Stat = own.back().get();
+        F.Table->StoredResult(c, row + 1)->Stat = percent;
+    }
+    // The middle cell of the second line is a mean kind of its own as well.
+    own.push_back(TMUZStatMeanCol::Class().CreateStat());
+    F.Table->StoredResult(col + 1, row + 1)->Stat = own.back().get();
+    struct TCase {
+        const char* Name;
+        int Col, Row, StepCol, StepRow;
+        int FoundCol, FoundRow; // -1: none
+    };
+    const TCase cases[] = {
+        {"the next mean along the row", col, row, 1, 0, col + 1, row},
+        {"the previous mean along the row", col + 2, row, -1, 0, col + 1, row},
+        {"a percent along the column is passed over", col, row, 0, 1, -1, -1},
+        {"a mean below", col + 1, row, 0, 1, col + 1, row + 1},
+        {"percents pass over the mean between them", col, row + 1, 1, 0, col + 2, row + 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int foundCol = -1, foundRow = -1;
+        TMURRes* found =
+            F.Table->FindNeighbourResult(c.Col, c.Row, c.StepCol, c.StepRow, foundCol, foundRow);
+        if (c.FoundCol < 0) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, F.Table->StoredResult(c.FoundCol, c.FoundRow));
+        EXPECT_EQ(foundCol, c.FoundCol);
+        EXPECT_EQ(foundRow, c.FoundRow);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Sorting
 
