@@ -13,6 +13,16 @@ namespace {
 // How far from a drawn point a click still picks it, in pixels.
 constexpr double PickDistance = 8;
 
+// The step between the labelled generations of a span: 1, 2, 5, 10, 20, 50, ... generations,
+// the smallest that leaves at most eight steps.
+int GenerationStep(int span)
+{
+    for (long long scale = 1;; scale *= 10)
+        for (long long step : {scale, 2 * scale, 5 * scale})
+            if (span <= 8 * step)
+                return static_cast<int>(step);
+}
+
 } // namespace
 
 TMURMPOptChart::TMURMPOptChart(QWidget* parent)
@@ -22,6 +32,10 @@ TMURMPOptChart::TMURMPOptChart(QWidget* parent)
     Chart_->addAxis(AxisY_, Qt::AlignLeft);
     Chart_->legend()->setVisible(false);
     AxisX_->setLabelFormat("%d");
+    // Generations are whole numbers: the ticks sit on multiples of a whole step, not at equal
+    // fractions of the span, which "%d" would label with a generation they are not at.
+    AxisX_->setTickType(QValueAxis::TicksDynamic);
+    AxisX_->setTickAnchor(0);
     // A small chart would otherwise cut its axis labels down to "...".
     AxisX_->setTruncateLabels(false);
     AxisY_->setTruncateLabels(false);
@@ -104,10 +118,10 @@ bool TMURMPOptChart::HasPoints() const
 
 void TMURMPOptChart::UpdateRanges()
 {
-    if (LastX_ >= FirstX_)
-        AxisX_->setRange(FirstX_, std::max(LastX_, FirstX_ + 1));
-    else
-        AxisX_->setRange(1, std::max(MaxX_, 2));
+    const int low = LastX_ >= FirstX_ ? FirstX_ : 1;
+    const int high = LastX_ >= FirstX_ ? std::max(LastX_, FirstX_ + 1) : std::max(MaxX_, 2);
+    AxisX_->setRange(low, high);
+    AxisX_->setTickInterval(GenerationStep(high - low));
     if (!HasY_) {
         AxisY_->setRange(0, 1);
         return;

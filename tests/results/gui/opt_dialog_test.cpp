@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <QValueAxis>
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -500,4 +503,45 @@ TEST(OptChartTest, AxesSpanThePointsAddedSinceTheLastClear)
     expectRanges(1, 2, 0, 1);
     chart.AddPoint(series, 1, 2.0);
     expectRanges(1, 2, 1, 3);
+}
+
+// The values at which the axis draws its ticks and labels.
+std::vector<double> TickValues(const QValueAxis& axis)
+{
+    std::vector<double> values;
+    if (axis.tickType() == QValueAxis::TicksFixed) {
+        for (int i = 0; i < axis.tickCount(); ++i)
+            values.push_back(axis.min() + i * (axis.max() - axis.min()) / (axis.tickCount() - 1));
+        return values;
+    }
+    const double step = axis.tickInterval();
+    for (double t = axis.tickAnchor() + std::ceil((axis.min() - axis.tickAnchor()) / step) * step;
+         t <= axis.max() + 1e-9; t += step)
+        values.push_back(t);
+    return values;
+}
+
+// The bottom axis counts generations: its ticks, labelled "%d", lie on whole generations
+// whatever the span, and there are few enough of them to read.
+TEST(OptChartTest, BottomAxisTicksFallOnWholeGenerations)
+{
+    struct TCase {
+        int First, Last; // a fixed axis; Last < First: automatic up to the point at MaxX
+        int MaxX;
+    };
+    for (const TCase& c : std::vector<TCase>{
+             {1, 3, 3}, {1, 10, 10}, {1, 15, 15}, {1, 0, 1}, {1, 0, 7}, {1, 0, 1477}}) {
+        TMURMPOptChart chart;
+        const int series = chart.AddSeries("Line", Qt::red);
+        chart.SetBottomRange(c.First, c.Last);
+        chart.AddPoint(series, c.MaxX, 1.0);
+        auto* x = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
+        ASSERT_TRUE(x);
+        const std::vector<double> ticks = TickValues(*x);
+        SCOPED_TRACE(testing::Message() << "range " << x->min() << ".." << x->max());
+        EXPECT_GE(ticks.size(), 2u);
+        EXPECT_LE(ticks.size(), 10u);
+        for (double t : ticks)
+            EXPECT_EQ(t, std::round(t));
+    }
 }
