@@ -242,9 +242,19 @@ void TMURMPOptDialogForm::SetTexts()
 void TMURMPOptDialogForm::ApplicationEventsIdle()
 {
     TQORDialogForm::ApplicationEventsIdle();
+    UpdateAddBestButton();
+}
+
+const TQORGABestElement* TMURMPOptDialogForm::AcceptableBest() const
+{
     const TMURMPOpt* opt = CurrentMPOpt();
     const TQORGABestElement* best = opt ? opt->BestList().Best() : nullptr;
-    AddBestButton->setEnabled(best && TMURMPOpt::IsAcceptable(best->Element().Fitness()));
+    return best && TMURMPOpt::IsAcceptable(best->Element().Fitness()) ? best : nullptr;
+}
+
+void TMURMPOptDialogForm::UpdateAddBestButton()
+{
+    AddBestButton->setEnabled(AcceptableBest() != nullptr);
 }
 
 std::string TMURMPOptDialogForm::FormatFactor(double value) const
@@ -282,9 +292,7 @@ void TMURMPOptDialogForm::AcceptActionExecute()
 
 bool TMURMPOptDialogForm::ConfirmUnadded()
 {
-    const TMURMPOpt* opt = CurrentMPOpt();
-    const TQORGABestElement* best = opt ? opt->BestList().Best() : nullptr;
-    if (Asked_ || !ProgressChart->HasPoints() || !best || !TMURMPOpt::IsAcceptable(best->Element().Fitness()))
+    if (Asked_ || !ProgressChart->HasPoints() || !AcceptableBest())
         return true;
     Asked_ = true;
     return AskYesNo("<PLK>Rozwiązanie nie zostało dodane do media-planu.\\nKontynuować mimo to?"
@@ -319,6 +327,8 @@ void TMURMPOptDialogForm::Start()
         CancelAction->setEnabled(true);
     };
     CurrentOptimizer().reset();
+    // The window stays idle until the run ends: the button follows the run's best from here.
+    UpdateAddBestButton();
     TMURParInserts* inserts = FindInserts();
     TMURSubParInsertsPress* plan = nullptr;
     if (inserts && inserts->SubPars().Count() > 0) {
@@ -463,6 +473,7 @@ void TMURMPOptDialogForm::ShowPlan(const TMURMPOptElement& plan, QLabel* label, 
 void TMURMPOptDialogForm::ShowBestPlan(const TMURMPOptElement& plan)
 {
     ShowPlan(plan, BestFitnessLabel, true);
+    UpdateAddBestButton();
 }
 
 void TMURMPOptDialogForm::ShowCurrentPlan(const TMURMPOptElement& plan)
@@ -538,8 +549,8 @@ void TMURMPOptDialogForm::ChartClickSeries(int series, int point, bool rightButt
 
 void TMURMPOptDialogForm::AddBestButtonClick()
 {
-    const TMURMPOpt* opt = CurrentMPOpt();
-    const TQORGABestElement* best = opt ? opt->BestList().Best() : nullptr;
+    // A rejected plan breaks the criteria: it is never added as the solution.
+    const TQORGABestElement* best = AcceptableBest();
     if (!best)
         return;
     const auto& plan = static_cast<const TMURMPOptElement&>(best->Element());

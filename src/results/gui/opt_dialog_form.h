@@ -110,6 +110,12 @@ private:
     // run goes on and "Start" otherwise.
     void SetRunning(bool running);
     void UpdateAcceptCaption();
+    // The overall best of the last run when its fitness is acceptable; null otherwise.
+    const TQORGABestElement* AcceptableBest() const;
+    // Add best is enabled exactly while there is an acceptable overall best. The idle step
+    // does not run during a run (it only lets messages through), so the run's new bests and
+    // its start update the button as well.
+    void UpdateAddBestButton();
     // Asks, once, whether to go on without adding the acceptable best plan; false on No.
     bool ConfirmUnadded();
     TMURParInserts* FindInserts() const;

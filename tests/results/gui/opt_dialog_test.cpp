@@ -26,6 +26,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,46 @@ TEST_F(OptDialogTest, ARunWhosePlansAreAllRejectedFindsNothing)
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(Pane.Recalculations, 0);
+}
+
+// Add best follows the run's overall best while the run goes on, when the window's idle step
+// does not run: off from a new start until the run has an acceptable best. A run whose plans
+// were all rejected after one that found a plan leaves it off, and its rejected best is never
+// added.
+TEST_F(OptDialogTest, AddBestFollowsTheRunAndNeverAddsARejectedPlan)
+{
+    AddReachCriteria();
+    TMURMPOptDialogForm& dialog = Open(2);
+    dialog.AcceptActionExecute();
+    dialog.ApplicationEventsIdle();
+    ASSERT_TRUE(dialog.AddBestButton->isEnabled());
+
+    // The next run: off before its first generation is done, on once it has a plan.
+    std::optional<bool> enabledAtFirstPlan;
+    std::function<void()> tick = [&] {
+        if (!CurrentMPOpt() || CurrentMPOpt()->BestList().Empty()) {
+            enabledAtFirstPlan = dialog.AddBestButton->isEnabled();
+            QTimer::singleShot(0, &dialog, tick);
+        }
+    };
+    QTimer::singleShot(0, &dialog, tick);
+    Prompt.Answer(QORIdYes, "Solution not added to the media-plan.");
+    dialog.AcceptActionExecute();
+    EXPECT_EQ(enabledAtFirstPlan, std::optional<bool>(false));
+    EXPECT_TRUE(dialog.AddBestButton->isEnabled());
+
+    // The constraint now rejects every plan: the third run's best is a rejected plan.
+    std::string limit = "200 : 300";
+    Table->Criteria[1]->Codes =
+        std::move(TMUROptElem::Create(Survey, nullptr, nullptr, limit)->Codes);
+    Prompt.Answer(QORIdYes, "Solution not added to the media-plan.");
+    dialog.AcceptActionExecute();
+    EXPECT_EQ(dialog.BestFitnessLabel->text().toStdString(), "Not found");
+    EXPECT_FALSE(dialog.AddBestButton->isEnabled());
+    dialog.AddBestButtonClick();
+    EXPECT_EQ(Table->Inserts->SubPars().Count(), 1);
+    EXPECT_FALSE(dialog.PlanAdded());
+    EXPECT_EQ(Prompt.Remaining(), 0u);
 }
 
 TEST_F(OptDialogTest, ClosingWithoutAddingAsksOnce)
