@@ -5,7 +5,6 @@
 #include "deflang/code_lists.h"
 #include "framework/delphi.h"
 #include "framework/prompt.h"
-#include "framework/services.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"
 #include "parameters/press_pars.h"
@@ -30,18 +29,6 @@ constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 std::int32_t ClampCount(std::int32_t count)
 {
     return std::clamp(count, 0, MaxCount);
-}
-
-// The generation-level abort check of the search: the program's Esc check.
-class TEscAbortCheck : public IQORAbortCheck {
-public:
-    bool AbortRequested() override { return PeekEscKey(); }
-};
-
-TEscAbortCheck& EscAbortCheck()
-{
-    static TEscAbortCheck check;
-    return check;
 }
 
 } // namespace
@@ -213,7 +200,9 @@ TMURMPOpt::TMURMPOpt(TMURParList& parList, IMURMPOptView* view, const TMURMPOptP
     const std::size_t n = std::min(Criteria_.size(), Cells_.size());
     Criteria_.resize(n);
     Cells_.resize(n);
-    SetAbortCheck(&EscAbortCheck());
+    // No abort check between plans: the view serves keys and clicks when it processes the
+    // pending messages, and a stop comes through AskStop. The program's Esc check would take
+    // the view's pending input away (a click on Stop lost, an Esc ending the run unasked).
 }
 
 TMURMPOpt::~TMURMPOpt() = default;

@@ -60,7 +60,7 @@ public:
     // Fills the target from the receiver (sorted, best last): the first (1 - GenFactor) share
     // by uniform crossover and mutation of two parents drawn among the best, the rest random.
     void Breed(TQORGAGeneration& target) override;
-    // Lets the view process pending messages, then polls the abort check.
+    // Lets the view process pending messages.
     void ElementEvaluated(TQORGAElement& element) override;
 
 private:

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -291,6 +292,33 @@ TEST_F(OptimizerTest, RunsShowTheirGenerationsAndLeavePlanAndCellsAsTheyWere)
         for (const auto& cell : table.Cells)
             EXPECT_EQ(cell->Manager, nullptr);
     }
+}
+
+// Keys and clicks during a run are the view's to serve (Esc asks before it stops the run). The
+// search does not poll the program's Esc check between plans: that check takes the pending
+// input of the windows, so a click on Stop or Add best could be lost, and an Esc ended the run
+// without the question.
+TEST_F(OptimizerTest, TheSearchLeavesKeysAndClicksToItsView)
+{
+    // The program's Esc check, with an Esc pending from the fifth message on.
+    struct TEscPending : IQORAbortCheck {
+        bool Pending = false;
+        bool AbortRequested() override { return std::exchange(Pending, false); }
+    } esc;
+    TQORScopedAbortCheck scopedEsc(esc);
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    TRecordingMPOptView view;
+    view.OnMessages = [&](int n) {
+        if (n >= 5)
+            esc.Pending = true;
+    };
+    TMURMPOpt opt(table.List, &view, Params(20, 3), *table.Plan, table.CriteriaList(),
+                  table.CellList());
+    opt.Seed = 1;
+    opt.Run();
+    EXPECT_EQ(opt.BestList().Count(), 3);
+    EXPECT_FALSE(opt.StopRequested());
 }
 
 TEST_F(OptimizerTest, AConstraintOnOneTitleRestrictsItsRandomCountsAndTheAcceptedPlans)
