@@ -414,23 +414,37 @@ TEST_F(TableCommandsTest, CopyTakesTheSelectionOrAllAfterTheOptionsDialog)
                text.find(cellText(lastCol, 2)) != std::string::npos;
     };
     ASSERT_FALSE(isAll(one));
+    // The first cell after the header columns and rows, where the grid starts before any cell
+    // was chosen.
+    table.CopySelectionToClipboard({b, table.FirstDataRow(), b, table.FirstDataRow()},
+                                   MURCopyOptions());
+    const std::string first = MURMemoryClipboardText();
     struct TCase {
         const char* Name;
         bool Ok;
         std::function<void()> Run;
-        const char* Expected; // "one", "all" or "untouched"
+        const char* Expected; // "one", "all", "first" or "untouched"
+        bool NoCell = false;  // nothing selected and no current cell
     } cases[] = {
         {"copy selection", true, [&] { pane.Commands->CopySel_Action->trigger(); }, "one"},
         {"copy all", true, [&] { pane.Commands->CopyAll_Action->trigger(); }, "all"},
         {"Ctrl+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier); }, "one"},
-        {"Ctrl+Shift+C", true, [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }, "all"},
+        {"Ctrl+Shift+C", true,
+         [&] { QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); },
+         "all"},
         {"cancelled", false, [&] { pane.Commands->CopyAll_Action->trigger(); }, "untouched"},
+        {"nothing chosen yet", true, [&] { pane.Commands->CopySel_Action->trigger(); }, "first",
+         true},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.Name);
         MURClipboard().SetText("untouched");
         Select(*pane.GridPane, b, r, b, r);
         grid.setCurrentIndex(grid.model()->index(r, b));
+        if (k.NoCell) {
+            grid.selectionModel()->clear();
+            ASSERT_FALSE(grid.currentIndex().isValid());
+        }
         // The copy options dialog: OK or Cancel.
         TModalScript dialogs({[&](QWidget* dialog) {
             auto* form = qobject_cast<TQORDialogForm*>(dialog);
@@ -442,6 +456,8 @@ TEST_F(TableCommandsTest, CopyTakesTheSelectionOrAllAfterTheOptionsDialog)
         const std::string text = MURMemoryClipboardText();
         if (std::string(k.Expected) == "one")
             EXPECT_EQ(text, one);
+        else if (std::string(k.Expected) == "first")
+            EXPECT_EQ(text, first);
         else if (std::string(k.Expected) == "all")
             EXPECT_TRUE(isAll(text)) << text;
         else

@@ -275,8 +275,11 @@ TMURTableRange TMURTableGridPane::SelectedRange() const
     const QItemSelection selection = Grid_->selectionModel()->selection();
     const QModelIndex current = Grid_->currentIndex();
     if (selection.isEmpty()) {
-        range.Left = range.Right = std::max(current.column(), 0);
-        range.Top = range.Bottom = std::max(current.row(), 0);
+        // Before any cell was chosen the grid stands on its first cell after the header
+        // columns and rows, never on the label column and row that number the grid.
+        const bool chosen = current.isValid();
+        range.Left = range.Right = chosen ? current.column() : Table_.FirstDataCol();
+        range.Top = range.Bottom = chosen ? current.row() : Table_.FirstDataRow();
         return range;
     }
     range.Left = selection.front().left();
