@@ -45,6 +45,18 @@ std::string MURTrimTrailingLineBreaks(const std::string& text)
     return text.substr(0, end);
 }
 
+std::string MURSingleLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
 {
     if (!MUZKeyStandsHere(scanner, key))
@@ -140,8 +152,11 @@ void TMURRepElem::SetExpanded(bool expanded)
 
 void TMURRepElem::SetTitle(const std::string& title)
 {
-    if (Title_ != title)
-        Title_ = title;
+    // A title pasted with line breaks would end its quoted string in the element's block, and
+    // the block would not read back.
+    const std::string line = MURSingleLine(title);
+    if (Title_ != line)
+        Title_ = line;
 }
 
 void TMURRepElem::SetHeadingFont(TMURRepPrinter& printer) const

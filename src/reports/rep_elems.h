@@ -237,6 +237,9 @@ bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text);
 std::string MURRepLinesToText(const std::vector<std::string>& lines);
 // The text without its trailing CR and LF characters.
 std::string MURTrimTrailingLineBreaks(const std::string& text);
+// The text on one line: each line break (CR LF, CR or LF) becomes a blank. Titles are written
+// as quoted strings, which end at a line break.
+std::string MURSingleLine(const std::string& text);
 
 // Texts of the elements (bilingual).
 extern const char* const SMURRep_RecalcNeeded;

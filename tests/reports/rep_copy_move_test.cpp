@@ -133,3 +133,25 @@ TEST_F(RepCopyMove, MoveWhoseCopyReadsWithAnErrorKeepsTheSource)
     EXPECT_EQ(Titles(*target), "X,A");
     EXPECT_EQ(copy, At(*target, 1));
 }
+
+TEST_F(RepCopyMove, ATitleWithLineBreaksCopiesWholeOnOneLine)
+{
+    // A title pasted from several lines: its quoted string in the block must not end early.
+    const struct {
+        const char* Name;
+        const char* Title;
+    } cases[] = {{"CR LF", "Two\r\nlines"}, {"LF", "Two\nlines"}, {"CR", "Two\rlines"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto source = Report({c.Title});
+        auto target = Report({"X"});
+        EXPECT_EQ(Titles(*source), "Two lines");
+        At(*source, 0)->Notes = "kept";
+        TMURRepElemAnalysis* copy = nullptr;
+        EXPECT_EQ(Run(*source, 0, *target, -1, true, &copy), TMURCopyMoveOutcome::Copied);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Title(), "Two lines");
+        EXPECT_EQ(copy->Notes, "kept");
+        EXPECT_EQ(Messages.Count(), 0);
+    }
+}

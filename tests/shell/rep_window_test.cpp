@@ -251,6 +251,18 @@ TEST_F(RepWindowTest, TitlePlaceholderIsNeverStored)
     w->Title_Edit->setText("Spring wave");
     EXPECT_EQ(w->Report().Title, "Spring wave");
     EXPECT_TRUE(w->GetModified());
+
+    // A title pasted from two lines is kept on one, so that the report file reads it back.
+    w->Title_Edit->setText("Spring\nwave");
+    EXPECT_EQ(w->Report().Title, "Spring wave");
+    const std::string file = Folder.File("title.wrp");
+    w->Report().SaveToFile(file);
+    TMURRep read(&DemoReportSurvey());
+    TQORMsgList messages(100, 100);
+    read.LoadFromFile(file, messages);
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(read.Title, "Spring wave");
+    w->SetModified(false);
 }
 
 TEST_F(RepWindowTest, SaveCloseReopenKeepsTheWindowState)

@@ -624,7 +624,8 @@ void TMURRepWindow_Form::TitleChanged()
 {
     if (IsCreating())
         return;
-    const std::string text = Title_Edit->text().toStdString();
+    // The title is stored on one line, as the report file's quoted string ends at a break.
+    const std::string text = MURSingleLine(Title_Edit->text().toStdString());
     if (text == Report_->Title)
         return;
     Report_->Title = text;
