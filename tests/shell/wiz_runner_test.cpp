@@ -271,6 +271,44 @@ TEST_F(WizFinDialogTest, AnalysisListAndWithoutAReport)
     EXPECT_FALSE(lone->AnalysisListView->isEnabled());
 }
 
+// The insert position is the selected item of the list; with none selected the analysis goes
+// at the end, even though a current item remains.
+TEST_F(WizFinDialogTest, InsertPositionIsTheSelectedItem)
+{
+    auto* window = Open(DemoReport());
+    const auto click = [](QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->item(row)).center());
+    };
+    const struct {
+        const char* Name;
+        std::function<void(QListWidget*)> Act;
+        int Index;
+    } cases[] = {
+        {"as offered", {}, 2},
+        {"the first clicked", [&](QListWidget* l) { click(l, 0); }, 0},
+        {"the second chosen by the keyboard",
+         [](QListWidget* l) { QTest::keyClick(l, Qt::Key_Up); }, 1},
+        {"the first deselected with Ctrl+click",
+         [&](QListWidget* l) {
+             click(l, 0);
+             click(l, 0, Qt::ControlModifier);
+         },
+         -1},
+        {"the last deselected with Ctrl+Space",
+         [](QListWidget* l) { QTest::keyClick(l, Qt::Key_Space, Qt::ControlModifier); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto f = Dialog(false, window, "Analysis 3");
+        f->AnalysisListView->setFocus();
+        if (c.Act)
+            c.Act(f->AnalysisListView);
+        f->AcceptAction->trigger();
+        EXPECT_EQ(f->InsertIndex(), c.Index);
+    }
+}
+
 TEST_F(WizFinDialogTest, CancelAsksAndBackRetries)
 {
     const struct {

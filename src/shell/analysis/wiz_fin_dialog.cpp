@@ -156,7 +156,13 @@ bool TMURWizFinDialog::NewReport() const { return NewReportRadioButton->isChecke
 
 std::string TMURWizFinDialog::Title() const { return TitleEdit->text().toStdString(); }
 
-int TMURWizFinDialog::InsertIndex() const { return AnalysisListView->currentRow(); }
+int TMURWizFinDialog::InsertIndex() const
+{
+    // The selected item, not the current one: Ctrl+click leaves the current item unselected, and
+    // with nothing selected the analysis goes at the end.
+    const QList<QListWidgetItem*> selected = AnalysisListView->selectedItems();
+    return selected.isEmpty() ? -1 : AnalysisListView->row(selected.front());
+}
 
 void TMURWizFinDialog::accept()
 {

@@ -29,7 +29,7 @@ public:
     int AnalysisNumber() const { return AnalysisNumber_; }
     bool NewReport() const;
     std::string Title() const;
-    // The chosen item of the analysis list: the insert position.
+    // The chosen item of the analysis list: the insert position; -1 (at the end) with none.
     int InsertIndex() const;
 
     QLabel* IntroLabel;
