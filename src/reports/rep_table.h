@@ -105,6 +105,10 @@ public:
     void AddColParam(TMURPar* par, bool withAxes);
     void AddRowParam(TMURPar* par, bool withAxes);
     void AddLayerParam(TMURPar* par, bool withAxes);
+    // The flip of the placement: the former rows become the columns and the former columns
+    // the rows, each in order. The lists hold references; the analysis's list owns the
+    // parameters. The grid is not built anew.
+    void SwapRowAndColParams();
     bool HasParamOfClass(const TQORClass& cls) const;
     TMURRepElemAnalysis* GetAnalysis() const;
     TMURParList& ColParams() const { return *ColParams_; }

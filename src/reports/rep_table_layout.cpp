@@ -79,6 +79,20 @@ void TMURRepElemTable::AddLayerParam(TMURPar* par, bool withAxes)
     PlacePar(*LayerParams_, par, withAxes);
 }
 
+void TMURRepElemTable::SwapRowAndColParams()
+{
+    TMURParList& cols = ColParams();
+    TMURParList& rows = RowParams();
+    const int formerCols = cols.Count();
+    for (int i = 0; i < rows.Count(); ++i)
+        cols.AddRef(rows.GetPar(i));
+    rows.Clear();
+    for (int i = 0; i < formerCols; ++i)
+        rows.AddRef(cols.GetPar(i));
+    for (int i = 0; i < formerCols; ++i)
+        cols.Delete(0);
+}
+
 bool TMURRepElemTable::HasParamOfClass(const TQORClass& cls) const
 {
     for (const TMURParList* list : {ColParams_.get(), RowParams_.get(), LayerParams_.get()})

@@ -35,13 +35,6 @@ struct TExpected {
 
 class RepTableDemo : public ::testing::Test {
 protected:
-    TMURParDefQuestions& Question(std::vector<const char*> ids)
-    {
-        auto par = std::make_unique<TMURParDefQuestions>(&F.Survey);
-        for (const char* id : ids)
-            par->Questions.push_back(F.Survey.Data()->FindQuestion(id, false));
-        return F.Add(std::move(par));
-    }
     // The waves parameter with the items w1 and w2.
     TMURParWaves& Waves()
     {
@@ -69,9 +62,9 @@ protected:
 
 TEST_F(RepTableDemo, EveryCellEqualsADirectPass)
 {
-    auto& sex = Question({"sex"});
-    auto& lines = Question({"agegrp", "tvhours"});
-    auto& region = Question({"region"});
+    auto& sex = F.Question({"sex"});
+    auto& lines = F.Question({"agegrp", "tvhours"});
+    auto& region = F.Question({"region"});
     TMURParStats& stats =
         F.Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatMeanCol::Class()});
     stats.RowMargins = true;
@@ -319,8 +312,8 @@ TEST_F(RepTableDemo, EveryCellEqualsADirectPass)
 // A sort key on a data column is found again after the layer selection changed.
 TEST_F(RepTableDemo, SortKeysSurviveAnotherLayerSelection)
 {
-    auto& lines = Question({"agegrp"});
-    auto& region = Question({"region"});
+    auto& lines = F.Question({"agegrp"});
+    auto& region = F.Question({"region"});
     TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
     auto& waves = Waves();
     F.Table->AddRowParam(&lines, false);
@@ -364,7 +357,7 @@ TEST_F(RepTableDemo, MeansOverAUserDefinedQuestionAreNotDefined)
     mine.ReadBody(*scanner, &F.Survey);
     ASSERT_EQ(msgs.Count(), 0);
     ASSERT_EQ(mine.Questions.size(), 1u);
-    auto& region = Question({"region"});
+    auto& region = F.Question({"region"});
     TMURParStats& stats = F.Stats({&TMUZStatMeanCol::Class()});
     stats.SigMeans = false;
     F.Table->AddRowParam(&mine, false);

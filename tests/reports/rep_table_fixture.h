@@ -6,6 +6,7 @@
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
 #include "parameters/par_list.h"
+#include "parameters/question_par.h"
 #include "parameters/stats_par.h"
 #include "rep_fixture.h"
 #include "reports/rep_analysis.h"
@@ -190,6 +191,14 @@ public:
     T& New()
     {
         return Add(std::make_unique<T>(&Survey));
+    }
+    // A question parameter with the survey's questions of the identifiers.
+    TMURParDefQuestions& Question(const std::vector<const char*>& ids)
+    {
+        auto& par = New<TMURParDefQuestions>();
+        for (const char* id : ids)
+            par.Questions.push_back(Survey.Data()->FindQuestion(id, false));
+        return par;
     }
     // A statistics parameter with the kinds of the classes.
     TMURParStats& Stats(const std::vector<const TMUZStatClass*>& kinds)

@@ -14,13 +14,6 @@ namespace {
 
 class RepTableSort : public ::testing::Test {
 protected:
-    TMURParDefQuestions& Question(std::vector<const char*> ids)
-    {
-        auto par = std::make_unique<TMURParDefQuestions>(&F.Survey);
-        for (const char* id : ids)
-            par->Questions.push_back(F.Survey.Data()->FindQuestion(id, false));
-        return F.Add(std::move(par));
-    }
     ScopedLanguage English{"enu"};
     TTableFixture F{DemoReportSurvey()};
 };
@@ -32,9 +25,9 @@ protected:
 // columns: every count stays under its own sex and age labels, in the keys' order.
 TEST_F(RepTableSort, AFlippedTableSortsItsColumnsByTheKeysOfItsRows)
 {
-    auto& sex = Question({"sex"});
-    auto& age = Question({"agegrp"});
-    auto& region = Question({"region"});
+    auto& sex = F.Question({"sex"});
+    auto& age = F.Question({"agegrp"});
+    auto& region = F.Question({"region"});
     TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
     stats.RowMargins = true;
     stats.ColMargins = true;
@@ -62,16 +55,7 @@ TEST_F(RepTableSort, AFlippedTableSortsItsColumnsByTheKeysOfItsRows)
     t.ApplySortKeys();
 
     // The flip of the table command: the parameters change sides, the keys go with them.
-    TMURParList& cols = t.ColParams();
-    TMURParList& rows = t.RowParams();
-    const int formerCols = cols.Count();
-    for (int i = 0; i < rows.Count(); ++i)
-        cols.AddRef(rows.GetPar(i));
-    rows.Clear();
-    for (int i = 0; i < formerCols; ++i)
-        rows.AddRef(cols.GetPar(i));
-    for (int i = 0; i < formerCols; ++i)
-        cols.Delete(0);
+    t.SwapRowAndColParams();
     t.SortParams().Transpose(true);
     t.BuildGrid(true);
     ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);

@@ -559,17 +559,7 @@ void TMURTableCommands::TableFlip_ActionExecute()
     const bool onlyTable = MURAnalysisTables(table).size() == 1;
     {
         TQORUpdatesLock frozen(&Pane_);
-        // The former rows become the columns and the former columns the rows, each in order.
-        TMURParList& cols = table.ColParams();
-        TMURParList& rows = table.RowParams();
-        const int formerCols = cols.Count();
-        for (int i = 0; i < rows.Count(); ++i)
-            cols.AddRef(rows.GetPar(i));
-        rows.Clear();
-        for (int i = 0; i < formerCols; ++i)
-            rows.AddRef(cols.GetPar(i));
-        for (int i = 0; i < formerCols; ++i)
-            cols.Delete(0); // a reference: the analysis's list owns the parameter
+        table.SwapRowAndColParams();
         if (Pane_.InPivotMode())
             Pane_.BuildDockHeaders();
         table.SortParams().Transpose(onlyTable);
