@@ -506,13 +506,18 @@ TMURRepWindow_Form* TMURAppForm::OpenReport(const std::string& fileName, bool& a
         // are the errors and warnings of its reading: a damaged block is left out of the
         // report, and would be gone from the file at its next save without a word.
         const TQORMsgKinds listed{&TMUBMsgKind_RepOutInfo, &TQORMsgKind_Error, &TQORMsgKind_Warning};
-        if (messages.CountOfKinds(listed) > 0 && TestMode()) {
-            // Unattended runs wait for no one: the list goes to the user prompt, as every box does.
-            const bool faults = messages.CountOfKinds({&TQORMsgKind_Error, &TQORMsgKind_Warning}) > 0;
-            ShowMsgBox(TMURErrorListDialog_Form::ListedText(messages, listed), TMURErrorListDialog_Form::Caption(),
-                       QORMB_OK | (faults ? QORMB_IconExclamation : QORMB_IconInformation));
-        } else if (messages.CountOfKinds(listed) > 0) {
-            ShowModalForm<TMURErrorListDialog_Form>(this, messages, listed);
+        if (messages.CountOfKinds(listed) > 0) {
+            if (TestMode()) {
+                // Unattended runs wait for no one: the list goes to the user prompt, as every box
+                // does.
+                const bool faults =
+                    messages.CountOfKinds({&TQORMsgKind_Error, &TQORMsgKind_Warning}) > 0;
+                ShowMsgBox(TMURErrorListDialog_Form::ListedText(messages, listed),
+                           TMURErrorListDialog_Form::Caption(),
+                           QORMB_OK | (faults ? QORMB_IconExclamation : QORMB_IconInformation));
+            } else {
+                ShowModalForm<TMURErrorListDialog_Form>(this, messages, listed);
+            }
         }
         const bool modified = report->WarnIfRecalcNeeded();
         // The window owns the report from here on, also when its first calculation fails:
