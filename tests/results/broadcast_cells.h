@@ -14,6 +14,7 @@
 #include "parameters/radio_pars.h"
 #include "parameters/tv_pars.h"
 #include "results/cell_elems.h"
+#include "support/cross_table.h"
 
 #include <gtest/gtest.h>
 
@@ -132,14 +133,8 @@ protected:
     std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols,
                                   const std::vector<TMURResElem*>& layers = {})
     {
-        auto cell = std::make_unique<TMURRes>(CellSurvey, CellSurvey->WeightList()->FindByID("wpop"), BasedOn.get());
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(CellSurvey, e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(CellSurvey, e));
-        for (TMURResElem* e : layers)
-            cell->AddLayerElem(std::make_unique<TMURResElemRef>(CellSurvey, e));
-        return cell;
+        return RefCell(CellSurvey, CellSurvey->WeightList()->FindByID("wpop"), BasedOn.get(), rows,
+                       cols, layers);
     }
 
     TMURSurvey* CellSurvey = nullptr;

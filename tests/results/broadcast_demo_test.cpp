@@ -15,6 +15,7 @@
 #include "parameters/demo_survey_suite.h"
 #include "parameters/radio_pars.h"
 #include "results/cell_elems.h"
+#include "support/cross_table.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,7 @@ protected:
     std::unique_ptr<TMURRes> Cell(TMURResElem* stations, const std::vector<TMURResElem*>& cols,
                                   const std::vector<TMURResElem*>& layers)
     {
-        auto cell = std::make_unique<TMURRes>(Survey, Weight, BasedOn.get());
-        cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey, stations));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey, e));
-        for (TMURResElem* e : layers)
-            cell->AddLayerElem(std::make_unique<TMURResElemRef>(Survey, e));
-        return cell;
+        return RefCell(Survey, Weight, BasedOn.get(), {stations}, cols, layers);
     }
 
     ScopedLanguage Language{"enu"};

@@ -8,6 +8,7 @@
 #include "results/gen_elems.h"
 #include "results/press_elems.h"
 #include "results/selectors.h"
+#include "support/cross_table.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +70,7 @@ protected:
     }
     std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols)
     {
-        auto cell = std::make_unique<TMURRes>(Survey, nullptr, nullptr);
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey, e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey, e));
-        return cell;
+        return RefCell(Survey, nullptr, nullptr, rows, cols);
     }
 
     std::unique_ptr<TMURSubParInsertsPress> Plans[2];

@@ -130,12 +130,7 @@ protected:
     TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
     std::unique_ptr<TMURRes> Cell(const std::vector<TMURResElem*>& rows, const std::vector<TMURResElem*>& cols)
     {
-        auto cell = std::make_unique<TMURRes>(Survey.get(), Weight, BasedOn.get());
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        return cell;
+        return RefCell(Survey.get(), Weight, BasedOn.get(), rows, cols);
     }
 
     TTempFolder Folder;

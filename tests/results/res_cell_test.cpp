@@ -105,14 +105,7 @@ protected:
                                   const std::vector<TMURResElem*>& cols,
                                   const std::vector<TMURResElem*>& layers = {})
     {
-        auto cell = std::make_unique<TMURRes>(Survey.get(), Weight, BasedOn.get());
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        for (TMURResElem* e : layers)
-            cell->AddLayerElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        return cell;
+        return RefCell(Survey.get(), Weight, BasedOn.get(), rows, cols, layers);
     }
 
     TTempFolder Folder;

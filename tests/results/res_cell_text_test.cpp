@@ -14,6 +14,7 @@
 #include "parameters/stats_par.h"
 #include "parameters/survey_fixture.h"
 #include "results/cell_elems.h"
+#include "support/cross_table.h"
 #include "support/lang_fixture.h"
 
 #include <gtest/gtest.h>
@@ -193,12 +194,7 @@ protected:
     std::unique_ptr<TMURRes> Cell(TMUZWeight* weight, const std::vector<TMURResElem*>& rows,
                                   const std::vector<TMURResElem*>& cols)
     {
-        auto cell = std::make_unique<TMURRes>(Survey.get(), weight, BasedOn.get());
-        for (TMURResElem* e : rows)
-            cell->AddRowElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        for (TMURResElem* e : cols)
-            cell->AddColElem(std::make_unique<TMURResElemRef>(Survey.get(), e));
-        return cell;
+        return RefCell(Survey.get(), weight, BasedOn.get(), rows, cols);
     }
     TDynDoubleArr Column(const std::string& name) const
     {

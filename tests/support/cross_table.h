@@ -53,6 +53,23 @@ inline std::vector<std::vector<TMURResElem*>> CrossLines(const std::vector<TCros
     return lines;
 }
 
+// A cell whose row, column and layer elements refer to the given ones, in that order.
+inline std::unique_ptr<TMURRes> RefCell(TMUBSurvey* survey, TMUZWeight* weight,
+                                        TMURDataBasedOn* basedOn,
+                                        const std::vector<TMURResElem*>& rows,
+                                        const std::vector<TMURResElem*>& cols,
+                                        const std::vector<TMURResElem*>& layers = {})
+{
+    auto cell = std::make_unique<TMURRes>(survey, weight, basedOn);
+    for (TMURResElem* e : rows)
+        cell->AddRowElem(std::make_unique<TMURResElemRef>(survey, e));
+    for (TMURResElem* e : cols)
+        cell->AddColElem(std::make_unique<TMURResElemRef>(survey, e));
+    for (TMURResElem* e : layers)
+        cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey, e));
+    return cell;
+}
+
 inline TCrossTable LayOutCrossTable(TMUBSurvey* survey, TMUZWeight* weight,
                                     TMURDataBasedOn* basedOn, const std::vector<TCrossDim>& rows,
                                     const std::vector<TCrossDim>& cols,
@@ -63,13 +80,7 @@ inline TCrossTable LayOutCrossTable(TMUBSurvey* survey, TMUZWeight* weight,
     table.ColLines = CrossLines(cols);
     for (const auto& row : table.RowLines)
         for (const auto& col : table.ColLines) {
-            auto cell = std::make_unique<TMURRes>(survey, weight, basedOn);
-            for (TMURResElem* e : row)
-                cell->AddRowElem(std::make_unique<TMURResElemRef>(survey, e));
-            for (TMURResElem* e : col)
-                cell->AddColElem(std::make_unique<TMURResElemRef>(survey, e));
-            for (TMURResElem* e : layers)
-                cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey, e));
+            auto cell = RefCell(survey, weight, basedOn, row, col, layers);
             cell->SubstituteStat();
             table.Cells.push_back(std::move(cell));
         }
