@@ -1,6 +1,7 @@
 #include "deflang/streams.h"
 
 #include "framework/codepage.h"
+#include "framework/kernel.h"
 #include "framework/scrambler.h"
 
 #include <sys/random.h>
@@ -331,15 +332,8 @@ bool HexDigits(const std::string& text, std::size_t pos, std::size_t count, std:
 {
     value = 0;
     for (std::size_t i = pos; i < pos + count; ++i) {
-        char c = text[i];
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else
+        const int v = HexDigitValue(text[i]);
+        if (v < 0)
             return false;
         value = (value << 4) | static_cast<std::uint64_t>(v);
     }

@@ -1,6 +1,7 @@
 #include "deflang/tokens.h"
 
 #include "framework/delphi.h"
+#include "framework/kernel.h"
 #include "framework/lang.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@ bool TQORTokenClass::InheritsFrom(const TQORTokenClass& other) const
 }
 
 namespace {
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 char UpperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -47,8 +37,8 @@ TDynByteArr DecodeBinData(std::string_view text)
             "<PLK>Nieprawidłowa wielkość danych binarnych.<ENU>Invalid binary data size.");
     TDynByteArr data(text.size() / 2);
     for (size_t i = 0; i < data.size(); ++i) {
-        const int hi = HexDigit(text[2 * i]);
-        const int lo = HexDigit(text[2 * i + 1]);
+        const int hi = HexDigitValue(text[2 * i]);
+        const int lo = HexDigitValue(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             throw EQORInvalidBinData(
                 "<PLK>Nieprawidłowe znaki w danych binarnych.<ENU>Invalid characters in binary data.");

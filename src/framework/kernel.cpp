@@ -61,21 +61,25 @@ double BytesToDouble(const TDynByteArr& bytes)
     return d;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool HexToDouble(const std::string& digits, double& value)
 {
     if (digits.size() != 16)
         return false;
     TDynByteArr bytes(8);
     for (size_t i = 0; i < 16; ++i) {
-        char c = digits[i];
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else
+        const int v = HexDigitValue(digits[i]);
+        if (v < 0)
             return false;
         bytes[i / 2] = static_cast<std::uint8_t>((i % 2 == 0) ? (v << 4) : (bytes[i / 2] | v));
     }

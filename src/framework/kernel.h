@@ -58,6 +58,8 @@ std::string DoubleToHex(const std::string& prefix, double value);
 double BytesToDouble(const TDynByteArr& bytes);
 // Reads 16 hex digits (as written by DoubleToHex, without the prefix); false when malformed.
 bool HexToDouble(const std::string& digits, double& value);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 
 // Positive when B is the newer version, negative when A is, 0 when they count as equal.
 // Only the part before a blank counts; up to four "."-separated numbers are compared.

@@ -178,24 +178,13 @@ std::string Encode(const std::string& s, bool name)
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "%" and two hexadecimal digits give a byte; any other "%" stays as it is.
 std::string Decode(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
-            int h = HexDigit(s[i + 1]), l = HexDigit(s[i + 2]);
+            int h = HexDigitValue(s[i + 1]), l = HexDigitValue(s[i + 2]);
             if (h >= 0 && l >= 0) {
                 out += static_cast<char>(h * 16 + l);
                 i += 2;
