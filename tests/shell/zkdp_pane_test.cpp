@@ -319,6 +319,40 @@ TEST_F(ZKDPTest, TheEditorGetsTheCountWithoutSeparatorsAndDeleteOpensItEmpty)
     EXPECT_EQ(editor->property("text").toString(), "");
 }
 
+TEST_F(ZKDPTest, AnEditorLeftWithoutTypingChangesNothing)
+{
+    OpenAudit(2);
+    Add("a", 0, -1, "", 1234, 4, 0);
+    ShowPage();
+    Choose("Title A");
+    Pane->resize(600, 400);
+    Pane->show();
+    // A cell with a count, an empty cell, and a region row's empty cell.
+    const struct {
+        int Tab;
+        int Col;
+        int Row;
+        const char* Cell;
+    } cases[] = {{1, 2, 1, "1,234"}, {1, 3, 1, ""}, {2, 3, 3, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Tab) + ":" + std::to_string(c.Col) + "," +
+                     std::to_string(c.Row));
+        Pane->InfoPageControl->setCurrentIndex(c.Tab);
+        TQORGrid* grid = Pane->Grid(c.Tab);
+        TMURGridCells& cells = Pane->Cells(c.Tab);
+        grid->EndEdit();
+        Audit().Modified = false;
+        grid->setCurrentIndex(cells.index(c.Row, c.Col));
+        if (!grid->IsEditing()) {
+            ASSERT_TRUE(grid->OpenEditor(false));
+        }
+        grid->EndEdit();
+        EXPECT_EQ(cells.Cell(c.Col, c.Row).Text.toStdString(), c.Cell);
+        EXPECT_EQ(Records(), "a/w1 1234,4,0;");
+        EXPECT_FALSE(Audit().Modified);
+    }
+}
+
 TEST_F(ZKDPTest, ThePageShowsTheWorkbookTabOnlyForTitlesWithAWorkbookAndShowAsksFirst)
 {
     OpenAudit(2);

@@ -572,6 +572,11 @@ void TMURZKDPDetailPane::CellValidate(int tab, int col, int row, const QString& 
     const std::vector<TRow>& rows = Rows_[static_cast<std::size_t>(tab)];
     if (!title || !wave || row <= 0 || row >= static_cast<int>(rows.size()))
         return;
+    // The grid opens an editor on the current cell by itself, and closes it when the user moves
+    // on; the text it was given, handed back, is no edit.
+    const QString typed = QORRemoveThousandSeparators(text.trimmed());
+    if (typed == QORRemoveThousandSeparators(Cells(tab).Cell(col, row).Text).trimmed())
+        return;
     const TRow& line = rows[static_cast<std::size_t>(row)];
     const int kind = GridKind(tab);
     TMURZKDPElem* elem = RowElem(title, line, wave, MURZKDPKind_Any);
@@ -583,11 +588,9 @@ void TMURZKDPDetailPane::CellValidate(int tab, int col, int row, const QString& 
         made->Day = line.Day;
         elem = ZKDP_.Elems().AddNew(std::move(made));
     }
-    std::string typed = QORRemoveThousandSeparators(text.trimmed()).toStdString();
-    if (typed.empty())
-        typed = "0";
     std::int32_t& count = CountOf(*elem, kind);
-    count = std::max(StrToIntDef(typed, count), 0);
+    count =
+        std::max(StrToIntDef(typed.isEmpty() ? std::string("0") : typed.toStdString(), count), 0);
     Cells(tab).Cell(col, row).Text = count == 0 ? QString() : Q(FormatCount(count));
     if (!elem->HasCounts())
         ZKDP_.Elems().RemoveAndFree(elem);
