@@ -213,14 +213,25 @@ TEST_F(SurveyManagerTest, ThePriceListShowsOnlyWhileATitleIsChosen)
     auto* prices = Page<TMURDetailPricesPane>(2);
     ASSERT_NE(prices, nullptr);
     ASSERT_NE(prices->Prices, nullptr);
+    QTreeWidget* tree = prices->Prices->Titles_TreeView;
+    // The titles under their label; in place of the price list, until a title is chosen, the
+    // request to choose one.
+    ASSERT_NE(prices->TitlesLabel, nullptr);
+    EXPECT_EQ(prices->TitlesLabel->text(), "&Titles");
+    EXPECT_EQ(prices->TitlesLabel->buddy(), tree);
+    EXPECT_TRUE(prices->TitlesLabel->isVisibleTo(prices));
+    ASSERT_NE(prices->InfoPanelLabel, nullptr);
+    EXPECT_EQ(prices->InfoPanelLabel->text(), "Select a title");
+    EXPECT_TRUE(prices->InfoPanelLabel->isVisibleTo(prices));
     prices->Prices->SelectTitle(Title("a"));
     EXPECT_TRUE(prices->Prices->PricesFrame->isVisibleTo(prices));
+    EXPECT_FALSE(prices->InfoPanelLabel->isVisibleTo(prices));
     EXPECT_EQ(prices->Prices->PricesFrame->Title(), Title("a"));
-    QTreeWidget* tree = prices->Prices->Titles_TreeView;
     const auto folder = tree->findItems("Weekly", Qt::MatchExactly);
     ASSERT_EQ(folder.size(), 1);
     tree->setCurrentItem(folder.front());
     EXPECT_FALSE(prices->Prices->PricesFrame->isVisibleTo(prices));
+    EXPECT_TRUE(prices->InfoPanelLabel->isVisibleTo(prices));
 }
 
 TEST_F(SurveyManagerTest, TheDataPageShowsTheLogoAboveTheSurveyInformation)

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -304,15 +305,48 @@ TMURDetailPricesPane::TMURDetailPricesPane(QWidget* parent, TMURSurvey& survey) 
         return;
     Prices = static_cast<TMURParPaneGlobalPrices_Pane*>(TMURParPaneGlobalPrices_Pane::PaneClass().Create(this, *lists));
     layout->addWidget(Prices);
+    // The tree under its label on one side of the splitter; on the other the price list, or
+    // while no title is chosen the request to choose one.
+    auto* titles = new QWidget;
+    auto* titlesLayout = new QVBoxLayout(titles);
+    titlesLayout->setContentsMargins(0, 0, 0, 0);
+    TitlesLabel = new QLabel(titles);
+    TitlesLabel->setObjectName("TitlesLabel");
+    TitlesLabel->setBuddy(Prices->Titles_TreeView);
+    titlesLayout->addWidget(TitlesLabel);
+    titlesLayout->addWidget(Prices->Titles_TreeView, 1);
+    Prices->Splitter->insertWidget(0, titles);
+    auto* info = new QWidget;
+    info->setObjectName("InfoPanel");
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    InfoPanelLabel = new QLabel(info);
+    InfoPanelLabel->setObjectName("InfoPanelLabel");
+    InfoPanelLabel->setAlignment(Qt::AlignCenter);
+    infoLayout->addWidget(InfoPanelLabel, 1);
+    infoLayout->addWidget(Prices->PricesFrame, 1);
+    Prices->Splitter->insertWidget(1, info);
+    Prices->Splitter->setStretchFactor(1, 1);
     connect(Prices->Titles_TreeView, &QTreeWidget::currentItemChanged, this, [this] { TitleChanged(); });
     TitleChanged();
 }
 
 std::string TMURDetailPricesPane::GetPageCaption() const { return Tr("<PLK>Cenniki<ENU>Price lists"); }
 
+void TMURDetailPricesPane::SetTexts()
+{
+    TQORDetailPane::SetTexts();
+    if (TitlesLabel)
+        TitlesLabel->setText(Q(Tr("<PLK>&Tytuły<ENU>&Titles")));
+    if (InfoPanelLabel)
+        InfoPanelLabel->setText(Q(Tr("<PLK>Wybierz tytuł<ENU>Select a title")));
+}
+
 void TMURDetailPricesPane::TitleChanged()
 {
-    Prices->PricesFrame->setVisible(Prices->SelectedTitle() != nullptr);
+    const bool chosen = Prices->SelectedTitle() != nullptr;
+    Prices->PricesFrame->setVisible(chosen);
+    InfoPanelLabel->setVisible(!chosen);
 }
 
 // ---- creation ------------------------------------------------------------------------------

@@ -134,9 +134,14 @@ public:
     TMURDetailPricesPane(QWidget* parent, TMURSurvey& survey);
 
     std::string GetPageCaption() const override;
+    void SetTexts() override;
 
     // The host of the price lists; null when the survey has none.
     TMURParPaneGlobalPrices_Pane* Prices;
+    // The label of the titles tree, and the request to choose a title shown in place of the
+    // price list while none is chosen; null without price lists.
+    QLabel* TitlesLabel = nullptr;
+    QLabel* InfoPanelLabel = nullptr;
 
 private:
     // The price list shows only while a title is chosen.
