@@ -15,6 +15,7 @@
 #include "shell/manager/zkdp_pane.h"
 #include "support/lang_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -317,6 +318,26 @@ TEST_F(ZKDPTest, TheEditorGetsTheCountWithoutSeparatorsAndDeleteOpensItEmpty)
     auto* editor = grid->CellEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->property("text").toString(), "");
+}
+
+TEST_F(ZKDPTest, WalkingTheTitlesLeavesTheFocusInTheTree)
+{
+    OpenAudit(2);
+    ShowPage();
+    Pane->resize(600, 400);
+    Pane->show();
+    QApplication::setActiveWindow(Pane.get());
+    Pane->TitlesTreeView->setFocus();
+    // The grid of each title gets its current cell, but no editor and no focus.
+    for (const char* title : {"Title A", "Title B", "Title C"}) {
+        SCOPED_TRACE(title);
+        Choose(title);
+        const int tab = Pane->InfoPageControl->currentIndex();
+        EXPECT_EQ(Pane->Grid(tab)->currentIndex(),
+                  Pane->Cells(tab).index(title[6] == 'B' ? 3 : 1, 2));
+        EXPECT_FALSE(Pane->Grid(tab)->IsEditing());
+        EXPECT_EQ(QApplication::focusWidget(), Pane->TitlesTreeView);
+    }
 }
 
 TEST_F(ZKDPTest, AnEditorLeftWithoutTypingChangesNothing)

@@ -495,12 +495,16 @@ void TMURZKDPDetailPane::BuildGrid(int tab)
     grid->ApplySpans();
     grid->ResetRowHeights();
     FitColumns(tab);
-    // The first editable data cell, rows first.
+    // The first editable data cell, rows first. Placed there, it opens no editor: that would
+    // take the focus from the titles the user is walking through.
+    const QAbstractItemView::EditTriggers triggers = grid->editTriggers();
+    grid->setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
     for (int row = 1; row < cells.Rows(); ++row)
         if (rows[static_cast<std::size_t>(row)].Editable && cols > 2) {
             grid->setCurrentIndex(cells.index(row, 2));
             break;
         }
+    grid->setEditTriggers(triggers);
 }
 
 void TMURZKDPDetailPane::WriteTotals(int tab, int col, const TMUZPressTitle* title)
