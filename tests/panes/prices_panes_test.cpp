@@ -228,9 +228,10 @@ TEST_F(PricesFrameTest, TheDialogRefusesBadInput)
         const char* Price;
         const char* Error;
     } cases[] = {
-        {"A", "0", "Entered price is invalid."},    {"A", "abc", "Entered price is invalid."},
-        {"A", "inf", "Entered price is invalid."},  {"A", "-3", "Entered price is invalid."},
-        {"A", "1e999", "Entered price is invalid."}, {"A", "", "Entered price is invalid."},
+        {"A", "0", "Entered price is invalid."},      {"A", "abc", "Entered price is invalid."},
+        {"A", "inf", "Entered price is invalid."},    {"A", "-3", "Entered price is invalid."},
+        {"A", "1e999", "Entered price is invalid."},  {"A", "", "Entered price is invalid."},
+        {"A", "1,5", "Entered price is invalid."},    {"A", "2,50", "Entered price is invalid."},
         {"   ", "5", "Enter a name for this price."}, {"", "5", "Enter a name for this price."},
     };
     for (const auto& c : cases) {
@@ -408,6 +409,7 @@ TEST_F(PricesPaneTest, TheDropDownOfferedPerRow)
         {"typed with thousands", 3, -1, "1,234.5", 1234.5, "1,234.50"},
         {"an item's text typed", 4, -1, "8.00 (Back)", 8, "8.00"},
         {"not a number", 4, -1, "abc", 8, "8.00"},
+        {"a comma that groups no thousands", 4, -1, "1,5", 8, "8.00"},
         {"negative", 4, -1, "-4", 0, "0.00"},
         {"weekly typed", 1, -1, "3.5", 3.5, "3.50"},
         {"weekly letters", 1, -1, "x", 3.5, "3.50"},

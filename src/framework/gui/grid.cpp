@@ -100,8 +100,53 @@ QString QORRemoveThousandSeparators(const QString& text)
     return out;
 }
 
+namespace {
+
+bool IsGroupSeparator(QChar c, const TFormatSettings& fs)
+{
+    return c == QChar(0x00A0) || c == QChar(0x202F) ||
+           (fs.ThousandSeparator != 0 && fs.ThousandSeparator != fs.DecimalSeparator &&
+            c == QLatin1Char(fs.ThousandSeparator));
+}
+
+// Thousands separators only between groups of three digits of the whole part: "1,5" where the
+// comma groups thousands is a slip for another number, not fifteen.
+bool GroupsThousands(const QString& text, const TFormatSettings& fs)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0; // digits since the start or the last separator
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+        } else if (IsGroupSeparator(c, fs)) {
+            if (digits == 0 || digits > 3 || (grouped && digits != 3))
+                return false;
+            grouped = true;
+            digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && digits != 3)
+        return false;
+    // None after the whole part either.
+    for (; i < t.size(); ++i)
+        if (IsGroupSeparator(t[i], fs))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool QORReadNumber(const QString& text, double& value)
 {
+    if (!GroupsThousands(text, GetLangManager().FormatSettings()))
+        return false;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double v = StrToFloatDef(QORRemoveThousandSeparators(text).toStdString(), nan,
                                    GetLangManager().FormatSettings());

@@ -66,7 +66,8 @@ class QString;
 // The text without thousands separators: the language's own and the no-break spaces.
 QString QORRemoveThousandSeparators(const QString& text);
 // The number typed by the user, read with the language's format settings after the thousands
-// separators are removed; false for a text that is not a finite number.
+// separators are removed; false for a text that is not a finite number, and for one whose
+// thousands separators do not group the digits of its whole part by three.
 bool QORReadNumber(const QString& text, double& value);
 
 // Draws the cells of a grid.

@@ -349,6 +349,19 @@ TEST(GridNumbers, TypedNumbersAreReadWithTheLanguagesSeparators)
         {'.', ',', "abc", false, 0},
         {'.', ',', "", false, 0},
         {'.', ',', "12.5.1", false, 0},
+        // Thousands separators that group no thousands are a slip, not a number ten times as
+        // large.
+        {'.', ',', "1,5", false, 0},
+        {'.', ',', "1234,5", false, 0},
+        {'.', ',', "12,50", false, 0},
+        {'.', ',', ",5", false, 0},
+        {'.', ',', "1,234,56", false, 0},
+        {'.', ',', "1.234,5", false, 0},
+        {'.', ',', "1,234,567.5", true, 1234567.5},
+        {'.', ',', "-1,000", true, -1000},
+        {',', '.', "1.5", false, 0},
+        {',', ' ', "1 5", false, 0},
+        {',', ' ', "1\u00a05", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
