@@ -131,8 +131,19 @@ TEST_F(InsertsPaneTest, ValidationKeepsWhatATextCannotGive)
         const char* Text;
         const char* Shown;
     } cases[] = {
-        {1, "12", "12"}, {1, "abc", "12"}, {1, "-5", "0"}, {1, " 30 ", "30"}, {1, "", "30"},
-        {0, "Spring", "Spring"}, {0, "   ", "Spring"},
+        {1, "12", "12"},
+        {1, "abc", "12"},
+        {1, "-5", "0"},
+        {1, " 30 ", "30"},
+        {1, "", "30"},
+        // A count too large for an integer is as large as a count gets, as 250 is.
+        {1, "99999999999", "100"},
+        {1, "30", "30"},
+        {1, "-99999999999", "0"},
+        {1, "12abc", "0"},
+        {1, " 30 ", "30"},
+        {0, "Spring", "Spring"},
+        {0, "   ", "Spring"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

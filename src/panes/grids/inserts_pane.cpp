@@ -9,11 +9,13 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 QOR_PANE_CLASS_IMPL(TMURParPaneInserts_Pane, TMURLastParDlgLayout)
 
@@ -177,6 +179,23 @@ void TMURParPaneInserts_Pane::CalcSummaries(int col)
 
 int TMURParPaneInserts_Pane::SubParListGridGetEditorType(int, int) { return QORGridEditPositive; }
 
+int TMURParPaneInserts_Pane::ReadCount(const QString& text, int old)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(t).hasMatch())
+        return StrToIntDef(t.toStdString(), old);
+    // A run of digits too long for an integer is still a count, which the element clamps: 250
+    // and 99999999999 both give the largest.
+    bool ok = false;
+    const qlonglong value = t.toLongLong(&ok);
+    if (!ok)
+        return t.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
+                                              : std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
 void TMURParPaneInserts_Pane::SubParListGridCellValidate(int col, int row, const QString& text, int choice)
 {
     if (row == 0) {
@@ -187,7 +206,7 @@ void TMURParPaneInserts_Pane::SubParListGridCellValidate(int col, int row, const
     auto* elem = dynamic_cast<TMURSubElemInserts*>(cell.Object);
     if (!elem)
         return;
-    elem->SetCount(StrToIntDef(text.trimmed().toStdString(), elem->GetCount()));
+    elem->SetCount(ReadCount(text, elem->GetCount()));
     cell.Text = QString::number(elem->GetCount());
     CalcSummaries(col);
 }

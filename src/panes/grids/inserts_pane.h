@@ -41,6 +41,8 @@ protected:
 private:
     // Keeps the two grids' column counts, current columns and first visible columns in step.
     void SyncGrids();
+    // The count a typed text gives: the text as an integer, the old count when it is no number.
+    static int ReadCount(const QString& text, int old);
 
     TMURGridCells* SummaryCells_;
     std::vector<TMURSubPar*> Groups_;
