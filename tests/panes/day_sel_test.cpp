@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QStringList Listed(const TMURDaySelDialog& dialog)
@@ -86,6 +88,32 @@ TEST(DaySelDialogTest, OkGivesTheEmptySetUnderAllAndTheSelectedDaysOtherwise)
     dialog->CancelAction->trigger();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(dialog->ChosenDays(), 0x20);
+}
+
+// A day selected with the keys chooses Selected as a click does, so OK gives that day, not
+// every day.
+TEST(DaySelDialogTest, ADaySelectedWithTheKeysChoosesSelected)
+{
+    ScopedLanguage english("enu");
+    const struct {
+        std::vector<Qt::Key> Keys;
+        TQORDaySet Chosen;
+    } cases[] = {
+        {{Qt::Key_Home}, 0x01},                             // Monday
+        {{Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}, 0x04}, // Wednesday
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys.size());
+        auto dialog = CreateForm<TMURDaySelDialog>(nullptr, TQORDaySet(0x3F), TQORDaySet(0));
+        dialog->show();
+        ASSERT_TRUE(dialog->AllRadioButton->isChecked());
+        for (Qt::Key key : c.Keys)
+            QTest::keyClick(dialog->SelListBox, key);
+        EXPECT_TRUE(dialog->SelRadioButton->isChecked());
+        dialog->AcceptAction->trigger();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->ChosenDays(), c.Chosen);
+    }
 }
 
 } // namespace

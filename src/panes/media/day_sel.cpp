@@ -35,7 +35,12 @@ TMURDaySelDialog::TMURDaySelDialog(QWidget* owner, TQORDaySet availableDays, TQO
     setMinimumWidth(220);
 
     connect(AllRadioButton, &QRadioButton::toggled, this, [this] { UpdateAcceptAction(); });
-    connect(SelListBox, &QListWidget::itemSelectionChanged, this, [this] { UpdateAcceptAction(); });
+    connect(SelListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        // The user's selection in the list, with the mouse or the keys, means the selected days.
+        if (!Filling_)
+            SelRadioButton->setChecked(true);
+        UpdateAcceptAction();
+    });
     connect(SelListBox, &QListWidget::itemPressed, this, [this] { SelRadioButton->setChecked(true); });
 }
 
@@ -53,6 +58,7 @@ void TMURDaySelDialog::SetTexts()
     }
     const bool selected = ChosenDays_ != 0;
     (selected ? SelRadioButton : AllRadioButton)->setChecked(true);
+    Filling_ = true;
     for (int day = 0; day < QORDayCount; ++day) {
         if (!(AvailableDays_ & (1u << day)))
             continue;
@@ -61,6 +67,7 @@ void TMURDaySelDialog::SetTexts()
         if (selected && (ChosenDays_ & (1u << day)))
             item->setSelected(true);
     }
+    Filling_ = false;
     UpdateAcceptAction();
 }
 

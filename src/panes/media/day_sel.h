@@ -31,6 +31,8 @@ protected:
 private:
     TQORDaySet AvailableDays_;
     TQORDaySet ChosenDays_;
+    // Set while the list is filled: the chosen days selected then are not the user's choice.
+    bool Filling_ = false;
 };
 
 // Shows the dialog modally; after OK the chosen set is written to chosenDays and true
