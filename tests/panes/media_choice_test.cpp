@@ -2,10 +2,12 @@
 // of press titles settles the weekday set, and the values a chosen range separates into.
 #include "media_fixture.h"
 
+#include "datakit/media/radio.h"
 #include "deflang/code_lists.h"
 #include "framework/delphi.h"
 #include "panes/media/media_choice.h"
 #include "parameters/press_pars.h"
+#include "parameters/tv_pars.h"
 
 #include <algorithm>
 #include <set>
@@ -81,6 +83,33 @@ TEST_F(MediaChoiceTest, TheTreeKeepsTheMatchesAndWhatTheFilterLets)
         filter.GroupIDs = c.Groups;
         EXPECT_EQ(Kept(filter), c.Expected) << "search '" << c.Search << "' folders " << c.FoldersDown
                                             << " panel " << c.PanelShown;
+    }
+}
+
+// Stations right under the radio root form its module: a match among them brings the others
+// along while the folders button is up, only the match while it is down.
+TEST_F(MediaChoiceTest, TheRootsOwnStationsComeAlongWithAMatchAmongThem)
+{
+    TMUZRadio* radio = GetSurveyRadio(Survey.get());
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(radio->RootModule(), nullptr);
+    const struct {
+        const char* Search;
+        bool FoldersDown;
+        std::set<std::string> Expected;
+    } cases[] = {
+        {"wAvE", false, {"Radio One", "Radio Wave", "Music Radio"}},
+        {"wAvE", true, {"Radio Wave"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.FoldersDown);
+        TMURMediaFilter filter;
+        filter.SearchUpper = AnsiUpperCase(c.Search);
+        filter.FoldersDown = c.FoldersDown;
+        std::set<std::string> names;
+        for (const TQORObject* object : MURCollectMediaObjects(*radio->RootModule(), filter))
+            names.insert(static_cast<const TMUZSimpleDataObject*>(object)->GetName());
+        EXPECT_EQ(names, c.Expected);
     }
 }
 

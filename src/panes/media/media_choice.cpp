@@ -80,7 +80,14 @@ bool CollectBelow(const TMUZDataObject& module, const TMURMediaFilter& filter,
 std::unordered_set<const TQORObject*> MURCollectMediaObjects(const TMUZModule& root, const TMURMediaFilter& filter)
 {
     std::unordered_set<const TQORObject*> kept;
-    CollectBelow(root, filter, kept);
+    // The root is a module like the others: a match among its own titles or stations brings
+    // the rest of them along while the folders button is up. The root itself is never shown.
+    if (CollectBelow(root, filter, kept) && !filter.SearchUpper.empty() && !filter.FoldersDown) {
+        const TMUZDataObjectList* children = root.Children();
+        for (int i = 0; children && i < children->Count(); ++i)
+            if (!dynamic_cast<const TMUZModule*>(children->Item(i)))
+                kept.insert(children->Item(i));
+    }
     return kept;
 }
 

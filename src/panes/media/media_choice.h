@@ -34,7 +34,8 @@ struct TMURMediaFilter {
 // when its upper-cased name contains the search text and it passes the filter (an object
 // without regions, or without groups, passes that filter); a module is kept when anything
 // below it is, and then, with a search text and the folders button up, also every other
-// title or station directly in it. The root module itself is not part of the answer.
+// title or station directly in it, the root module's own as well. The root module itself is
+// not part of the answer.
 std::unordered_set<const TQORObject*> MURCollectMediaObjects(const TMUZModule& root,
                                                               const TMURMediaFilter& filter);
 
