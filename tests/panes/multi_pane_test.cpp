@@ -434,6 +434,18 @@ TEST_F(MultiPaneTest, TheComplexFormShowsTheStructureControls)
     EXPECT_FALSE(pane->Grouped_Action->isEnabled());
 }
 
+// The toolbar's buttons show a picture and no text, so each needs a picture even where the
+// desktop has no icon theme (as under the tests' platform).
+TEST_F(MultiPaneTest, EveryToolbarButtonShowsAPicture)
+{
+    TKeysMultiPane* pane = Open(1);
+    for (QAction* action : {pane->Grouped_Action, pane->Ungrouped_Action, pane->Hidden_Action,
+                            pane->MoveUp_Action, pane->MoveDown_Action, pane->Copy_Action}) {
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString();
+    }
+}
+
 class MultiPaneDialogTest : public DialogTest {
 protected:
     void SetUp() override
