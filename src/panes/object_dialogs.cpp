@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -76,6 +77,22 @@ void TakeOverSelection(TMURRWObject& object, const TMURRWObject& copy, bool acce
         selections->SetSelected(*source, selections->GetSelected(*copyPar));
     if (copyPar->OwnerList)
         selections->RemoveMissing(*copyPar->OwnerList);
+}
+
+// The working copy takes content over without telling its list's other parameters: they follow
+// the edits only with the dialog's result, when the source takes the copy's content over. Told
+// at once, the insertions that follow the titles dropped the counts of the titles the copy
+// lacked, and Cancel could not give them back. The copy itself still follows its list.
+template <class F>
+void AssignToCopy(TMURPar& copy, F assign)
+{
+    TMURParList* list = std::exchange(copy.OwnerList, nullptr);
+    {
+        TScopeGuard relink([&] { copy.OwnerList = list; });
+        assign();
+    }
+    if (list)
+        copy.ParListChanged();
 }
 
 const char* const SNoPane = "<PLK>Brak okna edycji dla: %s.<ENU>There is no editor for: %s.";
@@ -306,7 +323,7 @@ void TMURParDialogForm::ShowObject()
     pane->EnsureShown();
     std::unique_ptr<TMURPar> copy = CopyObject(Par());
     pane->RestoreLastLayout();
-    MURAssignContentKeepingName(Par(), *copy);
+    AssignToCopy(Par(), [&] { MURAssignContentKeepingName(Par(), *copy); });
     copy.reset();
     pane->LoadFromObject();
 }
@@ -337,7 +354,7 @@ void TMURParDialogForm::ApplyLoadedObject(const TMURRWObject& loaded)
     if (pane)
         pane->ClearChoice(false);
     const std::uint8_t mode = Par().GetComplexMode();
-    Par().AssignContent(loaded);
+    AssignToCopy(Par(), [&] { Par().AssignContent(loaded); });
     Par().SetComplexMode(mode);
     if (mode == 0 && Par().ClassType().HasComplexForm() && !Par().IsSimple()) {
         ShowInfoBox("<PLK>Otwierany parametr nie jest w prostej postaci - program przejdzie do dialogu definicji "

@@ -9,6 +9,7 @@
 #include "parameters/press_pars.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 
@@ -358,5 +359,81 @@ TEST_F(InsertsPaneTest, EnterAcceptsTheDialogOnceTheCountIsStored)
     EXPECT_EQ(ExecuteObjectDialog(*Inserts, "", true, true, nullptr), MURResultOK);
     EXPECT_TRUE(ran);
     EXPECT_EQ(Count(0, "tyg", 0), 9);
+    ClearPaneClasses();
+}
+
+// What the titles dialog does to its working copy reaches the insertions only with the dialog's
+// result, whether a definition is loaded (one that fits the simple form, or one that moves the
+// dialog to the complex form) or the form is switched after an edit: Cancel keeps the count of
+// the title the copy lacks, OK drops its row and adds a row for the new title.
+TEST_F(InsertsPaneTest, TheTitlesDialogReachesTheInsertionsOnlyWithItsResult)
+{
+    ClearPaneClasses();
+    RegisterPaneClasses();
+    // The titles parameter holding a sub-parameter per title list.
+    auto titlesOf = [](std::initializer_list<std::initializer_list<const char*>> lists) {
+        auto par = std::make_unique<TMURParPressTitles>(Demo().get());
+        for (const auto& ids : lists) {
+            auto sub = std::make_unique<TMURSubParPressTitles>(Demo().get(), par.get());
+            for (const char* id : ids)
+                sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title(id)));
+            par->SubPars().AddNew(std::move(sub));
+        }
+        return par;
+    };
+    enum class TEdit { LoadSimple, LoadComplex, EditAndSwitch };
+    const struct {
+        TEdit Edit;
+        bool Accept;
+        int Kept; // the count of the title the copy lacks; -1: its row is gone
+        int New;  // the count of the title the copy gained; -1: no row
+    } cases[] = {
+        {TEdit::LoadSimple, false, 9, -1},    {TEdit::LoadSimple, true, -1, 0},
+        {TEdit::LoadComplex, false, 9, -1},   {TEdit::LoadComplex, true, -1, 0},
+        {TEdit::EditAndSwitch, false, 9, -1}, {TEdit::EditAndSwitch, true, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.Edit)) + (c.Accept ? " OK" : " Cancel"));
+        Titles->SubPars().Clear();
+        Titles->SetComplexMode(0);
+        Inserts->SubPars().Clear();
+        AddTitles({"tyg"}, 0);
+        Inserts->SubPars().AddNew(Inserts->CreateSubPar(false));
+        Inserts->ParListChanged();
+        Plan(0).FindPressElem(Title("tyg"), 0)->SetCount(9);
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        if (c.Edit == TEdit::LoadComplex)
+            prompt.Answer(QORIdOK, "not in the simple form");
+        int countInDialog = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TMURParDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            switch (c.Edit) {
+            case TEdit::LoadSimple:
+                dialog->ApplyLoadedObject(*titlesOf({{"spt"}}));
+                break;
+            case TEdit::LoadComplex:
+                dialog->ApplyLoadedObject(*titlesOf({{"spt"}, {"spt", "gaz"}}));
+                break;
+            case TEdit::EditAndSwitch: {
+                // As the pane edits: the copy changes, its list is not told.
+                TMURSubPar& sub = *static_cast<TMURParMulti&>(dialog->Par()).SubPars().GetSubPar(0);
+                sub.ClearElems();
+                sub.Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(Title("spt")));
+                dialog->SwitchForm();
+                break;
+            }
+            }
+            countInDialog = Count(0, "tyg", 0);
+            QTest::mouseClick(c.Accept ? dialog->AcceptButton : dialog->CancelButton,
+                              Qt::LeftButton);
+        });
+        ExecuteObjectDialog(*Titles, "", true, true, nullptr);
+        EXPECT_EQ(countInDialog, 9) << "the insertions wait for the dialog's result";
+        EXPECT_EQ(Count(0, "tyg", 0), c.Kept);
+        EXPECT_EQ(Count(0, "spt", 0), c.New);
+        EXPECT_EQ(prompt.Remaining(), 0u);
+    }
     ClearPaneClasses();
 }
