@@ -92,6 +92,9 @@ TEST_F(MultiSelPanesTest, SimpleFormMirrorsTheRadioChoiceInOneSubParameter)
             // Whatever the parameter held before is replaced.
             AddDays<Day>(par, {1, 3});
             Pane* pane = MakePane<Pane>(par, 0);
+            // The button is newly chosen (the selection button is on when the pane opens).
+            if (c.Button(pane)->isChecked())
+                pane->All_RadioButton->setChecked(true);
             c.Button(pane)->click();
             EXPECT_EQ(ElemKeys(par), c.Keys);
             EXPECT_EQ(par.SubPars().Count(), *c.Keys ? 1 : 0);
@@ -268,6 +271,49 @@ TEST_F(MultiSelPanesTest, ProgramChecksDoNotRunTheClickHandler)
     EXPECT_EQ(par.SubPars().Count(), 0);
     pane->Weekdays_RadioButton->click();
     EXPECT_EQ(ElemKeys(par), "mon tue wed thu fri");
+}
+
+// Only a newly chosen button applies its choice: clicking the button already chosen changes no
+// choice, and the simple form keeps the days picked one by one and
+// the name given to the days.
+TEST_F(MultiSelPanesTest, TheChoiceAlreadyMadeChangesNothing)
+{
+    ForBothMedia([this]<class Pane, class Par, class Day>() {
+        const struct {
+            const char* Name;
+            std::function<QRadioButton*(Pane*)> Button;
+            std::function<void(QRadioButton*)> Choose;
+        } cases[] = {
+            {"selection clicked", [](Pane* p) { return p->Sel_RadioButton; },
+             [](QRadioButton* b) { b->click(); }},
+            {"selection by mouse", [](Pane* p) { return p->Sel_RadioButton; },
+             [](QRadioButton* b) {
+                 QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+             }},
+            {"weekends clicked", [](Pane* p) { return p->Weekends_RadioButton; },
+             [](QRadioButton* b) { b->click(); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            auto& par = NewPar<Par>(Demo);
+            Pane* pane = MakePane<Pane>(par, 0);
+            QRadioButton* button = c.Button(pane);
+            if (button != pane->Sel_RadioButton)
+                button->click();
+            SelectDays(pane, {1, 3});
+            pane->AddSelected();
+            par.SubPars().GetSubPar(0)->SetName("Mine");
+            const std::string before = ElemKeys(par);
+            EXPECT_TRUE(button->isChecked());
+            c.Choose(button);
+            EXPECT_TRUE(button->isChecked());
+            EXPECT_EQ(ElemKeys(par), before);
+            EXPECT_EQ(par.SubPars().Count(), 1);
+            if (par.SubPars().Count() > 0) {
+                EXPECT_EQ(par.SubPars().GetSubPar(0)->GetName(), "Mine");
+            }
+        }
+    });
 }
 
 // ---- places and sources --------------------------------------------------------------------

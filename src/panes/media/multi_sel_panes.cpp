@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
 
 // ---- the family base -----------------------------------------------------------------------
 
@@ -63,8 +64,15 @@ void TMURParMultiSelPane_Pane::AddRadioButton(QRadioButton* button, QWidget* row
 {
     static_cast<QVBoxLayout*>(Buttons_Panel->layout())->insertWidget(position, row ? row : button);
     RadioGroup->addButton(button);
-    // Only a choice by mouse or keys: setChecked emits toggled, never clicked.
-    connect(button, &QRadioButton::clicked, this, [this] { Avail_RadioButtonClick(); });
+    // Only a choice by mouse or keys: setChecked emits toggled, never clicked. A click on the
+    // button already chosen changes no choice and does nothing (in the simple form it emptied
+    // the parameter): every click, by mouse, key or program, is pressed first.
+    connect(button, &QRadioButton::pressed, this,
+            [this, button] { PressedChosen_ = button->isChecked(); });
+    connect(button, &QRadioButton::clicked, this, [this] {
+        if (!std::exchange(PressedChosen_, false))
+            Avail_RadioButtonClick();
+    });
 }
 
 void TMURParMultiSelPane_Pane::InsertRadioButton(QRadioButton* button, QWidget* row)

@@ -53,7 +53,8 @@ public:
 
     // The user chose a radio button: the choice applied to the list, and in the simple form
     // the parameter emptied and refilled from the selected items. Nothing while the pane is
-    // being created; a setChecked made by the program does not come here.
+    // being created; neither a setChecked made by the program nor a click on the button
+    // already chosen comes here.
     void Avail_RadioButtonClick();
 
     // Whether the pane edits in the simple form.
@@ -93,6 +94,8 @@ private:
     void List_ListViewChange();
 
     bool ApplyingChoice_ = false;
+    // Whether the button being clicked was the chosen one when it was pressed.
+    bool PressedChosen_ = false;
 };
 
 template <class Pred>
