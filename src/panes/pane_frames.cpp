@@ -246,6 +246,7 @@ TMURParPanelWithTabs_Frame::TMURParPanelWithTabs_Frame(QWidget* owner, TMURRWObj
     FoldersToolButton = new QToolButton(AvailablePanel);
     FoldersToolButton->setObjectName("FoldersToolButton");
     FoldersToolButton->setCheckable(true);
+    FoldersToolButton->setIcon(QORThemeIcon(this, "folder-open", QStyle::SP_DirOpenIcon));
     bar->addWidget(SearchToolButton);
     bar->addWidget(SearchComboBox, 1);
     bar->addWidget(FoldersToolButton);
@@ -257,7 +258,7 @@ TMURParPanelWithTabs_Frame::TMURParPanelWithTabs_Frame(QWidget* owner, TMURRWObj
     ParSearchAction->setCheckable(true);
     ParSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     ParSearchAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ParSearchAction->setIcon(QIcon::fromTheme("edit-find"));
+    ParSearchAction->setIcon(QORThemeIcon(this, "edit-find", QStyle::SP_FileDialogContentsView));
     addAction(ParSearchAction);
     SearchToolButton->setDefaultAction(ParSearchAction);
     SearchToolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);

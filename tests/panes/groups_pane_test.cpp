@@ -533,6 +533,7 @@ TEST_F(GroupsPaneTest, TheFormDecidesWhichControlsShow)
         EXPECT_EQ(Pane->SubPar_Panel->isVisible(), c.complex);
         EXPECT_EQ(Pane->NamePanel->isVisible(), c.userDef);
         EXPECT_EQ(Pane->AddOpAND_Button->text().toStdString(), "&and >>");
+        EXPECT_FALSE(Pane->Delete_ToolButton->icon().pixmap(16, 16).isNull());
         EXPECT_TRUE(Pane->AvailablePanel->isVisible());
         Host.reset();
     }

@@ -13,16 +13,17 @@
 #include "support/read_text.h"
 #include "support/scratch_folder.h"
 
+#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
-#include <QAbstractAxis>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -168,6 +169,13 @@ TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)
 
     auto load = Dialog(false, *par, path);
     load->ApplicationEventsIdle();
+    // The contents' tool bar shows pictures only: each needs one without an icon theme too.
+    for (QAction* action : load->Pane()->TOC_ToolBar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull())
+                << action->objectName().toStdString();
+        }
+    }
     EXPECT_FALSE(load->AcceptAction->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt")));
     auto missing = Dialog(false, *par, Path("missing.wqt"));

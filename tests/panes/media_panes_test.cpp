@@ -290,6 +290,21 @@ std::string TitleIDs(const TMURSubPar& subPar)
     return ids;
 }
 
+// These buttons show only a picture, so each needs one even where the desktop has no icon theme
+// (as under the tests' platform).
+TEST_F(MediaPaneTest, EveryButtonWithoutTextShowsAPicture)
+{
+    auto par = ComplexTitles();
+    auto* pane = Open<TMURParPanePressTitlesPane>(*par);
+    const std::pair<const char*, QIcon> icons[] = {
+        {"search", pane->SearchToolButton->icon()},   {"folders", pane->FoldersToolButton->icon()},
+        {"regions", pane->RegionsToolButton->icon()}, {"groups", pane->GroupsToolButton->icon()},
+        {"days", pane->DaySetAction->icon()},
+    };
+    for (const auto& [name, icon] : icons)
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name;
+}
+
 TEST_F(MediaPaneTest, AddingDailiesAsksTheirDaysAndCancelAddsNothing)
 {
     auto par = ComplexTitles();

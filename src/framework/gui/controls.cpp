@@ -126,6 +126,11 @@ void EnsureListViewSelection(QTreeWidget* list)
 
 // ---- tool bars -----------------------------------------------------------------------------
 
+QIcon QORThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
+}
+
 void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons)
 {
     if (!bar)

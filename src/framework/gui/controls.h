@@ -160,6 +160,11 @@ struct TQORToolBarButton {
 // an action without one by its whole text, and a narrow bar then hides most of them.
 void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons);
 
+// The desktop theme's icon of the name, or the widget's style's standard image where the theme
+// has none: a button that shows only its icon would otherwise be blank on a desktop without
+// an icon theme.
+QIcon QORThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap fallback);
+
 // ---- popup menus ---------------------------------------------------------------------------
 
 // Shows a menu made for one popup and keeps it in the holder, freed when the next one takes its

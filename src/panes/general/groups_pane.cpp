@@ -54,7 +54,7 @@ TMURParPaneGroups_Pane::TMURParPaneGroups_Pane(QWidget* owner, TMURRWObject& obj
     Delete_ToolButton = new QToolButton(SubPar_ToolBar);
     Delete_ToolButton->setObjectName("Delete_ToolButton");
     Delete_ToolButton->setPopupMode(QToolButton::MenuButtonPopup);
-    Delete_ToolButton->setIcon(QIcon::fromTheme("edit-delete"));
+    Delete_ToolButton->setIcon(QORThemeIcon(this, "edit-delete", QStyle::SP_TrashIcon));
     Delete_PopupMenu = new QMenu(Delete_ToolButton);
     Delete_PopupMenu->setObjectName("Delete_PopupMenu");
     auto item = [this](const char* name) {

@@ -171,16 +171,16 @@ TMURRWObjectLoadSavePanel_Frame::TMURRWObjectLoadSavePanel_Frame(QWidget* owner,
     TOC_ToolBar = new QToolBar(tocPanel);
     TOC_ToolBar->setObjectName("TOC_ToolBar");
     TOC_ToolBar->setIconSize(QSize(16, 16));
-    auto action = [this](const char* name, const char* icon) {
-        auto* a = new QAction(QIcon::fromTheme(icon), QString(), this);
+    auto action = [this](const char* name, const char* icon, QStyle::StandardPixmap fallback) {
+        auto* a = new QAction(QORThemeIcon(this, icon, fallback), QString(), this);
         a->setObjectName(name);
         return a;
     };
-    MoveDown_Action = action("MoveDown_Action", "go-down");
-    MoveUp_Action = action("MoveUp_Action", "go-up");
-    Delete_Action = action("Delete_Action", "edit-delete");
-    SaveChanges_Action = action("SaveChanges_Action", "document-save");
-    ReadError_Action = action("ReadError_Action", "dialog-warning");
+    MoveDown_Action = action("MoveDown_Action", "go-down", QStyle::SP_ArrowDown);
+    MoveUp_Action = action("MoveUp_Action", "go-up", QStyle::SP_ArrowUp);
+    Delete_Action = action("Delete_Action", "edit-delete", QStyle::SP_TrashIcon);
+    SaveChanges_Action = action("SaveChanges_Action", "document-save", QStyle::SP_DialogSaveButton);
+    ReadError_Action = action("ReadError_Action", "dialog-warning", QStyle::SP_MessageBoxWarning);
     TOC_ToolBar->addAction(MoveDown_Action);
     TOC_ToolBar->addAction(MoveUp_Action);
     TOC_ToolBar->addSeparator();

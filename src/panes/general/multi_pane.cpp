@@ -80,14 +80,11 @@ TMURParMultiPane_Pane::TMURParMultiPane_Pane(QWidget* owner, TMURRWObject& objec
     Grouped_Action = action("Grouped_Action", true, images[0]);
     Ungrouped_Action = action("Ungrouped_Action", true, images[1]);
     Hidden_Action = action("Hidden_Action", true, images[2]);
-    // A desktop without an icon theme would show these buttons blank: the style's own
-    // pictures stand in.
-    auto themed = [this](const char* name, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(name, style()->standardIcon(fallback));
-    };
-    MoveUp_Action = action("MoveUp_Action", false, themed("go-up", QStyle::SP_ArrowUp));
-    MoveDown_Action = action("MoveDown_Action", false, themed("go-down", QStyle::SP_ArrowDown));
-    Copy_Action = action("Copy_Action", false, themed("edit-copy", QStyle::SP_FileIcon));
+    MoveUp_Action = action("MoveUp_Action", false, QORThemeIcon(this, "go-up", QStyle::SP_ArrowUp));
+    MoveDown_Action =
+        action("MoveDown_Action", false, QORThemeIcon(this, "go-down", QStyle::SP_ArrowDown));
+    Copy_Action =
+        action("Copy_Action", false, QORThemeIcon(this, "edit-copy", QStyle::SP_FileIcon));
     GroupedUngrouped_Group = new QActionGroup(this);
     GroupedUngrouped_Group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     GroupedUngrouped_Group->addAction(Grouped_Action);

@@ -62,9 +62,10 @@ TMURParPaneMediaPane::TMURParPaneMediaPane(QWidget* owner, TMURRWObject& object)
     setObjectName("MURParPaneMediaPane");
     auto* bar = static_cast<QHBoxLayout*>(AvailablePanel->layout());
     RegionsToolButton = NewFilterButton(AvailablePanel, "RegionsToolButton");
-    RegionsToolButton->setIcon(QIcon::fromTheme("applications-internet"));
+    RegionsToolButton->setIcon(
+        QORThemeIcon(this, "applications-internet", QStyle::SP_DriveNetIcon));
     GroupsToolButton = NewFilterButton(AvailablePanel, "GroupsToolButton");
-    GroupsToolButton->setIcon(QIcon::fromTheme("folder"));
+    GroupsToolButton->setIcon(QORThemeIcon(this, "folder", QStyle::SP_DirIcon));
     SearchSepToolButton = new QFrame(AvailablePanel);
     SearchSepToolButton->setObjectName("SearchSepToolButton");
     SearchSepToolButton->setFrameShape(QFrame::VLine);
@@ -336,7 +337,8 @@ TMURParPanePressTitlesPane::TMURParPanePressTitlesPane(QWidget* owner, TMURRWObj
     setObjectName("MURParPanePressTitlesPane");
     DaySetAction = new QAction(this);
     DaySetAction->setObjectName("DaySetAction");
-    DaySetAction->setIcon(QIcon::fromTheme("x-office-calendar"));
+    DaySetAction->setIcon(
+        QORThemeIcon(this, "x-office-calendar", QStyle::SP_FileDialogDetailedView));
     SubPar_ToolBar->addSeparator();
     SubPar_ToolBar->addAction(DaySetAction);
     DaySetToolButton = qobject_cast<QToolButton*>(SubPar_ToolBar->widgetForAction(DaySetAction));
