@@ -236,11 +236,18 @@ void TMURRWObjectFile::LoadFromStream(TQORStream& stream, const TMURRWObjectClas
             }
         }
         if (!header) {
-            // A stray statement: reported and skipped; reading goes on.
+            // A statement outside every definition (a misspelt "def", or a file that is no
+            // definitions file at all) has no place to be kept: writing the file would drop
+            // it. Reading ends here, as it does at a wrong signature, so that no caller takes
+            // the file for one it may write back.
             const TQORTextPos pos = scanner->Token()->StartPos();
+            const int first = LoadMessages_->Count();
             RunCatchingFatal([&] { scanner->AddMsgAt(TMUVMsgError_UnknownKey, pos); });
-            TSilentScanner silent(*scanner);
-            scanner->SkipStatement(false);
+            MoveMessages(msgs, *LoadMessages_);
+            const TQORMsg* msg =
+                first < LoadMessages_->Count() ? LoadMessages_->GetMsg(first) : nullptr;
+            throw EQORException("<PLK>Wiersz %s: %s<ENU>Line %s: %s",
+                                {std::to_string(pos.Line), msg ? msg->GetText() : std::string()});
         }
         MoveMessages(msgs, *LoadMessages_);
     }

@@ -6,9 +6,9 @@
 // A file is read whole into a list of definitions. A definition that is not parsed (its key
 // is not registered, it belongs to another survey, the caller asked for another class, or it
 // fails to read) keeps its source text from "def" through the ";" after its matching "end"
-// and is written back unchanged, so that files shared between surveys lose nothing. Only a
-// wrong signature or version ends a load; a stray statement between definitions is reported
-// and skipped.
+// and is written back unchanged, so that files shared between surveys lose nothing. A wrong
+// signature or version ends a load, and so does a statement outside every definition (it
+// could not be written back).
 //
 // The class registry maps definition keys to read/write classes (ignoring case) and
 // remembers, per class, the definitions file last used for it.
@@ -71,9 +71,10 @@ public:
     // name. With a class, only definitions of exactly that class are parsed. A file that
     // cannot be opened raises EFileOpenError.
     void LoadFromFile(const std::string& fileName, const TMURRWObjectClass* cls = nullptr);
-    // Appends the definitions of the rest of the stream. A wrong signature raises ESIGErr and
-    // a version outside 0 to 1 EVERErr; the definitions read before stay in the list. The file
-    // name is not changed.
+    // Appends the definitions of the rest of the stream. A wrong signature raises ESIGErr, a
+    // version outside 0 to 1 EVERErr, and a statement outside every definition an
+    // EQORException "Line n: text" (its message also in LoadMessages); the definitions read
+    // before stay in the list. The file name is not changed.
     void LoadFromStream(TQORStream& stream, const TMURRWObjectClass* cls = nullptr);
     // Writes the file safely, keeping the old contents under the backup name; then the file
     // keeps the name.

@@ -269,31 +269,59 @@ TEST_F(LoadSaveTest, DroppedEditsStayDroppedWhenTheSameFileIsChosen)
 // save into it names the file and the reader's message.
 TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)
 {
-    const std::string path = Path("charts.wct");
+    struct TCase {
+        const char* Name;
+        std::string Path;
+        const char* Listed; // the captions of what was read before the error
+    };
+    const std::string charts = Path("charts.wct");
     {
         TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Charts);
         auto tmpl = std::make_unique<TMURChartTemplate>(Survey.get());
         tmpl->SetName("T");
         file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(tmpl)));
-        file.SaveToFile(path);
+        file.SaveToFile(charts);
     }
-    const std::string before = FileBytes(path);
-    auto par = Multi("", "s", {"e1"});
-    auto dialog = Dialog(true, *par, path);
-    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
-    EXPECT_FALSE(pane->ReadError().empty());
-    pane->Name_Edit->setText("N");
-    Prompt.Answer(QORIdOK, "charts.wct");
-    dialog->done(QDialog::Accepted);
-    EXPECT_EQ(Closed, 0) << "the dialog stays open";
-    ASSERT_EQ(Prompt.Shown().size(), 1u);
-    EXPECT_NE(Prompt.Shown()[0].Text.find(pane->ReadError()), std::string::npos);
-    pane->ApplicationEventsIdle();
-    EXPECT_FALSE(pane->SaveChanges_Action->isEnabled());
-    EXPECT_EQ(FileBytes(path), before);
-    dialog->done(QDialog::Rejected);
-    EXPECT_EQ(Closed, 1);
-    EXPECT_EQ(FileBytes(path), before);
+    const std::string notes = Path("notes.txt");
+    std::ofstream(notes, std::ios::binary)
+        << "Notes on the survey: keep them;\r\nnot = definitions;\r\n";
+    // A misspelt "def" after the first definition: the definitions after it are not read.
+    const std::string misspelt = WriteFile("misspelt.wqt");
+    {
+        std::string text = FileBytes(misspelt);
+        const std::size_t at = text.find("def", text.find("end;"));
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 3, "dex");
+        std::ofstream(misspelt, std::ios::binary) << text;
+    }
+    const TCase cases[] = {
+        {"a chart-templates file", charts, ""},
+        {"a text that is no definitions file", notes, ""},
+        {"a misspelt definition", misspelt, "A"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Closed = 0;
+        const std::size_t shown = Prompt.Shown().size();
+        const std::string before = FileBytes(c.Path);
+        auto par = Multi("", "s", {"e1"});
+        auto dialog = Dialog(true, *par, c.Path);
+        TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+        EXPECT_FALSE(pane->ReadError().empty());
+        EXPECT_EQ(Captions(*dialog), c.Listed);
+        pane->Name_Edit->setText("N");
+        Prompt.Answer(QORIdOK, std::filesystem::path(c.Path).filename().string());
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(Closed, 0) << "the dialog stays open";
+        ASSERT_EQ(Prompt.Shown().size(), shown + 1);
+        EXPECT_NE(Prompt.Shown()[shown].Text.find(pane->ReadError()), std::string::npos);
+        pane->ApplicationEventsIdle();
+        EXPECT_FALSE(pane->SaveChanges_Action->isEnabled());
+        EXPECT_EQ(FileBytes(c.Path), before);
+        dialog->done(QDialog::Rejected);
+        EXPECT_EQ(Closed, 1);
+        EXPECT_EQ(FileBytes(c.Path), before);
+    }
 }
 
 // A parameter previews as the tree of its sub-parameters, fully expanded, the first selected;

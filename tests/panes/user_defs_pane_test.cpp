@@ -187,6 +187,45 @@ TEST_F(UserDefsTest, AFileWithADamagedDefinitionOpensAndSaysWhereItFailed)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
+// Text outside every definition could not be written back: such a file (a misspelt "def",
+// notes, a survey file picked under "All files") is left out as unreadable, and writing the
+// open files never touches it.
+TEST_F(UserDefsTest, AFileWithTextOutsideEveryDefinitionIsLeftOutAndNeverWritten)
+{
+    WriteDefs("good.wqt", {"Kept"});
+    WriteDefs("misspelt.wqt", {"First", "Second"});
+    std::string text;
+    {
+        std::ifstream in(Path("misspelt.wqt"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = text.find("def userDef", text.find("def userDef") + 1);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 3, "dex");
+    std::ofstream(Path("misspelt.wqt"), std::ios::binary) << text;
+    std::ofstream(Path("notes.txt"), std::ios::binary) << "Notes on the survey: keep them;\r\n";
+    std::ofstream(Path("survey.wsv"), std::ios::binary)
+        << std::string("QOR\x1a\x06\0\0\x78\x9c\x01\x02", 12);
+    const char* const foreign[] = {"misspelt.wqt", "notes.txt", "survey.wsv"};
+    std::vector<std::string> before;
+    for (const char* name : foreign) {
+        std::ifstream in(Path(name), std::ios::binary);
+        before.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Make();
+    Open({Path("misspelt.wqt"), Path("notes.txt"), Path("good.wqt"), Path("survey.wsv")});
+    ASSERT_EQ(Files.Count(), 1);
+    EXPECT_EQ(Files.GetFile(0)->FileName(), Path("good.wqt"));
+    Files.SaveAll();
+    Files.SaveAll();
+    for (std::size_t i = 0; i < std::size(foreign); ++i) {
+        SCOPED_TRACE(foreign[i]);
+        std::ifstream in(Path(foreign[i]), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before[i]);
+    }
+    EXPECT_EQ(DefsOnDisk("good.wqt"), std::vector<std::string>{"Kept"});
+}
+
 TEST_F(UserDefsTest, AQuestionAddedWithoutAFileGoesIntoAnUnnamedOneSavedUnderTheChosenName)
 {
     Make();

@@ -187,7 +187,7 @@ protected:
 // ---------------------------------------------------------------------------------------
 // The round trip
 
-enum class TPiece { Parsed, Raw, Stray };
+enum class TPiece { Parsed, Raw };
 
 struct TDefPiece {
     TPiece Kind;
@@ -201,7 +201,6 @@ const std::vector<TDefPiece>& RoundTripPieces()
                          "  value = 7;\r\nend;"},
         {TPiece::Parsed, "def testNested\r\n  survey = small@tests;\r\n  def item\r\n    value = 1;\r\n"
                          "  end;\r\n  def item\r\n    value = 2;\r\n  end;\r\nend;"},
-        {TPiece::Stray, "stray = 5;"},
         {TPiece::Parsed, "def testChart\r\n  name = \"Pie\";\r\n  object = \"pie 3d\";\r\nend;"},
         // Another survey.
         {TPiece::Raw, "def testValue\r\n  survey = other@elsewhere;\r\n  name = \"Obcy żółw\";\r\n"
@@ -229,17 +228,13 @@ std::string InputBytes(bool lf)
 }
 
 // What saving writes: the header and the definitions in CR LF, those kept raw as they were
-// read (with their own line ends), the stray statement gone. parsed tells, per definition,
-// whether it was parsed.
+// read (with their own line ends). parsed tells, per definition, whether it was parsed.
 std::string ExpectedBytes(bool lf, const std::vector<bool>& parsed)
 {
     std::string text = RWObjectFileTest::Header();
     std::size_t i = 0;
-    for (const TDefPiece& piece : RoundTripPieces()) {
-        if (piece.Kind == TPiece::Stray)
-            continue;
+    for (const TDefPiece& piece : RoundTripPieces())
         text += (lf && !parsed.at(i++) ? ToLF(piece.Text) : piece.Text) + "\r\n";
-    }
     return Utf8ToWin1250(text);
 }
 
@@ -293,8 +288,7 @@ TEST_F(RWObjectFileTest, RoundTripKeepsEveryDefinitionNotParsedByteForByte)
         ASSERT_EQ(file->Elems().Count(), 7);
         std::vector<const TDefPiece*> defs;
         for (const TDefPiece& piece : RoundTripPieces())
-            if (piece.Kind != TPiece::Stray)
-                defs.push_back(&piece);
+            defs.push_back(&piece);
         std::vector<bool> parsed;
         for (int i = 0; i < 7; ++i) {
             const TMURRWObjectFileElem* elem = file->Elems()[i];
@@ -309,9 +303,8 @@ TEST_F(RWObjectFileTest, RoundTripKeepsEveryDefinitionNotParsedByteForByte)
             }
         }
         EXPECT_EQ(file->SaveToBytes(), ExpectedBytes(c.LF, parsed));
-        // The stray statement was reported on the file, the faults on their definitions.
-        ASSERT_EQ(file->LoadMessages().Count(), 2);
-        EXPECT_TRUE(file->LoadMessages()[0]->IsA(TMUVMsgError_UnknownKey));
+        // The faults were reported on their definitions, none on the file.
+        EXPECT_EQ(file->LoadMessages().Count(), 0);
         for (int i : {4, 5}) {
             // A body error is met only where the class was asked for.
             const TQORMsgList& msgs = file->Elems()[i]->Messages();
@@ -320,7 +313,7 @@ TEST_F(RWObjectFileTest, RoundTripKeepsEveryDefinitionNotParsedByteForByte)
             if (tried) {
                 EXPECT_TRUE(msgs[0]->IsOfKind({&TQORMsgKind_Error})) << i;
                 // Positioned at the file's line: "value = abc" and "value = x".
-                EXPECT_EQ(msgs[0]->GetPos().Line, i == 4 ? 33 : 39) << i;
+                EXPECT_EQ(msgs[0]->GetPos().Line, i == 4 ? 32 : 38) << i;
             }
         }
         EXPECT_TRUE(file->Elems()[6]->Messages().Count() > 0 &&
@@ -358,8 +351,6 @@ TEST_F(RWObjectFileTest, DamagedDefinitionsStayRawAndReadingGoesOn)
          {"def testValue value = 1 # 2; end;", ""}},
         {"an unknown nested block", "def testValue def odd a = 1; end; value = 1; end;\r\n",
          {"def testValue def odd a = 1; end; value = 1; end;"}},
-        {"stray statements and a stray \"end;\" between definitions",
-         "x;\r\nend;\r\ndef testValue value = 3; end;\r\ny = 2\r\n", {""}},
         {"an unknown symbol right after a definition belongs to none",
          "def testValue value = 1; end;'\r\ndef testValue value = 2; end;\r\n", {"", ""}},
     };
@@ -372,6 +363,42 @@ TEST_F(RWObjectFileTest, DamagedDefinitionsStayRawAndReadingGoesOn)
             EXPECT_EQ(elem->Object() == nullptr, !c.RawTexts[static_cast<size_t>(i)].empty()) << i;
             EXPECT_EQ(elem->RawText, c.RawTexts[static_cast<size_t>(i)]) << i;
         }
+    }
+}
+
+// A statement outside every definition could not be written back: reading ends there with
+// its line, keeping the definitions before it, so that no caller writes the file over.
+TEST_F(RWObjectFileTest, AStatementOutsideEveryDefinitionEndsTheLoad)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        int Line;
+        int Read; // definitions read before
+    };
+    const std::string one = "def testValue value = 1; end;\r\n";
+    const TCase cases[] = {
+        {"statements before the definitions", Header() + "x;\r\nend;\r\n" + one, 7, 0},
+        {"a stray \"end;\" between definitions", Header() + one + "end;\r\n" + one, 8, 1},
+        {"a misspelt \"def\"", Header() + one + "dex testValue value = 2; end;\r\n" + one, 8, 1},
+        {"a statement after the last definition", Header() + one + "y = 2\r\n", 8, 1},
+        {"a text that is no definitions file", "Notes on the survey;\r\nnothing = here;\r\n", 1, 0},
+        {"binary bytes", std::string("\x1f\x8b\x08\0\0\0PK\x03\x04", 11), 1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto file = std::make_unique<TMURRWObjectFile>(Survey.get(), 0);
+        TQORMemoryStream stream(c.Bytes);
+        try {
+            file->LoadFromStream(stream);
+            ADD_FAILURE() << "loaded";
+        } catch (const EQORException& e) {
+            const std::string line = "Line " + std::to_string(c.Line) + ": ";
+            EXPECT_EQ(std::string(e.what()).rfind(line, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(file->Elems().Count(), c.Read);
+        ASSERT_GT(file->LoadMessages().Count(), 0);
+        EXPECT_EQ(file->LoadMessages()[0]->GetPos().Line, c.Line);
     }
 }
 
@@ -585,8 +612,8 @@ TEST_F(RWObjectFileTest, DamagedFilesLoadOrAreRefusedAndSaveStably)
         std::unique_ptr<TMURRWObjectFile> file;
         try {
             file = Load(bytes);
-        } catch (const ESIGErr&) {
-        } catch (const EVERErr&) {
+        } catch (const EQORException&) {
+            // A wrong signature or version, or a statement outside every definition.
         }
         if (file) {
             // What was saved loads again into the same definitions and saves the same.
