@@ -694,9 +694,12 @@ void TExprReader::ReadValue(TMURGroupVar* leaf)
     std::unique_ptr<TMUVCodeList> codes;
     if (Scanner_.SkipToken(TMUVTokenInList)) {
         codes = std::make_unique<TMUVCodeList>();
-        if (Scanner_.SkipToken(TMUVTokenListLPar))
-            ReadCodeList(*codes, Scanner_, &TMUVTokenListRPar);
-        else
+        if (Scanner_.SkipToken(TMUVTokenListLPar)) {
+            // "[]" is how an empty list is written (a range left empty in the range dialog,
+            // which no value is in): it reads back as that empty list.
+            if (!Scanner_.SkipToken(TMUVTokenListRPar))
+                ReadCodeList(*codes, Scanner_, &TMUVTokenListRPar);
+        } else
             Scanner_.AddMsgAt(TMUVMsgError_UnknownKey, Scanner_.Token()->StartPos());
     }
     if (!leaf->Question)

@@ -214,6 +214,9 @@ TEST_F(GroupExprDemo, TextsReadWriteAndReadBackToTheSameTree)
         {"sex = male and tvhours = hours in [1 : 5, 8]",
          "and(sex=male, tvhours=hours[1 : 5, 8])",
          "expr = sex = male and tvhours = hours in [1 : 5, 8];", {}},
+        // The range dialog gives an empty list for an empty text: no value is in it.
+        {"tvhours = hours in [] or sex = male", "or(tvhours=hours[], sex=male)",
+         "expr = tvhours = hours in [] or sex = male;", {}},
         {"SEX = Male and Brands = rr1.Alfa", "and(sex=male, brands=rr1.alfa)",
          "expr = sex = male and brands = rr1.alfa;", {}},
         // A stray "(" after the expression, the token after it and a ")" are skipped.
