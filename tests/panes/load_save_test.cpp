@@ -182,6 +182,27 @@ TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt"))) << "loading creates no file";
 }
 
+// A label's "&" marks the key that takes the focus to its control; a label without one shows
+// the "&" as it stands.
+TEST_F(LoadSaveTest, EveryLabelWithAnAcceleratorHasAControlToGoTo)
+{
+    auto par = Multi("", "s1", {"a1"});
+    auto save = Dialog(true, *par, Path("labels.wqt"));
+    TQORMsgList messages;
+    TMURErrorListDialog_Form errors(nullptr, messages, {&TMUBMsgKind_RepOutInfo});
+    errors.FormCreate();
+    for (QWidget* dialog : {static_cast<QWidget*>(save.get()), static_cast<QWidget*>(&errors)}) {
+        int marked = 0;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->text().contains('&'))
+                continue;
+            ++marked;
+            EXPECT_NE(label->buddy(), nullptr) << label->objectName().toStdString();
+        }
+        EXPECT_GT(marked, 0) << dialog->objectName().toStdString();
+    }
+}
+
 // Definitions of another class and of a key no class is registered for are written back as
 // they were read.
 TEST_F(LoadSaveTest, OtherDefinitionsSurviveASave)

@@ -221,6 +221,9 @@ TMURRWObjectLoadSavePanel_Frame::TMURRWObjectLoadSavePanel_Frame(QWidget* owner,
     Preview_Chart->setObjectName("Preview_Chart");
     Preview_Stack->addWidget(Preview_TreeView);
     Preview_Stack->addWidget(Preview_Chart);
+    // The label's accelerator takes the focus to the preview tree; without a control to go to,
+    // the label would show its "&" as it stands.
+    Preview_Label->setBuddy(Preview_TreeView);
     previewLayout->addWidget(Preview_Label);
     previewLayout->addWidget(AdditionalInfo_Label);
     previewLayout->addWidget(Preview_Stack, 1);
