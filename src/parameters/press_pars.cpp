@@ -448,7 +448,10 @@ void TMURSubElemPressInd::ReadDef(TMUVScanner& scanner, TMUBSurvey* survey)
             if (Ind && Ind->HasParams() && Ind->NumericPar) {
                 if (scanner.ReadKeyAssign("parameters")) {
                     auto codes = std::make_unique<TMUVCodeList>();
-                    ReadCodeList(*codes, scanner, &TMUVTokenInstrSep);
+                    // An empty list (the range dialog's empty text) is written as nothing
+                    // before the ";".
+                    if (!scanner.SkipToken(TMUVTokenInstrSep))
+                        ReadCodeList(*codes, scanner, &TMUVTokenInstrSep);
                     Codes = std::move(codes);
                 }
             } else if (Ind && Ind->HasParams() && Ind->ResponseList) {

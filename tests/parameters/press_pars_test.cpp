@@ -249,7 +249,10 @@ TEST_F(PressParsTest, IndicatorBlocks)
         {"parameters before id are skipped", "def ind parameters = 1:3; id = fd; end;", "fd[]", ""},
         {"unknown indicator", "def ind id = nothing; parameters = 1; end;", "", "UnknownKey"},
         {"unknown statement", "def ind id = af; colour = red; end;", "af[]", "UnknownKey"},
-        {"no parameters for an indicator without", "def ind id = noi; parameters = 4; end;", "noi[]", ""},
+        {"no parameters for an indicator without", "def ind id = noi; parameters = 4; end;",
+         "noi[]", ""},
+        // The range dialog's empty text is an empty list, written so.
+        {"an empty list of parameters", "def ind id = fd; parameters = ; end;", "fd[]", ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
