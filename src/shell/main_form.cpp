@@ -1,36 +1,37 @@
 #include "shell/main_form.h"
 
-#include "framework/cmdline.h"
-#include "framework/dialogs.h"
-#include "framework/recents.h"
-#include "framework/lang.h"
-#include "framework/files.h"
-#include "framework/prompt.h"
-#include "framework/services.h"
-#include "framework/delphi.h"
-#include "framework/app.h"
-#include "framework/gui/recents_menu.h"
-#include "framework/gui/app_gui.h"
 #include "datakit/datakit_messages.h"
 #include "datakit/environ.h"
+#include "framework/app.h"
+#include "framework/cmdline.h"
+#include "framework/delphi.h"
+#include "framework/dialogs.h"
+#include "framework/files.h"
+#include "framework/gui/app_gui.h"
+#include "framework/gui/grid.h"
+#include "framework/gui/recents_menu.h"
+#include "framework/lang.h"
+#include "framework/prompt.h"
+#include "framework/recents.h"
+#include "framework/services.h"
 #include "panes/general/load_save.h"
 #include "panes/object_dialogs.h"
+#include "panes/win_survey.h"
 #include "parameters/params.h"
 #include "parameters/rw_object_files.h"
-#include "panes/win_survey.h"
+#include "parameters/wizards.h"
 #include "reports/gui/output_hooks.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_export.h"
-#include "reports/rep_table_output.h"
-#include "results/optimizer_settings.h"
 #include "reports/rep_file.h"
 #include "reports/rep_settings.h"
-#include "parameters/wizards.h"
+#include "reports/rep_table_output.h"
+#include "results/optimizer_settings.h"
 #include "shell/analysis/wiz_runner.h"
-#include "shell/prefs/prefs_dialog.h"
-#include "shell/survey_files.h"
-#include "shell/report/rep_window.h"
 #include "shell/manager/survey_manager.h"
+#include "shell/prefs/prefs_dialog.h"
+#include "shell/report/rep_window.h"
+#include "shell/survey_files.h"
 #include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
@@ -673,7 +674,17 @@ void TMURAppForm::ReleaseProject()
     Survey_.reset();
 }
 
-bool TMURAppForm::CanCloseProject() { return !Survey_ || Survey_->CloseQuery(); }
+bool TMURAppForm::CanCloseProject()
+{
+    if (!Survey_)
+        return true;
+    // A figure typed into a cell but not confirmed yet counts as entered: choosing a menu
+    // command takes no focus from the cell's editor, which would otherwise be dropped with the
+    // survey before the survey asks what to save.
+    for (TQORGrid* grid : findChildren<TQORGrid*>())
+        grid->EndEdit();
+    return Survey_->CloseQuery();
+}
 
 void TMURAppForm::OpenProjectDialog()
 {

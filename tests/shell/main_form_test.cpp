@@ -2,6 +2,7 @@
 // files, the wizard menus rebuilt from their own click, and reports that fail while opening.
 #include "main_form_fixture.h"
 
+#include "framework/gui/grid.h"
 #include "shell/main_form.h"
 #include "shell/mur_app.h"
 
@@ -38,14 +39,16 @@
 #include "support/lang_fixture.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QListWidget>
 #include <QMenu>
-#include <QRadioButton>
-#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabBar>
 #include <QTimer>
 
 #include <unistd.h>
@@ -275,6 +278,40 @@ TEST_F(MainFormTest, TheTitleNamesTheSurveyInTheSurveysLanguage)
         EXPECT_NE(titles[i].find(std::string(" - ") + cases[i].Name), std::string::npos) << titles[i];
         EXPECT_EQ(titles[i].find(cases[i].Other), std::string::npos) << titles[i];
     }
+}
+
+// A figure typed into a cell whose editor is still open when the survey closes (a menu
+// command takes no focus from it) is taken before the survey asks what to save.
+TEST_F(MainFormTest, ClosingTheSurveyTakesAFigureTypedButNotConfirmed)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    QString taken;
+    bool editing = true;
+    Run(
+        [&](TMURAppForm& main) {
+            auto* grid = new TQORGrid(main.centralWidget());
+            auto* model = new QStandardItemModel(1, 1, grid);
+            auto* item = new QStandardItem("7");
+            item->setData(QORGridEditPositive, QORGridEditorRole);
+            model->setItem(0, 0, item);
+            grid->setModel(model);
+            grid->show();
+            grid->setCurrentIndex(model->index(0, 0));
+            ASSERT_TRUE(grid->OpenEditor(true));
+            auto* editor = qobject_cast<QLineEdit*>(grid->CellEditor());
+            ASSERT_NE(editor, nullptr);
+            editor->setText("42");
+            EXPECT_TRUE(main.CanCloseProject());
+            taken = model->item(0, 0)->text();
+            editing = grid->IsEditing();
+            delete grid;
+        },
+        true);
+    EXPECT_EQ(taken, "42");
+    EXPECT_FALSE(editing);
 }
 
 // The survey manager opens by itself at every start while "ShowManager" is on, also after the
