@@ -60,7 +60,9 @@ void TMURRepElemTable::PlacePar(TMURParList& list, TMURPar* par, bool withAxes)
     if (!par || par->IsEmpty())
         return;
     list.AddRef(par);
-    if (!withAxes)
+    // Only a question split into its response axes asks for the parameters of its further
+    // axes; a grid question left whole keeps its combined items in one parameter.
+    if (!withAxes || !par->AxisParsPending)
         return;
     const int axes = par->GetExtraAxisCount();
     int at = list.IndexOf(par);

@@ -292,6 +292,7 @@ TEST_F(RepTableLayout, PlacingParameters)
     question->Questions = {F.Survey.Data()->FindQuestion("brands", false)};
     question->SetSplitResponseAxes(true);
     TMURParDefQuestions& q = F.Add(std::move(question));
+    q.ContentChanged(); // as the parameter's dialog does: the split now asks for its axes
     ASSERT_EQ(q.GetExtraAxisCount(), 1);
     F.Table->AddColParam(&q, true);
     ASSERT_EQ(F.Table->ColParams().Count(), 2);

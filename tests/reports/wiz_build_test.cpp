@@ -253,6 +253,40 @@ TEST_F(WizBuildFigures, ComplexQuestions)
     EXPECT_EQ(checked, 3 * 5);
 }
 
+TEST_F(WizBuildFigures, GridQuestionBringsItsAxesOnlyWhenSplit)
+{
+    // A grid question left whole is one parameter of "brand - rating" items; only a split one
+    // gets a parameter for its rating axis, placed right behind it.
+    const struct {
+        const TMURWizClass* Class;
+        std::vector<TStep> Steps;
+        std::string Placements;
+        int AxisPars;
+    } cases[] = {
+        {&TMURWizGenTable1D::MetaClass(),
+         {{Wave1}, {}, {"list = brands;"}},
+         "layers: Waves; cols: Statistics; rows: Questions",
+         0},
+        {&TMURWizGenTable2D::MetaClass(),
+         {{Wave1}, {}, {"list = brands;"}, {"list = sex;"}},
+         "layers: Waves, Statistics; cols: Questions 1; rows: Questions 2",
+         0},
+        {&TMURWizGenCmpWaves::MetaClass(),
+         {{"def subpar list = w1; end; def subpar list = w2; end;"},
+          {},
+          {"list = brands; splitResponseAxes = 1;"}},
+         "layers: Statistics; cols: Waves; rows: Questions - Brand, Questions - Rating",
+         1},
+    };
+    for (const auto& c : cases) {
+        TMURRepElemAnalysis* analysis = Build(*c.Class, c.Steps);
+        EXPECT_EQ(Placements(FirstTable(analysis)), c.Placements) << c.Placements;
+        EXPECT_EQ(analysis->ParList().CountOfClass(TMURParDefResponseAxis::MetaClass(), false),
+                  c.AxisPars)
+            << c.Placements;
+    }
+}
+
 TEST_F(WizBuildFigures, QualifiersStayWithTheWizard)
 {
     TMURRepElemAnalysis* analysis =
