@@ -133,7 +133,8 @@ TEST_F(AnalysisPanes, TheParameterMenuListsEachClassOnceAndSeveralOfAClassInASub
 }
 
 // A question added to an analysis of two tables is placed as each question answers; All
-// takes the choice for the tables left; Cancel stops; nowhere only joins the list.
+// takes the choice for the tables left; Cancel stops; nowhere only joins the list. Placed or
+// not, the analysis holds one parameter more, so the report is to be saved.
 TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
 {
     const struct {
@@ -147,6 +148,7 @@ TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
         {"All with layers", {{MURModalYesToAll, 2}}, 1, {2, 2}, 2},
         {"rows, then Cancel", {{MURModalOK, 1}, {MURModalCancel, 1}}, 2, {1, -1}, 1},
         {"nowhere for both", {{MURModalYesToAll, 3}}, 1, {-1, -1}, 3},
+        {"Cancel at once", {{MURModalCancel, 0}}, 1, {-1, -1}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -154,8 +156,10 @@ TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
         Asked.clear();
         Dialog = ChooseQuestion("educ");
         const int before = Analysis->ParList().Count();
+        Window->SetModified(false);
         Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
         ASSERT_EQ(Analysis->ParList().Count(), before + 1);
+        EXPECT_TRUE(Window->GetModified());
         TMURPar* added = Added("educ");
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(static_cast<int>(Asked.size()), c.Asked);

@@ -370,6 +370,10 @@ void TMURRepPaneAnalysisGen_Frame::ParAdded(TMURPar& par)
     // The response-axis parameters follow their question in index order.
     for (int axis = par.GetExtraAxisCount(); axis >= 1; --axis)
         par.CreateAxisPar(axis);
+    // The analysis holds the parameter from now on, whether or not a table shows it: the
+    // report has changed even when no table is calculated anew.
+    if (TMURRepWindow_Form* window = GetRepWindow())
+        window->SetModified(true);
     RefreshAllHeaderCaptions();
     TMURRepElemAnalysis* analysis = GetAnalysisElem();
     if (analysis && analysis->PivotMode)
