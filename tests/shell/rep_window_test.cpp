@@ -309,6 +309,40 @@ TEST_F(RepWindowTest, SaveCloseReopenKeepsTheWindowState)
     EXPECT_TRUE(std::filesystem::exists(Folder.File("kept.~wrp")));
 }
 
+// What marks the report modified: its title, notes and zoom; a splitter moved is only kept
+// for the next save.
+TEST_F(RepWindowTest, WhichWindowChangesMarkTheReportModified)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMURRepWindow_Form&)> Change;
+        bool Modified;
+    } cases[] = {
+        {"contents splitter",
+         [](TMURRepWindow_Form& w) {
+             w.TOCAnalysis_Splitter->setSizes({180, 700});
+             emit w.TOCAnalysis_Splitter->splitterMoved(180, 1);
+         },
+         false},
+        {"information splitter",
+         [](TMURRepWindow_Form& w) {
+             w.AnalysisInfo_Splitter->setSizes({400, 150});
+             emit w.AnalysisInfo_Splitter->splitterMoved(400, 1);
+         },
+         false},
+        {"zoom", [](TMURRepWindow_Form& w) { w.ToggleZoom(); }, true},
+        {"title", [](TMURRepWindow_Form& w) { w.Title_Edit->setText("Spring wave"); }, true},
+        {"notes", [](TMURRepWindow_Form& w) { w.InfoNotes_Memo->setPlainText("typed"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* w = Open(DemoReport());
+        c.Change(*w);
+        EXPECT_EQ(w->GetModified(), c.Modified);
+        delete w;
+    }
+}
+
 // The contents toolbar shows its commands as images: an action without one would show its
 // whole text, and the narrow panel would push most commands out of sight.
 TEST_F(RepWindowTest, TheContentsToolbarShowsItsCommandsAsImages)

@@ -306,14 +306,12 @@ void TMURRepWindow_Form::BuildControls()
     });
     connect(InfoNotes_Memo, &QPlainTextEdit::textChanged, this, &TMURRepWindow_Form::NotesChanged);
     connect(Title_Edit, &QLineEdit::textChanged, this, &TMURRepWindow_Form::TitleChanged);
-    connect(TOCAnalysis_Splitter, &QSplitter::splitterMoved, this, [this] {
-        Report_->TocSplitter = TOC_Panel->width();
-        SetModified(true);
-    });
-    connect(AnalysisInfo_Splitter, &QSplitter::splitterMoved, this, [this] {
-        Report_->AnalysisSplitter = Info_Panel->height();
-        SetModified(true);
-    });
+    // The splitters' places go into the report with its next save; moving one alone is no
+    // change that asks for a save.
+    connect(TOCAnalysis_Splitter, &QSplitter::splitterMoved, this,
+            [this] { Report_->TocSplitter = TOC_Panel->width(); });
+    connect(AnalysisInfo_Splitter, &QSplitter::splitterMoved, this,
+            [this] { Report_->AnalysisSplitter = Info_Panel->height(); });
 }
 
 void TMURRepWindow_Form::CreateActions()
