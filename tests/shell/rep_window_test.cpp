@@ -539,3 +539,23 @@ TEST_F(RepWindowTest, AFailedSaveNamesTheFile)
     EXPECT_EQ(text.find("<ENU>"), std::string::npos) << text;
     EXPECT_EQ(text.find("<PLK>"), std::string::npos) << text;
 }
+
+// Closing the window while a caption is still being typed takes the caption first and so asks
+// whether to save it; Cancel keeps the window open with the new caption.
+TEST_F(RepWindowTest, ClosingWhileACaptionIsTypedAsksToSaveIt)
+{
+    auto* w = Open(DemoReport(), Folder.File("edit.wrp"));
+    w->show();
+    w->TOC_TreeView->setFocus();
+    w->TOC_TreeView->editItem(w->TOC_TreeView->currentItem());
+    QApplication::processEvents();
+    auto* edit = w->TOC_TreeView->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("Renamed");
+    Prompt.Answer(QORIdCancel, "Changes in file not saved");
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_TRUE(w->GetModified());
+    EXPECT_EQ(w->Report().Root().GetChild(0)->GetCaption(), "Renamed");
+    EXPECT_EQ(w->TOC_TreeView->currentItem()->text(0), "Renamed");
+}

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -142,12 +143,22 @@ public:
             return nullptr;
         Window_.CaptionBeforeEdit_ = elem->GetCaption();
         Window_.Editing_ = true;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        Editor_ = QStyledItemDelegate::createEditor(parent, option, index);
+        return Editor_;
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
         Window_.Editing_ = false;
+        Editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    // Ends an open edit as leaving it does: the typed caption is taken.
+    void FinishEditing()
+    {
+        if (QWidget* editor = Editor_) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -167,6 +178,7 @@ public:
 
 private:
     TMURRepWindow_Form& Window_;
+    mutable QPointer<QWidget> Editor_;
 };
 
 TMURRepWindow_Form* MURRepWindowOf(const TMURRep* report)
@@ -248,7 +260,8 @@ void TMURRepWindow_Form::BuildControls()
     TOC_TreeView->setHeaderHidden(true);
     TOC_TreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TOC_TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    TOC_TreeView->setItemDelegate(new TMURRepTocDelegate(*this));
+    TocDelegate_ = new TMURRepTocDelegate(*this);
+    TOC_TreeView->setItemDelegate(TocDelegate_);
     TOC_TreeView->installEventFilter(this);
     tocLayout->addWidget(TOC_TreeView, 1);
     setFocusProxy(TOC_TreeView);
@@ -456,8 +469,17 @@ bool TMURRepWindow_Form::Save()
 
 void TMURRepWindow_Form::SaveToFile(const std::string& fileName) { Report_->SaveToFile(fileName); }
 
+void TMURRepWindow_Form::FinishCaptionEdit()
+{
+    if (TocDelegate_)
+        TocDelegate_->FinishEditing();
+}
+
 bool TMURRepWindow_Form::CloseQuery()
 {
+    // A caption still being typed is a change too: it is taken before the question whether
+    // to save, else the window would close without asking and the caption be lost.
+    FinishCaptionEdit();
     if (!TQORChildFileForm::CloseQuery())
         return false;
     QueryCloseCurrentPane();

@@ -30,6 +30,7 @@ class TMURRepElem;
 class TMURRepElemAnalysis;
 class TMURRepElemTable;
 class TMURRepPane_Frame;
+class TMURRepTocDelegate;
 
 class TMURRepWindow_Form : public TQORChildFileForm {
     Q_OBJECT
@@ -133,6 +134,7 @@ private:
     void NotesChanged();
     void TitleChanged();
     void RestoreExpansion();
+    void FinishCaptionEdit();
     void FreeElementPanes(TMURRepElem& element);
     void RepElemDel_ActionExecute();
     void MoveSelected(bool down);
@@ -154,6 +156,7 @@ private:
     std::vector<TMURRepElem*> PrintSelection_;
     std::string CaptionBeforeEdit_;
     bool Editing_ = false;
+    TMURRepTocDelegate* TocDelegate_ = nullptr;
     int TreeUpdates_ = 0;
     QString LastNotes_;
     bool SplittersApplied_ = false;
