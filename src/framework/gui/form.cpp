@@ -155,18 +155,32 @@ void PadMenu(QMenuBar* menuBar)
 
 void PadMenu(QMenu* popup) { PadMenuCaptions(popup); }
 
+namespace {
+
+bool InsideMenuBar(const QObject* object)
+{
+    for (const QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (qobject_cast<const QMenuBar*>(parent))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void PadFormMenus(QWidget* form)
 {
     if (!form)
         return;
     // Padding is idempotent, so a drop-down reached both through the menu bar and as a child
-    // of the form is simply padded twice to the same caption.
+    // of the form is simply padded twice to the same caption. A menu inside a menu bar is
+    // padded through the bar: one of them is the bar's own list of the menus that did not fit
+    // while it was narrow, whose items are the bar's top-level captions.
     QList<QObject*> components;
     CollectComponents(form, components, true);
     for (QObject* object : components) {
         if (auto* bar = qobject_cast<QMenuBar*>(object))
             PadMenu(bar);
-        else if (auto* menu = qobject_cast<QMenu*>(object))
+        else if (auto* menu = qobject_cast<QMenu*>(object); menu && !InsideMenuBar(menu))
             PadMenu(menu);
     }
 }

@@ -3,14 +3,15 @@
 #include "support/lang_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -119,6 +120,26 @@ TEST(FormForm, CreationAndLanguageSwitchSetTextsAndPadDropDownsByTenBlanks)
     // Top-level captions and separators stay as they are.
     EXPECT_EQ(form->File->menuAction()->text(), "&File");
     EXPECT_TRUE(form->Separator->text().isEmpty());
+}
+
+// A menu bar too narrow for its menus lists the ones that do not fit in a menu of its own;
+// padding the form's menus must not pad their captions through that menu.
+TEST(FormForm, TopLevelCaptionsStayUnpaddedAfterTheMenuBarWasNarrow)
+{
+    ScopedLanguage language("enu");
+    auto form = CreateForm<TTestForm>();
+    std::vector<std::pair<QMenu*, std::string>> menus{{form->File, "&File"}};
+    for (const char* title : {"&Report", "&Analysis", "&Edit", "&Window"})
+        menus.emplace_back(form->Bar->addMenu(title), title);
+    form->show();
+    form->Bar->resize(60, 30);
+    QApplication::processEvents();
+    form->Bar->resize(800, 30);
+    QApplication::processEvents();
+    form->LanguageChanged();
+    for (const auto& [menu, title] : menus)
+        EXPECT_EQ(menu->menuAction()->text().toStdString(), title);
+    EXPECT_EQ(form->Open->text(), "&Open" + Ten);
 }
 
 TEST(FormForm, FirstIdleRunsOncePerFormAfterItWasShown)
