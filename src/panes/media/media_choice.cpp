@@ -38,7 +38,9 @@ bool PassesFilter(const TMUZMediaObject& object, const TMURMediaFilter& filter)
     return true;
 }
 
-// Walks the children of the module; true when anything below it was kept.
+// Walks the children of the module; true when anything below it was kept. Then, with a search
+// text and the folders button up, a module with a match brings its other titles or stations
+// along (the root module as well).
 bool CollectBelow(const TMUZDataObject& module, const TMURMediaFilter& filter,
                   std::unordered_set<const TQORObject*>& kept)
 {
@@ -53,12 +55,6 @@ bool CollectBelow(const TMUZDataObject& module, const TMURMediaFilter& filter,
             if (CollectBelow(*sub, filter, kept)) {
                 kept.insert(sub);
                 any = true;
-                if (!filter.SearchUpper.empty() && !filter.FoldersDown) {
-                    const TMUZDataObjectList* inner = sub->Children();
-                    for (int j = 0; inner && j < inner->Count(); ++j)
-                        if (!dynamic_cast<const TMUZModule*>(inner->Item(j)))
-                            kept.insert(inner->Item(j));
-                }
             }
             continue;
         }
@@ -72,6 +68,10 @@ bool CollectBelow(const TMUZDataObject& module, const TMURMediaFilter& filter,
             any = true;
         }
     }
+    if (any && !filter.SearchUpper.empty() && !filter.FoldersDown)
+        for (int i = 0; i < children->Count(); ++i)
+            if (!dynamic_cast<const TMUZModule*>(children->Item(i)))
+                kept.insert(children->Item(i));
     return any;
 }
 
@@ -79,15 +79,9 @@ bool CollectBelow(const TMUZDataObject& module, const TMURMediaFilter& filter,
 
 std::unordered_set<const TQORObject*> MURCollectMediaObjects(const TMUZModule& root, const TMURMediaFilter& filter)
 {
+    // The root itself is never shown.
     std::unordered_set<const TQORObject*> kept;
-    // The root is a module like the others: a match among its own titles or stations brings
-    // the rest of them along while the folders button is up. The root itself is never shown.
-    if (CollectBelow(root, filter, kept) && !filter.SearchUpper.empty() && !filter.FoldersDown) {
-        const TMUZDataObjectList* children = root.Children();
-        for (int i = 0; children && i < children->Count(); ++i)
-            if (!dynamic_cast<const TMUZModule*>(children->Item(i)))
-                kept.insert(children->Item(i));
-    }
+    CollectBelow(root, filter, kept);
     return kept;
 }
 
