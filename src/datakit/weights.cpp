@@ -226,7 +226,17 @@ void TMUZWeightList::ClearCache()
     HasCache_ = false;
     Weights_.reset();
     WeightsCount_ = 0;
-    WeightsTotal_ = 0.0;
+}
+
+double TMUZWeightList::WeightsTotal() const
+{
+    // Added up when asked for: the cells sum the weights they need themselves, and a chain
+    // of additions over every record would hold up each selection of a weight.
+    double total = 0.0;
+    if (Weights_)
+        for (const double v : *Weights_)
+            total += v;
+    return total;
 }
 
 void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* recset)
@@ -247,13 +257,11 @@ void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* re
             if (shared && shared->size() != count)
                 shared.reset(); // read again below, which reports the size
         }
-        double total = 0.0;
+        // Without an early exit, so that the comparisons run side by side.
         bool missing = false;
         if (shared)
-            for (const double v : *shared) {
-                missing = missing || v == MUZMissingValue;
-                total += v;
-            }
+            for (const double v : *shared)
+                missing |= v == MUZMissingValue;
         if (shared && !missing) {
             Weights_ = std::move(shared);
         } else {
@@ -269,16 +277,12 @@ void TMUZWeightList::SelectWeight(const TMUZWeight* weight, const TMUBRecset* re
                 else
                     CarryAcrossJoins(*column, *recset, *values);
             }
-            total = 0.0;
-            for (double& v : *values) {
+            for (double& v : *values)
                 if (v == MUZMissingValue)
                     v = 0.0;
-                total += v;
-            }
             Weights_ = std::move(values);
         }
         WeightsCount_ = n;
-        WeightsTotal_ = total;
     }
     CachedWeight_ = weight;
     CachedRecset_ = recset;

@@ -121,7 +121,7 @@ public:
     // The cached vector (null when the record set has no records), its length and total.
     const TMUZWeightVector& Weights() const { return Weights_; }
     std::int32_t WeightsCount() const { return WeightsCount_; }
-    double WeightsTotal() const { return WeightsTotal_; }
+    double WeightsTotal() const;
     // Forgets the cached vector, so that the next SelectWeight computes afresh.
     void ClearCache();
 
@@ -150,7 +150,6 @@ private:
 
     const TMUZWeight* CachedWeight_ = nullptr;
     const TMUBRecset* CachedRecset_ = nullptr;
-    double WeightsTotal_ = 0.0;
     TMUBSurveyBase* Survey_;
     std::int32_t WeightsCount_ = 0;
     TMUZWeightVector Weights_;
