@@ -2,6 +2,7 @@
 
 #include "datakit/media/press.h"
 #include "datakit/stat_kinds.h"
+#include "framework/delphi.h"
 #include "framework/lang.h"
 #include "parameters/app_survey.h"
 #include "parameters/opt_criteria.h"
@@ -14,8 +15,6 @@
 #include "results/gen_elems.h"
 #include "results/press_elems.h"
 #include "results/res_cell.h"
-
-#include <cstdio>
 
 // The descriptions keep the two characters backslash and n; the language manager turns them
 // into line breaks.
@@ -518,12 +517,9 @@ void TMURWizPressMediaPlanOpt::AfterCalculate(TMURRepElemAnalysis& analysis)
     if (!table || !def)
         return;
 
-    // The objective and the constraint, and the indicator class each goes to.
-    const auto format = [](double value) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", value);
-        return std::string(buf);
-    };
+    // The objective and the constraint, and the indicator class each goes to. The general
+    // format keeps up to 15 significant digits, so a budget keeps every digit it was given.
+    const auto format = [](double value) { return Format("%g", {value}); };
     std::string costText, reachText;
     if (def->PresetMinReach > 0) {
         costText = "min";

@@ -441,6 +441,9 @@ TEST_F(WizPressDemo, OptimiserPresetsTheSubTotalLimits)
     } cases[] = {
         {"minimum reach", 40, -1, false, "min", ">= 40"},
         {"budget", -1, 5000, false, "<= 5000", "max"},
+        // Every digit of the budget and the reach is kept.
+        {"large budget", -1, 1234567, false, "<= 1234567", "max"},
+        {"fractional reach", 33.3333333, -1, false, "min", ">= 33.3333333"},
         {"neither", -1, -1, false, nullptr, nullptr},
         // ">= inf" is refused (with an error box): the reach cell keeps its own text.
         {"refused limit", std::numeric_limits<double>::infinity(), -1, false, "min", nullptr},
