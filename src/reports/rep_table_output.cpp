@@ -153,17 +153,20 @@ std::string MURShortenText(const std::string& text, int width,
 
 namespace {
 
+// The text split into lines at every line break: CR LF, a lone CR or a lone LF (notes typed in
+// the report window break their lines with LF alone), so that every line of the output ends
+// the same way.
 void AppendText(std::vector<std::string>& lines, const std::string& text)
 {
     std::size_t from = 0;
     while (from < text.size()) {
-        const std::size_t end = text.find("\r\n", from);
+        const std::size_t end = text.find_first_of("\r\n", from);
         if (end == std::string::npos) {
             lines.push_back(text.substr(from));
             return;
         }
         lines.push_back(text.substr(from, end - from));
-        from = end + 2;
+        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 

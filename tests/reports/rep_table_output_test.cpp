@@ -157,6 +157,30 @@ TEST_F(RepTableOutput, NotesAndCommentsInPolish)
                                      "Uwagi\r\nZbiór danych: Respondents\r\nWażenie danych: Population weight\r\n\r\n");
 }
 
+// Notes typed in the report window break their lines with LF alone; the copy and the text
+// export still end every line with CR LF.
+TEST_F(RepTableOutput, NotesLinesEndWithCrLfWhateverBreaksThem)
+{
+    const struct {
+        const char* Notes;
+        std::string Block;
+    } cases[] = {
+        {"one\ntwo\n", "Notes\r\none\r\ntwo\r\n\r\n"},
+        {"one\rtwo", "Notes\r\none\r\ntwo\r\n\r\n"},
+        {"one\r\ntwo\r\n", "Notes\r\none\r\ntwo\r\n\r\n"},
+        {"one\n\ntwo", "Notes\r\none\r\n\r\ntwo\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Notes);
+        F.Table->Notes = c.Notes;
+        EXPECT_EQ(Copy({3, 3, 4, 3}, MUROutNotes), "25.0\t50.0\r\n\r\n" + c.Block);
+        std::vector<std::string> lines;
+        F.Table->ExportToText(lines, false);
+        const std::string text = MURRepLinesToText(lines);
+        EXPECT_NE(text.find("\r\n\r\n" + c.Block), std::string::npos) << text;
+    }
+}
+
 // A range that starts inside a question's responses writes the question's group label on a
 // line of its own; a range that ends on a row with results keeps it.
 TEST_F(RepTableOutput, RangeStartingInsideResponses)
