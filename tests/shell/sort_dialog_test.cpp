@@ -10,6 +10,7 @@
 #include "shell/report/sort_dialog.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -156,6 +157,39 @@ TEST_F(SortDialog, TheSplitterPlaceHoldsForTheNextDialog)
     QApplication::processEvents();
     const QList<int> sizes = next->ColsRows_Splitter->sizes();
     EXPECT_NEAR(static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]), 0.75, 0.03);
+}
+
+// The key's caption shows whole in either language, whatever the list's font: the lists are
+// refilled when the language changes.
+TEST_F(SortDialog, KeyCaptionsFitTheirColumn)
+{
+    AddColKey(F.Table->FirstDataCol());
+    int row = F.Table->FirstDataRow();
+    while (!F.Table->CanSortByRow(row))
+        ++row;
+    auto rowKey = F.Table->CreateSortKey(MURSortOrientCols, row, MURSortAscending);
+    ASSERT_NE(rowKey, nullptr);
+    F.Table->SortParams().RowKeys->Add(std::move(rowKey));
+    auto dialog = Open();
+    for (const char* language : {"plk", "enu"}) {
+        SCOPED_TRACE(language);
+        ScopedLanguage scoped{language};
+        for (int half = 0; half < 2; ++half) {
+            QTreeWidget* view = dialog->Half[half].ListView;
+            QFont font = view->font();
+            font.setPointSize(20); // as wide as "Kolumna (B)" is with a common desktop font
+            view->setFont(font);
+        }
+        dialog->SetTexts();
+        for (int half = 0; half < 2; ++half) {
+            const QTreeWidget* view = dialog->Half[half].ListView;
+            ASSERT_EQ(view->topLevelItemCount(), 1);
+            const QString caption = view->topLevelItem(0)->text(0);
+            EXPECT_GE(view->header()->sectionSize(0),
+                      view->fontMetrics().horizontalAdvance(caption) + view->iconSize().width())
+                << caption.toStdString();
+        }
+    }
 }
 
 // A key's line is named by the letter the grid shows over it: after hidden columns that is not

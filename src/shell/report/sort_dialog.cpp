@@ -172,6 +172,9 @@ void TMURSortDialog_Form::FillListView(int half, int select)
         item->setIcon(0, style()->standardIcon(key->SortOrder == MURSortDescending ? QStyle::SP_ArrowDown
                                                                                    : QStyle::SP_ArrowUp));
     }
+    // The key's caption shown whole, in either language ("Kolumna (AB)" is wider than the
+    // column's default width).
+    view->resizeColumnToContents(0);
     if (select >= 0 && select < view->topLevelItemCount()) {
         view->setCurrentItem(view->topLevelItem(select));
         view->topLevelItem(select)->setSelected(true);
