@@ -36,6 +36,7 @@
 #include "shell/testgen/test_run.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -568,6 +569,16 @@ void TMURAppForm::OpenParamFiles()
     // Only a survey file in the first place opens; the others wait for the user.
     if (!params.empty() && AnsiSameText(ExtractFileExt(params[0]), ".wsv"))
         OpenProject(ExpandRecentFileName(params[0]));
+}
+
+QString TMURAppForm::GetInstanceName() const
+{
+    const QString name = TQORAppProjectForm::GetInstanceName();
+    if (MURTestSwitchOf(GetCommandLineArgs()) == TMURTestSwitch::None)
+        return name;
+    // A running program would take the switches for files to open, while the run ended at
+    // once with success and exported nothing.
+    return name + QString("-test-%1").arg(QCoreApplication::applicationPid());
 }
 
 void TMURAppForm::FirstRun()

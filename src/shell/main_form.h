@@ -52,6 +52,9 @@ public:
     void FirstRun() override;
     // The first parameter opens when it names a survey file; the others are ignored.
     void OpenParamFiles() override;
+    // A test run of the command line listens under a name of its own, so that it neither hands
+    // its switches to a program already running nor takes the files of a later start.
+    QString GetInstanceName() const override;
     // The base help menu without the glossary.
     void BuildHelpMenu() override;
     TQORToolbar_Frame* CreateToolbar() override;

@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 #include "rep_window_fixture.h"
 
+#include "framework/gui/app_instances.h"
 #include "framework/services.h"
 #include "shell/testgen/test_run.h"
 
@@ -90,6 +91,42 @@ TEST_F(TestRunTest, TheSurveyTextsFollowTheSurveyLanguageArgument)
         for (const std::string& other : c.OtherTexts)
             EXPECT_EQ(text.find(other), std::string::npos) << other << "\n" << text;
     }
+}
+
+// A test run is a program of its own even while the program runs for the user: it hands its
+// switches to no running program (which would take them for files while the run ended at once
+// with success and exported nothing), and a later start does not hand its files to the run.
+TEST_F(TestRunTest, ATestRunBesideARunningProgramRunsItselfAndIsNoPlaceToHandFilesTo)
+{
+    WriteReference("demo-1.wrp");
+    TQORAppInstances running(TQORAppInstances::DefaultName());
+    ASSERT_TRUE(running.Listen());
+    QStringList received;
+    QObject::connect(&running, &TQORAppInstances::CmdLineReceived,
+                     [&received](const QStringList& args) { received += args; });
+    std::vector<int> exits;
+    const TQORProcessExitHandler saved = SetProcessExitHandler([&exits](int code) {
+        exits.push_back(code);
+        if (QWidget* main = FindTopLevel("TMURAppForm"))
+            main->close();
+    });
+    // Where the run listens, looked at once its window is made.
+    QString runSocket;
+    QTimer::singleShot(0, [&runSocket] {
+        if (auto* main = dynamic_cast<TQORAppGUIForm*>(FindTopLevel("TMURAppForm")))
+            if (main->Instances() && main->Instances()->IsListening())
+                runSocket = main->Instances()->ServerPath();
+    });
+    const int code = RunProgram({"out", "-testAAA", "demo", "enu", "enu", "demo"});
+    QApplication::processEvents();
+    SetProcessExitHandler(saved);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(received.isEmpty()) << received.join(' ').toStdString();
+    EXPECT_FALSE(ReadText("Reports/out/demo/demo-1.txt").empty());
+    EXPECT_FALSE(runSocket.isEmpty());
+    EXPECT_NE(runSocket, running.ServerPath());
 }
 
 } // namespace

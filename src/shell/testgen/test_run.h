@@ -14,6 +14,9 @@
 // answered at once without an answer that writes a file (OK, else No), and file dialogs are
 // cancelled. The process's exit code tells the outcome: 0 when all went well, 1 when any error
 // or warning was reported, 2 when the survey is missing.
+//
+// A test run is a program of its own: it hands its command line to no program already running
+// (the main window listens under a name of its own during a run).
 #include "framework/prompt.h"
 
 #include <functional>
