@@ -3,11 +3,12 @@
 #include "rep_window_fixture.h"
 
 #include "framework/random.h"
+#include "framework/shell.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/wizards.h"
 #include "reports/rep_register.h"
-#include "shell/testgen/backward_check_dialog.h"
 #include "shell/main_form.h"
+#include "shell/testgen/backward_check_dialog.h"
 #include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
 
@@ -276,6 +277,31 @@ TEST_F(TestGenTest, ParameterFilesHoldTheirShareOfDefinitionsNamedByClassAndPass
         }
         EXPECT_EQ(dialog->Progress_ProgressBar->value(), 3 * std::atoi(c.Passes));
     }
+}
+
+// Without another folder set, the parameter files go into "bwd_test" in the program's own
+// folder, wherever the program was started from.
+TEST_F(TestGenTest, ParameterFilesGoIntoTheProgramsFolder)
+{
+    const fs::path folder = fs::path(GetProgramPath()).parent_path() / "bwd_test";
+    const fs::path first = folder / MURTestParFileName(1);
+    ASSERT_FALSE(fs::exists(first)) << "left by someone else: " << first;
+    const bool made = !fs::exists(folder);
+    const fs::path started = fs::current_path();
+    fs::current_path(*Root_);
+    auto dialog = CreateForm<TMURBackwardCheckDialog_Form>(nullptr, "demo/", *Survey_);
+    CheckOnly(*dialog->ParToTest_ListView, {0});
+    dialog->CheckBox1->setChecked(false);
+    dialog->CheckBox2->setChecked(true);
+    dialog->ParCount_Edit->setText("1");
+    dialog->AcceptActionExecute();
+    fs::current_path(started);
+
+    EXPECT_TRUE(fs::is_regular_file(first));
+    EXPECT_FALSE(fs::exists(*Root_ / "bwd_test"));
+    fs::remove(first);
+    if (made)
+        fs::remove(folder);
 }
 
 TEST_F(TestGenTest, ACountThatIsNoNumberStopsTheGeneration)

@@ -1,12 +1,13 @@
 #include "shell/testgen/backward_check_dialog.h"
 
-#include "deflang/streams.h"
 #include "datakit/weights.h"
+#include "deflang/streams.h"
 #include "framework/gui/controls.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/random.h"
+#include "framework/shell.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
@@ -172,6 +173,7 @@ void MURSeedTestRandom()
 TMURBackwardCheckDialog_Form::TMURBackwardCheckDialog_Form(QWidget* owner, std::string folderName, TMURSurvey& survey)
     : TQORDialogForm(owner), FolderName_(std::move(folderName)), Survey_(survey)
 {
+    ParFolder = (fs::path(GetProgramPath()).parent_path() / "bwd_test").string() + "/";
     setObjectName("TMURBackwardCheckDialog_Form");
     auto* grid = new QGridLayout(MainPanel);
     const auto make = [this](auto* widget, const char* name) {

@@ -44,8 +44,9 @@ public:
     std::vector<TMURWiz*> CheckedWizards() const;
     std::vector<TMURPar*> CheckedPars() const;
 
-    // Where the parameter files go; "bwd_test/" below the current folder unless set.
-    std::string ParFolder = "bwd_test/";
+    // Where the parameter files go: the folder "bwd_test" in the program's folder unless set
+    // (made when missing).
+    std::string ParFolder;
 
     QLabel* RepToTest_Label;
     QListWidget* RepToTest_ListView;
