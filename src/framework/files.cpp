@@ -576,8 +576,11 @@ TQORSafeFileWriter::TQORSafeFileWriter(const std::string& fileName, bool backup)
     }
     Fd_ = fd;
     TempName_ = name;
+    // The new file takes the old one's permissions only once it is complete: a writer that
+    // fills the temporary file by its name must still be able to open it when the old file
+    // is read-only.
     if (exists && S_ISREG(st.st_mode))
-        ::fchmod(Fd_, st.st_mode & 07777); // the new file keeps the old one's permissions
+        KeepMode_ = static_cast<int>(st.st_mode & 07777);
     Buf_ = std::make_unique<TFdBuf>(Fd_);
     Stream_ = std::make_unique<std::ostream>(Buf_.get());
 }
@@ -625,6 +628,8 @@ void TQORSafeFileWriter::Commit()
             fail(Buf_->Error() != 0 ? Buf_->Error() : EIO);
         if (Stream_->bad())
             fail(EIO);
+        if (KeepMode_ >= 0)
+            ::fchmod(Fd_, static_cast<mode_t>(KeepMode_));
         if (::fsync(Fd_) != 0)
             fail(errno);
         // The file stays open, and so locked, until it has its final name: another save

@@ -147,6 +147,7 @@ private:
     std::string FileName_;
     std::string TempName_;
     bool Backup_;
+    int KeepMode_ = -1; // the old file's permissions, given to the new one at Commit
     int Fd_ = -1;
     bool Committed_ = false;
     std::unique_ptr<TFdBuf> Buf_;

@@ -351,6 +351,28 @@ TEST_F(FilesTest, SafeWriteReplacesWholeFiles)
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+// A producer that writes the temporary file by its name (as the workbook library does) must be
+// able to open it for writing also when the file it replaces is read-only; the new file takes
+// the old one's permissions once it is complete.
+TEST_F(FilesTest, SafeWriteByNameReplacesAReadOnlyFile)
+{
+    Put("r.xlsx", "old");
+    ASSERT_EQ(::chmod(Path("r.xlsx").c_str(), 0444), 0);
+    {
+        TQORSafeFileWriter w(Path("r.xlsx"), true);
+        struct stat temp {};
+        ASSERT_EQ(::stat(w.TempFileName().c_str(), &temp), 0);
+        EXPECT_NE(temp.st_mode & S_IWUSR, 0u) << std::oct << (temp.st_mode & 07777);
+        std::ofstream(w.TempFileName(), std::ios::binary) << "new";
+        w.Commit();
+    }
+    EXPECT_EQ(Get("r.xlsx"), "new");
+    EXPECT_EQ(Get("r.~xlsx"), "old");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("r.xlsx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 TEST_F(FilesTest, SafeWriteKeepsBackupAsAsked)
 {
     struct Case {
