@@ -49,6 +49,20 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+// The text with every line break as CR LF: texts typed in the program's edit boxes (notes)
+// break their lines with a lone LF.
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 TMURProductInfoHook SetMURProductInfoHook(TMURProductInfoHook hook)
@@ -94,7 +108,7 @@ void ExportReportToText(const std::string& fileName, const TMURRep& report,
     const std::vector<std::string> lines = MURReportTextLines(report, elems, withContents, withMarks, progress);
     // The safe writer keeps a non-empty old file as the backup only once the new one is
     // complete, so a failed write leaves both the old file and the old backup in place.
-    WriteFileAtomic(fileName, MURRepLinesToText(lines), true);
+    WriteFileAtomic(fileName, WithCrLf(MURRepLinesToText(lines)), true);
 }
 
 void ExportReportToExcel(const std::string& fileName, const TMURRep& report,

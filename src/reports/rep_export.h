@@ -31,8 +31,9 @@ std::vector<std::string> MURReportTextLines(const TMURRep& report, const std::ve
                                             bool withContents, bool withMarks,
                                             const TMURExportProgress& progress = {});
 
-// Writes the lines joined by CR LF in UTF-8. An empty element list writes nothing. Errors of
-// writing raise EInOutError.
+// Writes the lines joined by CR LF in UTF-8; a lone LF inside a line (notes typed in the
+// program) becomes CR LF too. An empty element list writes nothing. Errors of writing raise
+// EInOutError.
 void ExportReportToText(const std::string& fileName, const TMURRep& report,
                         const std::vector<TMURRepElem*>& elems, bool withContents, bool withMarks,
                         const TMURExportProgress& progress = {});

@@ -186,6 +186,24 @@ TEST_F(RepExport, TextWithoutContentsGoesFromSummaryToTheFirstElement)
     EXPECT_NE(text.find("Spis treści\r\n\r\n1.\tTabela 2\r\n\r\n"), std::string::npos);
 }
 
+// Notes typed in the report window break their lines with a lone LF; the text file still
+// breaks every line with CR LF.
+TEST_F(RepExport, TextOfNotesTypedWithLineFeedsHasCrLf)
+{
+    auto report = Report();
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(0));
+    analysis->Notes = "first\nsecond\n\nthird";
+    const std::string file = Folder.File("notes.txt");
+    ExportReportToText(file, *report, {analysis}, false, false);
+    const std::string text = ReadBytes(file);
+    EXPECT_NE(text.find("Notes\r\nfirst\r\nsecond\r\n\r\nthird\r\n"), std::string::npos) << text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        }
+    }
+}
+
 TEST_F(RepExport, EmptyElementListWritesNoFile)
 {
     auto report = Report();
