@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -147,6 +148,9 @@ TMURExportDialogForm::TMURExportDialogForm(QWidget* owner, std::vector<TMURRepEl
     connect(ExportToTXTToolButton->defaultAction(), &QAction::triggered, this, [this] { KindChanged(); });
     connect(ExportToXLSToolButton->defaultAction(), &QAction::triggered, this, [this] { KindChanged(); });
     connect(ExportGetFileButton, &QPushButton::clicked, this, [this] { GetFile(); });
+    // The label gets its width from the layout only after the dialog's own resize: the name
+    // is fitted again whenever the label's width changes.
+    ExportFileNameLabel->installEventFilter(this);
     connect(ExportRepElemListView, &QTreeWidget::itemChanged, this, [this] {
         if (!Filling_)
             UpdateActions();
@@ -283,6 +287,13 @@ void TMURExportDialogForm::resizeEvent(QResizeEvent* event)
 {
     TQORDialogForm::resizeEvent(event);
     ShowFileName();
+}
+
+bool TMURExportDialogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ExportFileNameLabel && event->type() == QEvent::Resize)
+        ShowFileName();
+    return TQORDialogForm::eventFilter(watched, event);
 }
 
 void TMURExportDialogForm::GetFile()

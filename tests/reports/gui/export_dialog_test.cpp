@@ -270,6 +270,22 @@ TEST_F(RepExportDialog, FileNameIsShortenedToTheLabel)
     form->hide();
 }
 
+// When the dialog first shows, the label is as wide as its layout makes it: a name that fits
+// is shown whole, so that the user sees the folder the export goes to.
+TEST_F(RepExportDialog, FileNameFitsTheLabelAsShownFirst)
+{
+    F.Report.Title = "R";
+    auto form = Dialog({F.Table});
+    auto* label = Find<QLabel>(form.get(), "ExportFileNameLabel");
+    form->resize(1000, 400);
+    form->show();
+    QApplication::processEvents();
+    const QString full = QString::fromStdString(form->FileName());
+    ASSERT_LT(label->fontMetrics().horizontalAdvance(full), label->width()) << full.toStdString();
+    EXPECT_EQ(label->text().toStdString(), form->FileName());
+    form->hide();
+}
+
 // ---- Copy and move dialog ----------------------------------------------------------------
 
 namespace {
