@@ -15,6 +15,7 @@
 #include "surveywriter/survey_file_writer.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
 #include <cstdio>
 
@@ -93,6 +94,14 @@ protected:
         return waves;
     }
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+    // The demo survey's file, written once for the suite.
+    static std::string DemoFile()
+    {
+        const std::string file = Scratch->File("demo.wsv");
+        if (!std::filesystem::exists(file))
+            WriteSurveyFile(file, DemoSurveyData());
+        return file;
+    }
 
     static inline std::unique_ptr<TShortListScratch> Scratch;
     static inline TMURWinSurvey* Five = nullptr;
@@ -263,11 +272,41 @@ TEST_F(WavesPaneTest, SimpleFormLoadsTheFirstSubParametersChoice)
 
 // ---- the demo survey -----------------------------------------------------------------------
 
+TEST_F(WavesPaneTest, DemoSurveyShowsTheNameOfTwoChosenWavesWhole)
+{
+    std::unique_ptr<TMURWinSurvey> demo = OpenShortListSurvey(DemoFile());
+
+    // The wizard's steps: Other, then each wave added on its own.
+    auto& par = NewPar<TMURParWaves>(demo.get());
+    auto* pane = MakePane<TMURParPaneWaves_Pane>(par, 0);
+    QTreeWidget* tree = pane->SubPar_TreeView;
+    // A short name's row spans the whole tree, as it did before the tree scrolled.
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_GE(tree->columnWidth(0), tree->viewport()->width());
+    pane->Sel_RadioButton->click();
+    for (int item : {0, 1}) {
+        pane->List_ListView->clearSelection();
+        pane->List_ListView->topLevelItem(item)->setSelected(true);
+        pane->AddSelected();
+    }
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const QTreeWidgetItem* node = tree->topLevelItem(0);
+    EXPECT_EQ(node->text(0).toStdString(),
+              "Other waves: Wave 2 (Jul-Dec 2024) .. Wave 1 (Jan-Jun 2024)");
+    EXPECT_EQ(NodeTexts(node), "Wave 2 (Jul-Dec 2024) | Wave 1 (Jan-Jun 2024)");
+    // A name wider than the tree is not cut off after the first wave: the tree scrolls.
+    QApplication::processEvents();
+    const int textWidth = tree->fontMetrics().horizontalAdvance(node->text(0));
+    ASSERT_GT(textWidth, tree->viewport()->width());
+    EXPECT_GE(tree->columnWidth(0), tree->indentation() + textWidth);
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    Host.reset();
+    Pars.clear();
+}
+
 TEST_F(WavesPaneTest, DemoSurveyCountsTheRecordsOfTheAnalysisBase)
 {
-    const std::string file = Scratch->File("demo.wsv");
-    WriteSurveyFile(file, DemoSurveyData());
-    std::unique_ptr<TMURWinSurvey> demo = OpenShortListSurvey(file);
+    std::unique_ptr<TMURWinSurvey> demo = OpenShortListSurvey(DemoFile());
 
     auto& par = NewPar<TMURParWaves>(demo.get());
     auto* pane = MakePane<TMURParPaneWaves_Pane>(par, 0);

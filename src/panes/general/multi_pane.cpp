@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -111,6 +113,12 @@ TMURParMultiPane_Pane::TMURParMultiPane_Pane(QWidget* owner, TMURRWObject& objec
     SubPar_TreeView = new QTreeWidget(Selected_TabSheet);
     SubPar_TreeView->setObjectName("SubPar_TreeView");
     SubPar_TreeView->setHeaderHidden(true);
+    // A caption wider than the tree is scrolled to, not cut short: a name that lists several
+    // waves or titles would otherwise read as if it held only the first of them. The column
+    // is as wide as its widest caption, and never narrower than the tree (see eventFilter).
+    SubPar_TreeView->header()->setStretchLastSection(false);
+    SubPar_TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    SubPar_TreeView->viewport()->installEventFilter(this);
     SubPar_TreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SubPar_TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);
     // Only the editor's commit names a sub-parameter (top-level nodes only), so captions set
@@ -569,6 +577,10 @@ void TMURParMultiPane_Pane::NodeDoubleClicked(QTreeWidgetItem* node)
 
 bool TMURParMultiPane_Pane::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && SubPar_TreeView &&
+        watched == SubPar_TreeView->viewport())
+        SubPar_TreeView->header()->setMinimumSectionSize(
+            static_cast<QResizeEvent*>(event)->size().width());
     if (watched == SubPar_TreeView && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && !IsEditingName()) {
         if (CanDelete())

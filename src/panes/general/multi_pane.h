@@ -97,7 +97,7 @@ public:
 
     QFrame* SubPar_Panel;
     QToolBar* SubPar_ToolBar;
-    QTreeWidget* SubPar_TreeView;
+    QTreeWidget* SubPar_TreeView = nullptr;
     QActionGroup* GroupedUngrouped_Group;
     QAction* Grouped_Action;
     QAction* Ungrouped_Action;
