@@ -226,6 +226,24 @@ TEST_F(WavesPaneTest, AppendingTheLastWavesToChosenWavesKeepsThemChosen)
     EXPECT_EQ(text.find("last ="), std::string::npos) << text;
 }
 
+TEST_F(WavesPaneTest, AppendingAllWavesToChosenWavesMakesThemAllWaves)
+{
+    auto& par = NewPar<TMURParWaves>(Five);
+    auto* pane = MakePane<TMURParPaneWaves_Pane>(par, 1);
+    pane->Sel_RadioButton->click();
+    pane->List_ListView->topLevelItem(3)->setSelected(true); // W2
+    pane->AddSelected();
+    ASSERT_EQ(ElemKeys(par), "w2");
+    pane->All_RadioButton->click();
+    ASSERT_TRUE(pane->CanAppend());
+    pane->AddToSubPar(TMURParMultiPane_Pane::AddAppend);
+    const auto& waves = static_cast<const TMURSubParWaves&>(*par.SubPars().GetSubPar(0));
+    EXPECT_EQ(waves.Mode, TMURSubParWaves::ModeAll);
+    EXPECT_EQ(ElemKeys(par), "w5 w4 w3 w2 w1");
+    EXPECT_EQ(pane->SubPar_TreeView->topLevelItem(0)->text(0).toStdString(), "All waves");
+    EXPECT_EQ(ReadBackText(par), DefText(par));
+}
+
 TEST_F(WavesPaneTest, TheLastWavesCannotBeAppendedToOrThinnedOut)
 {
     auto& par = NewPar<TMURParWaves>(Twelve);

@@ -311,18 +311,19 @@ void TMURParPaneWaves_Pane::AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidget
     auto* waves = dynamic_cast<TMURSubParWaves*>(&subPar);
     if (!waves)
         return;
-    // Appending to chosen waves adds chosen waves: a mode "last" here would rebuild the
-    // elements from the count once the report is read back and drop the chosen ones.
+    // Appending the last n waves to chosen waves adds chosen waves: a mode "last" here would
+    // rebuild the elements from the count once the report is read back and drop the chosen
+    // ones. All waves hold every chosen one, so appending them makes all waves.
     const bool appending = waves->Mode == TMURSubParWaves::ModeChosen && waves->Elems().Count() > 0;
-    if (!appending) {
-        if (All_RadioButton->isChecked()) {
-            waves->Mode = TMURSubParWaves::ModeAll;
-        } else if (LastWaves_RadioButton->isChecked()) {
+    if (All_RadioButton->isChecked()) {
+        waves->Mode = TMURSubParWaves::ModeAll;
+    } else if (LastWaves_RadioButton->isChecked()) {
+        if (!appending) {
             waves->Mode = TMURSubParWaves::ModeLast;
             waves->LastCount = LastWaves_UpDown->Position();
-        } else {
-            waves->Mode = TMURSubParWaves::ModeChosen;
         }
+    } else {
+        waves->Mode = TMURSubParWaves::ModeChosen;
     }
     waves->RolledCount = Rolled_UpDown->Position();
     TMURParMultiSelPane_Pane::AddAvailableToSubPar(subPar, node);

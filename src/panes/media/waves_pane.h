@@ -45,8 +45,8 @@ public:
     // The count is enabled only while the last-n choice is on.
     void UpdateButtons() override;
     // The mode of the radio choice (with the count) and the window; a sub-parameter of chosen
-    // waves that already holds some keeps its mode and count, the appended windows joining
-    // its waves. Then the selected windows are merged.
+    // waves that already holds some and gets the last n waves appended keeps its mode and
+    // count, the appended windows joining its waves. Then the selected windows are merged.
     void AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidgetItem* node) override;
     void SaveLastLayout() override;
     void RestoreLastLayout() override;
