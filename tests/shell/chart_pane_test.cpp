@@ -17,6 +17,7 @@
 #include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
+#include "shell/report/table_commands.h"
 
 #include <QAction>
 #include <QChart>
@@ -36,7 +37,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QValueAxis>
+#include <QWidgetAction>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -295,15 +298,33 @@ TEST_F(ChartPaneTest, CopiesAreDrawnOnWhite)
     EXPECT_EQ(pane.ChartCopyAsSVG_Action->text().toStdString(), "Copy as &SVG");
 }
 
-// The menu of the chart: the parameter menu, a "Chart" heading and the copy actions.
+// The menu of the chart: the parameter menu, a "Chart" heading and the copy actions. The
+// heading is drawn as the headings of the table's menu.
 TEST_F(ChartPaneTest, TheMenuEndsWithTheCopyActions)
 {
     TMURRepPaneChart_Frame& pane = OpenChart();
     std::unique_ptr<QMenu> menu(pane.BuildAnalysisMenu());
     const QList<QAction*> actions = menu->actions();
     ASSERT_GE(actions.size(), 3);
-    EXPECT_TRUE(actions[actions.size() - 3]->isSeparator());
-    EXPECT_EQ(actions[actions.size() - 3]->text().toStdString(), "Chart");
+    auto* heading = qobject_cast<QWidgetAction*>(actions[actions.size() - 3]);
+    ASSERT_TRUE(heading) << "a plain section instead of a heading";
+    EXPECT_EQ(heading->text().toStdString(), "Chart");
+    EXPECT_FALSE(heading->isEnabled());
+    auto* label = qobject_cast<QLabel*>(heading->defaultWidget());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().toStdString(), "Chart");
+    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    std::unique_ptr<QMenu> tableMenu(
+        TablePane().Commands->PopupMenuAt(Table().FirstDataCol(), Table().FirstDataRow()));
+    ASSERT_TRUE(tableMenu);
+    const QList<QAction*> tableActions = tableMenu->actions();
+    const auto tableHeading = std::find_if(tableActions.begin(), tableActions.end(),
+                                           [](QAction* a) { return a->text() == "Table"; });
+    ASSERT_NE(tableHeading, tableActions.end());
+    auto* tableLabel =
+        qobject_cast<QLabel*>(qobject_cast<QWidgetAction*>(*tableHeading)->defaultWidget());
+    ASSERT_TRUE(tableLabel);
+    EXPECT_EQ(label->styleSheet(), tableLabel->styleSheet());
     EXPECT_EQ(actions[actions.size() - 2], pane.ChartCopyAsBMP_Action);
     EXPECT_EQ(actions[actions.size() - 1], pane.ChartCopyAsSVG_Action);
 }

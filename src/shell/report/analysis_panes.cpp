@@ -33,6 +33,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <map>
@@ -81,6 +82,20 @@ void AddHeading(QMenu& menu, const QString& text, bool bold)
 }
 
 } // namespace
+
+void AddMenuHeading(QMenu& menu, const QString& text, bool sub)
+{
+    auto* action = new QWidgetAction(&menu);
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(sub ? "QLabel { border-bottom: 1px dotted palette(mid); margin: 1px 8px; }"
+                             : "QLabel { border: 1px solid palette(mid); border-radius: 4px; "
+                               "font-weight: bold; margin: 2px 4px; padding: 1px; }");
+    action->setDefaultWidget(label);
+    action->setText(text);
+    action->setEnabled(false);
+    menu.addAction(action);
+}
 
 TMURPlacementAsker SetMURPlacementAsker(TMURPlacementAsker asker)
 {

@@ -283,7 +283,7 @@ void TMURRepPaneChart_Frame::ChartEdit_ActionListUpdate()
 QMenu* TMURRepPaneChart_Frame::BuildAnalysisMenu()
 {
     QMenu* menu = BuildParMenu();
-    menu->addSection(TrQ("<PLK>Wykres<ENU>Chart"));
+    AddMenuHeading(*menu, TrQ("<PLK>Wykres<ENU>Chart"), false);
     menu->addAction(ChartCopyAsBMP_Action);
     menu->addAction(ChartCopyAsSVG_Action);
     return menu;

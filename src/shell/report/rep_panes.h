@@ -38,6 +38,10 @@ class TMURTableGridPane;
 class TMURRepElemTable;
 class TMURRepWindow_Form;
 
+// A heading of the panes' context menus: bold text centred in a rounded frame; a sub-heading:
+// text centred over a dotted line. The action's text is the heading's, for the menu's readers.
+void AddMenuHeading(QMenu& menu, const QString& text, bool sub);
+
 class TMURRepPane_Frame : public QWidget, public IMURRepPane {
     Q_OBJECT
 public:

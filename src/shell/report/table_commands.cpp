@@ -39,7 +39,6 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
-#include <QWidgetAction>
 
 #include <algorithm>
 #include <utility>
@@ -79,22 +78,6 @@ bool RunChartDialog(QWidget* owner, TMURSurvey* survey, const std::string& title
     choice.SeriesIn = dialog->SeriesIn();
     choice.Chart = dialog->ResultChart()->CreateCopy();
     return true;
-}
-
-// A heading of the context menu: bold text centred in a rounded frame; a sub-heading: text
-// centred over a dotted line. The action's text is the heading's, for the menu's readers.
-void AddMenuHeading(QMenu& menu, const QString& text, bool sub)
-{
-    auto* action = new QWidgetAction(&menu);
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(sub ? "QLabel { border-bottom: 1px dotted palette(mid); margin: 1px 8px; }"
-                             : "QLabel { border: 1px solid palette(mid); border-radius: 4px; "
-                               "font-weight: bold; margin: 2px 4px; padding: 1px; }");
-    action->setDefaultWidget(label);
-    action->setText(text);
-    action->setEnabled(false);
-    menu.addAction(action);
 }
 
 // An item narrower than 100 pixels is made 116 wide, any other 16 wider than measured.
