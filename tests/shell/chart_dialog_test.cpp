@@ -160,6 +160,23 @@ TEST_F(ChartDialogTest, ReopeningOnTheTemplatePage)
     }
 }
 
+// Remembered on the template page, whose file is gone: cancelling the file choice opens the
+// gallery with its first style, not with the style at the remembered template's index.
+TEST_F(ChartDialogTest, ACancelledTemplateFileLeavesTheGalleryAsItOpens)
+{
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), Folder.File("gone.wct"));
+    MURChartLastDlgLayout().PageIndex = 1;
+    MURChartLastDlgLayout().SelectedIndex = 2;
+    TQORScriptedFileDialog files;
+    files.Cancel(TQORFileDialogRequest::Open);
+    TQORScopedFileDialogService useFiles(files);
+    auto dialog = Dialog();
+    EXPECT_EQ(files.Remaining(), 0u);
+    EXPECT_EQ(dialog->ChartPageControl->currentWidget(), dialog->ChartGalleryTabSheet);
+    EXPECT_EQ(dialog->TemplatePane(), nullptr);
+    EXPECT_EQ(dialog->ChartGalleryPanel->SelectedIndex(), 0);
+}
+
 // A template whose text cannot be read gives no chart: Accept is off and OK keeps the dialog
 // open.
 TEST_F(ChartDialogTest, AnUnreadableTemplateGivesNoChart)

@@ -61,7 +61,9 @@ void TMURChartDialogForm::FormCreate()
     // The gallery follows the 3D box also when it did not change.
     Chart3DCheckBoxClick();
     ChartPageControl->setCurrentIndex(last.PageIndex == 1 ? 1 : 0);
-    if (!OnTemplatePage()) {
+    // The remembered index is a gallery chart's only when the gallery page was remembered: a
+    // template page whose file choice was cancelled leaves the gallery as it opened.
+    if (last.PageIndex != 1) {
         const int index = last.SelectedIndex;
         ChartGalleryPanel->SetSelectedIndex(index >= 0 && index < ChartGalleryPanel->ChartCount() ? index : 0);
         return;
