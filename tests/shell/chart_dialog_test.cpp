@@ -177,6 +177,45 @@ TEST_F(ChartDialogTest, ACancelledTemplateFileLeavesTheGalleryAsItOpens)
     EXPECT_EQ(dialog->ChartGalleryPanel->SelectedIndex(), 0);
 }
 
+// A template moved on the templates page and not saved yet is asked about also when the dialog
+// closes on the gallery page: Yes saves the file, No drops the move, Cancel keeps the dialog
+// open.
+TEST_F(ChartDialogTest, UnsavedTemplateChangesAreAskedAboutFromTheGallery)
+{
+    const struct {
+        const char* Name;
+        int Answer;
+        bool Closed;
+        std::vector<std::string> Names; // the file's definitions afterwards
+    } cases[] = {
+        {"yes", QORIdYes, true, {"T2", "T1"}},
+        {"no", QORIdNo, true, {"T1", "T2"}},
+        {"cancel", QORIdCancel, false, {"T1", "T2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = WriteTemplates("moved.wct", {{"TBarSeries"}, {"TLineSeries"}});
+        SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), path);
+        auto dialog = Dialog();
+        dialog->ChartPageControl->setCurrentWidget(dialog->ChartTemplateTabSheet);
+        ASSERT_TRUE(dialog->TemplatePane());
+        QTreeWidget* tree = dialog->TemplatePane()->TOC_TreeView;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        dialog->TemplatePane()->MoveDown_Action->trigger();
+        dialog->ChartPageControl->setCurrentWidget(dialog->ChartGalleryTabSheet);
+        Prompt.Answer(c.Answer, "Save changes?");
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(dialog->ResultChart() != nullptr, c.Closed);
+        TMURRWObjectFile file(&DemoReportSurvey(), MURRWObjectFileKind_Charts);
+        file.LoadFromFile(path);
+        std::vector<std::string> names;
+        for (int i = 0; i < file.Elems().Count(); ++i)
+            names.push_back(file.Elems().Item(i)->Object()->GetName());
+        EXPECT_EQ(names, c.Names);
+    }
+}
+
 // A template whose text cannot be read gives no chart: Accept is off and OK keeps the dialog
 // open.
 TEST_F(ChartDialogTest, AnUnreadableTemplateGivesNoChart)

@@ -154,7 +154,9 @@ bool TMURChartDialogForm::FormCloseQuery(int result)
 {
     if (!TQORDialogChartForm::FormCloseQuery(result))
         return false;
-    if (OnTemplatePage() && TemplatePane_ && !TemplatePane_->CanClose(result))
+    // The template pane is asked also from the gallery page: a definition the user deleted,
+    // moved or renamed there and has not saved yet would otherwise be dropped unasked.
+    if (TemplatePane_ && !TemplatePane_->CanClose(result))
         return false;
     if (result == QDialog::Accepted) {
         ResultChart_ = BuildResultChart();

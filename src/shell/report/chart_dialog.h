@@ -39,7 +39,8 @@ public:
     // Accept is enabled on the gallery page, and on the templates page when a template that
     // can be read is selected.
     void ApplicationEventsIdle() override;
-    // The framework's query, then the template pane's close check on the templates page;
+    // The framework's query, then the template pane's close check (from either page, so that
+    // its unsaved changes are asked about);
     // with OK the resulting chart is built; the choices are remembered.
     bool FormCloseQuery(int result) override;
 
