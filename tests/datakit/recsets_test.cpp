@@ -317,6 +317,51 @@ TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
     }
 }
 
+// A field that points inside the file is not blamed for what lies past its end: the message
+// names the field whose length runs past the end, or the position outside the file.
+TEST(BlockHeader, NamesTheFieldWhoseBytesRunPastTheEnd)
+{
+    ScopedLanguage lang("enu");
+    TMUZFileHeader good;
+    good.RecCount = 4;
+    good.NextBlock = 100;
+    good.ColCount = 2;
+    good.OffsetsOffset = 50;
+    good.OffsetsSize = 8;
+    good.NamesOffset = 63;
+    good.NamesSize = 9;
+    const std::string head = "Damaged survey file: data-block header at position 0, field ";
+    const struct {
+        const char* what;
+        std::function<void(TMUZFileHeader&)> edit;
+        std::string message;
+    } cases[] = {
+        {"offsets size", [](TMUZFileHeader& h) { h.OffsetsSize = 500; },
+         "\"offsets size\": the 505 bytes from the position 50 run past the end of the file of "
+         "200 bytes."},
+        {"names size", [](TMUZFileHeader& h) { h.NamesSize = 140; },
+         "\"names size\": the 145 bytes from the position 63 run past the end of the file of "
+         "200 bytes."},
+        {"names offset", [](TMUZFileHeader& h) { h.NamesOffset = 250; },
+         "\"names offset\": position 250 lies outside the file of 200 bytes."},
+        {"next block", [](TMUZFileHeader& h) { h.NextBlock = 190; },
+         "\"next block\": the 46 bytes from the position 190 run past the end of the file of "
+         "200 bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMUZFileHeader h = good;
+        c.edit(h);
+        const auto placed = Placed(Bytes(h), 0, 200);
+        try {
+            TMUZFileHeader r(*placed, 0);
+            ADD_FAILURE() << "accepted";
+        } catch (const EMUBRecsetError& e) {
+            EXPECT_EQ(std::string(e.what()), head + c.message);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The record-set section as the writer lays it out, read back along its chains
 

@@ -15,6 +15,11 @@ const char* const SMUBRecset_OutsideFile =
     "plikiem o długości %s bajtów."
     "<ENU>Damaged survey file: %s at position %s, field \"%s\": position %s lies outside the "
     "file of %s bytes.";
+const char* const SMUBRecset_PastEnd =
+    "<PLK>Uszkodzony plik badania: %s na pozycji %s, pole \"%s\": %s bajtów od pozycji %s "
+    "wychodzi poza koniec pliku o długości %s bajtów."
+    "<ENU>Damaged survey file: %s at position %s, field \"%s\": the %s bytes from the position "
+    "%s run past the end of the file of %s bytes.";
 const char* const SMUBRecset_TooManyBlocks =
     "<PLK>Uszkodzony plik badania: %s na pozycji %s deklaruje %s bloków danych, więcej niż "
     "zmieści plik o długości %s bajtów."
@@ -53,12 +58,18 @@ void CheckNotNegative(const char* kind, std::int64_t start, const char* field, s
 }
 
 // A position that must leave room for at least `need` bytes before the end of the stream.
+// A position outside the stream is the fault of its own field; one inside whose bytes run
+// past the end, of the field that gives their length (sizeField, when there is one).
 void CheckInside(const char* kind, std::int64_t start, const char* field, std::int64_t target,
-                 std::int64_t need, std::int64_t size)
+                 std::int64_t need, std::int64_t size, const char* sizeField = nullptr)
 {
-    if (target < 0 || target > size || need > size - target)
+    if (target < 0 || target >= size)
         throw EMUBRecsetError(SMUBRecset_OutsideFile,
                               {KindText(kind), Num(start), field, Num(target), Num(size)});
+    if (need > size - target)
+        throw EMUBRecsetError(SMUBRecset_PastEnd,
+                              {KindText(kind), Num(start), sizeField ? sizeField : field, Num(need),
+                               Num(target), Num(size)});
 }
 
 void CheckSignature(TQORStream& stream, const TGUID& guid)
@@ -133,9 +144,9 @@ void TMUZFileHeader::CreateFromStream(TQORStream& stream, std::int64_t recsetSta
     CheckNotNegative(kind, h.StartPos, "names size", h.NamesSize);
     // Each directory block is a 5-byte signature followed by its zlib stream.
     CheckInside(kind, h.StartPos, "offsets offset", h.StartPos + h.OffsetsOffset,
-                5 + std::int64_t(h.OffsetsSize), size);
+                5 + std::int64_t(h.OffsetsSize), size, "offsets size");
     CheckInside(kind, h.StartPos, "names offset", h.StartPos + h.NamesOffset,
-                5 + std::int64_t(h.NamesSize), size);
+                5 + std::int64_t(h.NamesSize), size, "names size");
     if (h.NextBlock != -1) {
         CheckNotNegative(kind, h.StartPos, "next block", h.NextBlock);
         if (recsetStart >= 0)

@@ -54,6 +54,8 @@ public:
 // Messages of EMUBRecsetError (each "%s" is filled in order).
 extern const char* const SMUBRecset_NegativeField; // header kind, position, field, value
 extern const char* const SMUBRecset_OutsideFile;   // header kind, position, field, target, file size
+extern const char* const
+    SMUBRecset_PastEnd; // header kind, position, field, bytes, target, file size
 extern const char* const SMUBRecset_TooManyBlocks; // header kind, position, block count, file size
 extern const char* const SMUBRecset_BadBlockRange; // record set, block, first, last, records
 extern const char* const SMUBRecset_BadColumnSize; // record set, column, values, records
