@@ -2,6 +2,7 @@
 
 #include "datakit/storage/column_decoder.h"
 #include "framework/delphi.h"
+#include "framework/lang.h"
 #include "framework/parallel_blocks.h"
 #include "framework/strutils.h"
 
@@ -663,10 +664,25 @@ TMURDataBasedOn::TMURDataBasedOn(TMUBRecset* recset) : Recset(recset)
 {
     if (recset) {
         ID = recset->ID;
-        Info = recset->GetInfo();
-        Name = recset->GetName();
+        Info = recset->Info;
+        Name = recset->Name;
     }
 }
+
+namespace {
+
+std::string TranslateForRecset(const TMUBRecset* recset, const std::string& text)
+{
+    const TMUBSurveyBase* survey = recset ? recset->Survey() : nullptr;
+    const TQORLangManager* lang = survey ? survey->GetLangManager() : nullptr;
+    return lang ? lang->TranslateCurrent(text) : text;
+}
+
+} // namespace
+
+std::string TMURDataBasedOn::GetName() const { return TranslateForRecset(Recset, Name); }
+
+std::string TMURDataBasedOn::GetInfo() const { return Trim(TranslateForRecset(Recset, Info)); }
 
 std::unique_ptr<TQORObject> TMURDataBasedOn::CreateCopy() const
 {
@@ -699,8 +715,9 @@ void FillDataBasedOnCombo(const TMURDataBasedOnList& list, TMURDataBasedOnComboS
     combo.Clear();
     int widest = 0;
     for (int i = 0; i < list.Count(); ++i) {
-        combo.AddItem(list.Item(i)->Name, list.Item(i));
-        widest = std::max(widest, combo.TextWidth(list.Item(i)->Name));
+        const std::string name = list.Item(i)->GetName();
+        combo.AddItem(name, list.Item(i));
+        widest = std::max(widest, combo.TextWidth(name));
     }
     combo.SetItemIndex(index);
     combo.SetDropDownCount(std::max(combo.Count(), 1));
@@ -712,7 +729,7 @@ void FillDataBasedOnListView(const TMURDataBasedOnList& list, TMURDataBasedOnLis
 {
     view.Clear();
     for (int i = 0; i < list.Count(); ++i)
-        view.AddItem(list.Item(i)->Name, list.Item(i));
+        view.AddItem(list.Item(i)->GetName(), list.Item(i));
     view.SelectItem(index);
     view.ScrollFocusedIntoView();
 }

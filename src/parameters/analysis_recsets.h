@@ -175,15 +175,22 @@ std::int64_t ColumnBlockCapacity(std::span<const std::uint8_t> head, std::int64_
 // ---------------------------------------------------------------------------------------
 // Data-based-on choices
 
-// One record set an analysis can be based on, with the texts it had when the choice was
-// made.
+// One record set an analysis can be based on. Its name and info keep both languages of the
+// survey definition and are translated when shown, so that they follow a later switch of
+// the survey's language.
 class TMURDataBasedOn : public TQORObject {
 public:
     explicit TMURDataBasedOn(TMUBRecset* recset);
 
     std::unique_ptr<TQORObject> CreateCopy() const override;
 
+    // The name and the info (without surrounding blanks) in the survey's current language;
+    // untranslated without a record set.
+    std::string GetName() const;
+    std::string GetInfo() const;
+
     std::string ID;
+    // Bilingual, as the survey definition gives them.
     std::string Info;
     std::string Name;
     TMUBRecset* Recset = nullptr;

@@ -225,11 +225,8 @@ std::string TMURRepElemAnalysis::GetComments(int style) const
     std::string comments;
     const TMURSurvey* survey = Survey();
     const TMURDataBasedOn* choice = ParList_->DataBasedOn;
-    if (survey && choice && survey->GetRecsets() && survey->GetRecsets()->Count() > 1) {
-        const TQORLangManager* lang = survey->GetLangManager();
-        comments += Tr(SMURRepAnalysis_Recordset) + ": " +
-                    (lang ? lang->TranslateCurrent(choice->Name) : choice->Name) + "\r\n";
-    }
+    if (survey && choice && survey->GetRecsets() && survey->GetRecsets()->Count() > 1)
+        comments += Tr(SMURRepAnalysis_Recordset) + ": " + choice->GetName() + "\r\n";
     comments += Tr(SMURRepAnalysis_DataWeighting) + ": " +
                 (ParList_->Weight ? ParList_->Weight->GetName() : std::string());
     return comments;

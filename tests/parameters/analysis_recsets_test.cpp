@@ -1,5 +1,8 @@
 #include "parameters/analysis_recsets.h"
 
+#include "datakit/environ.h"
+#include "survey_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +92,58 @@ TEST(DataBasedOnListView, ListsTheNamesAndShowsTheSelection)
     EXPECT_EQ(view.Captions, (std::vector<std::string>{"Respondents", "Panel"}));
     EXPECT_EQ(view.Selected, 1);
     EXPECT_TRUE(view.Scrolled);
+}
+
+// The choices are made when the survey opens; their names and infos follow a later switch of
+// the survey's language, in the choice itself and in the lists that show the choices.
+TEST(DataBasedOnLanguage, NamesFollowTheSurveysCurrentLanguage)
+{
+    TTempFolder folder;
+    const std::string file = folder.File("s.wsv");
+    TSurveyFileData data = SmallSurveyData(true);
+    const std::string name = "name = \"<PLK>Respondenci<ENU>Respondents\";";
+    data.DefinitionText.insert(data.DefinitionText.find(name) + name.size(),
+                               " info = \"<PLK> Jeden na osobę <ENU> One per person \";");
+    WriteSurveyFile(file, data);
+    TQORMsgList messages(100, 100);
+    const std::unique_ptr<TMURSurvey> survey = OpenSurvey(file, messages);
+    const TMURDataBasedOnList& choices = survey->DataBasedOnList();
+    ASSERT_EQ(choices.Count(), 2);
+    TMUZLangManager& lang = survey->Environ().LangManager();
+
+    const struct {
+        const char* Language;
+        std::vector<std::string> Names;
+        std::string Info;
+    } cases[] = {
+        {"plk", {"Respondenci", "Panel"}, "Jeden na osobę"},
+        {"enu", {"Respondents", "Panel"}, "One per person"},
+        {"plk", {"Respondenci", "Panel"}, "Jeden na osobę"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        lang.SetLanguage(c.Language);
+        std::vector<std::string> names;
+        for (int i = 0; i < choices.Count(); ++i)
+            names.push_back(choices.Item(i)->GetName());
+        EXPECT_EQ(names, c.Names);
+        EXPECT_EQ(choices.Item(0)->GetInfo(), c.Info);
+        const auto copy = choices.Item(0)->CreateCopy();
+        EXPECT_EQ(dynamic_cast<const TMURDataBasedOn&>(*copy).GetName(), c.Names[0]);
+
+        TFakeCombo combo;
+        FillDataBasedOnCombo(choices, combo, 0);
+        std::vector<std::string> comboNames;
+        for (const auto& item : combo.Items)
+            comboNames.push_back(item.first);
+        EXPECT_EQ(comboNames, c.Names);
+        TFakeList view;
+        FillDataBasedOnListView(choices, view, 0);
+        EXPECT_EQ(view.Captions, c.Names);
+    }
+    // What the choice keeps is the survey's text in both languages, whatever is shown.
+    EXPECT_EQ(choices.Item(0)->ID, "resp");
+    EXPECT_EQ(choices.Item(0)->Name, "<PLK>Respondenci<ENU>Respondents");
 }
 
 TEST(AnalysisRecset, WithoutDataEveryColumnIsMissing)

@@ -3,6 +3,7 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_table.h"
 
+#include "datakit/environ.h"
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
 #include "parameters/base_par.h"
@@ -384,6 +385,50 @@ TEST_F(RepAnalysis, CommentsNameTheRecordSetOnlyWhenTheSurveyHasSeveral)
     ScopedLanguage polish("plk");
     EXPECT_EQ(report->Root().GetChild(0)->GetComments(0),
               "Zbiór danych: Respondents\r\nWażenie danych: Population weight");
+}
+
+// The record-set choices are made when the survey opens. What an analysis shows of its
+// choice follows a later switch of the survey's language; the report it writes stays the same.
+TEST_F(RepAnalysis, RecordSetNameFollowsTheSurveysLanguage)
+{
+    ScopedLanguage polish("plk");
+    TMUZLangManager& lang = Survey().Environ().LangManager();
+    struct TRestore {
+        TMUZLangManager& Lang;
+        std::string Code;
+        ~TRestore() { Lang.SetLanguage(Code); }
+    } restore{lang, lang.Language()};
+
+    auto report = DemoReport();
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(0));
+    analysis->ParList().DataBasedOn = Survey().DataBasedOnList().Item(1);
+    const std::string written = WriteDefs(*report);
+
+    const struct {
+        const char* Language;
+        std::string Name;
+    } cases[] = {{"plk", "Dziennik oglądania TV"},
+                 {"enu", "TV viewing diary"},
+                 {"plk", "Dziennik oglądania TV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        lang.SetLanguage(c.Language);
+        std::vector<std::string> exported;
+        analysis->ExportToText(exported, false);
+        const struct {
+            const char* Place;
+            std::string Text;
+        } places[] = {
+            {"analysis comments", analysis->GetComments(0)},
+            {"table comments", analysis->GetChild(0)->GetAllComments(0)},
+            {"text export", MURRepLinesToText(exported)},
+        };
+        for (const auto& p : places)
+            EXPECT_NE(p.Text.find("Zbiór danych: " + c.Name + "\r\n"), std::string::npos)
+                << p.Place << ":\n"
+                << p.Text;
+        EXPECT_EQ(WriteDefs(*report), written);
+    }
 }
 
 TEST_F(RepAnalysis, ExportsTextAndTheFifthElementIntoAWorkbook)

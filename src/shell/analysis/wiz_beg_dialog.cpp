@@ -338,7 +338,7 @@ void TMURWizBegDialog::ShowInfo(QListWidget* list)
             text = wizard->GetDescription();
     } else if (list == DataBasedOnListView) {
         if (TMURDataBasedOn* choice = SelectedBasedOn())
-            text = Tr(choice->Info);
+            text = choice->GetInfo();
     } else if (TMUZWeight* weight = SelectedWeight()) {
         text = weight->GetInfo();
     }

@@ -217,7 +217,8 @@ void TMURRepPaneAnalysisGen_Frame::FillDataBasedOn()
     DataBasedOn_ComboBox->clear();
     const TMURDataBasedOnList& list = survey->DataBasedOnList();
     for (int i = 0; i < list.Count(); ++i)
-        DataBasedOn_ComboBox->addItem(Q(list.Item(i)->Name), QVariant::fromValue<void*>(list.Item(i)));
+        DataBasedOn_ComboBox->addItem(Q(list.Item(i)->GetName()),
+                                      QVariant::fromValue<void*>(list.Item(i)));
     DataBasedOn_ComboBox->setCurrentIndex(previous < DataBasedOn_ComboBox->count() ? previous : -1);
     Filling_ = false;
     const bool shown = list.Count() > 1;
