@@ -393,11 +393,7 @@ TEST_F(RepAnalysis, RecordSetNameFollowsTheSurveysLanguage)
 {
     ScopedLanguage polish("plk");
     TMUZLangManager& lang = Survey().Environ().LangManager();
-    struct TRestore {
-        TMUZLangManager& Lang;
-        std::string Code;
-        ~TRestore() { Lang.SetLanguage(Code); }
-    } restore{lang, lang.Language()};
+    ScopedLanguage restored(lang, lang.Language());
 
     auto report = DemoReport();
     auto* analysis = static_cast<TMURRepElemAnalysis*>(report->Root().GetChild(0));

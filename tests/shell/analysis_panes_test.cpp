@@ -3,12 +3,14 @@
 // boxes and the widths of the analysis pane's dimension panes.
 #include "rep_window_fixture.h"
 
+#include "datakit/environ.h"
 #include "datakit/survey_info.h"
 #include "parameters/par_list.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/par_add_dialog.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
+#include "support/lang_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -322,6 +324,32 @@ TEST_F(AnalysisPanes, DimensionPanesFollowTheWidth)
         ASSERT_FALSE(Pane->DimPanes().empty());
         for (TMURPivotDimPane* dim : Pane->DimPanes())
             EXPECT_EQ(dim->width(), expected) << width;
+    }
+}
+
+// The record-set box names the choices in the survey's language after it was switched, and
+// keeps the analysis's choice selected.
+TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
+{
+    TMUZLangManager& lang = Analysis->Survey()->Environ().LangManager();
+    ScopedLanguage restored(lang, lang.Language());
+    const struct {
+        const char* Language;
+        std::vector<std::string> Names;
+    } cases[] = {
+        {"plk", {"Respondenci", "Dziennik oglądania TV"}},
+        {"enu", {"Respondents", "TV viewing diary"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        lang.SetLanguage(c.Language);
+        Pane->LanguageChanged();
+        std::vector<std::string> names;
+        for (int i = 0; i < Pane->DataBasedOn_ComboBox->count(); ++i)
+            names.push_back(Pane->DataBasedOn_ComboBox->itemText(i).toStdString());
+        EXPECT_EQ(names, c.Names);
+        EXPECT_EQ(Pane->DataBasedOn_ComboBox->currentData().value<void*>(),
+                  Analysis->ParList().DataBasedOn);
     }
 }
 

@@ -1,5 +1,6 @@
 // The new-analysis dialog: its tabs, the record-set and weight options over surveys with one
 // record set, with several and with panel weights, and the choices it remembers.
+#include "datakit/environ.h"
 #include "datakit/weights.h"
 #include "framework/lang.h"
 #include "parameters/analysis_recsets.h"
@@ -202,6 +203,36 @@ TEST_F(WizBegDialogTest, OptionsAreaByRecordSetsAndWeights)
         EXPECT_EQ(wizard->RestrictQuestions, c.BasedOn);
         ASSERT_NE(wizard->Weight, nullptr);
         EXPECT_EQ(wizard->Weight->GetName(), c.Weight);
+    }
+}
+
+// The record sets are listed and described in the survey's language, whichever it was
+// switched to after the survey opened.
+TEST_F(WizBegDialogTest, RecordSetsInTheSurveysLanguage)
+{
+    TMURSurvey& survey = DemoReportSurvey();
+    TMUZLangManager& lang = survey.Environ().LangManager();
+    ScopedLanguage restored(lang, lang.Language());
+    const struct {
+        const char* Language;
+        std::vector<std::string> RecordSets;
+        std::string Info; // of the second
+    } cases[] = {
+        {"plk",
+         {"Respondenci", "Dziennik oglądania TV"},
+         "Jeden rekord na respondenta i obejrzany kwadrans dnia dziennika."},
+        {"enu",
+         {"Respondents", "TV viewing diary"},
+         "One record per respondent and quarter-hour viewed on the diary day."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        lang.SetLanguage(c.Language);
+        MURWizBegDialogLayout().Reset({});
+        auto d = Dialog(survey);
+        EXPECT_EQ(Texts(d->DataBasedOnListView), c.RecordSets);
+        Select(d->DataBasedOnListView, c.RecordSets[1]);
+        EXPECT_EQ(d->InfoMemo->toPlainText().toStdString(), c.Info);
     }
 }
 
