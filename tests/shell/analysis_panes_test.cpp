@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class AnalysisPanes : public RepWindowTest {
@@ -327,8 +329,8 @@ TEST_F(AnalysisPanes, DimensionPanesFollowTheWidth)
     }
 }
 
-// The record-set box names the choices in the survey's language after it was switched, and
-// keeps the analysis's choice selected.
+// The record-set box names the choices in the survey's language after it was switched, is
+// sized to those names and keeps the analysis's choice selected.
 TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
 {
     TMUZLangManager& lang = Analysis->Survey()->Environ().LangManager();
@@ -344,10 +346,17 @@ TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
         SCOPED_TRACE(c.Language);
         lang.SetLanguage(c.Language);
         Pane->LanguageChanged();
+        QComboBox* box = Pane->DataBasedOn_ComboBox;
         std::vector<std::string> names;
-        for (int i = 0; i < Pane->DataBasedOn_ComboBox->count(); ++i)
-            names.push_back(Pane->DataBasedOn_ComboBox->itemText(i).toStdString());
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            names.push_back(box->itemText(i).toStdString());
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        }
         EXPECT_EQ(names, c.Names);
+        // As wide as the longest name in this language, the scroll bar and 15 pixels.
+        const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        EXPECT_EQ(box->width(), std::clamp(widest + bar + 15, 100, 150));
         EXPECT_EQ(Pane->DataBasedOn_ComboBox->currentData().value<void*>(),
                   Analysis->ParList().DataBasedOn);
     }

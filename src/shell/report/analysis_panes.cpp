@@ -55,6 +55,35 @@ const char* const SMURRepPane_WeightHint =
 const char* const SMURRepPane_DeleteDependents =
     "<PLK>Parametry zależne zostaną również usunięte.<ENU>Dependent parameters will be deleted also.";
 
+// The record-set box as the survey's choices fill it.
+class TBasedOnComboSink : public TMURDataBasedOnComboSink {
+public:
+    explicit TBasedOnComboSink(QComboBox* box) : Box_(box) {}
+    void Clear() override { Box_->clear(); }
+    void AddItem(const std::string& text, TMURDataBasedOn* choice) override
+    {
+        Box_->addItem(Q(text), QVariant::fromValue<void*>(choice));
+    }
+    int Count() const override { return Box_->count(); }
+    void SetItemIndex(int index) override
+    {
+        Box_->setCurrentIndex(index < Box_->count() ? index : -1);
+    }
+    void SetDropDownCount(int count) override { Box_->setMaxVisibleItems(count); }
+    int TextWidth(const std::string& text) const override
+    {
+        return Box_->fontMetrics().horizontalAdvance(Q(text));
+    }
+    int ScrollBarWidth() const override
+    {
+        return Box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    void SetWidth(int width) override { Box_->setFixedWidth(width); }
+
+private:
+    QComboBox* Box_;
+};
+
 TMURPlacementAsker& PlacementAsker()
 {
     static TMURPlacementAsker asker;
@@ -214,12 +243,10 @@ void TMURRepPaneAnalysisGen_Frame::FillDataBasedOn()
         return;
     const int previous = DataBasedOn_ComboBox->currentIndex();
     Filling_ = true;
-    DataBasedOn_ComboBox->clear();
     const TMURDataBasedOnList& list = survey->DataBasedOnList();
-    for (int i = 0; i < list.Count(); ++i)
-        DataBasedOn_ComboBox->addItem(Q(list.Item(i)->GetName()),
-                                      QVariant::fromValue<void*>(list.Item(i)));
-    DataBasedOn_ComboBox->setCurrentIndex(previous < DataBasedOn_ComboBox->count() ? previous : -1);
+    // Sized to the names in the survey's current language, which a language switch changes.
+    TBasedOnComboSink sink(DataBasedOn_ComboBox);
+    FillDataBasedOnCombo(list, sink, previous);
     Filling_ = false;
     const bool shown = list.Count() > 1;
     DataBasedOn_ComboBox->setVisible(shown);
