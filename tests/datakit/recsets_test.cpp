@@ -261,9 +261,9 @@ TEST(BlockHeader, RoundTripsEveryField)
     EXPECT_EQ(r.NamesSize, 12);
 }
 
-TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
+// A sound header of a block in a stream of 200 bytes.
+TMUZFileHeader GoodHeader()
 {
-    ScopedLanguage lang("enu");
     TMUZFileHeader good;
     good.RecCount = 4;
     good.NextBlock = 100;
@@ -272,6 +272,13 @@ TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
     good.OffsetsSize = 8;
     good.NamesOffset = 63;
     good.NamesSize = 9; // the names block ends at 63 + 5 + 9 = 77
+    return good;
+}
+
+TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
+{
+    ScopedLanguage lang("enu");
+    const TMUZFileHeader good = GoodHeader();
     const std::int64_t size = 200;
 
     struct Case {
@@ -322,14 +329,7 @@ TEST(BlockHeader, RejectsForeignDamagedAndImpossibleHeaders)
 TEST(BlockHeader, NamesTheFieldWhoseBytesRunPastTheEnd)
 {
     ScopedLanguage lang("enu");
-    TMUZFileHeader good;
-    good.RecCount = 4;
-    good.NextBlock = 100;
-    good.ColCount = 2;
-    good.OffsetsOffset = 50;
-    good.OffsetsSize = 8;
-    good.NamesOffset = 63;
-    good.NamesSize = 9;
+    const TMUZFileHeader good = GoodHeader();
     const std::string head = "Damaged survey file: data-block header at position 0, field ";
     const struct {
         const char* what;
