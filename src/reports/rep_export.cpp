@@ -8,10 +8,13 @@
 #include "reports/rep_elems.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 const char* const SMURExport_Contents = "<PLK>Spis treści<ENU>Table of contents";
 const char* const SMURExport_Introduction = "<PLK>Wstęp<ENU>Introduction";
+const char* const SMURExport_NoFolder =
+    "<PLK>Katalog nie został znaleziony:\n\"%s\".<ENU>Folder not found:\n\"%s\".";
 
 namespace {
 
@@ -63,6 +66,38 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
+// A missing folder on the way to the output file, named: the bare "path not found" of the
+// input/output error leaves the user guessing which path is meant.
+class EMURExportNoFolder : public EInOutError {
+public:
+    EMURExportNoFolder(const std::string& fileName, std::string folder)
+        : EInOutError(3, fileName), Folder_(std::move(folder))
+    {
+        RebuildMessage();
+    }
+    std::string BuildMessage() const override
+    {
+        return FillPlaceholders(Tr(SMURExport_NoFolder), {Folder_});
+    }
+
+private:
+    std::string Folder_;
+};
+
+// Runs the writing of the output file, naming the folder when it does not exist.
+template <class TWrite>
+void WriteOutput(const std::string& fileName, TWrite write)
+{
+    try {
+        write();
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode() != 3)
+            throw;
+        const std::string folder = std::filesystem::path(fileName).parent_path().string();
+        throw EMURExportNoFolder(fileName, folder.empty() ? std::string(".") : folder);
+    }
+}
+
 } // namespace
 
 TMURProductInfoHook SetMURProductInfoHook(TMURProductInfoHook hook)
@@ -108,7 +143,8 @@ void ExportReportToText(const std::string& fileName, const TMURRep& report,
     const std::vector<std::string> lines = MURReportTextLines(report, elems, withContents, withMarks, progress);
     // The safe writer keeps a non-empty old file as the backup only once the new one is
     // complete, so a failed write leaves both the old file and the old backup in place.
-    WriteFileAtomic(fileName, WithCrLf(MURRepLinesToText(lines)), true);
+    WriteOutput(fileName,
+                [&] { WriteFileAtomic(fileName, WithCrLf(MURRepLinesToText(lines)), true); });
 }
 
 void ExportReportToExcel(const std::string& fileName, const TMURRep& report,
@@ -158,7 +194,7 @@ void ExportReportToExcel(const std::string& fileName, const TMURRep& report,
     }
     if (toc)
         workbook.FitColumns(toc, 1, 2);
-    workbook.SaveAs(fileName, true);
+    WriteOutput(fileName, [&] { workbook.SaveAs(fileName, true); });
 }
 
 std::string MURExportDefaultFileName(const std::string& title, bool workbook, const std::string& folder)

@@ -33,13 +33,14 @@ std::vector<std::string> MURReportTextLines(const TMURRep& report, const std::ve
 
 // Writes the lines joined by CR LF in UTF-8; a lone LF inside a line (notes typed in the
 // program) becomes CR LF too. An empty element list writes nothing. Errors of writing raise
-// EInOutError.
+// EInOutError; when the output file's folder does not exist, its message names the folder.
 void ExportReportToText(const std::string& fileName, const TMURRep& report,
                         const std::vector<TMURRepElem*>& elems, bool withContents, bool withMarks,
                         const TMURExportProgress& progress = {});
 
 // Writes a workbook: "Intro" (summary and product), "TOC" when asked for, then the sheets the
-// elements add. Errors of the workbook or of writing raise EQORException.
+// elements add. Errors of the workbook or of writing raise EQORException (EInOutError naming
+// the folder when the output file's folder does not exist).
 void ExportReportToExcel(const std::string& fileName, const TMURRep& report,
                          const std::vector<TMURRepElem*>& elems, bool withContents, bool withMarks,
                          const TMURExportProgress& progress = {});

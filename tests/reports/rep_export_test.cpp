@@ -5,6 +5,7 @@
 
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
+#include "framework/app.h"
 #include "framework/files.h"
 #include "framework/services.h"
 #include "framework/workbook.h"
@@ -314,6 +315,40 @@ TEST_F(RepExport, WorkbookWithoutContentsHasNoTocSheetAndKeepsABackup)
     EXPECT_ANY_THROW(ExportReportToExcel(file, *report, elems, false, false));
     EXPECT_EQ(ReadBytes(file), second);
     EXPECT_EQ(ReadBytes(Folder.File("report.~xlsx")), first);
+}
+
+// An output file in a folder that does not exist: the error names the folder, in either
+// language, and nothing is written or created.
+TEST_F(RepExport, AMissingFolderIsNamedInTheError)
+{
+    auto report = Report();
+    const auto elems = AllElems(*report);
+    const std::string folder = Folder.File("gone");
+    struct TCase {
+        const char* Lang;
+        bool Workbook;
+        std::string Expected;
+    } cases[] = {
+        {"enu", false, "Folder not found:\n\"" + folder + "\"."},
+        {"enu", true, "Folder not found:\n\"" + folder + "\"."},
+        {"plk", false, "Katalog nie został znaleziony:\n\"" + folder + "\"."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Lang) + (c.Workbook ? " workbook" : " text"));
+        ScopedLanguage lang{c.Lang};
+        const std::string file = folder + (c.Workbook ? "/report.xlsx" : "/report.txt");
+        try {
+            if (c.Workbook)
+                ExportReportToExcel(file, *report, elems, true, true);
+            else
+                ExportReportToText(file, *report, elems, true, true);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), 3);
+            EXPECT_EQ(ExceptionMessage(e), c.Expected);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
 }
 
 TEST(RepExportName, TitleBecomesOneFileNameInTheFolder)
