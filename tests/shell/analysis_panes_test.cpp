@@ -10,12 +10,14 @@
 #include "shell/report/par_add_dialog.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
+#include "shell/report/table_commands.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -134,6 +137,63 @@ TEST_F(AnalysisPanes, TheParameterMenuListsEachClassOnceAndSeveralOfAClassInASub
     const std::string edit = Texts(*tableMenu)[2];
     EXPECT_NE(edit.find(" - in rows"), std::string::npos) << edit;
     EXPECT_NE(edit.find(" - in columns"), std::string::npos) << edit;
+}
+
+// The parameter menus draw their headings as the table's menu does: "Parameters" and a
+// parameter's kind name in the rounded frame of the "Table" heading, "Edit...", "Add..." and
+// "Delete..." over the dotted line of a sorting sub-heading; none of them can be chosen.
+TEST_F(AnalysisPanes, ParameterMenusDrawTheirHeadingsAsTheTableMenuDoes)
+{
+    // The heading of the menu with the text: the label it is drawn as, or none.
+    auto heading = [](const QMenu& menu, const QString& text) -> const QLabel* {
+        for (QAction* action : menu.actions())
+            if (action->text() == text) {
+                auto* drawn = qobject_cast<QWidgetAction*>(action);
+                EXPECT_FALSE(action->isEnabled()) << text.toStdString();
+                return drawn ? qobject_cast<QLabel*>(drawn->defaultWidget()) : nullptr;
+            }
+        ADD_FAILURE() << "no heading " << text.toStdString();
+        return nullptr;
+    };
+    Window->SelectElement(&Table(0));
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(Table(0).Pane);
+    ASSERT_NE(tablePane, nullptr);
+    std::unique_ptr<QMenu> cellMenu(
+        tablePane->Commands->PopupMenuAt(Table(0).FirstDataCol(), Table(0).FirstDataRow()));
+    std::unique_ptr<QMenu> labelMenu(tablePane->Commands->PopupMenuAt(Table(0).FirstDataCol(), 0));
+    ASSERT_TRUE(cellMenu && labelMenu);
+    const QLabel* frame = heading(*cellMenu, "Table");
+    const QLabel* dotted = nullptr;
+    for (QAction* action : labelMenu->actions())
+        if (action->text().startsWith("Column ("))
+            dotted = heading(*labelMenu, action->text());
+    ASSERT_TRUE(frame && dotted);
+    ASSERT_NE(frame->styleSheet(), dotted->styleSheet());
+
+    std::unique_ptr<QMenu> parMenu(Pane->BuildParMenu());
+    TMURPar& par = *Analysis->ParList().GetPar(0);
+    TMURPivotHeaderPanel header(nullptr, par, nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<QMenu> headerMenu(header.BuildPopupMenu());
+    const struct {
+        const QMenu* Menu;
+        QString Text;
+        const QLabel* Like;
+    } cases[] = {
+        {parMenu.get(), "Parameters", frame},
+        {parMenu.get(), "Edit...", dotted},
+        {parMenu.get(), "Add...", dotted},
+        {parMenu.get(), "Delete...", dotted},
+        {cellMenu.get(), "Parameters", frame},
+        {headerMenu.get(), QString::fromStdString(Tr(par.GetKindName())), frame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        const QLabel* label = heading(*c.Menu, c.Text);
+        ASSERT_TRUE(label) << "a plain item instead of a drawn heading";
+        EXPECT_EQ(label->text(), c.Text);
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+        EXPECT_EQ(label->styleSheet(), c.Like->styleSheet());
+    }
 }
 
 // A question added to an analysis of two tables is placed as each question answers; All

@@ -100,16 +100,6 @@ int AskPlacement(QWidget* owner, TMURRepElemTable& table, int& choice)
     return result;
 }
 
-// A heading item of the parameter menu: disabled, bold, centred by blanks around it.
-void AddHeading(QMenu& menu, const QString& text, bool bold)
-{
-    QAction* heading = menu.addAction(text);
-    heading->setEnabled(false);
-    QFont font = heading->font();
-    font.setBold(bold);
-    heading->setFont(font);
-}
-
 } // namespace
 
 void AddMenuHeading(QMenu& menu, const QString& text, bool sub)
@@ -326,7 +316,7 @@ QMenu* TMURRepPaneAnalysisGen_Frame::BuildParMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName("Analysis_PopupMenu");
-    AddHeading(*menu, TrQ("<PLK>Parametry<ENU>Parameters"), true);
+    AddMenuHeading(*menu, TrQ("<PLK>Parametry<ENU>Parameters"), false);
     TMURParList& list = ParList();
     // Edit (and Delete, listed alike): a parameter alone of its class is an item; several
     // of one class a submenu under the kind's name, each under its menu caption.
@@ -339,7 +329,7 @@ QMenu* TMURRepPaneAnalysisGen_Frame::BuildParMenu()
                 continue;
             done[&par->ParClass()] = true;
             if (!headed) {
-                AddHeading(*menu, TrQ(heading), false);
+                AddMenuHeading(*menu, TrQ(heading), true);
                 headed = true;
             }
             if (list.CountOfClass(par->ParClass(), true) == 1) {
@@ -362,7 +352,7 @@ QMenu* TMURRepPaneAnalysisGen_Frame::BuildParMenu()
     auto addItem = [&](TMURPar& par) {
         added[&par.ParClass()] = true;
         if (!headed) {
-            AddHeading(*menu, TrQ("<PLK>Dodaj...<ENU>Add..."), false);
+            AddMenuHeading(*menu, TrQ("<PLK>Dodaj...<ENU>Add..."), true);
             headed = true;
         }
         const TMURParClass* cls = &par.ParClass();

@@ -6,6 +6,7 @@
 #include "parameters/par_list.h"
 #include "parameters/params.h"
 #include "reports/rep_table.h"
+#include "shell/report/rep_panes.h"
 #include "shell/report/rep_window.h"
 
 #include <QApplication>
@@ -167,11 +168,7 @@ QMenu* TMURPivotHeaderPanel::BuildPopupMenu()
     const TMURParClass& cls = Par_.ParClass();
     const bool edit = cls.IsEditable(), add = Par_.CanAddAnother(), del = Par_.CanDelete();
     if (edit || add || del) {
-        QAction* heading = menu->addAction(Q(Par_.GetKindName()));
-        heading->setEnabled(false);
-        QFont font = heading->font();
-        font.setBold(true);
-        heading->setFont(font);
+        AddMenuHeading(*menu, Q(Par_.GetKindName()), false);
     }
     if (edit)
         menu->addAction(Q(Tr("<PLK>Edytuj...<ENU>Edit...")), this, [this] {
