@@ -95,6 +95,9 @@ public:
 
     void Build()
     {
+        for (const auto& s : M_.Series)
+            if (s->Active && dynamic_cast<const TPieSeries*>(s.get()))
+                ++PieCount_;
         for (const auto& s : M_.Series) {
             if (!s->Active)
                 continue;
@@ -117,8 +120,11 @@ public:
             if (!part.First)
                 for (QLegendMarker* m : C_.legend()->markers(part.Series))
                     m->setVisible(false);
+            if (part.PieTitle)
+                NamePie(*static_cast<QPieSeries*>(part.Series), *part.PieTitle);
         }
         FixRanges();
+        WidenSingleCategories();
     }
 
 private:
@@ -197,7 +203,23 @@ private:
     void Attach(QAbstractSeries* series, const TQORChartSeries& s)
     {
         series->attachAxis(CategoryAxis(IsHorizBar(s)));
-        series->attachAxis(ValueAxis(s));
+        QValueAxis* values = ValueAxis(s);
+        series->attachAxis(values);
+        // The values of lines, areas and points, for the range of their axis (see FixRanges).
+        auto note = [&](const QXYSeries* xy) {
+            for (const QPointF& p : xy->points()) {
+                auto [it, added] = DataRanges_.try_emplace(values, p.y(), p.y());
+                it->second.first = std::min(it->second.first, p.y());
+                it->second.second = std::max(it->second.second, p.y());
+            }
+        };
+        if (auto* xy = qobject_cast<QXYSeries*>(series))
+            note(xy);
+        else if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            note(area->upperSeries());
+            if (area->lowerSeries())
+                note(area->lowerSeries());
+        }
     }
 
     // Fixed ends of the model's axes are applied once every series is attached (attaching
@@ -206,10 +228,25 @@ private:
     {
         for (const auto& [m, axis] : ValueAxes_) {
             qreal lo = axis->min(), hi = axis->max();
+            // Series whose points all have one value (a single point each) leave their values
+            // out of the axis' range: the values of the lines, areas and points on the axis
+            // are taken in here.
+            if (auto it = DataRanges_.find(axis); it != DataRanges_.end()) {
+                lo = std::min(lo, it->second.first);
+                hi = std::max(hi, it->second.second);
+            }
             if (!m->Automatic || !m->AutomaticMinimum)
                 lo = m->Minimum;
             if (!m->Automatic || !m->AutomaticMaximum)
                 hi = m->Maximum;
+            // A range without width (one value, or equal values) draws nothing: it is
+            // widened to reach 0, or to 1 above a value of 0.
+            if (hi <= lo && m->Automatic && m->AutomaticMinimum && m->AutomaticMaximum) {
+                lo = std::min(lo, 0.0);
+                hi = std::max(hi, 0.0);
+                if (hi <= lo)
+                    hi = lo + 1;
+            }
             if (hi > lo)
                 axis->setRange(lo, hi);
             if (m->Increment > 0 && (hi - lo) / m->Increment <= 1000) {
@@ -218,6 +255,15 @@ private:
                 axis->setTickInterval(m->Increment);
             }
         }
+    }
+
+    // Lines, areas and points over a single category have no width to be drawn in; the
+    // category is given the room a bar gets, half a step on either side.
+    void WidenSingleCategories()
+    {
+        for (QBarCategoryAxis* axis : {VertCats_, HorizCats_})
+            if (axis && axis->count() == 1)
+                axis->setRange(axis->at(0), axis->at(0));
     }
 
     // ---- series ----
@@ -277,13 +323,36 @@ private:
         Parts_.push_back({series, &s, first});
     }
 
+    // A defined point with no defined neighbour makes no line and no area: it is drawn as a
+    // dot of the series' colour, so that its value stays in sight.
+    void AddLonePoints(const TQORChartSeries& s, const std::vector<std::vector<QPointF>>& runs,
+                       int penWidth)
+    {
+        auto* dots = new QScatterSeries;
+        for (const auto& run : runs)
+            if (run.size() == 1)
+                dots->append(run.front());
+        if (dots->count() == 0) {
+            delete dots;
+            return;
+        }
+        dots->setName(QString::fromStdString(s.Title));
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(std::max(penWidth, 1) * 2 + 6);
+        dots->setColor(ToQColor(s.SeriesColor));
+        dots->setBorderColor(ToQColor(s.SeriesColor));
+        AddPart(dots, s, false);
+    }
+
     void AddPointOrLine(const TPointSeries& s)
     {
         const auto* line = dynamic_cast<const TLineSeries*>(&s);
         const QString name = QString::fromStdString(s.Title);
+        const bool pointers = s.Pointer.Visible && s.Pointer.Style != TQORPointerStyle::Nothing;
         bool first = true;
         if (line) {
-            for (const auto& run : Runs(s)) {
+            const auto runs = Runs(s);
+            for (const auto& run : runs) {
                 auto* l = new QLineSeries;
                 l->setName(name);
                 l->append(QList<QPointF>(run.begin(), run.end()));
@@ -293,8 +362,10 @@ private:
                 AddPart(l, s, first);
                 first = false;
             }
+            if (!pointers && line->LinePen.Visible)
+                AddLonePoints(s, runs, line->LinePen.Width);
         }
-        if (!s.Pointer.Visible || s.Pointer.Style == TQORPointerStyle::Nothing)
+        if (!pointers)
             return;
         auto* markers = new QScatterSeries;
         markers->setName(name);
@@ -325,7 +396,8 @@ private:
         const QColor color = ToQColor(s.SeriesColor);
         if (s.MultiArea == TQORMultiArea::None) {
             bool first = true;
-            for (const auto& run : Runs(s)) {
+            const auto runs = Runs(s);
+            for (const auto& run : runs) {
                 auto* area = new QAreaSeries;
                 auto* upper = new QLineSeries(area);
                 upper->append(QList<QPointF>(run.begin(), run.end()));
@@ -340,6 +412,7 @@ private:
                 AddPart(area, s, first);
                 first = false;
             }
+            AddLonePoints(s, runs, s.AreaLinesPen.Width);
             return;
         }
         // Stacked: on top of the earlier areas of the same mode (null points count as 0);
@@ -399,7 +472,36 @@ private:
             biggest->setExploded(true);
             biggest->setExplodeDistanceFactor(s.ExplodeBiggest / 100.0);
         }
-        Parts_.push_back({pie, nullptr, true});
+        // Several pies stand side by side, each in a cell of a grid as square as can be,
+        // instead of all in the middle on top of each other. The size is a share of the
+        // plot's shorter side, small enough for the cells whatever the plot's shape.
+        const std::string* title = nullptr;
+        if (PieCount_ > 1) {
+            const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(PieCount_))));
+            const int rows = (PieCount_ + cols - 1) / cols;
+            const int cell = PieIndex_++;
+            pie->setHorizontalPosition((cell % cols + 0.5) / cols);
+            pie->setVerticalPosition((cell / cols + 0.5) / rows);
+            pie->setPieSize(0.9 / std::max(cols, rows));
+            bool oneColour = true;
+            for (QPieSlice* slice : pie->slices())
+                oneColour = oneColour && slice->color() == pie->slices().front()->color();
+            if (oneColour)
+                title = &s.Title;
+        }
+        Parts_.push_back({pie, nullptr, true, title});
+    }
+
+    // A pie drawn in one colour is told from the others by its title: its legend entry is
+    // the series' name instead of a list of slices that all look the same.
+    void NamePie(QPieSeries& pie, const std::string& title)
+    {
+        const QList<QLegendMarker*> markers = C_.legend()->markers(&pie);
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            markers[i]->setVisible(i == 0);
+            if (i == 0)
+                markers[i]->setLabel(QString::fromStdString(title));
+        }
     }
 
     QChart& C_;
@@ -407,14 +509,18 @@ private:
     QBarCategoryAxis* VertCats_ = nullptr;
     QBarCategoryAxis* HorizCats_ = nullptr;
     std::map<const TQORChartAxis*, QValueAxis*> ValueAxes_;
+    std::map<QValueAxis*, std::pair<qreal, qreal>> DataRanges_; // lowest and highest value
     std::map<std::pair<bool, int>, QAbstractBarSeries*> BarGroups_;
     // The Qt series in the model's order; a pie has no axes (no model series to attach by).
     struct TPart {
         QAbstractSeries* Series;
         const TQORChartSeries* Model;
         bool First;
+        const std::string* PieTitle = nullptr; // a pie named in the legend by its title
     };
     std::vector<TPart> Parts_;
+    int PieCount_ = 0; // the active pies of the chart
+    int PieIndex_ = 0; // the pies placed so far
     std::vector<double> StackedBase_, Stacked100Base_;
 };
 

@@ -6,6 +6,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -15,6 +18,8 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -227,6 +232,105 @@ TEST(ChartView, PieLeavesOutUndefinedPoints)
     EXPECT_FALSE(pies[0]->slices()[0]->isExploded());
     EXPECT_TRUE(pies[0]->slices()[1]->isExploded());
     EXPECT_DOUBLE_EQ(pies[0]->slices()[1]->explodeDistanceFactor(), 0.25);
+}
+
+// Whether the image shows the colour anywhere (antialiased edges aside).
+bool Shows(const QImage& image, TColor color)
+{
+    const QColor want = ToQColor(color);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) < 30 && std::abs(c.green() - want.green()) < 30 &&
+                std::abs(c.blue() - want.blue()) < 30)
+                return true;
+        }
+    return false;
+}
+
+// Series of one point each, as a report chart gets them with one series per row drawn from a
+// single column, all in sight; so is a single point alone (a range of no height).
+TEST(ChartView, SeriesOfASingleCategoryAreDrawn)
+{
+    const TColor colors[] = {clRed, clBlue, clLime};
+    const struct {
+        const char* Kind;
+        std::function<std::unique_ptr<TQORChartSeries>()> Make;
+        int Series;
+    } cases[] = {
+        {"bars", [] { return std::make_unique<TBarSeries>(); }, 3},
+        {"horizontal bars", [] { return std::make_unique<THorizBarSeries>(); }, 3},
+        {"lines", [] { return std::make_unique<TLineSeries>(); }, 3},
+        {"points", [] { return std::make_unique<TPointSeries>(); }, 3},
+        {"areas", [] { return std::make_unique<TAreaSeries>(); }, 3},
+        {"one line", [] { return std::make_unique<TLineSeries>(); }, 1},
+        {"one point", [] { return std::make_unique<TPointSeries>(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TQORChart m;
+        m.Color = clWhite;
+        m.Legend.Visible = false;
+        for (int i = 0; i < c.Series; ++i) {
+            auto s = c.Make();
+            s->Title = "row " + std::to_string(i + 1);
+            s->SeriesColor = colors[i];
+            s->AddPoint(2770 + 600 * i, "CntW", s->SeriesColor);
+            m.AddSeries(std::move(s));
+        }
+        const QImage image = RenderChart(m, QSize(686, 387));
+        for (int i = 0; i < c.Series; ++i)
+            EXPECT_TRUE(Shows(image, colors[i])) << "series " << i + 1 << " not drawn";
+    }
+}
+
+// Pies stand side by side instead of on top of each other; a pie drawn in its series' colour
+// alone is named in the legend by its title.
+TEST(ChartView, SeveralPiesStandSideBySide)
+{
+    const TColor colors[] = {clRed, clBlue, clLime};
+    for (int pies : {2, 3}) {
+        SCOPED_TRACE(pies);
+        TQORChart m;
+        m.Color = clWhite;
+        for (int i = 0; i < pies; ++i) {
+            auto& pie = Add<TPieSeries>(m, "column " + std::to_string(i + 1), {}, colors[i]);
+            for (double v : {2770.0, 3364.0, 3832.0})
+                pie.AddPoint(v + 100 * i, "age", pie.SeriesColor);
+        }
+        m.Legend.Visible = false;
+        const QImage image = RenderChart(m, QSize(686, 387));
+        for (int i = 0; i < pies; ++i)
+            EXPECT_TRUE(Shows(image, colors[i])) << "pie " << i + 1 << " hidden";
+
+        m.Legend.Visible = true;
+        QGraphicsScene scene; // markers are shown or hidden once the chart is laid out
+        auto* q = new QChart;
+        scene.addItem(q);
+        FillQChart(*q, m);
+        q->setGeometry(QRectF(0, 0, 686, 387));
+        QCoreApplication::sendPostedEvents();
+        q->layout()->activate();
+        QStringList legend;
+        for (QLegendMarker* marker : q->legend()->markers())
+            if (marker->isVisible())
+                legend << marker->label();
+        QStringList titles;
+        for (int i = 0; i < pies; ++i)
+            titles << QString("column %1").arg(i + 1);
+        EXPECT_EQ(legend, titles);
+    }
+
+    // A single pie keeps its place, its size and a legend entry per slice.
+    TQORChart one;
+    Add<TPieSeries>(one, "pie", {40, 60});
+    QChart q;
+    FillQChart(q, one);
+    auto pies = SeriesOf<QPieSeries>(q);
+    ASSERT_EQ(pies.size(), 1u);
+    EXPECT_DOUBLE_EQ(pies[0]->horizontalPosition(), 0.5);
+    EXPECT_DOUBLE_EQ(pies[0]->pieSize(), QPieSeries().pieSize());
+    EXPECT_EQ(q.legend()->markers(pies[0]).size(), 2);
 }
 
 TEST(ChartView, SeriesSitOnTheAxesTheModelNames)
