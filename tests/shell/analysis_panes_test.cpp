@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -246,6 +247,78 @@ TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
         for (int t = 0; t < 2; ++t)
             for (const TMURParList* list : {&Table(t).ColParams(), &Table(t).RowParams(), &Table(t).LayerParams()})
                 EXPECT_LT(list->IndexOf(added), 0);
+    }
+}
+
+// The placement question answered in the dialog itself: OK and All place as chosen; Cancel,
+// Esc and the window's close button stop the questions, leaving the tables not yet answered
+// as they are, and the next question proposes the choice the dialog showed last.
+TEST_F(AnalysisPanes, ThePlacementDialogsOwnAnswers)
+{
+    SetMURPlacementAsker({}); // the dialog itself; the fixture puts its own back
+    using TAnswer = std::function<void(TMURParAddDialog_Form&)>;
+    const auto choose = [](int where, QPushButton* TMURParAddDialog_Form::*button) -> TAnswer {
+        return [where, button](TMURParAddDialog_Form& dialog) {
+            QRadioButton* radios[] = {dialog.AddToColsRadioButton, dialog.AddToRowsRadioButton,
+                                      dialog.AddToLayersRadioButton, dialog.AddNowhereRadioButton};
+            radios[where]->setChecked(true);
+            (dialog.*button)->click();
+        };
+    };
+    const TAnswer rowsOK = choose(1, &TMURParAddDialog_Form::AcceptButton);
+    const TAnswer colsAll = choose(0, &TMURParAddDialog_Form::YesToAllButton);
+    const TAnswer cancel = [](TMURParAddDialog_Form& dialog) { dialog.CancelButton->click(); };
+    const TAnswer esc = [](TMURParAddDialog_Form& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    const TAnswer closed = [](TMURParAddDialog_Form& dialog) { dialog.close(); };
+    const struct {
+        const char* Name;
+        std::vector<TAnswer> Answers;
+        std::vector<int> Where; // per table: 0 columns, 1 rows, 2 layers, -1 nowhere
+        int Remembered;
+    } cases[] = {
+        {"rows, then Cancel", {rowsOK, cancel}, {1, -1}, 1},
+        {"columns for All", {colsAll}, {0, 0}, 0},
+        {"Cancel at once", {cancel}, {-1, -1}, 2},
+        {"Esc at once", {esc}, {-1, -1}, 2},
+        {"closed at once", {closed}, {-1, -1}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURParAddDialog_Form::RememberedChoice() = 2;
+        std::size_t answered = 0;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TMURParAddDialog_Form*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (answered == c.Answers.size()) {
+                ADD_FAILURE() << "a question too many";
+                dialog->CancelButton->click();
+                return;
+            }
+            c.Answers[answered++](*dialog);
+        });
+        answering.start(5);
+        Dialog = ChooseQuestion("educ");
+        Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+        answering.stop();
+        EXPECT_EQ(answered, c.Answers.size());
+        TMURPar* added = Added("educ");
+        ASSERT_NE(added, nullptr);
+        for (int t = 0; t < 2; ++t) {
+            const TMURRepElemTable& table = Table(t);
+            const int where = table.ColParams().IndexOf(added) >= 0     ? 0
+                              : table.RowParams().IndexOf(added) >= 0   ? 1
+                              : table.LayerParams().IndexOf(added) >= 0 ? 2
+                                                                        : -1;
+            EXPECT_EQ(where, c.Where[static_cast<std::size_t>(t)]) << "table " << t;
+        }
+        EXPECT_EQ(TMURParAddDialog_Form::RememberedChoice(), c.Remembered);
+        Prompt.Answer(QORIdYes, "Would you like to delete parameter");
+        Pane->DeletePar(*added, true);
+        ASSERT_EQ(Added("educ"), nullptr);
     }
 }
 

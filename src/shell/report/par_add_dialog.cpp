@@ -1,8 +1,9 @@
 #include "shell/report/par_add_dialog.h"
 
-#include "framework/lang.h"
 #include "framework/delphi.h"
+#include "framework/lang.h"
 #include "reports/rep_table.h"
+#include "shell/analysis/wiz_runner.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -86,6 +87,8 @@ void TMURParAddDialog_Form::done(int result)
     RememberedChoice() = Choice();
     TQORDialogForm::done(result);
 }
+
+void TMURParAddDialog_Form::reject() { done(MURModalCancel); }
 
 bool TMURParAddDialog_Form::eventFilter(QObject* watched, QEvent* event)
 {

@@ -30,6 +30,9 @@ public:
     QPushButton* YesToAllButton;
 
     void done(int result) override;
+    // Cancel, Esc and the window's close button answer MURModalCancel, which stops the
+    // questions for the tables left.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
