@@ -550,6 +550,34 @@ TEST_F(PanePivotTest, TheModeEndsByEachOfItsWays)
     }
 }
 
+// The toolbox has no Cancel: Esc, on the toolbox or on a control in it, neither closes it nor
+// ends the mode, which its close button still ends as always.
+TEST_F(PanePivotTest, EscInTheToolboxKeepsTheMode)
+{
+    ClickToolBox();
+    ASSERT_TRUE(Pane->Toolbox);
+    QPointer<TMURPivotToolboxForm> toolbox = Pane->Toolbox.data();
+    QWidget* const targets[] = {toolbox, toolbox->Panes().at(0)->ObjectsTreeView};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(toolbox);
+        EXPECT_TRUE(toolbox->isVisible());
+        EXPECT_EQ(Pane->Toolbox.data(), toolbox.data());
+        EXPECT_TRUE(Analysis->PivotMode);
+        EXPECT_TRUE(Pane->RowsDock_Panel->isVisible());
+    }
+    const int calculations = Pane->Calculations;
+    toolbox->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toolbox);
+    EXPECT_FALSE(Pane->Toolbox);
+    EXPECT_FALSE(Analysis->PivotMode);
+    EXPECT_FALSE(Pane->RowsDock_Panel->isVisible());
+    EXPECT_EQ(Pane->Calculations - calculations, 1);
+}
+
 // A language switch in the mode: the captions follow, the table, its numbers, the mode and
 // the report's state stay.
 TEST_F(PanePivotTest, ALanguageSwitchChangesTheCaptionsAndKeepsTheState)

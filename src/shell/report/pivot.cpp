@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -775,6 +776,17 @@ void TMURPivotToolboxForm::ApplicationEventsIdle()
 void TMURPivotToolboxForm::accept()
 {
     close();
+}
+
+void TMURPivotToolboxForm::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog's Esc would reject it: that hides and frees the window without a close
+    // event, leaving the table pane in the mode with no toolbox to end it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    TQORDialogForm::keyPressEvent(event);
 }
 
 void TMURPivotToolboxForm::closeEvent(QCloseEvent* event)

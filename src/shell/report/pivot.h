@@ -226,6 +226,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc does nothing: the toolbox has no Cancel, and only closing it ends the mode.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct THeights {
