@@ -14,7 +14,9 @@
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -251,6 +253,44 @@ TEST_F(PivotTest, DimensionPanesListItemsAndTheAccordion)
     EXPECT_FALSE(ToolPane(0)->ObjectsTreeView->isVisible());
     EXPECT_TRUE(ToolPane(1)->ObjectsTreeView->isVisible());
     EXPECT_EQ(ToolPane(0)->height(), 22);
+}
+
+// The item tree of a dimension pane acts as its header: a double click edits the parameter,
+// the context menu is the header's.
+TEST_F(PivotTest, TheItemTreeOfADimensionPaneActsAsItsHeader)
+{
+    TMURPivotDimPane* pane = ToolPane(0);
+    ASSERT_TRUE(pane->ObjectsTreeView->isVisible());
+    std::vector<std::string> edited;
+    pane->Header->OnEdit = [&](TMURPar& par) { edited.push_back(par.GetLongCaption()); };
+    const std::string caption = pane->Par().GetLongCaption();
+    const auto menuTexts = [&]() -> std::vector<std::string> {
+        auto* menu = pane->Header->findChild<QMenu*>("PivotHeader_PopupMenu");
+        if (!menu || !menu->isVisible())
+            return {};
+        std::vector<std::string> texts;
+        for (QAction* action : menu->actions())
+            texts.push_back(action->text().toStdString());
+        menu->close();
+        return texts;
+    };
+    const auto contextMenu = [](QWidget* target) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(8, 6),
+                                target->mapToGlobal(QPoint(8, 6)));
+        QApplication::sendEvent(target, &event);
+    };
+    contextMenu(pane->Header);
+    const std::vector<std::string> headerMenu = menuTexts();
+    ASSERT_FALSE(headerMenu.empty());
+    QWidget* const targets[] = {pane->Header, pane->ObjectsTreeView->viewport()};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        edited.clear();
+        QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(8, 6));
+        EXPECT_EQ(edited, std::vector<std::string>{caption});
+        contextMenu(target);
+        EXPECT_EQ(menuTexts(), headerMenu);
+    }
 }
 
 TEST_F(PivotTest, ChoosingAnotherElementClosesTheToolboxAndCalculatesTheAnalysisOnce)

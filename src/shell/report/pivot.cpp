@@ -193,13 +193,23 @@ QMenu* TMURPivotHeaderPanel::BuildPopupMenu()
 
 void TMURPivotHeaderPanel::contextMenuEvent(QContextMenuEvent* event)
 {
+    PopupAt(event->globalPos());
+}
+
+void TMURPivotHeaderPanel::PopupAt(const QPoint& globalPos)
+{
     SetHeaderLook(false);
-    ShowPopupMenu(PopupMenu_, BuildPopupMenu(), event->globalPos());
+    ShowPopupMenu(PopupMenu_, BuildPopupMenu(), globalPos);
 }
 
 void TMURPivotHeaderPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     (void)event;
+    DoubleClicked();
+}
+
+void TMURPivotHeaderPanel::DoubleClicked()
+{
     HoldTimer_->stop();
     Pressed_ = false;
     if (OnEdit)
@@ -486,8 +496,35 @@ TMURPivotDimPane::TMURPivotDimPane(QWidget* parent, TMURRepElemTable* table, TMU
     ObjectsTreeView->setIndentation(19);
     ObjectsTreeView->setRootIsDecorated(false);
     ObjectsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ObjectsTreeView->viewport()->installEventFilter(this);
     layout->addWidget(ObjectsTreeView, 1);
     FillItems();
+}
+
+bool TMURPivotDimPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ObjectsTreeView->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            Header->DoubleClicked();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            Header->PopupAt(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TMURPivotDimPane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    (void)event;
+    Header->DoubleClicked();
+}
+
+void TMURPivotDimPane::contextMenuEvent(QContextMenuEvent* event)
+{
+    Header->PopupAt(event->globalPos());
 }
 
 void TMURPivotDimPane::FillItems()

@@ -55,6 +55,10 @@ public:
     bool IsHot() const { return Hot_; }
     // The context menu of the parameter: "Edit...", "Add...", "Delete..." as the class allows.
     QMenu* BuildPopupMenu();
+    // The context menu shown at the global point, the header in its normal look.
+    void PopupAt(const QPoint& globalPos);
+    // What a double click on the header, or on its dimension pane, runs: the edit command.
+    void DoubleClicked();
 
     bool Draggable = true;
     // The dock site the header stands in; none in a dimension pane.
@@ -165,6 +169,7 @@ private:
 class TMURPivotDimPane : public QFrame {
     Q_OBJECT
 public:
+    // A double click and the context menu on the pane or its item tree act as on the header.
     TMURPivotDimPane(QWidget* parent, TMURRepElemTable* table, TMURPar& par);
 
     TMURPar& Par() const { return Par_; }
@@ -177,6 +182,11 @@ public:
     TMURPivotHeaderPanel* Header;
     QTreeWidget* ObjectsTreeView;
     int PlacedCount = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TMURPar& Par_;
