@@ -512,6 +512,32 @@ TEST_F(PanePivotTest, DraggingParametersLaysTheTableOutAndTheEndOfTheModeCompute
     }
 }
 
+// Where a dropped header goes among the row headers: by its image's top in the dock, in whole
+// header heights. The row header stands 5 pixels down the dock (its border), 22 high; the
+// image's top lies 5 pixels above the cursor.
+TEST_F(PanePivotTest, ADropGoesBeforeOrAfterTheHeaderUnderTheImagesTop)
+{
+    const struct {
+        const char* Name;
+        int ImageTop;
+        std::string Layout;
+    } cases[] = {
+        {"over the header's upper part", 15, Sex + " / " + Stats + "," + Age + " / "},
+        {"over the header's lowest pixels", 24, Sex + " / " + Age + "," + Stats + " / "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetTable();
+        ClickToolBox();
+        ASSERT_TRUE(Pane->Toolbox);
+        ASSERT_EQ(Pane->RowsDock_Panel->Headers().at(0)->geometry().top(), 5);
+        Drag(ToolHeaderOf(*Pane->Toolbox, Stats), Global(Pane->RowsDock_Panel, 20, c.ImageTop + 5));
+        EXPECT_EQ(LayoutOf(*Table), c.Layout);
+        ClickToolBox();
+        EXPECT_FALSE(Pane->Toolbox);
+    }
+}
+
 // While a header is dragged, the site that would take it shows the work-space colour; the
 // others keep the mode's highlight, and all go back when the mode ends.
 TEST_F(PanePivotTest, TheSiteUnderADraggedHeaderShowsItWouldTakeIt)

@@ -364,9 +364,11 @@ void TMURPivotDockSite::Drop(TMURPar& par, int globalTop)
     if (Kind_ == TMURPivotDockKind::Layers) {
         list.AddRef(&par);
     } else {
-        // The drop may land on the influence strip above the site: the position is clamped
-        // to the list as it stands.
-        const int top = globalTop - mapToGlobal(contentsRect().topLeft()).y();
+        // The image's top in the site's own coordinates, in whole header heights: the headers
+        // stand below the site's border, so an image whose top lies over the lowest pixels of
+        // a header goes after it. The drop may land on the influence strip above the site: the
+        // position is clamped to the list as it stands.
+        const int top = globalTop - mapToGlobal(QPoint(0, 0)).y();
         const int position = std::clamp(top / HeaderHeight - (top < 0 ? 1 : 0), 0, list.Count());
         list.InsertRef(position, &par);
     }
