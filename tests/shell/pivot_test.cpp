@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -290,6 +291,26 @@ TEST_F(PivotTest, TheItemTreeOfADimensionPaneActsAsItsHeader)
         EXPECT_EQ(edited, std::vector<std::string>{caption});
         contextMenu(target);
         EXPECT_EQ(menuTexts(), headerMenu);
+    }
+}
+
+// A header's menu opens with the parameter's kind as its heading: bold text centred in a
+// frame, as the headings of the table pane's menus, never chosen.
+TEST_F(PivotTest, AHeadersMenuOpensWithTheKindAsItsHeading)
+{
+    for (TMURPivotDimPane* pane : Toolbox->Panes()) {
+        SCOPED_TRACE(pane->Par().GetLongCaption());
+        std::unique_ptr<QMenu> menu(pane->Header->BuildPopupMenu());
+        ASSERT_GE(menu->actions().size(), 2);
+        auto* heading = qobject_cast<QWidgetAction*>(menu->actions().front());
+        ASSERT_NE(heading, nullptr);
+        EXPECT_FALSE(heading->isEnabled());
+        auto* label = qobject_cast<QLabel*>(heading->defaultWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), pane->Par().GetKindName());
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+        EXPECT_NE(label->styleSheet().indexOf("font-weight: bold"), -1);
+        EXPECT_NE(label->styleSheet().indexOf("border-radius"), -1);
     }
 }
 

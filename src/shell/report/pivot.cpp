@@ -1,8 +1,8 @@
 #include "shell/report/pivot.h"
 
-#include "framework/lang.h"
 #include "framework/gui/app_mdi_form.h"
 #include "framework/gui/controls.h"
+#include "framework/lang.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
 #include "reports/rep_table.h"
@@ -168,9 +168,8 @@ QMenu* TMURPivotHeaderPanel::BuildPopupMenu()
     menu->setObjectName("PivotHeader_PopupMenu");
     const TMURParClass& cls = Par_.ParClass();
     const bool edit = cls.IsEditable(), add = Par_.CanAddAnother(), del = Par_.CanDelete();
-    if (edit || add || del) {
+    if (edit || add || del)
         AddMenuHeading(*menu, Q(Par_.GetKindName()), false);
-    }
     if (edit)
         menu->addAction(Q(Tr("<PLK>Edytuj...<ENU>Edit...")), this, [this] {
             if (!Par_.IsEmpty())
