@@ -6,6 +6,7 @@
 // idle step.
 #include "rep_window_fixture.h"
 
+#include "framework/gui/grid.h"
 #include "framework/lang.h"
 #include "parameters/par_list.h"
 #include "shell/report/pivot.h"
@@ -663,6 +664,39 @@ TEST_F(PanePivotTest, EscInTheToolboxKeepsTheMode)
     EXPECT_FALSE(Analysis->PivotMode);
     EXPECT_FALSE(Pane->RowsDock_Panel->isVisible());
     EXPECT_EQ(Pane->Calculations - calculations, 1);
+}
+
+// The grid has no context menu while the mode lasts, on its cells or beside them; before
+// and after the mode it has one in both places.
+TEST_F(PanePivotTest, TheGridHasNoContextMenuInTheMode)
+{
+    TQORGrid& grid = Pane->GridPane->Grid();
+    const auto menuAt = [&](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &event);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    const QModelIndex last =
+        grid.model()->index(grid.model()->rowCount() - 1, grid.model()->columnCount() - 1);
+    const QPoint cell = grid.visualRect(last).center();
+    const QPoint beside = grid.visualRect(last).bottomRight() + QPoint(6, 6);
+    ASSERT_TRUE(grid.viewport()->rect().contains(beside));
+    ASSERT_FALSE(grid.indexAt(beside).isValid());
+    const struct {
+        const char* Name;
+        bool Mode;
+    } cases[] = {{"before the mode", false}, {"in the mode", true}, {"after the mode", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Mode != Pane->InPivotMode())
+            ClickToolBox();
+        ASSERT_EQ(Pane->InPivotMode(), c.Mode);
+        EXPECT_EQ(menuAt(cell), !c.Mode);
+        EXPECT_EQ(menuAt(beside), !c.Mode);
+    }
 }
 
 // A language switch in the mode: the captions follow, the table, its numbers, the mode and

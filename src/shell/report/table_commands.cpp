@@ -431,6 +431,9 @@ bool TMURTableCommands::eventFilter(QObject* watched, QEvent* event)
         for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{grid.CornerView(), grid.TopView(), grid.LeftView(), &grid}) {
             if (watched != view->viewport())
                 continue;
+            // In the pivot edit mode the grid has no menu, not even outside its cells.
+            if (InPivotMode())
+                return true;
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             const QModelIndex index = view->indexAt(menuEvent->pos());
             if (!index.isValid())
