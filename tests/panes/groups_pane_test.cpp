@@ -625,3 +625,82 @@ TEST_F(GroupsPaneTest, TheSurveysRegistryFindsThePaneForTargetGroupsAndUserDefin
         }
     ClearPaneClasses();
 }
+
+TEST_F(GroupsPaneTest, TheComplexFormActsOnTheCurrentGroupWhenNoNodeIsSelected)
+{
+    // Three groups: male, female, higher education. A step leaves the current node of the
+    // groups tree unselected; "and" with 15-24 chosen then goes to the group that the figures
+    // show, and the tree shows what the groups hold.
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        const char* figures; // the group whose figures the labels show
+        const char* exprs;   // the groups after the addition
+    };
+    const Case cases[] = {
+        {"the last group deleted",
+         [this] {
+             Pick({"Target group 3"});
+             Pane->Delete_ToolButton->click();
+         },
+         "Target group 2", "and(sex=male) | and(sex=female, agegrp=a15_24)"},
+        {"the first group deleted",
+         [this] {
+             Pick({"Target group 1"});
+             Pane->Delete_ToolButton->click();
+         },
+         "Target group 1", "and(sex=female, agegrp=a15_24) | and(educ=higher)"},
+        {"the selected operator node unselected by Ctrl+click",
+         [this] {
+             Pick({"Target group 2", "Sex"});
+             Choose(EducPath, {"higher"});
+             Pane->AddOpAND_Button->click();
+             Idle();
+             Pick({"Target group 2", "and"});
+             QTreeWidgetItem* node = Groups()->currentItem();
+             QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               Groups()->visualItemRect(node).center());
+             Idle();
+             EXPECT_EQ(Groups()->currentItem(), node);
+             EXPECT_FALSE(node->isSelected());
+             for (QToolButton* button :
+                  {Pane->OpNOT_SpeedButton, Pane->OpAND_SpeedButton, Pane->OpOR_SpeedButton})
+                 EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+             EXPECT_FALSE(Pane->DelEntire_MenuItem->isEnabled());
+         },
+         "Target group 1",
+         "and(sex=male, agegrp=a15_24) | and(sex=female, educ=higher) | and(educ=higher)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMURParGroups par(Survey.get());
+        Open(par, true);
+        Choose(SexPath, {"male"});
+        Pane->AddSelected();
+        Choose(SexPath, {"female"});
+        Pane->AddSelected();
+        Choose(EducPath, {"higher"});
+        Pane->AddSelected();
+        Idle();
+        c.step();
+        Idle();
+        QTreeWidgetItem* shown = FindNode(Groups(), {c.figures});
+        ASSERT_NE(shown, nullptr) << TreeText(Groups());
+        EXPECT_EQ(Pane->LastShownGroup(), ItemObject(shown));
+        Choose(AgePath, {"a15_24"});
+        Vars()->setFocus();
+        Idle();
+        ASSERT_TRUE(Pane->AddOpAND_Button->isEnabled());
+        Pane->AddOpAND_Button->click();
+        Idle();
+        std::string exprs;
+        for (int i = 0; i < par.SubPars().Count(); ++i)
+            exprs += (i ? " | " : "") + Expr(par, i);
+        EXPECT_EQ(exprs, c.exprs);
+        // The tree shows the groups as they are.
+        const std::string shownTree = TreeText(Groups());
+        Pane->LoadFromObject();
+        EXPECT_EQ(shownTree, TreeText(Groups()));
+        Host.reset();
+    }
+}

@@ -236,9 +236,18 @@ TMURGroup* TMURParPaneGroups_Pane::CurrentGroup() const
     return dynamic_cast<TMURGroup*>(ItemObject(GetCurrentSubParNode()));
 }
 
+QTreeWidgetItem* TMURParPaneGroups_Pane::SelectedNode() const
+{
+    // Qt keeps a current item that is no longer selected (after a Ctrl+click, or when the
+    // selected node was deleted); the current group is then found without it, so the edits
+    // must not act on it either.
+    QTreeWidgetItem* node = SubPar_TreeView->currentItem();
+    return node && node->isSelected() ? node : nullptr;
+}
+
 TMURGroupObject* TMURParPaneGroups_Pane::SelectedExprObject() const
 {
-    return dynamic_cast<TMURGroupObject*>(ItemObject(SubPar_TreeView->currentItem()));
+    return dynamic_cast<TMURGroupObject*>(ItemObject(SelectedNode()));
 }
 
 TMURGroupNode* TMURParPaneGroups_Pane::SelectedOperatorNode() const
@@ -287,8 +296,8 @@ bool TMURParPaneGroups_Pane::CanAdd() { return VarsVals_ && VarsVals_->CanAddVal
 
 bool TMURParPaneGroups_Pane::CanDelete()
 {
-    QTreeWidgetItem* node = SubPar_TreeView->currentItem();
-    if (!node || !node->isSelected())
+    QTreeWidgetItem* node = SelectedNode();
+    if (!node)
         return false;
     TQORObject* object = ItemObject(node);
     if (!IsComplexForm())
@@ -315,7 +324,7 @@ bool TMURParPaneGroups_Pane::CanMoveDown()
 
 void TMURParPaneGroups_Pane::DeleteSelected()
 {
-    QTreeWidgetItem* node = SubPar_TreeView->currentItem();
+    QTreeWidgetItem* node = SelectedNode();
     TMURGroup* group = CurrentGroup();
     if (!node || !group)
         return;
@@ -324,6 +333,13 @@ void TMURParPaneGroups_Pane::DeleteSelected()
         delete node;
         if (index >= 0)
             Groups().DeleteSubPar(index);
+        // The node that took the deleted one's place becomes the selected one, as the current
+        // group the figures and the next addition follow.
+        if (QTreeWidgetItem* next = SubPar_TreeView->currentItem()) {
+            SubPar_TreeView->clearSelection();
+            SubPar_TreeView->setCurrentItem(next);
+            next->setSelected(true);
+        }
     } else if (auto* object = dynamic_cast<TMURGroupObject*>(ItemObject(node))) {
         TQORUpdatesLock suspended(this);
         group->DeleteObject(object, true);
@@ -335,7 +351,7 @@ void TMURParPaneGroups_Pane::DeleteSelected()
 
 void TMURParPaneGroups_Pane::DeleteNodeOption(int option)
 {
-    QTreeWidgetItem* node = SubPar_TreeView->currentItem();
+    QTreeWidgetItem* node = SelectedNode();
     TMURGroup* group = CurrentGroup();
     TMURGroupNode* opNode = SelectedOperatorNode();
     if (!node || !group || !opNode || !opNode->CanDelete() || opNode->Count() < 2)
@@ -530,7 +546,8 @@ void TMURParPaneGroups_Pane::AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidge
         std::unique_ptr<TMURGroupVar> built = BuildQuestionLeaf();
         if (!built)
             return;
-        TQORObject* selected = ItemObject(SubPar_TreeView->currentItem());
+        // Without a selected node the condition goes to the root of the group being added to.
+        TQORObject* selected = SelectedNode() ? ItemObject(SelectedNode()) : group;
         TMURGroupObject* anchor = nullptr;
         TMURGroupNode* target = nullptr;
         if (selected == group)

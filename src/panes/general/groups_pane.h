@@ -99,6 +99,8 @@ protected:
 private:
     // The group of the current sub-parameter node; null without one.
     TMURGroup* CurrentGroup() const;
+    // The current node of the groups tree while it is selected; null otherwise.
+    QTreeWidgetItem* SelectedNode() const;
     // The expression object of the selected node; null for a group node or none.
     TMURGroupObject* SelectedExprObject() const;
     TMURGroupNode* SelectedOperatorNode() const;
