@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,6 +141,37 @@ TEST_F(VarsValsPaneTest, TheSharedSplitRatioIsHeldBetweenThreeAndSevenTenths)
         EXPECT_DOUBLE_EQ(TMURVarsVals_Pane::SplitRatio, c.kept);
         const int h = Pane->height();
         EXPECT_NEAR(Pane->ValsPanel->height(), h * (1 - c.kept), 2 + Pane->VarsVals_Splitter->handleWidth());
+    }
+    TMURVarsVals_Pane::SplitRatio = saved;
+}
+
+TEST_F(VarsValsPaneTest, DraggingTheSplitterLeavesEachSideAtLeastThreeTenths)
+{
+    const double saved = TMURVarsVals_Pane::SplitRatio;
+    struct Case {
+        const char* name;
+        int by; // pixels the handle is dragged down
+        double ratio;
+    } cases[] = {{"to the bottom", 300, 0.7}, {"to the top", -300, 0.3}};
+    Page->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMURVarsVals_Pane::SplitRatio = 0.5;
+        Page->resize(300, 401);
+        Page->resize(300, 400);
+        QApplication::processEvents();
+        QSplitterHandle* handle = Pane->VarsVals_Splitter->handle(1);
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(0, c.by));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(0, c.by));
+        QApplication::processEvents();
+        const int least = static_cast<int>(0.3 * Pane->height() + 0.5);
+        EXPECT_GE(Pane->Vars_TreeView->height(), least);
+        EXPECT_GE(Pane->ValsPanel->height(), least);
+        // The ratio counts the handle with the question tree.
+        EXPECT_NEAR(TMURVarsVals_Pane::SplitRatio, c.ratio,
+                    (Pane->VarsVals_Splitter->handleWidth() + 2.0) / Pane->height());
     }
     TMURVarsVals_Pane::SplitRatio = saved;
 }

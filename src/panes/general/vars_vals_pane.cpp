@@ -205,7 +205,10 @@ void TMURVarsVals_Pane::ApplySplitRatio()
         return;
     SplitRatio = std::clamp(SplitRatio, 0.3, 0.7);
     const int vals = static_cast<int>(Round(h * (1.0 - SplitRatio)));
-    Vars_TreeView->setMinimumHeight(static_cast<int>(Round(h * 0.3)));
+    // The splitter leaves at least that much on either side of it.
+    const int least = static_cast<int>(Round(h * 0.3));
+    Vars_TreeView->setMinimumHeight(least);
+    ValsPanel->setMinimumHeight(least);
     Arranging_ = true;
     VarsVals_Splitter->setSizes({std::max(0, h - vals), vals});
     Arranging_ = false;
