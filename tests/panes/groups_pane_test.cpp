@@ -704,3 +704,65 @@ TEST_F(GroupsPaneTest, TheComplexFormActsOnTheCurrentGroupWhenNoNodeIsSelected)
         Host.reset();
     }
 }
+
+TEST_F(GroupsPaneTest, OnlyASelectedGroupMoves)
+{
+    // Group 1 and(male, higher), group 2 female. A Ctrl+click leaves the leaf Education as the
+    // one selected node while the unselected group node above it stays current.
+    struct Case {
+        const char* name;
+        std::vector<std::string> selected;
+        bool up;
+        bool enabled;
+        const char* tree; // the group captions in order afterwards
+    };
+    const Case cases[] = {
+        {"a leaf, up",
+         {"Target group 1", "Education"},
+         true,
+         false,
+         "Target group 1|Target group 2"},
+        {"a leaf, down", {"Target group 1", "Sex"}, false, false, "Target group 1|Target group 2"},
+        {"a group, down", {"Target group 1"}, false, true, "Target group 1|Target group 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMURParGroups par(Survey.get());
+        Open(par, true);
+        Choose(SexPath, {"male"});
+        Pane->AddSelected();
+        Idle();
+        Pick({"Target group"});
+        Choose(EducPath, {"higher"});
+        Pane->AddOpAND_Button->click();
+        Idle();
+        Choose(SexPath, {"female"});
+        Pane->AddSelected();
+        Idle();
+        const std::string first = Expr(par, 0);
+        Pick(c.selected);
+        if (c.selected.size() > 1) {
+            QTreeWidgetItem* group = FindNode(Groups(), {c.selected.front()});
+            for (int click = 0; click < 2; ++click)
+                QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  Groups()->visualItemRect(group).center());
+            ASSERT_EQ(Groups()->currentItem(), group);
+            ASSERT_EQ(Groups()->selectedItems().size(), 1);
+        }
+        Idle();
+        QAction* move = c.up ? Pane->MoveUp_Action : Pane->MoveDown_Action;
+        EXPECT_EQ(move->isEnabled(), c.enabled);
+        const std::string before = TreeText(Groups());
+        move->trigger();
+        Idle();
+        if (!c.enabled) {
+            EXPECT_EQ(TreeText(Groups()), before);
+        }
+        // The tree shows the groups as they are.
+        const std::string shown = TreeText(Groups());
+        Pane->LoadFromObject();
+        EXPECT_EQ(shown, TreeText(Groups()));
+        EXPECT_EQ(Expr(par, c.enabled ? 1 : 0), first);
+        Host.reset();
+    }
+}

@@ -311,15 +311,21 @@ bool TMURParPaneGroups_Pane::CanDelete()
     return false;
 }
 
+bool TMURParPaneGroups_Pane::SingleGroupSelected() const
+{
+    // The node that moves is the one selected, which need not be the current one.
+    const QList<QTreeWidgetItem*> selected = SubPar_TreeView->selectedItems();
+    return selected.size() == 1 && dynamic_cast<TMURGroup*>(ItemObject(selected.front()));
+}
+
 bool TMURParPaneGroups_Pane::CanMoveUp()
 {
-    return TMURParMultiPane_Pane::CanMoveUp() && dynamic_cast<TMURGroup*>(ItemObject(SubPar_TreeView->currentItem()));
+    return TMURParMultiPane_Pane::CanMoveUp() && SingleGroupSelected();
 }
 
 bool TMURParPaneGroups_Pane::CanMoveDown()
 {
-    return TMURParMultiPane_Pane::CanMoveDown() &&
-           dynamic_cast<TMURGroup*>(ItemObject(SubPar_TreeView->currentItem()));
+    return TMURParMultiPane_Pane::CanMoveDown() && SingleGroupSelected();
 }
 
 void TMURParPaneGroups_Pane::DeleteSelected()

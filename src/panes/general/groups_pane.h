@@ -101,6 +101,8 @@ private:
     TMURGroup* CurrentGroup() const;
     // The current node of the groups tree while it is selected; null otherwise.
     QTreeWidgetItem* SelectedNode() const;
+    // Exactly one node is selected, and it is a group's.
+    bool SingleGroupSelected() const;
     // The expression object of the selected node; null for a group node or none.
     TMURGroupObject* SelectedExprObject() const;
     TMURGroupNode* SelectedOperatorNode() const;
