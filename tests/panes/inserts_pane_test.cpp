@@ -120,6 +120,41 @@ TEST_F(InsertsPaneTest, RowsPerTitleAndDayAndTheirCounts)
     EXPECT_EQ(Count(0, "gaz", 0), 7);
 }
 
+// Every key that moves the current cell onto a daily's heading goes one row further the way it
+// went: a page down that ends on the heading as well as an arrow key.
+TEST_F(InsertsPaneTest, PageKeysPassOverAHeading)
+{
+    AddTitles({"tyg", "gaz"}, Mon | Fri);
+    TMURParPaneInserts_Pane* pane = Open();
+    TQORGrid* grid = pane->SubParListGrid;
+    TMURGridCells& cells = pane->Cells();
+    ASSERT_EQ(ColumnTexts(cells, 0),
+              (std::vector<std::string>{"", "Opinion Weekly [Mon]", "Daily Gazette", "  Monday",
+                                        "  Friday"}));
+    // A page as high as one row: a page down from the weekly ends on the heading below it.
+    grid->setFixedHeight(grid->height() - grid->viewport()->height() + grid->rowHeight(1));
+    QApplication::processEvents();
+    const struct {
+        const char* Step;
+        int From;
+        Qt::Key Key;
+        int To;
+    } moves[] = {
+        {"page down", 1, Qt::Key_PageDown, 3},
+        {"page up", 3, Qt::Key_PageUp, 1},
+        {"down", 1, Qt::Key_Down, 3},
+        {"up", 3, Qt::Key_Up, 1},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.Step);
+        grid->setCurrentIndex(cells.index(m.From, 1));
+        grid->scrollTo(cells.index(m.From, 1), QAbstractItemView::PositionAtTop);
+        Press(grid, m.Key);
+        EXPECT_EQ(grid->currentIndex().row(), m.To);
+        EXPECT_EQ(grid->currentIndex().column(), 1);
+    }
+}
+
 // A text that is not a number keeps the count however it reaches the pane; blanks give the
 // plan its name back.
 TEST_F(InsertsPaneTest, ValidationKeepsWhatATextCannotGive)

@@ -633,6 +633,33 @@ void TQORGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex TQORGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex moved = QTableView::moveCursor(cursorAction, modifiers);
+    const QModelIndex current = currentIndex();
+    if ((cursorAction != MovePageDown && cursorAction != MovePageUp) || !model() ||
+        !current.isValid())
+        return moved;
+    // The row a page away, as the view finds it; when its cell cannot be current the view
+    // steps back towards the current row (and so, a heading a page away, never moves on).
+    const int rows = model()->rowCount(rootIndex());
+    const bool down = cursorAction == MovePageDown;
+    const QRect rect = visualRect(current);
+    int row =
+        rowAt(down ? rect.top() + viewport()->height() : rect.bottom() - viewport()->height());
+    if (row < 0)
+        row = down ? rows - 1 : 0;
+    const QModelIndex target = model()->index(row, current.column(), rootIndex());
+    if (!target.isValid() || (target.flags() & Qt::ItemIsEnabled))
+        return moved;
+    for (row += down ? 1 : -1; row >= 0 && row < rows; row += down ? 1 : -1) {
+        const QModelIndex cell = model()->index(row, current.column(), rootIndex());
+        if (!isRowHidden(row) && (cell.flags() & Qt::ItemIsEnabled))
+            return cell;
+    }
+    return moved;
+}
+
 int TQORGrid::SizingEdgeAt(const QTableView& view, const QPoint& pos, bool& vertical) const
 {
     if (!model())

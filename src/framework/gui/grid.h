@@ -190,6 +190,10 @@ protected:
     // With no editor open: Enter asks to accept, Delete opens the editor empty, Alt+Down and F2
     // open it, Ctrl+C and Ctrl+Shift+C ask to copy.
     void keyPressEvent(QKeyEvent* event) override;
+    // A page up or down that ends on a cell that cannot be current (a heading row) goes on the
+    // way it went to the next row whose cell can (the view itself would step back to the
+    // current row); the arrow keys pass such cells already.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     // Sizing by the mouse on every view's viewport.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
