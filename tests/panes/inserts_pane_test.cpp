@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 
 #include <vector>
 
@@ -152,6 +153,34 @@ TEST_F(InsertsPaneTest, PageKeysPassOverAHeading)
         Press(grid, m.Key);
         EXPECT_EQ(grid->currentIndex().row(), m.To);
         EXPECT_EQ(grid->currentIndex().column(), 1);
+    }
+}
+
+// The plans' tool bar shows every action as a button with an image and its text as the hint,
+// so that all of them fit a pane of a dialog's width, Copy the last among them.
+TEST_F(InsertsPaneTest, ThePlanToolBarHoldsEveryAction)
+{
+    AddTitles({"tyg"}, 0);
+    TMURParPaneInserts_Pane* pane = Open();
+    // As wide as the parameter wizard shows the pane.
+    Host->resize(600, 400);
+    QApplication::processEvents();
+    const struct {
+        QAction* Action;
+        const char* Hint;
+    } buttons[] = {
+        {pane->SubParNewAction, "Create new"},
+        {pane->SubParDelAction, "Remove selected elements"},
+        {pane->SubParMoveUpAction, "Move element left"},
+        {pane->SubParMoveDownAction, "Move element right"},
+        {pane->SubParCopyAction, "Copy element"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.Hint);
+        EXPECT_EQ(b.Action->toolTip(), b.Hint);
+        QWidget* button = pane->SubParToolBar->widgetForAction(b.Action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/colors.h"
 #include "framework/delphi.h"
 #include "framework/gui/chart_view.h"
+#include "framework/gui/controls.h"
 #include "framework/gui/grid.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -140,13 +141,16 @@ TMURParPaneGridPane::TMURParPaneGridPane(QWidget* owner, TMURRWObject& object)
     SubParMoveUpAction = action("SubParMoveUpAction");
     SubParMoveDownAction = action("SubParMoveDownAction");
     SubParCopyAction = action("SubParCopyAction");
-    SubParToolBar->addAction(SubParNewAction);
-    SubParToolBar->addAction(SubParDelAction);
-    SubParToolBar->addSeparator();
-    SubParToolBar->addAction(SubParMoveUpAction);
-    SubParToolBar->addAction(SubParMoveDownAction);
-    SubParToolBar->addSeparator();
-    SubParToolBar->addAction(SubParCopyAction);
+    SubParToolBar->setIconSize(QSize(16, 16));
+    AddToolBarButtons(SubParToolBar, {
+                                         {SubParNewAction, QStyle::SP_FileIcon},
+                                         {SubParDelAction, QStyle::SP_TrashIcon},
+                                         {},
+                                         {SubParMoveUpAction, QStyle::SP_ArrowLeft},
+                                         {SubParMoveDownAction, QStyle::SP_ArrowRight},
+                                         {},
+                                         {SubParCopyAction, QStyle::SP_FileLinkIcon},
+                                     });
     connect(SubParNewAction, &QAction::triggered, this, [this] { NewSubPar(); });
     connect(SubParCopyAction, &QAction::triggered, this, [this] { CopySubPar(); });
     connect(SubParDelAction, &QAction::triggered, this, [this] { DeleteSubPar(); });
