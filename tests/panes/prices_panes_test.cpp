@@ -323,6 +323,42 @@ TEST_F(PricesFrameTest, ListKeys)
     EXPECT_TRUE(Prices.Modified);
 }
 
+// The lists edited elsewhere (the object dialog writes back its copy, the grid adds prices):
+// the list shows them at the next idle step with nothing selected, and an action asked for
+// before that acts on nothing rather than on the price now at the selected place.
+TEST_F(PricesFrameTest, AListChangedElsewhereIsShownAgain)
+{
+    for (const bool idleFirst : {true, false}) {
+        SCOPED_TRACE(idleFirst);
+        Fill(Prices, "gaz", {{"A", 0, 1}, {"B", 0, 2}});
+        TMURPanePrices_Frame* frame = Open("gaz");
+        frame->SelectIndexes({0});
+        TMURPrices edited(Demo().get());
+        edited.AssignContent(Prices);
+        edited.FindPriceList(Title("gaz"))->Delete(0);
+        Prices.AssignContent(edited);
+        if (idleFirst) {
+            TQORIdleHub::Get().RunIdle();
+            EXPECT_EQ(frame->Prices_ListView->topLevelItemCount(), 1);
+            EXPECT_EQ(frame->Prices_ListView->topLevelItem(0)->text(0), "B");
+            EXPECT_TRUE(frame->SelectedIndexes().empty());
+            EXPECT_FALSE(frame->PriceDelAction->isEnabled());
+        }
+        frame->PriceDelAction->trigger();
+        frame->PriceEditAction->trigger();
+        frame->PriceDefaultAction->trigger();
+        EXPECT_EQ(ListText(GazList()), "B=2.00");
+        EXPECT_EQ(frame->Prices_ListView->topLevelItemCount(), 1);
+        // The frame's own changes keep the selection through the idle steps.
+        frame->SelectIndexes({0});
+        frame->PriceDefaultAction->trigger();
+        TQORIdleHub::Get().RunIdle();
+        EXPECT_EQ(ListText(GazList()), "B=2.00*");
+        EXPECT_EQ(frame->SelectedIndexes(), std::vector<int>{0});
+        Host.reset();
+    }
+}
+
 // ---- the insertion-prices grid ----
 
 namespace {

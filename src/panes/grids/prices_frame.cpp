@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -168,7 +169,37 @@ void TMURPanePrices_Frame::LoadFromObject()
 void TMURPanePrices_Frame::ApplicationEventsIdle()
 {
     TMURRWObjectPanel_Frame::ApplicationEventsIdle();
+    ShowChangedList();
     Prices_ActionListUpdate();
+}
+
+std::vector<TMURPanePrices_Frame::TShownPrice> TMURPanePrices_Frame::CurrentPrices() const
+{
+    std::vector<TShownPrice> prices;
+    if (const TMURPriceList* list = PriceList())
+        for (int i = 0; i < list->Count(); ++i) {
+            const TMURPrice* p = list->GetPrice(i);
+            prices.push_back({p, p->Name, p->Days, p->GetPrice(), p->Default});
+        }
+    return prices;
+}
+
+bool TMURPanePrices_Frame::ShowChangedList()
+{
+    if (Acting_)
+        return false;
+    const std::vector<TShownPrice> now = CurrentPrices();
+    const bool same = std::equal(now.begin(), now.end(), Shown_.begin(), Shown_.end(),
+                                 [](const TShownPrice& a, const TShownPrice& b) {
+                                     return a.Price == b.Price && a.Name == b.Name &&
+                                            a.Days == b.Days && a.Value == b.Value &&
+                                            a.Default == b.Default;
+                                 });
+    if (same)
+        return false;
+    // Which of the new prices the user had chosen is not known: none stays selected.
+    FillPriceList(-1);
+    return true;
 }
 
 void TMURPanePrices_Frame::FillPriceList(int index)
@@ -177,6 +208,7 @@ void TMURPanePrices_Frame::FillPriceList(int index)
     NoPress_Label->setVisible(Title_ == nullptr);
     if (!Title_) {
         Prices_ListView->clear();
+        Shown_.clear();
         Prices_ActionListUpdate();
         return;
     }
@@ -205,6 +237,7 @@ void TMURPanePrices_Frame::FillPriceList(int index)
     if (Title_->Days == 0)
         Prices_ListView->setColumnWidth(1, 0);
     Prices_ListView->setUpdatesEnabled(true);
+    Shown_ = CurrentPrices();
     ArrangeControls();
     Prices_ActionListUpdate();
 }
@@ -300,6 +333,7 @@ void TMURPanePrices_Frame::PriceAddActionExecute()
 {
     if (!Title_)
         return;
+    const QScopedValueRollback<bool> acting(Acting_, true);
     TMURPriceList* list = PriceList();
     if (!list)
         list = Prices().AddPriceList(Title_);
@@ -327,6 +361,9 @@ void TMURPanePrices_Frame::PriceAddActionExecute()
 
 void TMURPanePrices_Frame::PriceEditActionExecute()
 {
+    if (ShowChangedList())
+        return;
+    const QScopedValueRollback<bool> acting(Acting_, true);
     TMURPriceList* list = PriceList();
     const std::vector<int> selected = SelectedIndexes();
     if (!list || selected.size() != 1 || selected[0] >= list->Count())
@@ -366,6 +403,9 @@ void TMURPanePrices_Frame::PriceEditActionExecute()
 
 void TMURPanePrices_Frame::PriceDelActionExecute()
 {
+    if (ShowChangedList())
+        return;
+    const QScopedValueRollback<bool> acting(Acting_, true);
     TMURPriceList* list = PriceList();
     const std::vector<int> selected = SelectedIndexes();
     if (!list || selected.empty())
@@ -381,6 +421,9 @@ void TMURPanePrices_Frame::PriceDelActionExecute()
 
 void TMURPanePrices_Frame::PriceDefaultActionExecute()
 {
+    if (ShowChangedList())
+        return;
+    const QScopedValueRollback<bool> acting(Acting_, true);
     TMURPriceList* list = PriceList();
     const std::vector<int> selected = SelectedIndexes();
     if (!list || selected.empty())
@@ -393,10 +436,14 @@ void TMURPanePrices_Frame::PriceDefaultActionExecute()
     SetModified();
     for (int i = 0; i < Prices_ListView->topLevelItemCount() && i < list->Count(); ++i)
         SetTreeNodeImage(Prices_ListView->topLevelItem(i), list->GetPrice(i)->Default ? 3 : -1);
+    Shown_ = CurrentPrices();
 }
 
 void TMURPanePrices_Frame::MoveSelected(int delta)
 {
+    if (ShowChangedList())
+        return;
+    const QScopedValueRollback<bool> acting(Acting_, true);
     TMURPriceList* list = PriceList();
     const std::vector<int> selected = SelectedIndexes();
     if (!list || selected.size() != 1)

@@ -2,9 +2,11 @@
 // The editor of one press title's price list within the survey's global price lists: a list
 // of the title's prices (description, days, price, the default mark) with actions to add,
 // edit, delete, mark as default and move them. Every change marks the price lists modified.
+#include "framework/weekdays.h"
 #include "panes/pane_frames.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -39,6 +41,9 @@ public:
 
     // Refills the list and selects the price at the index (-1: none).
     virtual void FillPriceList(int index);
+    // Refills the list, selecting none, when the title's prices are no longer those it shows
+    // (the lists were edited elsewhere, as the object dialog writes back its copy); true then.
+    bool ShowChangedList();
     // Enabling of the actions by the selection.
     void Prices_ActionListUpdate();
     // The indexes of the selected prices, in list order.
@@ -81,4 +86,16 @@ private:
     void MoveSelected(int delta);
 
     TMUZPressTitle* Title_ = nullptr;
+    // The prices the list shows, as they were when it was filled.
+    struct TShownPrice {
+        const TMURPrice* Price;
+        std::string Name;
+        TQORDaySet Days;
+        double Value;
+        bool Default;
+    };
+    std::vector<TShownPrice> Shown_;
+    // Set while an action runs: its dialogs and questions let idle steps run meanwhile.
+    bool Acting_ = false;
+    std::vector<TShownPrice> CurrentPrices() const;
 };
