@@ -359,6 +359,40 @@ TEST_F(PricesFrameTest, AListChangedElsewhereIsShownAgain)
     }
 }
 
+// Going through the global lists' tree with the arrow keys shows each title's prices with none
+// selected, and the tree keeps the focus, so that the next key moves on to the next title.
+TEST_F(PricesFrameTest, TheArrowKeysGoThroughTheTitles)
+{
+    Fill(Prices, "gaz", {{"A", 0, 1}, {"B", 0, 2}});
+    Fill(Prices, "kur", {{"C", 0, 3}});
+    Fill(Prices, "spt", {{"D", 0, 4}});
+    auto* pane = MakePane<TMURParPaneGlobalPrices_Pane>(Prices);
+    ShowHost();
+    QTreeWidget* tree = pane->Titles_TreeView;
+    pane->SelectTitle(Title("gaz"));
+    tree->setFocus();
+    QApplication::processEvents();
+    const struct {
+        Qt::Key Key;
+        const char* Title;
+        int Shown;
+    } steps[] = {{Qt::Key_Down, "kur", 1},
+                 {Qt::Key_Down, "spt", 1},
+                 {Qt::Key_Up, "kur", 1},
+                 {Qt::Key_Up, "gaz", 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Title);
+        QTest::keyClick(tree, step.Key);
+        QApplication::processEvents();
+        EXPECT_EQ(pane->SelectedTitle(), Title(step.Title));
+        EXPECT_EQ(pane->PricesFrame->Title(), Title(step.Title));
+        EXPECT_EQ(pane->PricesFrame->Prices_ListView->topLevelItemCount(), step.Shown);
+        EXPECT_TRUE(pane->PricesFrame->SelectedIndexes().empty());
+        EXPECT_TRUE(tree->hasFocus());
+    }
+    Host.reset();
+}
+
 // ---- the insertion-prices grid ----
 
 namespace {

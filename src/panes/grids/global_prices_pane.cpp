@@ -27,7 +27,9 @@ TMURParPaneGlobalPrices_Pane::TMURParPaneGlobalPrices_Pane(QWidget* owner, TMURR
     Splitter->addWidget(Titles_TreeView);
     Splitter->addWidget(PricesFrame);
     Splitter->setStretchFactor(1, 1);
-    connect(Titles_TreeView, &QTreeWidget::currentItemChanged, this, [this] { PricesFrame->SetTitle(SelectedTitle()); });
+    // A title chosen in the tree shows its prices with none selected: the focus stays in the tree.
+    connect(Titles_TreeView, &QTreeWidget::currentItemChanged, this,
+            [this] { PricesFrame->SetTitle(SelectedTitle(), -1); });
 }
 
 TMUZPressTitle*& TMURParPaneGlobalPrices_Pane::OpeningTitle()

@@ -154,10 +154,10 @@ TMURPriceList* TMURPanePrices_Frame::PriceList() const
     return Title_ ? Prices().FindPriceList(Title_) : nullptr;
 }
 
-void TMURPanePrices_Frame::SetTitle(TMUZPressTitle* title)
+void TMURPanePrices_Frame::SetTitle(TMUZPressTitle* title, int index)
 {
     Title_ = title;
-    FillPriceList(0);
+    FillPriceList(index);
 }
 
 void TMURPanePrices_Frame::LoadFromObject()

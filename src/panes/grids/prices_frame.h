@@ -32,8 +32,9 @@ public:
     void LoadFromObject() override;
     void ApplicationEventsIdle() override;
 
-    // Shows the title's list (none: the request to select a title), its first price selected.
-    void SetTitle(TMUZPressTitle* title);
+    // Shows the title's list (none: the request to select a title) with the price at the index
+    // selected and focused (-1: none selected, the focus left where it is).
+    void SetTitle(TMUZPressTitle* title, int index = 0);
     TMUZPressTitle* Title() const { return Title_; }
     TMURPrices& Prices() const;
     // The title's list; null when it has none.
