@@ -559,6 +559,48 @@ TEST_F(TableCommandsTest, RecalculateComputesUnlessInPivotModeAndFollowsTheLock)
     window->Report().CalcLocked = false;
 }
 
+// The table's actions follow what changes around them: the window's calculation lock and its
+// idle step, which brings the shown table's actions up to date as the toolbar shows them.
+TEST_F(TableCommandsTest, RecalculateStateFollowsTheWindowsCalculationLock)
+{
+    TMURRepWindow_Form* window = OpenDemo();
+    TMURRepElemTable& table = TableOf(*window, 1);
+    TMURRepPaneTable_Frame& pane = Pane(*window, table);
+    const std::string figures =
+        table.GetCellText(table.FirstDataCol(), FirstResultRow(table, table.FirstDataCol()));
+    ASSERT_TRUE(pane.Commands->TableRecalc_Action->isEnabled());
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        bool Enabled;
+    } cases[] = {
+        {"lock switched on", [&] { window->RepCalcLockAction->trigger(); }, false},
+        {"lock switched off", [&] { window->RepCalcLockAction->trigger(); }, true},
+        {"locked, then idle",
+         [&] {
+             window->Report().CalcLocked = true;
+             window->UpdateChildActions();
+         },
+         false},
+        {"unlocked, then idle",
+         [&] {
+             window->Report().CalcLocked = false;
+             window->UpdateChildActions();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        EXPECT_EQ(pane.Commands->TableRecalc_Action->isEnabled(), c.Enabled);
+        // A disabled command cannot wipe the figures of a locked report.
+        pane.Commands->TableRecalc_Action->trigger();
+        EXPECT_EQ(
+            table.GetCellText(table.FirstDataCol(), FirstResultRow(table, table.FirstDataCol())),
+            figures);
+    }
+}
+
 // ---- a chart from the selection -----------------------------------------------------------
 
 TEST_F(TableCommandsTest, NewChartIsAppendedSelectedAndMarksTheReport)

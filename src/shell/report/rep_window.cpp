@@ -18,6 +18,7 @@
 #include "reports/rep_table.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/rep_print_walk.h"
+#include "shell/report/table_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,6 +492,13 @@ void TMURRepWindow_Form::UpdateChildActions()
     RepCalcAction->setEnabled(!Report_->CalcLocked && AnyUncalculatedTable());
     RepCalcLockAction->setChecked(Report_->CalcLocked);
     RepElem_ActionListUpdate();
+    // The shown tables' commands depend on the window too (the calculation lock): their
+    // states are brought up to date with the window's own.
+    for (QTreeWidgetItem* item : AllNodes())
+        if (TMURRepElem* elem = NodeElem(item))
+            if (auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(elem->Pane);
+                pane && pane->isVisible())
+                pane->Commands->UpdateActions();
 }
 
 bool TMURRepWindow_Form::AnyUncalculatedTable() const
