@@ -72,15 +72,18 @@ void MoveMessages(TQORMsgList& from, TQORMsgList& to)
 // Skips the definition whose "def" is the current token, counting nested "def" ... "end"
 // pairs, and answers its source text through the ";" after the matching "end". A definition
 // that the end of the text cuts off runs to the end of the text (trailing line ends dropped,
-// as writing adds one). The scanner is left at the first token after the definition.
-std::string SkipRawDefinition(TMUVScanner& scanner)
+// as writing adds one) and sets cutOff. The scanner is left at the first token after the
+// definition.
+std::string SkipRawDefinition(TMUVScanner& scanner, bool& cutOff)
 {
+    cutOff = false;
     TSilentScanner silent(scanner);
     const TQORTextPos defPos = scanner.Token()->StartPos();
     int level = 0;
     for (;;) {
         const TQORToken* token = scanner.Token();
         if (token->IsA(TQORTokenEOF::Class)) {
+            cutOff = true;
             std::string text = scanner.SourceText(defPos, token->StartPos());
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.pop_back();
@@ -261,7 +264,21 @@ void TMURRWObjectFile::ReadDefinition(TMUVScanner& scanner, const TMURRWObjectCl
     // scanner starts at the definition's line and column, so messages show the file's lines.
     const TQORTextPos defPos = scanner.Token()->StartPos();
     auto elem = std::make_unique<TMURRWObjectFileElem>();
-    elem->RawText = SkipRawDefinition(scanner);
+    bool cutOff = false;
+    elem->RawText = SkipRawDefinition(scanner, cutOff);
+    if (cutOff) {
+        // A definition the end of the text cuts off (a truncated file) has no end to keep:
+        // written back, it would take every definition written after it into its own block.
+        // Reading ends here, as at a statement outside every definition.
+        const TQORTextPos pos = scanner.Token()->StartPos();
+        const int first = LoadMessages_->Count();
+        RunCatchingFatal([&] { scanner.AddMsgAt(TMUVMsgError_DefEndExpected, pos); });
+        MoveMessages(msgs, *LoadMessages_);
+        const TQORMsg* msg =
+            first < LoadMessages_->Count() ? LoadMessages_->GetMsg(first) : nullptr;
+        throw EQORException("<PLK>Wiersz %s: %s<ENU>Line %s: %s",
+                            {std::to_string(pos.Line), msg ? msg->GetText() : std::string()});
+    }
 
     msgs.Clear();
     auto own = TQORScanner::CreateFromText<TMUVScanner>(elem->RawText, &msgs);

@@ -7,8 +7,8 @@
 // is not registered, it belongs to another survey, the caller asked for another class, or it
 // fails to read) keeps its source text from "def" through the ";" after its matching "end"
 // and is written back unchanged, so that files shared between surveys lose nothing. A wrong
-// signature or version ends a load, and so does a statement outside every definition (it
-// could not be written back).
+// signature or version ends a load, and so do a statement outside every definition and a
+// definition the end of the text cuts off (neither could be written back).
 //
 // The class registry maps definition keys to read/write classes (ignoring case) and
 // remembers, per class, the definitions file last used for it.
@@ -72,9 +72,10 @@ public:
     // cannot be opened raises EFileOpenError.
     void LoadFromFile(const std::string& fileName, const TMURRWObjectClass* cls = nullptr);
     // Appends the definitions of the rest of the stream. A wrong signature raises ESIGErr, a
-    // version outside 0 to 1 EVERErr, and a statement outside every definition an
-    // EQORException "Line n: text" (its message also in LoadMessages); the definitions read
-    // before stay in the list. The file name is not changed.
+    // version outside 0 to 1 EVERErr, and a statement outside every definition or a
+    // definition the end of the text cuts off an EQORException "Line n: text" (its message
+    // also in LoadMessages); the definitions read before stay in the list. The file name is
+    // not changed.
     void LoadFromStream(TQORStream& stream, const TMURRWObjectClass* cls = nullptr);
     // Writes the file safely, keeping the old contents under the backup name; then the file
     // keeps the name.

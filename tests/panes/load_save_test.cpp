@@ -315,10 +315,21 @@ TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)
         text.replace(at, 3, "dex");
         std::ofstream(misspelt, std::ios::binary) << text;
     }
+    // A file cut off inside its last definition: a definition saved after it would end up
+    // inside that definition's unclosed block.
+    const std::string truncated = WriteFile("truncated.wqt");
+    {
+        std::string text = FileBytes(truncated);
+        const std::size_t at = text.rfind("end;");
+        ASSERT_NE(at, std::string::npos);
+        text.resize(at);
+        std::ofstream(truncated, std::ios::binary | std::ios::trunc) << text;
+    }
     const TCase cases[] = {
         {"a chart-templates file", charts, ""},
         {"a text that is no definitions file", notes, ""},
         {"a misspelt definition", misspelt, "A"},
+        {"a file cut off inside a definition", truncated, "A B"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -339,20 +339,21 @@ TEST_F(RWObjectFileTest, DamagedDefinitionsStayRawAndReadingGoesOn)
         std::vector<std::string> RawTexts;  // per definition; "" for a parsed one
     };
     const TCase cases[] = {
-        {"a definition cut off by the end of the text runs to the end",
-         "def testValue\r\n  value = 1;\r\n  def item\r\n", {"def testValue\r\n  value = 1;\r\n  def item"}},
         {"\"def\" without a key is kept raw",
          "def 12 value = 1; end;\r\ndef testValue value = 2; end;\r\n",
          {"def 12 value = 1; end;", ""}},
         {"an \"end\" without \";\" ends the raw text at the \"end\"",
-         "def mystery end\r\ndef testValue value = 2; end;\r\n", {"def mystery end", ""}},
+         "def mystery end\r\ndef testValue value = 2; end;\r\n",
+         {"def mystery end", ""}},
         {"an unknown symbol inside a definition",
          "def testValue value = 1 # 2; end;\r\ndef testValue value = 3; end;\r\n",
          {"def testValue value = 1 # 2; end;", ""}},
-        {"an unknown nested block", "def testValue def odd a = 1; end; value = 1; end;\r\n",
+        {"an unknown nested block",
+         "def testValue def odd a = 1; end; value = 1; end;\r\n",
          {"def testValue def odd a = 1; end; value = 1; end;"}},
         {"an unknown symbol right after a definition belongs to none",
-         "def testValue value = 1; end;'\r\ndef testValue value = 2; end;\r\n", {"", ""}},
+         "def testValue value = 1; end;'\r\ndef testValue value = 2; end;\r\n",
+         {"", ""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -366,8 +367,9 @@ TEST_F(RWObjectFileTest, DamagedDefinitionsStayRawAndReadingGoesOn)
     }
 }
 
-// A statement outside every definition could not be written back: reading ends there with
-// its line, keeping the definitions before it, so that no caller writes the file over.
+// A statement outside every definition, or a definition the end of the text cuts off, could
+// not be written back: reading ends there with its line, keeping the definitions before it,
+// so that no caller writes the file over.
 TEST_F(RWObjectFileTest, AStatementOutsideEveryDefinitionEndsTheLoad)
 {
     struct TCase {
@@ -384,6 +386,9 @@ TEST_F(RWObjectFileTest, AStatementOutsideEveryDefinitionEndsTheLoad)
         {"a statement after the last definition", Header() + one + "y = 2\r\n", 8, 1},
         {"a text that is no definitions file", "Notes on the survey;\r\nnothing = here;\r\n", 1, 0},
         {"binary bytes", std::string("\x1f\x8b\x08\0\0\0PK\x03\x04", 11), 1, 0},
+        {"a definition cut off by the end of the text",
+         Header() + one + "def testValue\r\n  value = 1;\r\n  def item\r\n", 10, 1},
+        {"a file cut off right after \"def\"", Header() + "def", 7, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
