@@ -158,6 +158,49 @@ TEST_F(MainFormTest, TheReportCommandsNeedAnOpenSurvey)
     EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
+// The print commands of the Report menu and the tool bar work on the active report window;
+// while the survey manager is active they are all unavailable.
+TEST_F(MainFormTest, ThePrintCommandsFollowTheActiveWindow)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path report = Root_ / "printed.wrp";
+    std::vector<std::string> seen;
+    auto state = [&](TMURAppForm& main, const std::string& when) {
+        TQORIdleHub::Get().RunIdle();
+        std::string s = when + ":";
+        for (const char* name : {"FilePrintPreviewAction", "FilePrintPreviewSelAction",
+                                 "FilePrintAction", "FilePrintSelAction"})
+            s += main.findChild<QAction*>(name)->isEnabled() ? " on" : " off";
+        seen.push_back(s);
+    };
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep empty(main.Survey());
+                empty.SaveToFile(report.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(report.string(), abort);
+            ASSERT_NE(window, nullptr);
+            state(main, "report");
+            main.ShowProjectManager();
+            ASSERT_NE(main.ProjectManager(), nullptr);
+            ASSERT_EQ(main.ActiveChild(), main.ProjectManager());
+            state(main, "manager");
+            main.ActivateChild(window);
+            state(main, "report again");
+            window->SetModified(false);
+            window->CloseWindow();
+        },
+        true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"report: on on on on", "manager: off off off off",
+                                              "report again: on on on on"}));
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
 // The main window of the first start whose surveys come with the program in a folder of
 // their own.
 class TFolderForm : public TMURAppForm {

@@ -83,6 +83,11 @@ TQORChildMDIForm::TQORChildMDIForm(QWidget* parent) : QWidget(parent), TQORFormF
     FilePrinterSetupAction = AddChildAction("FilePrinterSetupAction", "File");
     FilePrintPreviewAction = AddChildAction("FilePrintPreviewAction", "File");
     FilePrintAction = AddChildAction("FilePrintAction", "File");
+    // Page setup and printing do nothing here: they stay disabled, so that the main window's
+    // commands are unavailable, until a window that prints connects and enables them.
+    for (QAction* action :
+         {FilePageSetupAction, FilePrinterSetupAction, FilePrintPreviewAction, FilePrintAction})
+        action->setEnabled(false);
     connect(FileCloseAction, &QAction::triggered, this, [this] { CloseWindow(); });
 }
 

@@ -375,6 +375,8 @@ void TMURRepWindow_Form::CreateActions()
     connect(FilePrintPreviewAction, &QAction::triggered, this, [this] { RunPrint(true, false); });
     connect(FilePrintSelAction, &QAction::triggered, this, [this] { RunPrint(false, true); });
     connect(FilePrintPreviewSelAction, &QAction::triggered, this, [this] { RunPrint(true, true); });
+    FilePrintAction->setEnabled(true);
+    FilePrintPreviewAction->setEnabled(true);
     connect(FileExportAction, &QAction::triggered, this, [this] { ExportReport(); });
 }
 

@@ -380,6 +380,40 @@ TEST_F(AppMDIFormTest, CtrlTabFollowsTheOrderListAndTheTabBar)
     EXPECT_EQ(Main_->ActiveChild(), three);
 }
 
+// The print commands of the main window are available only while the active window prints:
+// a window without print handlers leaves them disabled, one that connects and enables its
+// print action gets the main window's Print.
+TEST_F(AppMDIFormTest, PrintCommandsNeedAWindowThatPrints)
+{
+    const char* const printNames[] = {"FilePageSetupAction", "FilePrinterSetupAction",
+                                      "FilePrintPreviewAction", "FilePrintAction"};
+    auto* plain = CreateChildForm<TPlainChild>("plain");
+    Idle();
+    for (const char* name : printNames) {
+        SCOPED_TRACE(name);
+        QAction* action = Main_->Action(name);
+        EXPECT_EQ(Main_->BoundChildAction(action), plain->findChild<QAction*>(name));
+        EXPECT_FALSE(action->isEnabled());
+    }
+    EXPECT_TRUE(Main_->Action("FileCloseAction")->isEnabled());
+
+    auto* printing = CreateChildForm<TPlainChild>("printing");
+    int prints = 0;
+    QObject::connect(printing->FilePrintAction, &QAction::triggered, printing,
+                     [&prints] { ++prints; });
+    printing->FilePrintAction->setEnabled(true);
+    Idle();
+    QAction* print = Main_->Action("FilePrintAction");
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(Main_->Action("FilePrintPreviewAction")->isEnabled());
+    print->trigger();
+    EXPECT_EQ(prints, 1);
+
+    Main_->ActivateChild(plain);
+    Idle();
+    EXPECT_FALSE(print->isEnabled());
+}
+
 TEST_F(AppMDIFormTest, MainChildActionsRunTheActiveChildsActions)
 {
     QAction* save = Main_->Action("FileSaveAction");
