@@ -51,22 +51,24 @@ std::vector<std::string> TMURQtPrintEngine::BreakLines(const std::string& text, 
         if (paragraph.endsWith('\r'))
             paragraph.chop(1);
         QString line;
-        // Words are added while the line fits; a word wider than the width is cut.
+        // Words are added while the line fits; a word that does not fit starts the next line,
+        // and a word wider than the width is cut, wherever it stands.
         for (const QString& word : paragraph.split(' ')) {
-            QString candidate = line.isEmpty() ? word : line + ' ' + word;
-            if (metrics.horizontalAdvance(candidate) <= width || line.isEmpty()) {
+            const QString candidate = line.isEmpty() ? word : line + ' ' + word;
+            if (metrics.horizontalAdvance(candidate) <= width) {
                 line = candidate;
-                while (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
-                    int fit = 1;
-                    while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width)
-                        ++fit;
-                    lines.push_back(S(line.left(fit)));
-                    line = line.mid(fit);
-                }
                 continue;
             }
-            lines.push_back(S(line));
+            if (!line.isEmpty())
+                lines.push_back(S(line));
             line = word;
+            while (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
+                int fit = 1;
+                while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width)
+                    ++fit;
+                lines.push_back(S(line.left(fit)));
+                line = line.mid(fit);
+            }
         }
         lines.push_back(S(line));
     }
