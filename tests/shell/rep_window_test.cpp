@@ -3,6 +3,8 @@
 // calculation lock, saving and reopening, and printing.
 #include "rep_window_fixture.h"
 
+#include "modal_script.h"
+
 #include "reports/gui/copy_move_dialog.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_model.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTableWidget>
@@ -520,6 +524,52 @@ TEST_F(RepWindowTest, PrintingToAPdfPrinterHasPages)
         else
             EXPECT_LT(size, allSize);
     }
+}
+
+// The preview of the whole report and of the selected table, as the commands open it: the
+// window and the print job carry the report's titles, and the selected table alone has fewer
+// pages than the report with its six elements. The print command's dialog is titled too.
+TEST_F(RepWindowTest, ThePreviewShowsTheReportOrOnlyTheSelection)
+{
+    auto* w = Open(DemoReport());
+    w->SelectElement(Child(w->Report(), {0, 1}));
+    int allPages = 0;
+    for (const char* name : {"FilePrintPreviewAction", "FilePrintPreviewSelAction"}) {
+        SCOPED_TRACE(name);
+        std::string title;
+        std::string docName;
+        int pages = -1;
+        TModalScript script({[&](QWidget* dialog) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+            ASSERT_NE(preview, nullptr);
+            title = preview->windowTitle().toStdString();
+            docName = preview->printer()->docName().toStdString();
+            if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+                pages = widget->pageCount();
+            preview->reject();
+        }});
+        w->findChild<QAction*>(name)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(title, "Report Preview");
+        EXPECT_EQ(docName, "ReportPrinter Report");
+        if (allPages == 0) {
+            EXPECT_GE(pages, 6);
+            allPages = pages;
+        } else {
+            EXPECT_GE(pages, 1);
+            EXPECT_LT(pages, allPages);
+        }
+    }
+
+    std::string optionsTitle;
+    TModalScript script({[&](QWidget* dialog) {
+        optionsTitle = dialog->windowTitle().toStdString();
+        if (auto* options = qobject_cast<QDialog*>(dialog))
+            options->reject();
+    }});
+    w->FilePrintAction->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(optionsTitle, "Output Options");
 }
 
 } // namespace

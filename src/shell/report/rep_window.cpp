@@ -1095,14 +1095,17 @@ bool TMURRepWindow_Form::PrintToPrinter(QPrinter& printer, bool selectedOnly)
 void TMURRepWindow_Form::RunPrint(bool preview, bool selectedOnly)
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("ReportPrinter Report"));
     if (preview) {
         QPrintPreviewDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Report Preview"));
         connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
                 [this, selectedOnly](QPrinter* p) { PrintToPrinter(*p, selectedOnly); });
         dialog.exec();
         return;
     }
     QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Output Options"));
     if (dialog.exec() == QDialog::Accepted)
         PrintToPrinter(printer, selectedOnly);
 }
