@@ -92,6 +92,14 @@ protected:
                 return par;
         return nullptr;
     }
+    // Where the parameter stands in the table: 0 columns, 1 rows, 2 layers, -1 nowhere.
+    static int PlaceOf(const TMURRepElemTable& table, const TMURPar* par)
+    {
+        return table.ColParams().IndexOf(par) >= 0     ? 0
+               : table.RowParams().IndexOf(par) >= 0   ? 1
+               : table.LayerParams().IndexOf(par) >= 0 ? 2
+                                                       : -1;
+    }
     // The dialog of a new or edited question parameter: it asks for this question.
     std::function<int(TMURPar&)> ChooseQuestion(const char* id)
     {
@@ -228,14 +236,8 @@ TEST_F(AnalysisPanes, AddingAParameterPlacesItIntoEachTableAsAnswered)
         TMURPar* added = Added("educ");
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(static_cast<int>(Asked.size()), c.Asked);
-        for (int t = 0; t < 2; ++t) {
-            const TMURRepElemTable& table = Table(t);
-            const int where = table.ColParams().IndexOf(added) >= 0   ? 0
-                              : table.RowParams().IndexOf(added) >= 0 ? 1
-                              : table.LayerParams().IndexOf(added) >= 0 ? 2
-                                                                         : -1;
-            EXPECT_EQ(where, c.Where[static_cast<std::size_t>(t)]) << "table " << t;
-        }
+        for (int t = 0; t < 2; ++t)
+            EXPECT_EQ(PlaceOf(Table(t), added), c.Where[static_cast<std::size_t>(t)]) << "table " << t;
         // The analysis pane shows the new parameter; placed tables were laid out again.
         EXPECT_EQ(static_cast<int>(Pane->DimPanes().size()), Analysis->ParList().CountActive());
         if (c.Where[0] == 2) {
@@ -307,14 +309,8 @@ TEST_F(AnalysisPanes, ThePlacementDialogsOwnAnswers)
         EXPECT_EQ(answered, c.Answers.size());
         TMURPar* added = Added("educ");
         ASSERT_NE(added, nullptr);
-        for (int t = 0; t < 2; ++t) {
-            const TMURRepElemTable& table = Table(t);
-            const int where = table.ColParams().IndexOf(added) >= 0     ? 0
-                              : table.RowParams().IndexOf(added) >= 0   ? 1
-                              : table.LayerParams().IndexOf(added) >= 0 ? 2
-                                                                        : -1;
-            EXPECT_EQ(where, c.Where[static_cast<std::size_t>(t)]) << "table " << t;
-        }
+        for (int t = 0; t < 2; ++t)
+            EXPECT_EQ(PlaceOf(Table(t), added), c.Where[static_cast<std::size_t>(t)]) << "table " << t;
         EXPECT_EQ(TMURParAddDialog_Form::RememberedChoice(), c.Remembered);
         Prompt.Answer(QORIdYes, "Would you like to delete parameter");
         Pane->DeletePar(*added, true);
