@@ -494,13 +494,13 @@ void TMURRepWindow_Form::UpdateChildActions()
     RepCalcAction->setEnabled(!Report_->CalcLocked && AnyUncalculatedTable());
     RepCalcLockAction->setChecked(Report_->CalcLocked);
     RepElem_ActionListUpdate();
-    // The shown tables' commands depend on the window too (the calculation lock): their
-    // states are brought up to date with the window's own.
-    for (QTreeWidgetItem* item : AllNodes())
-        if (TMURRepElem* elem = NodeElem(item))
-            if (auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(elem->Pane);
-                pane && pane->isVisible())
-                pane->Commands->UpdateActions();
+    // The shown table's commands depend on the window too (the calculation lock): their
+    // states are brought up to date with the window's own. The element panes stand in the
+    // analysis panel, one of them shown.
+    for (auto* pane :
+         Analysis_Panel->findChildren<TMURRepPaneTable_Frame*>(Qt::FindDirectChildrenOnly))
+        if (pane->isVisible())
+            pane->Commands->UpdateActions();
 }
 
 bool TMURRepWindow_Form::AnyUncalculatedTable() const
