@@ -76,7 +76,7 @@ TMURTableCalcResult MURCalculateTable(TMURRepElemTable& table)
     TMURDataBasedOn* basedOn = analysis ? analysis->ParList().DataBasedOn : nullptr;
     bool cancelled = false;
     {
-        StartProgress(SMURTable_Computing, 0, static_cast<int>(cells.size()));
+        StartProgress(MURTableText(SMURTable_Computing), 0, static_cast<int>(cells.size()));
         TProgressGuard progress;
         auto manager = std::make_unique<TMURResManager>(table.Survey(), basedOn);
         // An Esc between the blocks of a long pass asks the same question as one between

@@ -26,7 +26,7 @@ public:
 // Records the progress calls.
 class TProgressLog : public IQORStatusSink {
 public:
-    void ShowStatusText(const std::string&, TQORColor, bool, bool) override {}
+    void ShowStatusText(const std::string& text, TQORColor, bool, bool) override { Status += text + ";"; }
     void SetProgressRange(int minimum, int maximum) override { Log += "range " + std::to_string(minimum) + ".." + std::to_string(maximum) + ";"; }
     void SetProgressPosition(int position) override { Last = position; }
     void SetProgressVisible(bool visible) override { Log += visible ? "shown;" : "hidden;"; }
@@ -34,6 +34,7 @@ public:
     void SetProgressPathMode(bool) override {}
     std::string GetReadyText() const override { return "Ready"; }
     std::string Log;
+    std::string Status;
     int Last = -1;
 };
 
@@ -128,6 +129,8 @@ TEST_F(RepTableCalc, EscAnswers)
     EXPECT_TRUE(F.Table->LayerNSet);
     EXPECT_FALSE(F.Analysis->NeedsRecalc);
     EXPECT_EQ(Progress.Log, "range 0..10;shown;hidden;");
+    // The status text of the calculation is shown in the current language.
+    EXPECT_EQ(Progress.Status, "Computing (press [Esc] to cancel)...;Ready;");
     EXPECT_EQ(Progress.Last, 10);
 
     struct TCase {
