@@ -2,6 +2,7 @@
 // record set, with several and with panel weights, and the choices it remembers.
 #include "datakit/environ.h"
 #include "datakit/weights.h"
+#include "framework/gui/controls.h"
 #include "framework/lang.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +120,8 @@ TEST_F(WizBegDialogTest, TabsFollowTheGroupsAndListTheirWizards)
     EXPECT_EQ(d->windowTitle(), "New analysis");
     // Each tab lists the wizards of its group in survey order, the first selected and described.
     const TMURWizList& wizards = *survey.WizList();
+    std::map<int, qint64> iconOfImage;
+    std::set<qint64> iconKeys;
     for (int t = 0; t < d->WizTabControl->count(); ++t) {
         SCOPED_TRACE(tabs[static_cast<std::size_t>(t)]);
         d->WizTabControl->setCurrentIndex(t);
@@ -128,6 +133,22 @@ TEST_F(WizBegDialogTest, TabsFollowTheGroupsAndListTheirWizards)
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(Selected(d->WizListView), expected.front());
         EXPECT_FALSE(d->InfoMemo->toPlainText().isEmpty());
+        // Each item shows its wizard's image: wizards share an icon exactly when they share
+        // an image index.
+        for (int i = 0; i < d->WizListView->count(); ++i) {
+            const QListWidgetItem* item = d->WizListView->item(i);
+            const auto* wizard = dynamic_cast<const TMURWiz*>(ItemObject(item));
+            ASSERT_NE(wizard, nullptr);
+            SCOPED_TRACE(wizard->GetName());
+            EXPECT_FALSE(item->icon().isNull());
+            const auto [known, added] =
+                iconOfImage.emplace(wizard->GetImageIndex(), item->icon().cacheKey());
+            EXPECT_EQ(known->second, item->icon().cacheKey());
+            if (added) {
+                EXPECT_TRUE(iconKeys.insert(item->icon().cacheKey()).second)
+                    << "an icon of another image";
+            }
+        }
     }
     // Ctrl+Tab and Ctrl+Shift+Tab cycle the tabs, wrapping round.
     d->WizTabControl->setCurrentIndex(4);

@@ -8,6 +8,7 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
 #include "parameters/wizards.h"
+#include "shell/analysis/wiz_images.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -301,8 +302,11 @@ void TMURWizBegDialog::FillWizardList()
     if (TMURWizList* wizards = Survey_.WizList())
         for (int i = 0; i < wizards->Count(); ++i) {
             TMURWiz* wizard = wizards->GetItem(i);
-            if (Q(wizard->GetGroupCaption()) == group)
-                SetItemObject(new QListWidgetItem(Q(wizard->GetName()), WizListView), wizard);
+            if (Q(wizard->GetGroupCaption()) == group) {
+                auto* item = new QListWidgetItem(MURWizImage(wizard->GetImageIndex()),
+                                                 Q(wizard->GetName()), WizListView);
+                SetItemObject(item, wizard);
+            }
         }
     if (WizListView->count() > 0) {
         WizListView->setCurrentRow(0);
