@@ -16,24 +16,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A 16 x 16 logical-pixel icon drawn at device pixel ratios 1 and 2, so that it stays sharp
-// on high-density screens.
-QIcon DrawIcon(const std::function<void(QPainter&)>& paint)
-{
-    QIcon icon;
-    for (const int ratio : {1, 2}) {
-        QPixmap pixmap(16 * ratio, 16 * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 void Folder(QPainter& p)
 {
     p.setPen(QPen(QColor(150, 110, 20), 1));
@@ -164,16 +146,16 @@ TMUZListItem* MURListHandle(QListWidgetItem* item) { return reinterpret_cast<TMU
 
 const QList<QIcon>& MURVarsImages()
 {
-    static const QList<QIcon> images{DrawIcon(Folder),     DrawIcon(Question),   DrawIcon(Response),
-                                     DrawIcon(SeveralColumnSets), DrawIcon(Grid), DrawIcon(Station),
-                                     DrawIcon(Expression), DrawIcon(Value),      DrawIcon(PriceList),
-                                     DrawIcon(Price),      DrawIcon(UserDefinition)};
+    static const QList<QIcon> images{QORDrawIcon(Folder),     QORDrawIcon(Question),   QORDrawIcon(Response),
+                                     QORDrawIcon(SeveralColumnSets), QORDrawIcon(Grid), QORDrawIcon(Station),
+                                     QORDrawIcon(Expression), QORDrawIcon(Value),      QORDrawIcon(PriceList),
+                                     QORDrawIcon(Price),      QORDrawIcon(UserDefinition)};
     return images;
 }
 
 const QList<QIcon>& MURParMultiImages()
 {
-    static const QList<QIcon> images{DrawIcon(Grouped), DrawIcon(Split), DrawIcon(Hidden)};
+    static const QList<QIcon> images{QORDrawIcon(Grouped), QORDrawIcon(Split), QORDrawIcon(Hidden)};
     return images;
 }
 

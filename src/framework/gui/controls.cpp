@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
@@ -129,6 +131,22 @@ void EnsureListViewSelection(QTreeWidget* list)
 QIcon QORThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
+}
+
+QIcon QORDrawIcon(const std::function<void(QPainter&)>& paint)
+{
+    QIcon icon;
+    for (const int ratio : {1, 2}) {
+        QPixmap pixmap(16 * ratio, 16 * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& buttons)

@@ -27,6 +27,7 @@ class QTabWidget;
 class QToolBar;
 class QAction;
 class QMenu;
+class QPainter;
 class QPoint;
 class QTreeWidget;
 
@@ -164,6 +165,9 @@ void AddToolBarButtons(QToolBar* bar, const std::vector<TQORToolBarButton>& butt
 // has none: a button that shows only its icon would otherwise be blank on a desktop without
 // an icon theme.
 QIcon QORThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap fallback);
+// A 16 x 16 logical-pixel icon painted by paint at device pixel ratios 1 and 2 (antialiased, on
+// a transparent ground), so that it stays sharp on high-density screens.
+QIcon QORDrawIcon(const std::function<void(QPainter&)>& paint);
 
 // ---- popup menus ---------------------------------------------------------------------------
 

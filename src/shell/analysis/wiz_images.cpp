@@ -1,5 +1,7 @@
 #include "shell/analysis/wiz_images.h"
 
+#include "framework/gui/controls.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -10,21 +12,10 @@ namespace {
 
 using TGlyph = void (*)(QPainter&, const QColor&);
 
-// A 16 x 16 logical-pixel icon drawn at device pixel ratios 1 and 2.
+// The glyph in the colour.
 QIcon DrawIcon(TGlyph glyph, const QColor& color)
 {
-    QIcon icon;
-    for (const int ratio : {1, 2}) {
-        QPixmap pixmap(16 * ratio, 16 * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        glyph(painter, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QORDrawIcon([&](QPainter& painter) { glyph(painter, color); });
 }
 
 QPen Outline(const QColor& c, double width = 1) { return QPen(c.darker(150), width); }
