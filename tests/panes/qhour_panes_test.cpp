@@ -1,6 +1,6 @@
 // The quarter-hour panes: bands of the chosen unit from the start hour, the start-hour edit,
-// appending only bands of the same length, loading, and that no band is ever read with
-// another length than it was chosen with.
+// appending only bands of the same length, loading, and the simple form's sub-parameter
+// taking a new unit and start hour.
 #include "short_list_fixture.h"
 
 #include "demo_survey/demo_survey.h"
@@ -13,8 +13,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTest>
+
+#include <set>
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST_F(QHourPanesTest, TheListCutsTheDayIntoBandsFromTheStartHour)
         SCOPED_TRACE(testing::Message() << c.Length << " from " << c.Hour);
         auto& par = NewPar<TMURParTVQs>(Demo);
         auto* pane = MakePane<TMURParPaneTVQsPane>(par, 1);
+        // Nothing chosen yet: a new start hour adds nothing.
+        pane->Sel_RadioButton->click();
         ChooseUnit(pane, c.Length);
         pane->StartHour_UpDown->SetPosition(c.Hour);
         QTreeWidget* list = pane->List_ListView;
@@ -107,7 +110,7 @@ TEST_F(QHourPanesTest, TheListCutsTheDayIntoBandsFromTheStartHour)
 TEST_F(QHourPanesTest, TheStartHourTakesDigitsAndIsClampedWhenLeft)
 {
     auto& par = NewPar<TMURParRadioQs>(Demo);
-    auto* pane = MakePane<TMURParPaneRadioQsPane>(par, 1);
+    auto* pane = MakePane<TMURParPaneRadioQsPane>(par, 0);
     QLineEdit* edit = pane->StartHour_Edit;
     edit->setFocus();
     QApplication::processEvents();
@@ -118,15 +121,32 @@ TEST_F(QHourPanesTest, TheStartHourTakesDigitsAndIsClampedWhenLeft)
     QApplication::processEvents();
     EXPECT_EQ(edit->text(), "23");
     EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "23:00 - 23:14");
-    // Typing in the complex form shows other bands and adds nothing, with everything chosen
-    // or not.
-    for (QRadioButton* button : {pane->All_RadioButton, pane->Sel_RadioButton}) {
-        button->click();
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, "12");
-        EXPECT_EQ(par.SubPars().Count(), 0);
-        EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "12:00 - 12:14");
+    // With the selection chosen and nothing selected a new hour adds nothing.
+    EXPECT_EQ(par.SubPars().Count(), 0);
+}
+
+TEST_F(QHourPanesTest, ANewStartHourAddsTheBandsOfEverythingInTheComplexForm)
+{
+    struct TCase {
+        bool All;
+        int SubPars;
+    };
+    for (const TCase c : {TCase{true, 1}, TCase{false, 0}}) {
+        SCOPED_TRACE(c.All);
+        auto& par = NewPar<TMURParTVQs>(Demo);
+        auto* pane = MakePane<TMURParPaneTVQsPane>(par, 1);
+        ChooseUnit(pane, 8);
+        (c.All ? pane->All_RadioButton : pane->Sel_RadioButton)->click();
+        ASSERT_EQ(par.SubPars().Count(), 0);
+        pane->StartHour_Edit->setText("3");
+        EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "03:00 - 04:59");
+        ASSERT_EQ(par.SubPars().Count(), c.SubPars);
+        if (c.SubPars > 0) {
+            const auto* qs = static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
+            EXPECT_EQ(qs->SegSize, 8);
+            EXPECT_EQ(qs->StartHour, 3);
+            EXPECT_EQ(ElemKeys(par), "Q13 Q21 Q29 Q37 Q45 Q53 Q61 Q69 Q77 Q85 Q93 Q5");
+        }
     }
 }
 
@@ -173,7 +193,7 @@ TEST_F(QHourPanesTest, LoadingShowsTheSubParametersUnitAndTheWholeDayAsAll)
     }
 }
 
-TEST_F(QHourPanesTest, NoBandIsReadWithAnotherLengthThanItWasChosenWith)
+TEST_F(QHourPanesTest, TheSimpleFormKeepsItsBandsForAnotherUnit)
 {
     // Simple form, a band of 3 hours chosen: 02:00 - 04:59.
     auto& par = NewPar<TMURParTVQs>(Demo);
@@ -184,53 +204,37 @@ TEST_F(QHourPanesTest, NoBandIsReadWithAnotherLengthThanItWasChosenWith)
     ASSERT_EQ(ElemKeys(par), "Q9");
     ASSERT_EQ(Lengths(par), "12");
 
-    // Another unit with the selection choice: the parameter is emptied.
-    ChooseUnit(pane, 1);
-    EXPECT_EQ(par.SubPars().Count(), 0);
-
-    // With everything chosen, a new unit replaces the bands by those of the new length.
-    pane->All_RadioButton->click();
-    ASSERT_EQ(Lengths(par), "1");
-    ChooseUnit(pane, 16);
-    EXPECT_EQ(Lengths(par), "16");
-    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(), 6);
-    // A new start hour in the simple form gives the bands from that hour, not more of them.
-    pane->StartHour_UpDown->SetPosition(3);
-    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(), 6);
-    EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().GetElem(0)->GetKey(), "Q13");
-
-    // A plain Add while the combo shows another unit than the parameter's bands.
-    pane->Sel_RadioButton->click();
-    ChooseUnit(pane, 12);
-    pane->List_ListView->topLevelItem(0)->setSelected(true);
-    pane->AddSelected();
-    ASSERT_EQ(Lengths(par), "12");
-    {
-        QSignalBlocker quiet(pane->Segment_ComboBox);
-        ChooseUnit(pane, 1);
-    }
-    pane->FillAvailable();
-    pane->List_ListView->topLevelItem(4)->setSelected(true);
-    pane->AddSelected();
-    EXPECT_EQ(Lengths(par), "1");
-    EXPECT_EQ(ElemKeys(par), "Q17");
+    // Another unit with the selection choice adds no band; the band is read with the new
+    // length, and its node says so.
+    ChooseUnit(pane, 4);
+    EXPECT_EQ(ElemKeys(par), "Q9");
+    EXPECT_EQ(Lengths(par), "4");
+    EXPECT_EQ(NodeTexts(pane->SubPar_TreeView->topLevelItem(0)), "02:00 - 02:59");
+    // A new start hour is stored too; the list shows the bands from it.
+    pane->StartHour_UpDown->SetPosition(5);
+    EXPECT_EQ(static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0))->StartHour, 5);
+    EXPECT_EQ(ElemKeys(par), "Q9");
     EXPECT_EQ(ReadBackText(par), DefText(par));
 
-    // The complex form: a sub-parameter's bands keep their length whatever the combo shows.
-    auto& complex = NewPar<TMURParTVQs>(Demo);
-    pane = MakePane<TMURParPaneTVQsPane>(complex, 1);
+    // With everything chosen the new unit's bands are appended, a band with the same first
+    // quarter not repeated.
+    pane->StartHour_UpDown->SetPosition(2);
     ChooseUnit(pane, 12);
-    pane->Sel_RadioButton->click();
-    pane->List_ListView->topLevelItem(0)->setSelected(true);
-    pane->AddSelected();
+    pane->All_RadioButton->click();
+    ASSERT_EQ(par.SubPars().Count(), 1);
+    ASSERT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(), 8);
     ChooseUnit(pane, 4);
-    pane->List_ListView->topLevelItem(3)->setSelected(true);
-    pane->AddSelected();
-    pane->SubPar_TreeView->clearSelection();
-    pane->SubPar_TreeView->topLevelItem(0)->setSelected(true);
-    pane->AddToSubPar(0);
-    EXPECT_EQ(Lengths(complex), "12 4");
-    EXPECT_EQ(ElemKeys(complex), "Q9 | Q21");
+    ASSERT_EQ(par.SubPars().Count(), 1);
+    const TMURSubPar* sub = par.SubPars().GetSubPar(0);
+    EXPECT_EQ(Lengths(par), "4");
+    EXPECT_EQ(sub->Elems().Count(), 24);
+    std::set<std::string> keys;
+    for (int i = 0; i < sub->Elems().Count(); ++i)
+        keys.insert(sub->Elems().GetElem(i)->GetKey());
+    EXPECT_EQ(keys.size(), 24u);
+    EXPECT_EQ(pane->SubPar_TreeView->topLevelItem(0)->childCount(), 24);
+    EXPECT_EQ(pane->SubPar_TreeView->topLevelItem(0)->child(0)->text(0).toStdString(),
+              "02:00 - 02:59");
 }
 
 } // namespace

@@ -105,27 +105,20 @@ bool TMURParPaneQsPane::CanAppend()
     return qs && qs->SegSize == ChosenBandLength();
 }
 
-void TMURParPaneQsPane::AddSelected()
-{
-    if (IsSimpleForm()) {
-        const TMURSubParTVQs* qs = CurrentQs();
-        if (qs && qs->Elems().Count() > 0 && qs->SegSize != ChosenBandLength())
-            ClearSelection();
-    }
-    TMURParMultiSelPane_Pane::AddSelected();
-}
-
 void TMURParPaneQsPane::AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidgetItem* node)
 {
     auto* qs = dynamic_cast<TMURSubParTVQs*>(&subPar);
     if (!qs)
         return;
-    // The elements are read with the sub-parameter's band length: bands chosen with another
-    // length would silently change.
-    if (qs->Elems().Count() > 0 && qs->SegSize != ChosenBandLength())
-        return;
     qs->SetSegSize(ChosenBandLength());
     qs->StartHour = StartHour_UpDown->Position();
+    // The elements already there are read with the band length just stored: their nodes
+    // show the bands they stand for now.
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        const int index = qs->Elems().IndexOf(ItemObject(node->child(i)));
+        if (index >= 0)
+            node->child(i)->setText(0, QString::fromStdString(qs->GetTreeElemText(index)));
+    }
     TMURParMultiSelPane_Pane::AddAvailableToSubPar(subPar, node);
 }
 
@@ -134,11 +127,11 @@ void TMURParPaneQsPane::Segment_ComboBoxChange()
     if (Muted_)
         return;
     FillAvailable();
+    // The simple form's sub-parameter takes the new band length at once (its elements are
+    // then read with it); with everything chosen it also gets the new bands.
     if (IsSimpleForm()) {
-        // The simple form mirrors the choice in bands of the new length only.
-        ClearSelection();
-        if (!SelectedItems().empty())
-            AddSelected();
+        ApplyAllSelChoice();
+        AddSelected();
     }
 }
 
@@ -147,11 +140,10 @@ void TMURParPaneQsPane::StartHour_EditChange()
     if (Muted_)
         return;
     FillAvailable();
-    // In the complex form a new start hour only shows other bands: Add makes the sub-parameter.
-    if (!IsSimpleForm())
-        return;
-    if (All_RadioButton->isChecked())
-        ClearSelection();
+    // In both forms: with everything chosen the bands from the new hour are added (a new
+    // sub-parameter in the complex form); with the selection chosen nothing is selected, and
+    // the simple form's sub-parameter only takes the new start hour.
+    ApplyAllSelChoice();
     AddSelected();
 }
 

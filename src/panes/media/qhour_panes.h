@@ -22,12 +22,8 @@ public:
     void FillAvailable() override;
     // The current sub-parameter's bands are of the chosen length.
     bool CanAppend() override;
-    // In the simple form a sub-parameter holding bands of another length is emptied first:
-    // bands of two lengths never share a sub-parameter.
-    void AddSelected() override;
-    // Stores the chosen band length and start hour in a sub-parameter that holds no band of
-    // another length, then merges the chosen bands; a sub-parameter with bands of another
-    // length is left unchanged.
+    // Stores the chosen band length and start hour in the sub-parameter (the elements it
+    // holds are read with that length from then on), then merges the chosen bands.
     void AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidgetItem* node) override;
     void SaveLastLayout() override;
     void RestoreLastLayout() override;
