@@ -168,7 +168,7 @@ TEST_F(QHourPanesTest, AppendTakesOnlyBandsOfTheSameLength)
     EXPECT_TRUE(pane->CanAppend());
 }
 
-TEST_F(QHourPanesTest, LoadingShowsTheSubParametersUnitAndTheWholeDayAsAll)
+TEST_F(QHourPanesTest, LoadingTurnsTheWholeDayToAllAndKeepsTheRememberedUnit)
 {
     struct TCase {
         int Length, Hour;
@@ -181,15 +181,26 @@ TEST_F(QHourPanesTest, LoadingShowsTheSubParametersUnitAndTheWholeDayAsAll)
     const TCase cases[] = {{4, 5, hours, true}, {12, 2, {9, 21}, false}, {48, 2, {9, 57}, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Length);
+        // The unit and start hour the pane was last closed with.
+        auto& last = NewPar<TMURParRadioQs>(Demo);
+        auto* pane = MakePane<TMURParPaneRadioQsPane>(last, 1);
+        ChooseUnit(pane, 2);
+        pane->StartHour_UpDown->SetPosition(6);
+        ClosePane(pane);
+
         auto& par = NewPar<TMURParRadioQs>(Demo);
         AddBands(par, c.Length, c.Hour, c.Firsts);
-        auto* pane = MakePane<TMURParPaneRadioQsPane>(par, 0);
+        pane = MakePane<TMURParPaneRadioQsPane>(par, 0);
         EXPECT_EQ(pane->All_RadioButton->isChecked(), c.All);
-        EXPECT_EQ(pane->ChosenBandLength(), c.Length);
-        EXPECT_EQ(pane->StartHour_UpDown->Position(), c.Hour);
-        EXPECT_EQ(pane->List_ListView->topLevelItemCount(), 96 / c.Length);
-        EXPECT_EQ(par.SubPars().Count(), 1);
-        EXPECT_EQ(static_cast<int>(par.SubPars().GetSubPar(0)->Elems().Count()), static_cast<int>(c.Firsts.size()));
+        EXPECT_EQ(pane->ChosenBandLength(), 2);
+        EXPECT_EQ(pane->StartHour_UpDown->Position(), 6);
+        EXPECT_EQ(pane->List_ListView->topLevelItemCount(), 48);
+        EXPECT_EQ(pane->List_ListView->topLevelItem(0)->text(0).toStdString(), "06:00 - 06:29");
+        ASSERT_EQ(par.SubPars().Count(), 1);
+        const auto* qs = static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
+        EXPECT_EQ(qs->SegSize, c.Length);
+        EXPECT_EQ(qs->StartHour, c.Hour);
+        EXPECT_EQ(static_cast<int>(qs->Elems().Count()), static_cast<int>(c.Firsts.size()));
     }
 }
 

@@ -171,25 +171,16 @@ void TMURParPaneQsPane::LoadFromObject()
 {
     TMURParMultiSelPane_Pane::LoadFromObject();
     const auto& par = static_cast<const TMURParMulti&>(GetPar());
-    if (!IsSimpleForm() || par.SubPars().Count() == 0)
+    if (!IsSimpleForm())
         return;
-    const auto* qs = dynamic_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
-    if (!qs)
-        return;
-    Muted_ = true;
-    const int unit = MURQuarterUnitIndex(qs->SegSize);
-    if (unit >= 0)
-        Segment_ComboBox->setCurrentIndex(unit);
-    StartHour_UpDown->SetPosition(qs->StartHour);
-    Muted_ = false;
     for (int i = 0; i < par.SubPars().Count(); ++i) {
         const auto* sub = dynamic_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(i));
         if (sub && CountQuarters(sub->GetQuarterSet()) == 96) {
             CheckButton(All_RadioButton);
+            ApplyAllSelChoice();
             break;
         }
     }
-    FillAvailable();
 }
 
 std::unique_ptr<TMURSubElem> TMURParPaneRadioQsPane::NewQuarter(int q) const

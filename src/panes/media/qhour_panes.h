@@ -27,8 +27,8 @@ public:
     void AddAvailableToSubPar(TMURSubPar& subPar, QTreeWidgetItem* node) override;
     void SaveLastLayout() override;
     void RestoreLastLayout() override;
-    // In the simple form the first sub-parameter's unit and start hour are shown, and a
-    // sub-parameter covering the whole day turns the everything choice on.
+    // In the simple form a sub-parameter covering the whole day turns the everything choice
+    // on; the unit and start hour stay as the remembered layout set them.
     void LoadFromObject() override;
 
     // The band length of the chosen time unit.
