@@ -201,6 +201,10 @@ void TMURRadioCaches::LoadQuarterCols(TMUBRecset& recset, const TMUZQuarterSet& 
         QuarterColsLoaded = true;
     }
     bool counted = false;
+    // A new selection taken without its sums leaves the sums of the old one behind: they are
+    // recounted when an indicator next asks for them.
+    if (!counts && quarters != LastQuarters)
+        QuarterSumDirty = true;
     if (QuarterCountDirty || quarters != LastQuarters) {
         QuarterCount_ = CountQuarters(quarters);
         QuarterCountDirty = false;

@@ -252,6 +252,31 @@ TEST_F(BroadcastPassTest, WeekdayUseOfTheIndicatorRebuildsTheLayer)
     }
 }
 
+TEST_F(BroadcastPassTest, AShareAfterAnAverageQuarterHourOfOtherQuartersUsesItsOwnQuarters)
+{
+    ASSERT_NE(Survey, nullptr);
+    auto pct = [&] { return Stat(TMUZStatMediaIndCol::Class()); };
+    auto cell = [&](const char* ind, std::initializer_list<int> quarters) {
+        return Cell({RadioStations({"r01"})}, {pct(), RadioInd(ind), RadioQs(quarters)});
+    };
+    // Respondent 1 listened to r01 and r02 in Q1, so half of it goes to each; Q2 is listened
+    // to alone.
+    const double shareQ1 = (0.5 * 1 + 1 * 2 + 1 * 1) / (1 + 2 + 1);
+    // One run over cells whose quarter-hours change between the indicators: the average
+    // quarter-hour, which needs no listened quarter-hours per record, comes between the two
+    // shares.
+    TMURResManager manager(Survey, BasedOn.get());
+    auto first = cell("share", {1, 2});
+    first->Compute(&manager);
+    EXPECT_NEAR(first->Value, (0.5 * 1 + 1 * 2 + 1 * 1 + 1 * 1 + 1 * 2) / (2 * 1 + 2 * 2 + 1),
+                1e-12);
+    cell("avgQ", {1})->Compute(&manager);
+    auto second = cell("share", {1});
+    second->Compute(&manager);
+    EXPECT_NEAR(second->Value, shareQ1, 1e-12);
+    EXPECT_NEAR(second->NW, 1 + 2 + 1, 1e-12);
+}
+
 TEST_F(BroadcastPassTest, QuarterCountsAreRecountedForEveryChangeOfTheSelection)
 {
     ASSERT_NE(Survey, nullptr);
