@@ -318,6 +318,69 @@ TEST_F(AnalysisPanes, ThePlacementDialogsOwnAnswers)
     }
 }
 
+// The grid question split into its response axes has a parameter for its further axis right
+// behind it, in the analysis and where a table holds it; left whole it has none, and undoing
+// the split in its dialog takes that parameter away again. The dialog brings the question's
+// axis flags up to date, as the object dialog does when it closes with OK.
+TEST_F(AnalysisPanes, OnlyASplitGridQuestionHasAxisParameters)
+{
+    const auto brands = [](bool split) {
+        return [split](TMURPar& par) {
+            auto& questions = static_cast<TMURParDefQuestions&>(par);
+            questions.Questions = {questions.Survey()->Data()->FindQuestion("brands", false)};
+            questions.SetSplitResponseAxes(split);
+            questions.ContentChanged();
+            return MURModalOK;
+        };
+    };
+    const auto axesOf = [this](const TMURPar* question) {
+        std::vector<TMURPar*> axes;
+        for (int i = 0; i < Analysis->ParList().Count(); ++i)
+            if (Analysis->ParList().GetPar(i)->ParentPar == question)
+                axes.push_back(Analysis->ParList().GetPar(i));
+        return axes;
+    };
+    const struct {
+        const char* Name;
+        bool AddedSplit;
+        std::vector<bool> Edits; // the split flag of each edit after adding
+        bool Split;              // the axis parameter expected at the end
+    } cases[] = {
+        {"added whole", false, {}, false},
+        {"added split", true, {}, true},
+        {"edited, still whole", false, {false}, false},
+        {"split undone", true, {false}, false},
+        {"split later", false, {true}, true},
+        {"split kept", true, {true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Placements = {{MURModalYesToAll, 1}};
+        Dialog = brands(c.AddedSplit);
+        Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+        TMURPar* question = Added("brands");
+        ASSERT_NE(question, nullptr);
+        for (const bool split : c.Edits) {
+            Dialog = brands(split);
+            Pane->EditPar(*question);
+        }
+        const std::vector<TMURPar*> axes = axesOf(question);
+        EXPECT_EQ(axes.size(), c.Split ? 1u : 0u);
+        const int at = Analysis->ParList().IndexOf(question);
+        for (int t = 0; t < 2; ++t) {
+            const TMURParList& rows = Table(t).RowParams();
+            EXPECT_EQ(rows.Count(), c.Split ? 3 : 2) << "table " << t;
+            if (c.Split && axes.size() == 1) {
+                EXPECT_EQ(Analysis->ParList().IndexOf(axes[0]), at + 1);
+                EXPECT_EQ(rows.IndexOf(axes[0]), rows.IndexOf(question) + 1) << "table " << t;
+            }
+        }
+        Prompt.Answer(QORIdYes, "Would you like to delete parameter");
+        Pane->DeletePar(*question, true);
+        ASSERT_EQ(Added("brands"), nullptr);
+    }
+}
+
 // A layer parameter deleted leaves no selection behind: the report then reads back without
 // a message.
 TEST_F(AnalysisPanes, ADeletedLayerParameterLeavesNoSelection)

@@ -400,9 +400,12 @@ void TMURRepPaneAnalysisGen_Frame::ParAdded(TMURPar& par)
 {
     if (par.IsEmpty() || par.Inactive)
         return;
-    // The response-axis parameters follow their question in index order.
-    for (int axis = par.GetExtraAxisCount(); axis >= 1; --axis)
-        par.CreateAxisPar(axis);
+    // Only a question split into its response axes asks for the parameters of its further
+    // axes, which follow it in index order; a grid question left whole keeps its combined
+    // items in itself.
+    if (par.AxisParsPending)
+        for (int axis = par.GetExtraAxisCount(); axis >= 1; --axis)
+            par.CreateAxisPar(axis);
     // The analysis holds the parameter from now on, whether or not a table shows it: the
     // report has changed even when no table is calculated anew.
     if (TMURRepWindow_Form* window = GetRepWindow())
@@ -532,14 +535,19 @@ void TMURRepPaneAnalysisGen_Frame::EditPar(TMURPar& par)
 
 void TMURRepPaneAnalysisGen_Frame::ParEdited(TMURPar& par)
 {
-    TMURParList& list = ParList();
-    const int needed = par.GetExtraAxisCount();
-    std::vector<TMURPar*> axes;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.GetPar(i)->ParentPar == &par)
-            axes.push_back(list.GetPar(i));
-    if (axes.empty() && needed == 0)
+    // The edited content tells whether the question is split into its response axes and still
+    // lacks parameters for them (AxisParsPending) and whether axis parameters of an earlier
+    // content stand in the list (AxisParsPresent); axis parameters already in place for a split
+    // question are left as they are, those of a question no longer split go.
+    if (!par.AxisParsPending && !par.AxisParsPresent)
         return;
+    TMURParList& list = ParList();
+    const int needed = par.AxisParsPending ? par.GetExtraAxisCount() : 0;
+    std::vector<TMURPar*> axes;
+    if (par.AxisParsPresent)
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetPar(i)->ParentPar == &par)
+                axes.push_back(list.GetPar(i));
     TMURPar* kept = nullptr;
     int keptIndex = 0;
     for (auto it = axes.rbegin(); it != axes.rend(); ++it) {
