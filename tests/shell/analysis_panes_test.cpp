@@ -4,7 +4,9 @@
 #include "rep_window_fixture.h"
 
 #include "datakit/environ.h"
+#include "datakit/storage/recsets.h"
 #include "datakit/survey_info.h"
+#include "datakit/weights.h"
 #include "parameters/par_list.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/par_add_dialog.h"
@@ -572,6 +574,59 @@ TEST_F(AnalysisPanes, RecordSetAndWeightBoxes)
     EXPECT_GT(Pane->Weight_ComboBox->count(), 1);
     Pane->UpdateControls();
     EXPECT_EQ(Pane->Weight_ComboBox->currentData().value<void*>(), Analysis->ParList().Weight);
+}
+
+// With a weight over the viewing diary, the record-set choice made in a table's pane leaves
+// the no-weighting entry and the diary's weight in the weight box, the diary's weight taken;
+// every other pane of the analysis, shown again, names the weight the analysis now takes.
+TEST_F(AnalysisPanes, EveryPaneShowsTheWeightAnotherPaneTookWithItsRecordSet)
+{
+    TMURSurvey& survey = *Analysis->Survey();
+    TMUZWeightList& weights = *survey.WeightList();
+    auto diary = std::make_unique<TMUZWeight>(&survey);
+    diary->ID = "wtv";
+    diary->Name = "Diary weight";
+    diary->SetColumn(std::make_unique<TMUBRecsetCol>(&survey.RecsetList(), "tvmin.tvpanel",
+                                                     survey.RecsetList().GetItem(0)));
+    TMUZWeight* added = weights.AddNew(std::move(diary));
+    struct TRemoved {
+        TMUZWeightList& List;
+        TMUZWeight* Weight;
+        ~TRemoved()
+        {
+            List.Extract(List.IndexOf(Weight));
+            List.ClearCache();
+        }
+    } removed{weights, added};
+    ASSERT_TRUE(weights.HasPanelWeight());
+    TMURRepWindow_Form* window = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 0; }));
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(window->Report().Root().GetChild(0));
+    auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+    window->SelectElement(analysis);
+    auto* analysisPane = dynamic_cast<TMURRepPaneAnalysis_Frame*>(analysis->Pane);
+    window->SelectElement(table);
+    auto* tablePane = dynamic_cast<TMURRepPaneTable_Frame*>(table->Pane);
+    ASSERT_TRUE(analysisPane && tablePane);
+    const auto names = [](const QComboBox& box) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < box.count(); ++i)
+            texts.push_back(box.itemText(i).toStdString());
+        return texts;
+    };
+    const std::vector<std::string> diaryWeights = {"no weight", "Diary weight"};
+    QComboBox& basedOn = *tablePane->DataBasedOn_ComboBox;
+    const int diaryChoice = basedOn.findText("TV viewing diary");
+    ASSERT_GE(diaryChoice, 0);
+    basedOn.setCurrentIndex(diaryChoice);
+    emit basedOn.activated(diaryChoice);
+    EXPECT_EQ(analysis->ParList().Weight, added);
+    EXPECT_EQ(names(*tablePane->Weight_ComboBox), diaryWeights);
+    EXPECT_EQ(tablePane->Weight_ComboBox->currentText().toStdString(), "Diary weight");
+    window->SelectElement(analysis);
+    EXPECT_EQ(analysisPane->DataBasedOn_ComboBox->currentText().toStdString(), "TV viewing diary");
+    EXPECT_EQ(names(*analysisPane->Weight_ComboBox), diaryWeights);
+    EXPECT_EQ(analysisPane->Weight_ComboBox->currentText().toStdString(), "Diary weight");
+    delete window; // before the weight it takes goes
 }
 
 // The placement dialog proposes the last answer, layers at first; a double click on a choice

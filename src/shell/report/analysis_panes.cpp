@@ -216,6 +216,10 @@ void TMURRepPaneAnalysisGen_Frame::UpdateControls()
 {
     TMURRep* report = Element().GetReport();
     Zoom_SpeedButton->setChecked(report && report->Zoomed);
+    // Another pane of the analysis may have changed its record set since this box was filled
+    // with the weights over the former one: it then lists them again for the present one.
+    if (Weight_ComboBox->findData(QVariant::fromValue<void*>(ParList().Weight)) < 0)
+        FillWeights();
     Filling_ = true;
     const auto* survey = Element().Survey();
     const int choice = survey && ParList().DataBasedOn ? survey->DataBasedOnList().IndexOf(ParList().DataBasedOn) : -1;
