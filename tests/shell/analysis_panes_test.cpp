@@ -556,6 +556,49 @@ TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
     }
 }
 
+// The weight box lists the no-weighting entry and the weights in the survey's language after
+// it was switched, sized to those names like the record-set box, at most 150 pixels wide.
+TEST_F(AnalysisPanes, WeightBoxIsSizedToTheWeightsNames)
+{
+    TMUZLangManager& lang = Analysis->Survey()->Environ().LangManager();
+    ScopedLanguage restored(lang, lang.Language());
+    TMUZWeight& population = *Analysis->Survey()->WeightList()->FindByID("wpop");
+    const std::string name = population.Name;
+    struct TRestored {
+        TMUZWeight& Weight;
+        std::string Name;
+        ~TRestored() { Weight.Name = Name; }
+    } restoredName{population, name};
+    const struct {
+        const char* Language;
+        std::string Name;
+        std::vector<std::string> Names;
+    } cases[] = {
+        {"plk", name, {"no weight", "Waga populacyjna"}},
+        {"enu", name, {"no weight", "Population weight"}},
+        {"enu",
+         "Population weight of the adults living in towns of 100 000 and more",
+         {"no weight", "Population weight of the adults living in towns of 100 000 and more"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Names.back());
+        population.Name = c.Name;
+        lang.SetLanguage(c.Language);
+        Pane->LanguageChanged();
+        QComboBox* box = Pane->Weight_ComboBox;
+        std::vector<std::string> names;
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            names.push_back(box->itemText(i).toStdString());
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        }
+        EXPECT_EQ(names, c.Names);
+        const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        EXPECT_EQ(box->width(), std::clamp(widest + bar + 15, 100, 150));
+        EXPECT_EQ(box->currentData().value<void*>(), Analysis->ParList().Weight);
+    }
+}
+
 // The record-set box is shown with more than one choice, disabled when the survey fixes the
 // choice; the weight box lists the no-weighting entry and the weights.
 TEST_F(AnalysisPanes, RecordSetAndWeightBoxes)

@@ -84,6 +84,35 @@ private:
     QComboBox* Box_;
 };
 
+// The weight box as the survey's weight list fills it.
+class TWeightComboSink : public TMUZComboBoxSink {
+public:
+    explicit TWeightComboSink(QComboBox* box) : Box_(box) {}
+    void Clear() override { Box_->clear(); }
+    void AddItem(const std::string& text, TMUZSimpleDataObject* data) override
+    {
+        Box_->addItem(Q(text), QVariant::fromValue<void*>(static_cast<TMUZWeight*>(data)));
+    }
+    int Count() const override { return Box_->count(); }
+    void SetItemIndex(int index) override
+    {
+        Box_->setCurrentIndex(index < Box_->count() ? index : -1);
+    }
+    void SetDropDownCount(int count) override { Box_->setMaxVisibleItems(std::max(count, 1)); }
+    int TextWidth(const std::string& text) const override
+    {
+        return Box_->fontMetrics().horizontalAdvance(Q(text));
+    }
+    int ScrollBarWidth() const override
+    {
+        return Box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    void SetWidth(int width) override { Box_->setFixedWidth(width); }
+
+private:
+    QComboBox* Box_;
+};
+
 TMURPlacementAsker& PlacementAsker()
 {
     static TMURPlacementAsker asker;
@@ -253,9 +282,12 @@ void TMURRepPaneAnalysisGen_Frame::FillWeightCombo()
     const TMURSurvey* survey = Element().Survey();
     const TMUZWeightList* weights = survey ? survey->WeightList() : nullptr;
     Filling_ = true;
-    Weight_ComboBox->clear();
-    for (int i = 0; weights && i < weights->Count(); ++i)
-        Weight_ComboBox->addItem(Q(weights->GetItem(i)->GetName()), QVariant::fromValue<void*>(weights->GetItem(i)));
+    // Sized to the names in the survey's current language, which a language switch changes.
+    TWeightComboSink sink(Weight_ComboBox);
+    if (weights)
+        weights->FillComboBox(sink, true);
+    else
+        Weight_ComboBox->clear();
     Filling_ = false;
     HasWeights_ = Weight_ComboBox->count() > 1;
     Weight_ComboBox->setVisible(HasWeights_);
