@@ -161,6 +161,58 @@ TEST_F(MultiSelPanesTest, LoadingChoosesTheButtonOfTheFirstDayMask)
     });
 }
 
+// The button that loading chooses is shown on the list as a click shows it, whatever the list
+// showed before: when the dialog opens, and when a definition is loaded over another choice.
+TEST_F(MultiSelPanesTest, TheListShowsTheChoiceThatLoadingMade)
+{
+    ForBothMedia([this]<class Pane, class Par, class Day>() {
+        using TDays = std::vector<std::string>;
+        const TDays week = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                            "Friday", "Saturday", "Sunday"};
+        const TDays weekdays(week.begin(), week.begin() + 5);
+        const TDays weekend(week.begin() + 5, week.end());
+        struct TCase {
+            const char* Name;
+            std::function<QRadioButton*(Pane*)> Before; // null: the pane as it opens
+            std::vector<int> Loaded;
+            TDays Selected;
+        };
+        const TCase cases[] = {
+            {"weekdays on opening", nullptr, {1, 2, 3, 4, 5}, weekdays},
+            {"weekend on opening", nullptr, {6, 7}, weekend},
+            {"all on opening", nullptr, {1, 2, 3, 4, 5, 6, 7}, week},
+            {"weekend over all", [](Pane* p) { return p->All_RadioButton; }, {6, 7}, weekend},
+            {"weekdays over weekend",
+             [](Pane* p) { return p->Weekends_RadioButton; },
+             {1, 2, 3, 4, 5},
+             weekdays},
+            {"all over weekdays",
+             [](Pane* p) { return p->Weekdays_RadioButton; },
+             {1, 2, 3, 4, 5, 6, 7},
+             week},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            auto& par = NewPar<Par>(Demo);
+            if (!c.Before)
+                AddDays<Day>(par, c.Loaded);
+            Pane* pane = MakePane<Pane>(par, 0);
+            if (c.Before) {
+                c.Before(pane)->click();
+                // A definition loaded into the dialog replaces the choice, then the pane shows it.
+                pane->ClearChoice(false);
+                AddDays<Day>(par, c.Loaded);
+                pane->LoadFromObject();
+            }
+            EXPECT_EQ(Captions(pane->List_ListView, true), c.Selected);
+            // Showing the choice leaves the parameter as it was loaded.
+            EXPECT_EQ(par.SubPars().Count(), 1);
+            EXPECT_EQ(par.SubPars().GetSubPar(0)->Elems().Count(),
+                      static_cast<int>(c.Loaded.size()));
+        }
+    });
+}
+
 TEST_F(MultiSelPanesTest, ChosenDaysMergeIntoTheSubParameterOnce)
 {
     ForBothMedia([this]<class Pane, class Par, class Day>() {

@@ -295,19 +295,23 @@ void TMURParPaneDaysPane::LoadFromObject()
     const auto* days = dynamic_cast<const TMURSubParTVDays*>(par.SubPars().GetSubPar(0));
     if (!days)
         return;
+    QRadioButton* chosen = nullptr;
     switch (days->GetDayMask()) {
     case 31:
-        CheckButton(Weekdays_RadioButton);
+        chosen = Weekdays_RadioButton;
         break;
     case 96:
-        CheckButton(Weekends_RadioButton);
+        chosen = Weekends_RadioButton;
         break;
     case 127:
-        CheckButton(All_RadioButton);
+        chosen = All_RadioButton;
         break;
     default:
-        break;
+        return;
     }
+    CheckButton(chosen);
+    // The list shows the days of the choice, as after a click; the parameter already holds them.
+    ApplyAllSelChoice();
 }
 
 void TMURParPaneDaysPane::SaveLastLayout()

@@ -120,7 +120,8 @@ public:
     bool IsSameItem(const QTreeWidgetItem* item, const TMURSubElem& elem) override;
     void FillAvailable() override;
     // In the simple form the first sub-parameter's days choose the radio button: Monday to
-    // Friday the weekdays, Saturday and Sunday the weekend, all seven everything.
+    // Friday the weekdays, Saturday and Sunday the weekend, all seven everything; the list
+    // then shows that choice. Other days leave the buttons and the list as they were.
     void LoadFromObject() override;
     void SaveLastLayout() override;
     void RestoreLastLayout() override;
