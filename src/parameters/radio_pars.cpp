@@ -263,7 +263,11 @@ std::string TMURSubParRadioPlaces::GetItemCaptionEx(int index, bool expansion) c
     const TMUZRadio* radio = GetSurveyRadio(Survey());
     if (!radio || v < 1 || v > 4)
         return {};
-    return Tr(IsSources() ? radio->GetSourceName(v - 1) : radio->GetPlaceName(v - 1));
+    // The names come from the survey definition: they are shown in the survey's language.
+    const std::string& name =
+        IsSources() ? radio->GetSourceName(v - 1) : radio->GetPlaceName(v - 1);
+    const TQORLangManager* lang = Survey() ? Survey()->GetLangManager() : nullptr;
+    return lang ? lang->TranslateCurrent(name) : name;
 }
 
 std::string TMURSubParRadioPlaces::GetDefaultName() const

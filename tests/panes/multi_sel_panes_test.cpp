@@ -393,6 +393,31 @@ TEST_F(MultiSelPanesTest, PlacesAndSourcesAreCaptionedInTheSurveysLanguage)
     EXPECT_EQ(ReadBackText(sources), DefText(sources));
 }
 
+// The program speaks English, the survey Polish: the chosen places and sources are named in
+// the Selected tree as the list names them, in the survey's language.
+TEST_F(MultiSelPanesTest, TheSelectedTreeNamesPlacesAndSourcesInTheSurveysLanguage)
+{
+    TMUZLangManager& lang = Demo->Environ().LangManager();
+    const std::string saved = lang.Language();
+    lang.SetLanguage("plk");
+    auto check = [this]<class Pane, class Par>(const std::vector<std::string>& names) {
+        auto& par = NewPar<Par>(Demo);
+        auto* pane = MakePane<Pane>(par, 0);
+        pane->All_RadioButton->click();
+        EXPECT_EQ(Captions(pane->List_ListView, false), names);
+        ASSERT_EQ(pane->SubPar_TreeView->topLevelItemCount(), 1);
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "" : " | ") + name;
+        EXPECT_EQ(NodeTexts(pane->SubPar_TreeView->topLevelItem(0)), joined);
+    };
+    check.template operator()<TMURParPaneRadioPlaces_Pane, TMURParRadioPlaces>(
+        {"dom", "praca", "samochód", "inne miejsce"});
+    check.template operator()<TMURParPaneRadioSources_Pane, TMURParRadioSources>(
+        {"fale radiowe", "Internet", "satelita", "telewizja kablowa"});
+    lang.SetLanguage(saved);
+}
+
 TEST_F(MultiSelPanesTest, APlaceTheSurveyDoesNotNameHasAnEmptyCaption)
 {
     TSurveyFileData data = DemoSurveyData(10, 10);
