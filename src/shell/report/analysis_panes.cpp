@@ -55,43 +55,16 @@ const char* const SMURRepPane_WeightHint =
 const char* const SMURRepPane_DeleteDependents =
     "<PLK>Parametry zależne zostaną również usunięte.<ENU>Dependent parameters will be deleted also.";
 
-// The record-set box as the survey's choices fill it.
-class TBasedOnComboSink : public TMURDataBasedOnComboSink {
+// A combo box as the survey fills it through one of its sink interfaces (the record-set
+// choices, the weights): each item keeps its object, stored as TStored.
+template <class TSink, class TItem, class TStored = TItem>
+class TComboSink : public TSink {
 public:
-    explicit TBasedOnComboSink(QComboBox* box) : Box_(box) {}
+    explicit TComboSink(QComboBox* box) : Box_(box) {}
     void Clear() override { Box_->clear(); }
-    void AddItem(const std::string& text, TMURDataBasedOn* choice) override
+    void AddItem(const std::string& text, TItem* item) override
     {
-        Box_->addItem(Q(text), QVariant::fromValue<void*>(choice));
-    }
-    int Count() const override { return Box_->count(); }
-    void SetItemIndex(int index) override
-    {
-        Box_->setCurrentIndex(index < Box_->count() ? index : -1);
-    }
-    void SetDropDownCount(int count) override { Box_->setMaxVisibleItems(count); }
-    int TextWidth(const std::string& text) const override
-    {
-        return Box_->fontMetrics().horizontalAdvance(Q(text));
-    }
-    int ScrollBarWidth() const override
-    {
-        return Box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    }
-    void SetWidth(int width) override { Box_->setFixedWidth(width); }
-
-private:
-    QComboBox* Box_;
-};
-
-// The weight box as the survey's weight list fills it.
-class TWeightComboSink : public TMUZComboBoxSink {
-public:
-    explicit TWeightComboSink(QComboBox* box) : Box_(box) {}
-    void Clear() override { Box_->clear(); }
-    void AddItem(const std::string& text, TMUZSimpleDataObject* data) override
-    {
-        Box_->addItem(Q(text), QVariant::fromValue<void*>(static_cast<TMUZWeight*>(data)));
+        Box_->addItem(Q(text), QVariant::fromValue<void*>(static_cast<TStored*>(item)));
     }
     int Count() const override { return Box_->count(); }
     void SetItemIndex(int index) override
@@ -112,6 +85,11 @@ public:
 private:
     QComboBox* Box_;
 };
+
+// The record-set box as the survey's choices fill it.
+using TBasedOnComboSink = TComboSink<TMURDataBasedOnComboSink, TMURDataBasedOn>;
+// The weight box as the survey's weight list fills it.
+using TWeightComboSink = TComboSink<TMUZComboBoxSink, TMUZSimpleDataObject, TMUZWeight>;
 
 TMURPlacementAsker& PlacementAsker()
 {
