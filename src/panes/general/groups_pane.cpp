@@ -194,6 +194,11 @@ void TMURParPaneGroups_Pane::SetTexts()
     OpOR_SpeedButton->setText(Q(Tr("<PLK>lub<ENU>or")));
     OpOR_SpeedButton->setToolTip(Q(Tr("<PLK>Zmiana operatora logicznego wybranego elementu na LUB<ENU>Change "
                                       "selected element's logical operator to OR")));
+    // The operator buttons are flat words, each as wide as its word and a small margin rather
+    // than the style's roomier tool-button width, so that the toolbar holds all its buttons at
+    // the dialog's size instead of putting the last behind its overflow arrow.
+    for (QToolButton* button : {OpNOT_SpeedButton, OpAND_SpeedButton, OpOR_SpeedButton})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 10);
     Delete_ToolButton->setToolTip(Q(Tr("<PLK>Usuń wybrane elementy<ENU>Remove selected elements")));
     Del_MenuItem->setText(Q(Tr("<PLK>Wybrany<ENU>Selected")));
     DelAbove_MenuItem->setText(Q(Tr("<PLK>Górny<ENU>Previous")));
