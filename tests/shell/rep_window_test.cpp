@@ -500,6 +500,21 @@ TEST_F(RepWindowTest, AReportWithoutElementsPrintsNoPage)
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// The print commands of a report without elements say that there is nothing to print and open
+// no dialog: no preview without a page ("1 / 0"), no print options asked for nothing.
+TEST_F(RepWindowTest, ThePrintCommandsOfAnEmptyReportOpenNoDialog)
+{
+    auto* w = Open(std::make_unique<TMURRep>(&DemoReportSurvey()));
+    for (QAction* action : {w->FilePrintPreviewAction, w->FilePrintPreviewSelAction,
+                            w->FilePrintAction, w->FilePrintSelAction}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        Prompt.Answer(QORIdOK, "Nothing to print.");
+        TModalScript noDialog({});
+        action->trigger();
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+    }
+}
+
 TEST_F(RepWindowTest, PrintingToAPdfPrinterHasPages)
 {
     auto* w = Open(DemoReport());

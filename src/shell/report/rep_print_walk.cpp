@@ -26,6 +26,11 @@ bool MURIsInPrintSelection(const TMURRepElem& element, const std::vector<TMURRep
     return selection.empty() || std::find(selection.begin(), selection.end(), &element) != selection.end();
 }
 
+bool MURHasPrintedElement(TMURRep& report, const std::vector<TMURRepElem*>& selection)
+{
+    return NextPrinted(&report.Root(), true, selection) != nullptr;
+}
+
 int MURPrintReportPages(TMURRep& report, IMURPrintEngine& engine, const std::vector<TMURRepElem*>& selection)
 {
     TMURRepElem* current = NextPrinted(&report.Root(), true, selection);

@@ -12,6 +12,10 @@ class TMURRepElem;
 // the selection holds it.
 bool MURIsInPrintSelection(const TMURRepElem& element, const std::vector<TMURRepElem*>& selection);
 
+// Whether the report has a printable element of the selection, that is, whether printing it
+// gives any page.
+bool MURHasPrintedElement(TMURRep& report, const std::vector<TMURRepElem*>& selection);
+
 // Prints the report's printable elements of the selection, every element from a new page;
 // answers the number of pages printed: 0 when no element is printed, and then the engine
 // gets nothing.

@@ -1063,11 +1063,7 @@ void TMURRepWindow_Form::RepCalcLockActionExecute()
 bool TMURRepWindow_Form::PrintToPrinter(QPrinter& printer, bool selectedOnly)
 {
     PrintSelection_ = selectedOnly ? CollectElements(true) : std::vector<TMURRepElem*>();
-    bool any = false;
-    for (TQORTreeNode* n = &Report_->Root(); n && !any; n = n->GetNext())
-        if (auto* elem = dynamic_cast<TMURRepElem*>(n))
-            any = elem->IsPrintable() && MURIsInPrintSelection(*elem, PrintSelection_);
-    if (!any) {
+    if (!MURHasPrintedElement(*Report_, PrintSelection_)) {
         PrintSelection_.clear();
         ShowInfoBox(SMURRepWin_NothingToPrint);
         return false;
@@ -1094,6 +1090,13 @@ bool TMURRepWindow_Form::PrintToPrinter(QPrinter& printer, bool selectedOnly)
 
 void TMURRepWindow_Form::RunPrint(bool preview, bool selectedOnly)
 {
+    // A report that prints no page says so before any dialog: a preview of it would show no
+    // page at all ("1 / 0"), and the print options would be asked for nothing.
+    if (!MURHasPrintedElement(*Report_,
+                              selectedOnly ? CollectElements(true) : std::vector<TMURRepElem*>())) {
+        ShowInfoBox(SMURRepWin_NothingToPrint);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("ReportPrinter Report"));
     if (preview) {
