@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -220,6 +221,11 @@ private:
             if (area->lowerSeries())
                 note(area->lowerSeries());
         }
+        // Markers reach half their size (and their outline) beyond their value.
+        if (auto* dots = qobject_cast<QScatterSeries*>(series)) {
+            qreal& reach = MarkerReach_[values];
+            reach = std::max(reach, dots->markerSize() / 2 + 1);
+        }
     }
 
     // Fixed ends of the model's axes are applied once every series is attached (attaching
@@ -247,14 +253,60 @@ private:
                 if (hi <= lo)
                     hi = lo + 1;
             }
-            if (hi > lo)
+            if (hi > lo) {
                 axis->setRange(lo, hi);
+                if (auto it = MarkerReach_.find(axis); it != MarkerReach_.end())
+                    KeepMarkersInside(*axis, lo, hi, m->Automatic && m->AutomaticMinimum,
+                                      m->Automatic && m->AutomaticMaximum, it->second);
+            }
             if (m->Increment > 0 && (hi - lo) / m->Increment <= 1000) {
                 axis->setTickType(QValueAxis::TicksDynamic);
                 axis->setTickAnchor(lo);
                 axis->setTickInterval(m->Increment);
             }
         }
+    }
+
+    // Markers at the lowest and highest values would be cut in half by the plot's edge: an end
+    // of the axis that follows the values moves out by the markers' reach in pixels. The room
+    // depends on the plot's size, so it is worked out again whenever the plot area changes.
+    void KeepMarkersInside(QValueAxis& axis, qreal lo, qreal hi, bool padLo, bool padHi,
+                           qreal reach)
+    {
+        if (!padLo && !padHi)
+            return;
+        // The ticks stay where they were without the room: from the lowest to the highest value.
+        if (axis.tickType() == QValueAxis::TicksFixed && axis.tickCount() > 1) {
+            axis.setTickType(QValueAxis::TicksDynamic);
+            axis.setTickAnchor(lo);
+            axis.setTickInterval((hi - lo) / (axis.tickCount() - 1));
+        }
+        QValueAxis* target = &axis;
+        auto applied = std::make_shared<std::pair<qreal, qreal>>(lo, hi);
+        auto fit = [target, applied, lo, hi, padLo, padHi, reach](const QRectF& plot) {
+            const qreal tolerance = (hi - lo) * 1e-6;
+            auto near = [tolerance](qreal a, qreal b) { return std::abs(a - b) <= tolerance; };
+            // A range the user has moved (panning the chart) is left where it is.
+            if (!near(target->min(), applied->first) || !near(target->max(), applied->second))
+                return;
+            const qreal length =
+                target->orientation() == Qt::Vertical ? plot.height() : plot.width();
+            const qreal inner = length - (padLo ? reach : 0) - (padHi ? reach : 0);
+            if (inner <= 0)
+                return;
+            const qreal perPixel = (hi - lo) / inner;
+            const qreal min = padLo ? lo - reach * perPixel : lo;
+            const qreal max = padHi ? hi + reach * perPixel : hi;
+            // A new range may change the labels' widths and so the plot area once more; a
+            // range that is already (nearly) right is left alone, so that this settles.
+            if (near(target->min(), min) && near(target->max(), max))
+                return;
+            *applied = {min, max};
+            target->setRange(min, max);
+        };
+        QObject::connect(&C_, &QChart::plotAreaChanged, target, fit);
+        if (!C_.plotArea().isEmpty())
+            fit(C_.plotArea());
     }
 
     // Lines, areas and points over a single category have no width to be drawn in; the
@@ -510,6 +562,7 @@ private:
     QBarCategoryAxis* HorizCats_ = nullptr;
     std::map<const TQORChartAxis*, QValueAxis*> ValueAxes_;
     std::map<QValueAxis*, std::pair<qreal, qreal>> DataRanges_; // lowest and highest value
+    std::map<QValueAxis*, qreal> MarkerReach_;                  // pixels beyond a marker's value
     std::map<std::pair<bool, int>, QAbstractBarSeries*> BarGroups_;
     // The Qt series in the model's order; a pie has no axes (no model series to attach by).
     struct TPart {

@@ -11,6 +11,8 @@
 //   vertical axis; for horizontal bars bottom, top or the custom horizontal axis); categories
 //   run along the other direction. An axis is shown only when some active series uses it.
 // - Pointers are drawn as scatter markers of the nearest Qt shape; visible marks show values.
+//   An axis end that follows the values leaves room for half a marker beyond the lowest and
+//   highest values, so that no marker is cut by the plot's edge.
 // - A defined point of a line or area with no defined neighbour is drawn as a dot, and a
 //   single category gets the room of a bar, so that series of one point each are in sight.
 // - Several pies stand side by side in a grid; a pie of one colour is named in the legend by

@@ -373,6 +373,88 @@ TEST(ChartView, SeriesSitOnTheAxesTheModelNames)
     EXPECT_EQ(q.axes(Qt::Horizontal).size(), 1);
 }
 
+// The dots of lines and points lie whole inside the plot: an axis whose ends follow the values
+// leaves room for half a marker beyond the highest and the lowest value, whatever the size
+// of the chart; an end the model fixes stays where it is.
+TEST(ChartView, MarkersAtTheEndsOfAnAutomaticAxisStayWholeInThePlot)
+{
+    const struct {
+        const char* Kind;
+        std::function<void(TQORChart&)> Make;
+        bool FixedEnds;
+        double Low, High;
+    } cases[] = {
+        {"line with pointers",
+         [](TQORChart& m) {
+             auto& l = Add<TLineSeries>(m, "line", {1, 4, 2, 3});
+             l.Pointer.Visible = true;
+         },
+         false, 1, 4},
+        {"points",
+         [](TQORChart& m) {
+             Add<TPointSeries>(m, "points", {10, 40, 20, 30});
+         },
+         false, 10, 40},
+        {"lone dots of a line",
+         [](TQORChart& m) {
+             auto& l = Add<TLineSeries>(m, "line", {-3});
+             l.AddNull("Feb");
+             l.AddPoint(5, "Mar");
+         },
+         false, -3, 5},
+        {"fixed ends",
+         [](TQORChart& m) {
+             m.LeftAxis.Automatic = false;
+             m.LeftAxis.Minimum = 1;
+             m.LeftAxis.Maximum = 4;
+             Add<TLineSeries>(m, "line", {1, 4, 2, 3}).Pointer.Visible = true;
+         },
+         true, 1, 4},
+    };
+    for (const auto& c : cases) {
+        for (const QSize size : {QSize(686, 387), QSize(300, 160)}) {
+            SCOPED_TRACE(std::string(c.Kind) + " " + std::to_string(size.height()));
+            TQORChart m;
+            c.Make(m);
+            QGraphicsScene scene;
+            auto* q = new QChart;
+            scene.addItem(q);
+            FillQChart(*q, m);
+            q->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+            QCoreApplication::sendPostedEvents();
+            q->layout()->activate();
+            const QRectF plot = q->plotArea();
+            ASSERT_GT(plot.height(), 50);
+            auto values = SeriesOf<QScatterSeries>(*q);
+            ASSERT_EQ(values.size(), 1u);
+            QScatterSeries& dots = *values[0];
+            auto* axis = qobject_cast<QValueAxis*>(dots.attachedAxes().value(1));
+            ASSERT_NE(axis, nullptr);
+            if (c.FixedEnds) {
+                EXPECT_EQ(axis->min(), 1);
+                EXPECT_EQ(axis->max(), 4);
+                continue;
+            }
+            const qreal half = dots.markerSize() / 2;
+            // The labels stay at the values' own round steps, from the lowest to the highest.
+            EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+            EXPECT_EQ(axis->tickAnchor(), c.Low);
+            EXPECT_EQ(axis->tickInterval(), (c.High - c.Low) / 4);
+            for (const QPointF& point : dots.points()) {
+                const QPointF at = q->mapToPosition(point, &dots);
+                EXPECT_GE(at.y() - half, plot.top() - 0.5) << point.y();
+                EXPECT_LE(at.y() + half, plot.bottom() + 0.5) << point.y();
+            }
+            // A range moved by panning stays moved when the chart is resized.
+            q->scroll(0, 20);
+            const qreal panned = axis->max();
+            q->setGeometry(QRectF(QPointF(0, 0), QSizeF(size.width(), size.height() + 40)));
+            q->layout()->activate();
+            EXPECT_EQ(axis->max(), panned);
+        }
+    }
+}
+
 TEST(ChartView, RendersOffscreenIntoAnImage)
 {
     TQORChart m;
