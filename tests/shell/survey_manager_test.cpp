@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -167,6 +168,31 @@ TEST_F(SurveyManagerTest, TheReportsPageRunsItsLinksAndShowsTheDemonstrationNoti
         EXPECT_EQ(Calls, "new;open;report /r/report.wrp;");
         Manager.reset();
         Survey.reset();
+    }
+}
+
+// The notice on the reports page is the survey's own demonstration warning (the one of the
+// table headers and of the data page), worded alike in either language.
+TEST_F(SurveyManagerTest, TheReportsPageNoticeIsTheSurveysDemonstrationWarningInEitherLanguage)
+{
+    Open({"demo = 1;\r\n"});
+    for (const char* app : {"enu", "plk"}) {
+        SCOPED_TRACE(app);
+        ScopedLanguage language(app);
+        Show(1);
+        auto* reports = Page<TMURDetailReportsPane>(0);
+        ASSERT_NE(reports, nullptr);
+        std::vector<std::string> lines;
+        Survey->GetSummaryLines(lines);
+        const std::string label = Tr("<PLK>Ostrzeżenie<ENU>Warning") + ": ";
+        const auto warning = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(label, 0) == 0;
+        });
+        ASSERT_NE(warning, lines.end());
+        ASSERT_NE(warning + 1, lines.end());
+        EXPECT_EQ(reports->DemoLabel->text().toStdString(),
+                  warning->substr(label.size()) + "\n" + *(warning + 1));
+        Manager.reset();
     }
 }
 
