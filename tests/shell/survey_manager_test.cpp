@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -192,6 +193,30 @@ TEST_F(SurveyManagerTest, TheReportsPageNoticeIsTheSurveysDemonstrationWarningIn
         ASSERT_NE(warning + 1, lines.end());
         EXPECT_EQ(reports->DemoLabel->text().toStdString(),
                   warning->substr(label.size()) + "\n" + *(warning + 1));
+        Manager.reset();
+    }
+}
+
+// The links a page does not offer take no room: the welcome page starts with its open link
+// where the reports page starts with its new link, at the top margin.
+TEST_F(SurveyManagerTest, ThePagesFirstLinkStandsAtTheTopMargin)
+{
+    Open({});
+    const struct {
+        int State;
+        QLabel* TQORDetailWelcomePane::*FirstLink;
+    } cases[] = {
+        {1, &TQORDetailWelcomePane::ProjectNewLinkLabel},
+        {0, &TQORDetailWelcomePane::ProjectOpenLinkLabel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.State);
+        Show(c.State);
+        auto* page = Page<TQORDetailWelcomePane>(0);
+        ASSERT_NE(page, nullptr);
+        page->UpdateLayout();
+        page->layout()->setGeometry(QRect(0, 0, 400, 600));
+        EXPECT_EQ((page->*c.FirstLink)->geometry().top(), 8);
         Manager.reset();
     }
 }

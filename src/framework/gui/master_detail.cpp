@@ -452,12 +452,13 @@ TQORDetailWelcomePane::TQORDetailWelcomePane(QWidget* parent) : TQORDetailPane(p
         layout->addWidget(l);
         return l;
     };
+    // The gap below a link's info belongs to the info, so that a hidden link leaves no room.
     ProjectNewLinkLabel = label("ProjectNewLinkLabel", true);
     ProjectNewInfoLabel = label("ProjectNewInfoLabel", false);
-    layout->addSpacing(8);
+    ProjectNewInfoLabel->setContentsMargins(0, 0, 0, 8);
     ProjectOpenLinkLabel = label("ProjectOpenLinkLabel", true);
     ProjectOpenInfoLabel = label("ProjectOpenInfoLabel", false);
-    layout->addSpacing(8);
+    ProjectOpenInfoLabel->setContentsMargins(0, 0, 0, 8);
     ProjectRecentLinkLabel = label("ProjectRecentLinkLabel", false);
     QFont bold = ProjectRecentLinkLabel->font();
     bold.setBold(true);
@@ -470,6 +471,7 @@ TQORDetailWelcomePane::TQORDetailWelcomePane(QWidget* parent) : TQORDetailPane(p
     layout->addSpacing(8);
     ProjectImportLinkLabel = label("ProjectImportLinkLabel", true);
     ProjectImportInfoLabel = label("ProjectImportInfoLabel", false);
+    ProjectImportInfoLabel->setContentsMargins(0, 0, 0, 8);
     DemoLabel = label("DemoLabel", false);
     DemoLabel->setFont(bold);
     DemoLabel->setStyleSheet("color: maroon");
