@@ -30,6 +30,10 @@ class TMURRWObjectClass;
 class TMURUserDefFileList;
 class TMURWizList;
 
+// The warning a demonstration survey gives: in its information, above its tables and on the
+// survey manager's pages (bilingual, its line break written as "\\n").
+extern const char* const SMURSurvey_DemoWarning;
+
 class TMURSurvey : public TMUBSurvey {
 public:
     ~TMURSurvey() override;

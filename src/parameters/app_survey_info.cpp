@@ -14,13 +14,13 @@
 
 #include <filesystem>
 
-namespace {
-
 const char* const SMURSurvey_DemoWarning =
     "<PLK>To jest wersja demonstracyjna badania.\\nWyniki oparte są na niereprezentatywnych danych "
     "i nie powinny podlegać statystycznej interpretacji.<ENU>This is a demonstration version of "
     "the survey.\\nResults are based on non-representative data and should not be subject to "
     "statistical analysis.";
+
+namespace {
 
 std::string Html(const std::string& text)
 {

@@ -20,11 +20,6 @@ const char* const SMURRep_RecalcNeeded =
     "<ENU>In the report being opened there are analyses, which should be recalculated.\\n"
     "Recalculation will begin after the report is opened.";
 const char* const SMURRep_Warning = "<PLK>Ostrzeżenie<ENU>Warning";
-const char* const SMURRep_DemoWarning =
-    "<PLK>To jest wersja demonstracyjna badania.\\nWyniki oparte są na niereprezentatywnych "
-    "danych i nie powinny podlegać statystycznej interpretacji."
-    "<ENU>This is a demonstration version of the survey.\\nResults are based on "
-    "non-representative data and should not be subject to statistical analysis.";
 const char* const SMURRep_Notes = "<PLK>Notatki<ENU>Notes";
 const char* const SMURRep_Comments = "<PLK>Uwagi<ENU>Comments";
 const char* const SMURRep_Continued = "<PLK>(c.d.)<ENU>(cont.)";
@@ -244,7 +239,7 @@ bool TMURRepElem::PrintPage(TMURRepPrinter& printer)
 {
     PrintTitle(printer);
     if (Survey_ && Survey_->Info() && Survey_->Info()->Demo)
-        PrintTextBlock(printer, Tr(SMURRep_Warning), Tr(SMURRep_DemoWarning));
+        PrintTextBlock(printer, Tr(SMURRep_Warning), Tr(SMURSurvey_DemoWarning));
     if (!NotesPrinted) {
         PrintTextBlock(printer, Tr(SMURRep_Notes), Notes);
         NotesPrinted = true;

@@ -244,7 +244,6 @@ std::string MURSingleLine(const std::string& text);
 // Texts of the elements (bilingual).
 extern const char* const SMURRep_RecalcNeeded;
 extern const char* const SMURRep_Warning;
-extern const char* const SMURRep_DemoWarning;
 extern const char* const SMURRep_Notes;
 extern const char* const SMURRep_Comments;
 extern const char* const SMURRep_Continued;

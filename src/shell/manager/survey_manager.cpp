@@ -191,13 +191,8 @@ void TMURDetailReportsPane::SetTexts()
     ProjectRecentLinkLabel->setText(Q(Tr("<PLK>Ostatnio otwierane raporty<ENU>Recently opened reports")));
     ProjectRecentInfoLabel->setText(Q(Tr("<PLK>Kliknij podwójnie na jeden z ostatnio otwieranych raportów aby go "
                                          "otworzyć.<ENU>Double click on one of the recently opened reports to open it.")));
-    // The survey's own demonstration warning, worded as in the table headers and on the data page.
-    DemoLabel->setText(Q(Tr(
-        "<PLK>To jest wersja demonstracyjna badania.\\nWyniki oparte są na niereprezentatywnych "
-        "danych i nie powinny podlegać statystycznej interpretacji.<ENU>This is a demonstration "
-        "version of the survey.\\nResults are based on non-representative data and should not be "
-        "subject to statistical analysis.",
-        "\n")));
+    // The survey's own demonstration warning, as in the table headers and on the data page.
+    DemoLabel->setText(Q(Tr(SMURSurvey_DemoWarning, "\n")));
 }
 
 void TMURDetailReportsPane::OpenRecentEntry(const std::string& fileName)
