@@ -598,7 +598,7 @@ TEST_F(PanePivotTest, TheSiteUnderADraggedHeaderShowsItWouldTakeIt)
     EXPECT_EQ(roles(), (std::vector{lit, lit, lit}));
     EXPECT_EQ(Table->RowParams().Count(), 1);
     ClickToolBox();
-    EXPECT_EQ(roles(), (std::vector{QPalette::Window, QPalette::Window, QPalette::Window}));
+    EXPECT_EQ(roles(), (std::vector{QPalette::Dark, QPalette::Dark, QPalette::Dark}));
 }
 
 // However the mode ends, it ends once; only the pane's close query leaves the tables as they are.

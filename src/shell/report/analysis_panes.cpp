@@ -741,6 +741,12 @@ TMURRepPaneLayers_Pane::TMURRepPaneLayers_Pane(QWidget* parent, TMURRepElem& ele
     }
     Layer_Panel->setObjectName("Layer_Panel");
     Layer_Panel->setFrameShape(QFrame::StyledPanel);
+    // The work-space colour with the window's colour for its texts.
+    Layer_Panel->setAutoFillBackground(true);
+    Layer_Panel->setBackgroundRole(QPalette::Dark);
+    QPalette palette = Layer_Panel->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Window));
+    Layer_Panel->setPalette(palette);
     Layer_Panel->setMinimumHeight(28);
     Layer_Caption = new QLabel(Layer_Panel);
     Layer_Caption->setObjectName("Layer_Caption");

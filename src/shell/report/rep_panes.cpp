@@ -114,7 +114,6 @@ TMURRepPaneTable_Frame::TMURRepPaneTable_Frame(QWidget* parent, TMURRepElemTable
         dock->OnChanged = [this] { DocksChanged(); };
     }
     LayerDock->OnChanged = [this] { DocksChanged(); };
-    Layer_Panel->setAutoFillBackground(true);
     View_Panel->installEventFilter(this);
     SetPivotColors(false);
     HidePivotDocks();
@@ -330,9 +329,9 @@ bool TMURRepPaneTable_Frame::CloseQuery()
 void TMURRepPaneTable_Frame::SetPivotColors(bool pivot)
 {
     // In the mode the sites stand out; the one a dragged header would drop into takes the
-    // work-space colour.
+    // work-space colour, which they all have outside the mode.
     for (TMURPivotDockSite* site : {LayerDock, ColsDock_Panel, RowsDock_Panel})
-        site->SetColorRoles(pivot ? QPalette::Highlight : QPalette::Window, pivot ? QPalette::Dark : QPalette::Window);
+        site->SetColorRoles(pivot ? QPalette::Highlight : QPalette::Dark, QPalette::Dark);
 }
 
 void TMURRepPaneTable_Frame::WireHeader(TMURPivotHeaderPanel& header)
