@@ -205,6 +205,15 @@ TEST_F(AnalysisPanes, ParameterMenusDrawTheirHeadingsAsTheTableMenuDoes)
         EXPECT_EQ(label->alignment(), Qt::AlignCenter);
         EXPECT_EQ(label->styleSheet(), c.Like->styleSheet());
     }
+    // Every such menu is as wide as its widest item measures and 16 pixels more, at least 116.
+    for (const QMenu* menu : {parMenu.get(), cellMenu.get(), headerMenu.get()}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        int widest = 0;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                widest = std::max(widest, QFontMetrics(menu->font()).horizontalAdvance(action->text()));
+        EXPECT_EQ(menu->minimumWidth(), widest < 100 ? 116 : widest + 16);
+    }
 }
 
 // A question added to an analysis of two tables is placed as each question answers; All

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -121,6 +122,21 @@ void AddMenuHeading(QMenu& menu, const QString& text, bool sub)
     action->setText(text);
     action->setEnabled(false);
     menu.addAction(action);
+}
+
+void FitMenuWidth(QMenu& menu)
+{
+    const QFontMetrics metrics(menu.font());
+    int width = 0;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        const int measured = metrics.horizontalAdvance(action->text());
+        width = std::max(width, measured < 100 ? 116 : measured + 16);
+        if (QMenu* sub = action->menu())
+            FitMenuWidth(*sub);
+    }
+    menu.setMinimumWidth(width);
 }
 
 TMURPlacementAsker SetMURPlacementAsker(TMURPlacementAsker asker)
@@ -394,6 +410,7 @@ QMenu* TMURRepPaneAnalysisGen_Frame::BuildParMenu()
     for (QAction* action : menu->actions())
         if (QMenu* sub = action->menu())
             sub->setParent(menu, sub->windowFlags());
+    FitMenuWidth(*menu);
     return menu;
 }
 

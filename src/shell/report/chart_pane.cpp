@@ -286,6 +286,7 @@ QMenu* TMURRepPaneChart_Frame::BuildAnalysisMenu()
     AddMenuHeading(*menu, TrQ("<PLK>Wykres<ENU>Chart"), false);
     menu->addAction(ChartCopyAsBMP_Action);
     menu->addAction(ChartCopyAsSVG_Action);
+    FitMenuWidth(*menu);
     return menu;
 }
 

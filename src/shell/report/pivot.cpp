@@ -187,6 +187,7 @@ QMenu* TMURPivotHeaderPanel::BuildPopupMenu()
             if (OnDelete)
                 OnDelete(Par_);
         });
+    FitMenuWidth(*menu);
     return menu;
 }
 

@@ -41,6 +41,9 @@ class TMURRepWindow_Form;
 // A heading of the panes' context menus: bold text centred in a rounded frame; a sub-heading:
 // text centred over a dotted line. The action's text is the heading's, for the menu's readers.
 void AddMenuHeading(QMenu& menu, const QString& text, bool sub);
+// Sizes the panes' context menu and its submenus to their items: an item narrower than 100
+// pixels makes the menu 116 wide, any other 16 wider than the item measures.
+void FitMenuWidth(QMenu& menu);
 
 class TMURRepPane_Frame : public QWidget, public IMURRepPane {
     Q_OBJECT

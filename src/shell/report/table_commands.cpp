@@ -80,19 +80,6 @@ bool RunChartDialog(QWidget* owner, TMURSurvey* survey, const std::string& title
     return true;
 }
 
-// An item narrower than 100 pixels is made 116 wide, any other 16 wider than measured.
-void FitMenuWidth(QMenu& menu)
-{
-    const QFontMetrics metrics(menu.font());
-    int width = 0;
-    for (QAction* action : menu.actions())
-        if (!action->isSeparator()) {
-            const int measured = metrics.horizontalAdvance(action->text());
-            width = std::max(width, measured < 100 ? 116 : measured + 16);
-        }
-    menu.setMinimumWidth(width);
-}
-
 // The index of the key in the list whose line is the stored line; -1 when none.
 int FindSortKey(const TMURSortDataInfoList& keys, int storedLine)
 {
