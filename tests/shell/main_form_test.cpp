@@ -15,6 +15,7 @@
 #include "panes/general/load_save.h"
 #include "panes/pane_class.h"
 #include "parameters/rw_object_files.h"
+#include "parameters/user_def.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table.h"
@@ -696,6 +697,63 @@ TEST_F(MainFormTest, TheHooksTheWindowInstallsEndWithIt)
     MURClipboard().SetText("after");
     EXPECT_EQ(MURMemoryClipboardText(), "after");
     EXPECT_FALSE(SetMURObjectDialog({})) << "parameter dialogs would still show";
+}
+
+// Quitting while user definitions are unsaved: when the name chosen for them cannot be written,
+// the user is told and nothing closes, neither the program nor a modified report, whose
+// question would otherwise never be asked.
+TEST_F(MainFormTest, AFailedSaveOfUserDefinitionsWhileQuittingKeepsEverythingOpen)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    TQORScriptedFileDialog files;
+    TQORScopedFileDialogService useFiles(files);
+    // The folder chosen for the definitions is a file: nothing can be written there.
+    const fs::path blocked = Root_ / "blocked";
+    std::ofstream(blocked) << "a file, not a folder";
+    const std::string target = (blocked / "defs.wqt").string();
+    const fs::path report = Root_ / "kept.wrp";
+    bool stayed = false, reportOpen = false, surveyOpen = false;
+    std::string error;
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep empty(main.Survey());
+                empty.SaveToFile(report.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(report.string(), abort);
+            ASSERT_NE(window, nullptr);
+            window->SetModified(true);
+            auto file =
+                std::make_unique<TMURRWObjectFile>(main.Survey(), MURRWObjectFileKind_Parameters);
+            file->Elems().AddNew(
+                TMURRWObjectFileElem::CreateFor(std::make_unique<TMURUserDef>(main.Survey())));
+            main.Survey()->UserDefFiles().AddNew(std::move(file));
+
+            prompt.Answer(QORIdYes, "User question definitions are not saved yet.");
+            files.Choose(TQORFileDialogRequest::Save, {target});
+            prompt.Answer(QORIdOK); // the error
+            stayed = !main.close();
+            if (prompt.Shown().size() == 3)
+                error = prompt.Shown().back().Caption + ": " + prompt.Shown().back().Text;
+            reportOpen =
+                ReportWindows(main).size() == 1 && ReportWindows(main).front()->GetModified();
+            surveyOpen = main.ProjectState() == QORProject_Open;
+            // The close at the end of the run: the definitions and the report are let go.
+            prompt.Answer(QORIdNo, "User question definitions are not saved yet.");
+            prompt.Answer(QORIdNo, "Changes in file not saved");
+        },
+        true);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(reportOpen);
+    EXPECT_TRUE(surveyOpen);
+    EXPECT_EQ(error.rfind("Error: ", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(files.Remaining(), 0u);
 }
 
 } // namespace

@@ -420,11 +420,13 @@ void TQORAppProjectForm::closeEvent(QCloseEvent* event)
 {
     if (ProjectState_ == QORProject_NotOpen && Prefs_.AutoOpen == 1)
         Prefs_.LastName.clear(); // closed before the end: not re-opened at the next start
+    // Refused until every question is answered: a question that fails (a file that cannot be
+    // written) keeps the window open, whereas an event left accepted would close it unasked.
+    event->ignore();
     if (ProjectState_ == QORProject_Closing || ProjectState_ == QORProject_Opening ||
-        (ProjectState_ == QORProject_Open && !CanCloseProject())) {
-        event->ignore();
+        (ProjectState_ == QORProject_Open && !CanCloseProject()))
         return;
-    }
+    event->accept();
     TQORAppMDIForm::closeEvent(event);
     if (event->isAccepted())
         Terminating_ = true;
