@@ -11,11 +11,14 @@
 #include "parameters/press_pars.h"
 #include "parameters/prices.h"
 #include "reports/wiz_press.h"
+#include "shell/report/rep_panes.h"
+#include "shell/report/rep_window.h"
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -207,7 +210,8 @@ TEST_F(TableEdit, TypedPricesAndCounts)
         EXPECT_EQ(Text(pane.Model(), col, row), c.Shown);
         EXPECT_EQ(modified > 0, c.Modified);
     }
-    auto* inserts = dynamic_cast<TMURParInsertsPress*>(a.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+    auto* inserts = dynamic_cast<TMURParInsertsPress*>(
+        a.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
     ASSERT_NE(inserts, nullptr);
     auto* plan = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0));
     EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 100);
@@ -251,6 +255,45 @@ TEST_F(TableEdit, ARefusedLimitShowsTheCurrentLimit)
     // A blank text removes the limit.
     Type(pane, col, row, "");
     EXPECT_EQ(def->FindLimit(cell->ColElems(), cell->RowElems()), nullptr);
+}
+
+// Closing the report window while a count is typed into a cell but not confirmed (the close
+// command takes no focus from the editor): the count is taken first, so the window asks
+// whether to save it, and Cancel keeps the window open with the count in the plan.
+TEST_F(TableEdit, ClosingTheReportWhileACountIsTypedAsksToSaveIt)
+{
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURRepElemTable& table = TableOf(a, 2);
+    auto* inserts = dynamic_cast<TMURParInsertsPress*>(
+        a.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+    ASSERT_NE(inserts, nullptr);
+    auto* plan = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0));
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt scoped(prompt);
+    QPointer<TMURRepWindow_Form> window =
+        CreateChildForm<TMURRepWindow_Form>(nullptr, Folder.File("plan.wrp"), std::move(Report));
+    window->resize(900, 700);
+    window->show();
+    window->SelectElement(&table);
+    QCoreApplication::processEvents();
+    window->SetModified(false);
+    auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table.Pane);
+    ASSERT_NE(pane, nullptr);
+    TQORGrid& grid = pane->GridPane->Grid();
+    const int row = RowOf(table, "Daily Gazette (Mon)");
+    const int col = ColOf(table, "Number of insertions");
+    ASSERT_GT(row, 0);
+    ASSERT_GT(col, 0);
+    grid.setCurrentIndex(grid.model()->index(row, col));
+    ASSERT_TRUE(grid.OpenEditor(true));
+    QTest::keyClicks(grid.CellEditor(), "3");
+
+    prompt.Answer(QORIdCancel, "Changes in file not saved");
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_TRUE(window->GetModified());
+    EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 3);
+    delete window.data();
 }
 
 } // namespace

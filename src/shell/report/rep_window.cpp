@@ -4,6 +4,7 @@
 #include "deflang/messages.h"
 #include "framework/gui/app_mdi_form.h"
 #include "framework/gui/controls.h"
+#include "framework/gui/grid.h"
 #include "framework/kernel.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -483,6 +484,10 @@ bool TMURRepWindow_Form::CloseQuery()
     // A caption still being typed is a change too: it is taken before the question whether
     // to save, else the window would close without asking and the caption be lost.
     FinishCaptionEdit();
+    // So is a figure typed into a table's cell and not confirmed yet: the close command takes
+    // no focus from the cell's editor.
+    for (TQORGrid* grid : findChildren<TQORGrid*>())
+        grid->EndEdit();
     if (!TQORChildFileForm::CloseQuery())
         return false;
     QueryCloseCurrentPane();
