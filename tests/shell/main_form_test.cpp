@@ -12,6 +12,7 @@
 #include "framework/recents.h"
 #include "framework/services.h"
 #include "framework/gui/app_gui.h"
+#include "framework/gui/app_instances.h"
 #include "panes/general/load_save.h"
 #include "panes/pane_class.h"
 #include "parameters/rw_object_files.h"
@@ -40,6 +41,7 @@
 #include "support/lang_fixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -754,6 +756,57 @@ TEST_F(MainFormTest, AFailedSaveOfUserDefinitionsWhileQuittingKeepsEverythingOpe
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_EQ(files.Remaining(), 0u);
+}
+
+// A survey named by a second start while a table calculates waits until the calculation has
+// ended: the survey and the report stay as they are under it, and the table ends calculated.
+TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheCalculation)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path other = Root_ / "other.wsv";
+    WriteSurveyFile(other.string(), DemoSurveyData(30, 30));
+    const fs::path file = Root_ / "sexes.wrp";
+    std::string during, after;
+    std::size_t windows = 0;
+    bool calculated = false;
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep report(main.Survey());
+                AddSexAnalysis(report, *main.Survey());
+                report.SaveToFile(file.string());
+            }
+            prompt.Answer(QORIdOK, "recalculated");
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(file.string(), abort);
+            ASSERT_NE(window, nullptr);
+            auto& table =
+                static_cast<TMURRepElemTable&>(*window->Report().Root().GetChild(0)->GetChild(0));
+            table.ValuesLoaded = false;
+            TQORAppInstances second(TQORAppInstances::DefaultName());
+            ASSERT_TRUE(second.SendToRunning({QString::fromStdString(other.string())}, QString()));
+            window->CalculateTableElem(table);
+            during = main.ProjectFileName();
+            windows = ReportWindows(main).size();
+            calculated = windows == 1 && table.Calculated;
+            if (windows == 1)
+                window->SetModified(false);
+            // Afterwards the survey opens.
+            QElapsedTimer waited;
+            waited.start();
+            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            after = main.ProjectFileName();
+        },
+        true);
+    EXPECT_EQ(during, Demo_.string());
+    EXPECT_EQ(windows, 1u);
+    EXPECT_TRUE(calculated);
+    EXPECT_EQ(after, other.string());
+    EXPECT_EQ(prompt.Remaining(), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "framework/shell.h"
 #include "framework/gui/app_gui.h"
 #include "framework/gui/app_instances.h"
+#include "framework/gui/esc_abort.h"
 #include "framework/gui/help_window.h"
 #include "framework/gui/logo_form.h"
 #include "framework/gui/recents_menu.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -403,6 +405,12 @@ void TQORAppGUIForm::OpenFiles(const QStringList& fileNames)
 
 void TQORAppGUIForm::CmdLineReceived(const QStringList& args)
 {
+    // Long work that processes events (a table being calculated, a survey being opened) would
+    // have its survey or report closed under it: the files wait until it has ended.
+    if (TQOREscAbortCheck::IsProcessingEvents()) {
+        QTimer::singleShot(50, this, [this, args] { CmdLineReceived(args); });
+        return;
+    }
     QStringList files;
     for (const QString& arg : args)
         if (QFileInfo(arg).isFile())

@@ -12,14 +12,17 @@ bool TQOREscAbortCheck::AbortRequested()
     if (!app)
         return false;
     app->installEventFilter(this);
+    ++Depth_;
     try {
         // Events posted meanwhile (a key typed, a click) are delivered now and stopped here.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } catch (...) {
+        --Depth_;
         app->removeEventFilter(this);
         throw;
     }
+    --Depth_;
     app->removeEventFilter(this);
     return EscSeen_;
 }

@@ -11,10 +11,14 @@ class TQOREscAbortCheck : public QObject, public IQORAbortCheck {
 public:
     // Processes the pending events; whether Esc was among the swallowed key presses.
     bool AbortRequested() override;
+    // Whether long work is processing events in an Esc check just now: what arrives from
+    // outside the windows meanwhile (files handed over by a second start) must wait.
+    static bool IsProcessingEvents() { return Depth_ > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool EscSeen_ = false;
+    static inline int Depth_ = 0;
 };
