@@ -38,7 +38,11 @@ bool TQOREscAbortCheck::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::Close: {
+    case QEvent::Close:
+    // A file dropped from another program would open under the work that checks.
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
         // The active modal dialog (a question asked meanwhile) keeps its input.
         if (QWidget* modal = QApplication::activeModalWidget()) {
             auto* widget = qobject_cast<QWidget*>(watched);

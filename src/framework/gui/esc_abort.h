@@ -1,8 +1,8 @@
 #pragma once
 // The Esc check of long work: while the work polls the abort check, pending events are
 // processed under a filter that swallows every key press (noting Esc), every mouse press,
-// wheel turn and close request of the program's windows (the active modal dialog excepted), so
-// nothing re-enters the program while it works.
+// wheel turn, close request and drop of the program's windows (the active modal dialog
+// excepted), so nothing re-enters the program while it works.
 #include "framework/services.h"
 
 #include <QObject>

@@ -11,6 +11,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QTimerEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +324,40 @@ TEST(EscAbortTest, KeysAreSwallowedUpToTheEscAndTheQuestionDecides)
     post(Qt::Key_Escape);
     EXPECT_THROW(CheckEscAbort(""), EEscKeyPressed);
     EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// What reaches the windows while long work checks for Esc: input and requests that could close
+// or open something (a click, a close, a file dropped from another program) wait the check out;
+// painting and timers go on.
+TEST(EscAbortTest, InputAndDropsAreHeldBackPaintingGoesOn)
+{
+    struct TCheck : TQOREscAbortCheck {
+        using TQOREscAbortCheck::eventFilter;
+    } check;
+    QWidget target;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/other.wsv")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCloseEvent close;
+    QPaintEvent paint(QRect(0, 0, 5, 5));
+    QTimerEvent timer(1);
+    const struct {
+        const char* Name;
+        QEvent* Event;
+        bool Held;
+    } cases[] = {
+        {"drag enter", &enter, true}, {"drag move", &move, true}, {"drop", &drop, true},
+        {"click", &click, true},      {"close", &close, true},    {"paint", &paint, false},
+        {"timer", &timer, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(check.eventFilter(&target, c.Event), c.Held);
+    }
 }
 
 } // namespace
