@@ -26,6 +26,8 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -170,6 +172,32 @@ TEST_F(RepWindowTest, SelectingShowsThePaneCommentsAndNotes)
     w->EditNotesDelAllAction->trigger();
     EXPECT_EQ(table->Notes, "");
     EXPECT_EQ(Child(w->Report(), {0})->Notes, "");
+}
+
+// The memo separates lines by a line feed alone; the notes keep their CR LF line ends, so that
+// a report shown and saved again writes its notes as it read them.
+TEST_F(RepWindowTest, NotesKeepTheirLineEndsThroughTheMemo)
+{
+    const std::string file = Folder.File("notes.wrp");
+    auto* w = Open(DemoReport([](TMURRep& r) {
+                       r.SelectedIndex = 0;
+                       r.Root().GetChild(0)->Notes = "two\r\nlines";
+                   }),
+                   file);
+    TMURRepElem* analysis = Child(w->Report(), {0});
+    TMURRepElem* table = Child(w->Report(), {0, 1});
+    w->SelectElement(table);
+    w->SelectElement(analysis); // its notes loaded into the memo again
+    EXPECT_EQ(analysis->Notes, "two\r\nlines");
+    w->SelectElement(table);
+    w->InfoNotes_Memo->setPlainText("typed\nin three\nlines");
+    EXPECT_EQ(table->Notes, "typed\r\nin three\r\nlines");
+    ASSERT_TRUE(w->Save());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* notes :
+         {"notes = <<two\r\nlines>>;\r\n", "notes = <<typed\r\nin three\r\nlines>>;\r\n"})
+        EXPECT_NE(bytes.find(notes), std::string::npos) << notes;
 }
 
 // The main window stops painting while a pane is switched; the table's grid must paint again

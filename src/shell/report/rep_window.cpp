@@ -1,6 +1,7 @@
 #include "shell/report/rep_window.h"
 
 #include "datakit/survey_info.h"
+#include "deflang/def_scanner.h"
 #include "deflang/messages.h"
 #include "framework/gui/app_mdi_form.h"
 #include "framework/gui/controls.h"
@@ -651,7 +652,9 @@ void TMURRepWindow_Form::NotesChanged()
     TMURRepElem* elem = GetCurrentElement();
     if (!elem)
         return;
-    elem->Notes = text.toStdString();
+    // The memo separates lines by a line feed alone; notes keep the CR LF line ends they are
+    // read with, so that a report saved again writes them as it read them.
+    elem->Notes = TMUVScanner::LoneLineFeedsToCrLf(text.toStdString());
     SetModified(true);
 }
 
