@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -198,6 +199,27 @@ TEST_F(RepWindowTest, NotesKeepTheirLineEndsThroughTheMemo)
     for (const char* notes :
          {"notes = <<two\r\nlines>>;\r\n", "notes = <<typed\r\nin three\r\nlines>>;\r\n"})
         EXPECT_NE(bytes.find(notes), std::string::npos) << notes;
+}
+
+// The warning page gives the survey's own demonstration warning, in either language.
+TEST_F(RepWindowTest, TheWarningPageGivesTheSurveysDemonstrationWarning)
+{
+    auto* w = Open(DemoReport());
+    const struct {
+        const char* Lang;
+        const char* Text;
+    } cases[] = {
+        {"plk", "To jest wersja demonstracyjna badania.\nWyniki oparte są na niereprezentatywnych "
+                "danych i nie powinny podlegać statystycznej interpretacji."},
+        {"enu", "This is a demonstration version of the survey.\nResults are based on "
+                "non-representative data and should not be subject to statistical analysis."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lang);
+        ScopedLanguage language{c.Lang};
+        w->LanguageChanged();
+        EXPECT_EQ(w->Demo_Label->text().toStdString(), c.Text);
+    }
 }
 
 // The main window stops painting while a pane is switched; the table's grid must paint again

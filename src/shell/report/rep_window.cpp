@@ -431,10 +431,8 @@ void TMURRepWindow_Form::SetTexts()
     Info_PageControl->setTabText(Info_PageControl->indexOf(InfoComments_TabSheet), TrQ("<PLK>Komentarze<ENU>Comments"));
     Info_PageControl->setTabText(Info_PageControl->indexOf(InfoNotes_TabSheet), TrQ("<PLK>Notatki<ENU>Notes"));
     Info_PageControl->setTabText(Info_PageControl->indexOf(Demo_TabSheet), TrQ("<PLK>Uwaga<ENU>Warning"));
-    Demo_Label->setText(TrQ("<PLK>To jest demonstracyjna wersja badania.\nWyniki są oparte na niereprezentatywnych "
-                            "danych i nie powinny być poddawane analizie statystycznej."
-                            "<ENU>This is a demonstration version of the survey.\nResults are based on "
-                            "non-representative data and should not be subject to statistical analysis."));
+    // The survey's own demonstration warning, as its information and its tables give it.
+    Demo_Label->setText(Q(Tr(SMURSurvey_DemoWarning, "\n")));
 }
 
 void TMURRepWindow_Form::LanguageChanged()
