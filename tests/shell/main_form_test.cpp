@@ -41,6 +41,7 @@
 #include "support/lang_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +54,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <unistd.h>
 
@@ -201,6 +203,54 @@ TEST_F(MainFormTest, ThePrintCommandsFollowTheActiveWindow)
         true);
     EXPECT_EQ(seen, (std::vector<std::string>{"report: on on on on", "manager: off off off off",
                                               "report again: on on on on"}));
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// A report window opens with its contents active: the keys go to the tree, and the title, first
+// in the tab order, reads as a caption bar until it is entered.
+TEST_F(MainFormTest, AReportWindowOpensWithItsContentsActive)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path report = Root_ / "focused.wrp";
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep empty(main.Survey());
+                empty.Title = "Spring wave";
+                empty.SaveToFile(report.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(report.string(), abort);
+            ASSERT_NE(window, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(window->focusWidget(), window->TOC_TreeView);
+            const QPalette& app = QApplication::palette();
+            const struct {
+                const char* Name;
+                QWidget* Focus;
+                QPalette::ColorRole Base;
+                QPalette::ColorRole Text;
+            } cases[] = {
+                {"opened", nullptr, QPalette::Highlight, QPalette::HighlightedText},
+                {"entered", window->Title_Edit, QPalette::Base, QPalette::Text},
+                {"left", window->TOC_TreeView, QPalette::Highlight, QPalette::HighlightedText},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.Name);
+                if (c.Focus) {
+                    c.Focus->setFocus();
+                    QApplication::processEvents();
+                }
+                const QPalette title = window->Title_Edit->palette();
+                EXPECT_EQ(title.color(QPalette::Base), app.color(c.Base));
+                EXPECT_EQ(title.color(QPalette::Text), app.color(c.Text));
+            }
+            window->CloseWindow();
+        },
+        true);
     EXPECT_EQ(prompt.Remaining(), 0u);
 }
 

@@ -236,6 +236,7 @@ void TMURRepWindow_Form::BuildControls()
     Title_Edit->setObjectName("Title_Edit");
     Title_Edit->setFrame(false);
     Title_Edit->installEventFilter(this);
+    ColourTitleEdit(false);
     titleLayout->addWidget(Title_Edit);
     layout->addWidget(Title_Panel);
 
@@ -679,25 +680,32 @@ bool TMURRepWindow_Form::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == Title_Edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        // Not being edited, the title reads as a caption bar.
-        QPalette palette = Title_Edit->palette();
-        const bool in = event->type() == QEvent::FocusIn;
-        palette.setColor(QPalette::Base, in ? QApplication::palette().color(QPalette::Base)
-                                            : QApplication::palette().color(QPalette::Highlight));
-        palette.setColor(QPalette::Text, in ? QApplication::palette().color(QPalette::Text)
-                                            : QApplication::palette().color(QPalette::HighlightedText));
-        Title_Edit->setPalette(palette);
-    }
+    if (watched == Title_Edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        ColourTitleEdit(event->type() == QEvent::FocusIn);
     return TQORChildFileForm::eventFilter(watched, event);
+}
+
+void TMURRepWindow_Form::ColourTitleEdit(bool editing)
+{
+    // Not being edited, the title reads as a caption bar.
+    const QPalette& app = QApplication::palette();
+    QPalette palette = Title_Edit->palette();
+    palette.setColor(QPalette::Base, app.color(editing ? QPalette::Base : QPalette::Highlight));
+    palette.setColor(QPalette::Text,
+                     app.color(editing ? QPalette::Text : QPalette::HighlightedText));
+    Title_Edit->setPalette(palette);
 }
 
 void TMURRepWindow_Form::showEvent(QShowEvent* event)
 {
     TQORChildFileForm::showEvent(event);
-    if (!SplittersApplied_) {
-        SplittersApplied_ = true;
+    if (!Shown_) {
+        Shown_ = true;
         ApplySplitters();
+        // The contents are the window's first active control: the keys go to the tree, and
+        // the title, first in the tab order, stays a caption bar until it is clicked.
+        TOC_TreeView->setFocus();
     }
 }
 

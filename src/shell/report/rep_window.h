@@ -133,6 +133,7 @@ private:
     void UpdateNotesTab();
     void NotesChanged();
     void TitleChanged();
+    void ColourTitleEdit(bool editing);
     void RestoreExpansion();
     void FinishCaptionEdit();
     void FreeElementPanes(TMURRepElem& element);
@@ -159,7 +160,7 @@ private:
     TMURRepTocDelegate* TocDelegate_ = nullptr;
     int TreeUpdates_ = 0;
     QString LastNotes_;
-    bool SplittersApplied_ = false;
+    bool Shown_ = false;
 };
 
 // The window that shows the report; none when no window shows it.
