@@ -219,7 +219,6 @@ TEST_F(MainFormTest, AReportWindowOpensWithItsContentsActive)
         [&](TMURAppForm& main) {
             {
                 TMURRep empty(main.Survey());
-                empty.Title = "Spring wave";
                 empty.SaveToFile(report.string());
             }
             bool abort = false;
@@ -233,10 +232,14 @@ TEST_F(MainFormTest, AReportWindowOpensWithItsContentsActive)
                 QWidget* Focus;
                 QPalette::ColorRole Base;
                 QPalette::ColorRole Text;
+                QPalette::ColorRole Placeholder;
             } cases[] = {
-                {"opened", nullptr, QPalette::Highlight, QPalette::HighlightedText},
-                {"entered", window->Title_Edit, QPalette::Base, QPalette::Text},
-                {"left", window->TOC_TreeView, QPalette::Highlight, QPalette::HighlightedText},
+                {"opened", nullptr, QPalette::Highlight, QPalette::HighlightedText,
+                 QPalette::HighlightedText},
+                {"entered", window->Title_Edit, QPalette::Base, QPalette::Text,
+                 QPalette::PlaceholderText},
+                {"left", window->TOC_TreeView, QPalette::Highlight, QPalette::HighlightedText,
+                 QPalette::HighlightedText},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.Name);
@@ -247,6 +250,7 @@ TEST_F(MainFormTest, AReportWindowOpensWithItsContentsActive)
                 const QPalette title = window->Title_Edit->palette();
                 EXPECT_EQ(title.color(QPalette::Base), app.color(c.Base));
                 EXPECT_EQ(title.color(QPalette::Text), app.color(c.Text));
+                EXPECT_EQ(title.color(QPalette::PlaceholderText), app.color(c.Placeholder));
             }
             window->CloseWindow();
         },

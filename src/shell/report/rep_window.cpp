@@ -694,6 +694,9 @@ void TMURRepWindow_Form::ColourTitleEdit(bool editing)
     palette.setColor(QPalette::Base, app.color(editing ? QPalette::Base : QPalette::Highlight));
     palette.setColor(QPalette::Text,
                      app.color(editing ? QPalette::Text : QPalette::HighlightedText));
+    // A report without a title shows the invitation to give one in the caption's text colour.
+    palette.setColor(QPalette::PlaceholderText,
+                     app.color(editing ? QPalette::PlaceholderText : QPalette::HighlightedText));
     Title_Edit->setPalette(palette);
 }
 
