@@ -26,6 +26,7 @@ constexpr TColor clBlue = 0x00FF0000;
 constexpr TColor clFuchsia = 0x00FF00FF;
 constexpr TColor clAqua = 0x00FFFF00;
 constexpr TColor clWhite = 0x00FFFFFF;
+constexpr TColor clMoneyGreen = 0x00C0DCC0;
 // "No colour" and "the default colour" markers, as stored (never an RGB).
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;

@@ -88,6 +88,12 @@ TEST_F(TablePane, ModelAnswersWhatTheTableShows)
             if (!label) {
                 EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), ToQColor(t.GetCellColor(col, row)));
                 EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), ToQColor(t.GetCellFontColor(col, row)));
+            } else {
+                // Label cells in the button face, the one above the sorting key's column in
+                // money green.
+                EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), row == 0 && col == keyCol
+                                                                          ? QColor(0xC0, 0xDC, 0xC0)
+                                                                          : ToQColor(clBtnFace));
             }
             const int align = i.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
             const int expectedAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};

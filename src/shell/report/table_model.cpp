@@ -249,7 +249,10 @@ QVariant TMURTableModel::data(const QModelIndex& index, int role) const
         return items;
     }
     case Qt::BackgroundRole:
-        return label ? LabelBack_ : ToQColor(Table_.GetCellColor(col, row, IsEditable(col, row)));
+        // The label cell of a sorting key's line stands out beside its picture.
+        if (label)
+            return SortPicture(col, row) ? ToQColor(clMoneyGreen) : LabelBack_;
+        return ToQColor(Table_.GetCellColor(col, row, IsEditable(col, row)));
     case Qt::ForegroundRole:
         return label ? LabelFore_ : ToQColor(Table_.GetCellFontColor(col, row, IsEditable(col, row)));
     case Qt::TextAlignmentRole:
