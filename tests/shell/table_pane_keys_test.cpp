@@ -179,6 +179,61 @@ TEST_F(TablePaneKeys, DraggingAHeaderEdgeSizesTheLine)
     EXPECT_EQ(Modified, 0);
 }
 
+// A click on a header or label cell selects the data cells of its column or row; in the corner
+// it selects all of them.
+TEST_F(TablePaneKeys, AClickOnAFixedCellSelectsItsLines)
+{
+    const int firstCol = F.Table->FirstDataCol();
+    const int lastCol = F.Table->GetVisibleColCount() - 1;
+    const int firstRow = F.Table->FirstDataRow();
+    const int lastRow = F.Table->GetVisibleRowCount() - 1;
+    const int a2 = Row("a2");
+    const int y = firstCol + 1;
+    const auto centre = [&](int col, int row) {
+        return QPoint(Grid().columnViewportPosition(col) + Grid().columnWidth(col) / 2,
+                      Grid().rowViewportPosition(row) + Grid().rowHeight(row) / 2);
+    };
+    struct TCase {
+        const char* Name;
+        QTableView* View;
+        QPoint At;
+        TMURTableRange Range; // left, top, right, bottom
+        QPoint Current;       // column, row
+    } cases[] = {
+        {"the letter over a column",
+         Grid().TopView(),
+         centre(y, 0),
+         {y, firstRow, y, lastRow},
+         {y, Row("a1")}},
+        {"the number beside a row",
+         Grid().LeftView(),
+         centre(0, a2),
+         {firstCol, a2, lastCol, a2},
+         {firstCol, a2}},
+        {"a row's header",
+         Grid().LeftView(),
+         centre(firstCol - 1, a2),
+         {firstCol, a2, lastCol, a2},
+         {firstCol, a2}},
+        {"the corner",
+         Grid().CornerView(),
+         centre(0, 0),
+         {firstCol, firstRow, lastCol, lastRow},
+         {lastCol, lastRow}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid().setCurrentIndex(Pane->Model().index(Row("b3"), firstCol));
+        QTest::mouseClick(c.View->viewport(), Qt::LeftButton, {}, c.At);
+        const TMURTableRange range = Pane->SelectedRange();
+        EXPECT_EQ(range.Left, c.Range.Left);
+        EXPECT_EQ(range.Top, c.Range.Top);
+        EXPECT_EQ(range.Right, c.Range.Right);
+        EXPECT_EQ(range.Bottom, c.Range.Bottom);
+        EXPECT_EQ(Grid().currentIndex(), Pane->Model().index(c.Current.y(), c.Current.x()));
+    }
+}
+
 TEST_F(TablePaneKeys, ResultsMaxWidthLimitsEveryDataColumn)
 {
     const std::int32_t saved = MURPrefsGrid().ResultsMaxWidth;

@@ -16,6 +16,8 @@
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -268,6 +270,48 @@ void TMURTableGridPane::SelectAll()
                       QItemSelectionModel::ClearAndSelect);
 }
 
+bool TMURTableGridPane::SelectByFixedCell(const QTableView& view, const QPoint& pos)
+{
+    bool vertical = false;
+    if (Grid_->SizingEdgeAt(view, pos, vertical) >= 0)
+        return false;
+    const int col = view.columnAt(pos.x());
+    const int row = view.rowAt(pos.y());
+    const int firstCol = Table_.FirstDataCol();
+    const int firstRow = Table_.FirstDataRow();
+    const int lastCol = Model_->columnCount() - 1;
+    const int lastRow = Model_->rowCount() - 1;
+    if (col < 0 || row < 0 || (col >= firstCol && row >= firstRow))
+        return false;
+    EndCellEdit();
+    if (col < firstCol && row < firstRow) {
+        SelectAll();
+        return true;
+    }
+    if (firstCol > lastCol || firstRow > lastRow)
+        return true;
+    QModelIndex current;
+    QItemSelection whole;
+    if (row < firstRow) {
+        // The column's data cells; the first of them that is not a heading becomes current.
+        for (int r = firstRow; r <= lastRow && !current.isValid(); ++r)
+            if (!Model_->IsHeadingRow(r))
+                current = Model_->index(r, col);
+        whole.select(Model_->index(firstRow, col), Model_->index(lastRow, col));
+    } else {
+        // A heading row holds no cell to select.
+        if (Model_->IsHeadingRow(row))
+            return true;
+        current = Model_->index(row, firstCol);
+        whole.select(current, Model_->index(row, lastCol));
+    }
+    QItemSelectionModel* selection = Grid_->selectionModel();
+    if (current.isValid())
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selection->select(whole, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 TMURTableRange TMURTableGridPane::SelectedRange() const
 {
     // The rectangle as selected, heading rows (which take no selection of their own) included.
@@ -319,6 +363,11 @@ bool TMURTableGridPane::eventFilter(QObject* watched, QEvent* event)
         // Most presses find the sizes stored already: the table's arrays are then left alone.
         if (!Table_.WidthsStored || !SizesAsStored())
             StoreSizes();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QTableView*>(watched->parent());
+        if (mouse->button() == Qt::LeftButton && view &&
+            SelectByFixedCell(*view, mouse->position().toPoint()))
+            return true;
     } else if (event->type() == QEvent::MouseButtonRelease && watched != Grid_) {
         if (!SizesAsStored()) {
             StoreSizes();

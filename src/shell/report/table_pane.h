@@ -18,6 +18,8 @@
 class TMURRepElemTable;
 class TMURTableModel;
 class TQORGrid;
+class QTableView;
+class QPoint;
 
 class TMURTableGridPane : public QWidget {
     Q_OBJECT
@@ -71,6 +73,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A left click on a header or label cell: a column header selects the column's data
+    // cells, a row header the row's, the corner all of them. False for other points, the
+    // data cells and the edges that size a line.
+    bool SelectByFixedCell(const QTableView& view, const QPoint& pos);
     void MarkModified();
     void SelectFirstResult();
     void CellEdited(bool changed);
