@@ -234,6 +234,19 @@ TEST_F(TablePaneKeys, AClickOnAFixedCellSelectsItsLines)
     }
 }
 
+// The lines between the cells are silver, whatever colour the style gives grids.
+TEST_F(TablePaneKeys, TheGridLinesAreSilver)
+{
+    const int col = F.Table->FirstDataCol();
+    int row = Row("b1");
+    while (row < F.Table->GetVisibleRowCount() && F.Table->GetBottomBorder(col, row) != 0)
+        ++row;
+    ASSERT_LT(row, F.Table->GetVisibleRowCount());
+    const QRect cell = Grid().visualRect(Pane->Model().index(row, col));
+    const QImage image = Grid().viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(cell.center().x(), cell.bottom())), QColor(0xC0, 0xC0, 0xC0));
+}
+
 TEST_F(TablePaneKeys, ResultsMaxWidthLimitsEveryDataColumn)
 {
     const std::int32_t saved = MURPrefsGrid().ResultsMaxWidth;

@@ -273,10 +273,11 @@ void TQORGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             GridColor_ = QColor::fromRgba(static_cast<QRgb>(
                 GridStyle_->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
         }
+        const QColor& line = LineColor_.isValid() ? LineColor_ : GridColor_;
         const QRect whole = r;
         r.adjust(0, 0, -1, -1);
-        painter->fillRect(QRect(whole.right(), whole.top(), 1, whole.height()), GridColor_);
-        painter->fillRect(QRect(whole.left(), whole.bottom(), whole.width() - 1, 1), GridColor_);
+        painter->fillRect(QRect(whole.right(), whole.top(), 1, whole.height()), line);
+        painter->fillRect(QRect(whole.left(), whole.bottom(), whole.width() - 1, 1), line);
     }
     painter->fillRect(r, back);
 
@@ -509,6 +510,14 @@ void TQORGrid::SetGridLines(bool shown)
 {
     Delegate_->SetGridLines(shown);
     OverlayDelegate_->SetGridLines(shown);
+    for (QTableView* v : Views())
+        v->viewport()->update();
+}
+
+void TQORGrid::SetGridLineColor(const QColor& color)
+{
+    Delegate_->SetGridLineColor(color);
+    OverlayDelegate_->SetGridLineColor(color);
     for (QTableView* v : Views())
         v->viewport()->update();
 }

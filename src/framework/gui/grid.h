@@ -92,6 +92,8 @@ public:
     // Whether each cell ends in the lines of the table's grid, its last pixel column and row in
     // the style's grid colour (the views draw none: lines across the whole view are slow to fill).
     void SetGridLines(bool shown) { GridLines_ = shown; }
+    // The colour of those lines; an invalid colour (the default) takes the style's.
+    void SetGridLineColor(const QColor& color) { LineColor_ = color; }
     // The sort pictures (16 x 16) of ascending and descending keys.
     const QPixmap& SortPicture(bool ascending) const { return ascending ? SortUp_ : SortDown_; }
     // Where the mark's right end lies in a cell whose right edge is at right: "*" and "+" end
@@ -117,6 +119,7 @@ private:
     QPixmap SortDown_;
     int TwoBlanks_ = 0;
     bool GridLines_ = true;
+    QColor LineColor_;
     // The style's grid colour for the palette and style it was asked with.
     mutable QColor GridColor_;
     mutable qint64 GridPalette_ = -1;
@@ -140,6 +143,8 @@ public:
     void SetBorderColors(const QColor& minor, const QColor& major);
     // Whether the cells show the lines of the grid (they do unless told otherwise).
     void SetGridLines(bool shown);
+    // The colour of the grid's lines; an invalid colour takes the style's.
+    void SetGridLineColor(const QColor& color);
 
     // 16 or the font's line height + 4, whichever is larger.
     int RowHeight() const;

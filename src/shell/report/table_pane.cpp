@@ -33,6 +33,7 @@ TMURTableGridPane::TMURTableGridPane(QWidget* parent, TMURRepElemTable& table)
     Grid_->setObjectName("Table_StringGrid");
     Grid_->setModel(Model_);
     Grid_->setGridStyle(Qt::SolidLine);
+    Grid_->SetGridLineColor(ToQColor(clSilver));
     Grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     Model_->EditingAllowed = [this] { return DockingEnabled && !Refreshing_; };
