@@ -264,7 +264,7 @@ void TMURAppForm::SetTexts()
     const TText texts[] = {
         {item(SurveyMenu), "<PLK>&Badanie<ENU>&Survey", "<PLK>Funkcje obsługi badania<ENU>Survey handling functions"},
         {ProjectOpenAction, "<PLK>&Otwórz...<ENU>&Open...", "<PLK>Otwórz badanie<ENU>Open survey"},
-        {item(SurveyRecentsMenu), "<PLK>&Ostatnie<ENU>&Recent",
+        {item(SurveyRecentsMenu), "<PLK>Os&tatnie<ENU>&Recent",
          "<PLK>Lista ostatnio otwieranych badań<ENU>A list of recently opened surveys"},
         {item(SurveyFavoritesMenu), "<PLK>&Ulubione<ENU>Fa&vorite", "<PLK>Lista ulubionych badań<ENU>A list of favorites surveys"},
         {item(SurveyDemosMenu), "<PLK>&Demonstracyjne<ENU>&Demonstration",
@@ -276,7 +276,7 @@ void TMURAppForm::SetTexts()
         {FileNewAction, "<PLK>&Nowy...<ENU>&New...", "<PLK>Zdefiniuj nowy raport<ENU>Define a new report"},
         {FileOpenAction, "<PLK>&Otwórz...<ENU>&Open...",
          "<PLK>Otwórz zapisany wcześniej raport<ENU>Open a previously saved report"},
-        {item(ReportRecentsMenu), "<PLK>&Ostatnie<ENU>&Recent",
+        {item(ReportRecentsMenu), "<PLK>Os&tatnie<ENU>&Recent",
          "<PLK>Lista ostatnio otwieranych raportów w bieżącym badaniu<ENU>A list of recently opened reports in the "
          "current survey"},
         {FileSaveAction, "<PLK>Zapi&sz<ENU>&Save", "<PLK>Zapisz aktualny raport<ENU>Save the current report"},
@@ -286,10 +286,10 @@ void TMURAppForm::SetTexts()
         {FileExportAction, "<PLK>E&ksportuj...<ENU>E&xport...",
          "<PLK>Eksportuj wyniki wszystkich analiz aktualnego raportu do pliku z tabulatorami<ENU>Export results of all "
          "analyses in the current report to a tab-delimited file"},
-        {FilePrintPreviewAction, "<PLK>Podgląd &wydruku...<ENU>Print pre&view...",
+        {FilePrintPreviewAction, "<PLK>Podg&ląd wydruku...<ENU>Print pre&view...",
          "<PLK>Podgląd wydruku|Podgląd aktualnego raportu przed wysłaniem do drukarki<ENU>Print preview|Preview the "
          "current report before sending output to the printer"},
-        {FilePrintPreviewSelAction, "<PLK>Podgląd wydruku &zaznaczonych...<ENU>Pr&int preview selected...",
+        {FilePrintPreviewSelAction, "<PLK>Podgląd wyd&ruku zaznaczonych...<ENU>Pr&int preview selected...",
          "<PLK>Podgląd wydruku zaznaczonych|Podgląd zaznaczonych elementów aktualnego raportu przed wysłaniem do "
          "drukarki<ENU>Print preview selected|Preview selected elements of the current report before sending output "
          "to the printer"},

@@ -36,6 +36,7 @@
 #include "shell/analysis/wiz_beg_dialog.h"
 #include "shell/analysis/wiz_fin_dialog.h"
 #include "shell/analysis/wiz_runner.h"
+#include "access_keys.h"
 #include "modal_script.h"
 #include "shell/report/rep_window.h"
 #include "support/lang_fixture.h"
@@ -48,6 +49,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -493,6 +495,28 @@ TEST_F(MainFormTest, AnIdlePassWithNothingChangedChangesNoCommand)
         },
         true);
     EXPECT_EQ(changed, std::vector<std::string>{});
+}
+
+// Alt with a letter reaches one item in every menu: no two items shown in one menu (nor two
+// menus of the bar) share their access key, in either language of the program.
+TEST_F(MainFormTest, NoTwoItemsOfAMenuShareTheirAccessKey)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    TAccessKeyCheck keys;
+    Run(
+        [&](TMURAppForm& main) {
+            for (const char* language : {"enu", "plk"}) {
+                main.SetLanguages(language, "");
+                keys.Menu(language, main.menuBar()->actions());
+            }
+            main.SetLanguages("enu", "");
+        },
+        true);
+    EXPECT_GT(keys.Groups, 10);
+    EXPECT_EQ(keys.Shared, std::vector<std::string>{});
 }
 
 // Media hooks that fail every cell they are asked about: a calculation that raises.
