@@ -2,6 +2,7 @@
 // parameter with its placement into each table, editing, deleting, the record-set and weight
 // boxes and the widths of the analysis pane's dimension panes.
 #include "rep_window_fixture.h"
+#include "access_keys.h"
 
 #include "datakit/environ.h"
 #include "datakit/storage/recsets.h"
@@ -327,6 +328,19 @@ TEST_F(AnalysisPanes, ThePlacementDialogsOwnAnswers)
         Pane->DeletePar(*added, true);
         ASSERT_EQ(Added("educ"), nullptr);
     }
+}
+
+// Each choice and button of the placement question has an access key of its own, in both
+// languages (OK and Help included).
+TEST_F(AnalysisPanes, ThePlacementDialogsAccessKeysAreDistinct)
+{
+    TAccessKeyCheck keys;
+    for (const char* language : {"enu", "plk"}) {
+        ScopedLanguage shown(language);
+        auto dialog = CreateForm<TMURParAddDialog_Form>(Pane, Table(0));
+        keys.Window(language, *dialog);
+    }
+    EXPECT_EQ(keys.Shared, std::vector<std::string>{});
 }
 
 // The grid question split into its response axes has a parameter for its further axis right

@@ -56,12 +56,12 @@ void TMURParAddDialog_Form::SetTexts()
 {
     TQORDialogForm::SetTexts();
     AddToLabel->setText(TrQ("<PLK>Dodaj ten parametr do:<ENU>Add this parameter to:"));
-    AddToColsRadioButton->setText(TrQ("<PLK>&kolumn<ENU>&columns"));
+    AddToColsRadioButton->setText(TrQ("<PLK>k&olumn<ENU>&columns"));
     AddToRowsRadioButton->setText(TrQ("<PLK>&wierszy<ENU>&rows"));
-    AddToLayersRadioButton->setText(TrQ("<PLK>&warstw<ENU>&layers"));
+    AddToLayersRadioButton->setText(TrQ("<PLK>w&arstw<ENU>&layers"));
     AddNowhereRadioButton->setText(TrQ("<PLK>&nie dodawaj jeszcze do tabeli (ale dodaj do listy parametrów)"
                                        "<ENU>&don't add to the table yet (but add it to the list of parameters)"));
-    YesToAllButton->setText(TrQ("<PLK>&Wszystkie<ENU>&All"));
+    YesToAllButton->setText(TrQ("<PLK>Wszys&tkie<ENU>&All"));
     QRadioButton* buttons[] = {AddToColsRadioButton, AddToRowsRadioButton, AddToLayersRadioButton,
                                AddNowhereRadioButton};
     const int remembered = RememberedChoice();
