@@ -2,6 +2,7 @@
 // then), the page it reopens on, the extension registration, and the values kept over a
 // restart.
 #include "main_form_fixture.h"
+#include "access_keys.h"
 
 #include "shell/prefs/prefs_dialog.h"
 
@@ -11,6 +12,7 @@
 #include "framework/gui/grid.h"
 #include "parameters/prefs_stats.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -290,6 +292,29 @@ TEST_F(PrefsDialogTest, AppliedValuesSurviveARestart)
 }
 
 } // namespace
+
+// On every page, in both languages, each control and button shown has an access key of its
+// own (OK and Help included).
+TEST_F(PrefsDialogTest, EachPageGivesItsControlsDistinctAccessKeys)
+{
+    TAccessKeyCheck keys;
+    WithDialog([&](TMURPrefsDialogForm&, TMURAppForm& main) {
+        for (const char* language : {"enu", "plk"}) {
+            main.SetLanguages(language, "");
+            auto dialog = CreateForm<TMURPrefsDialogForm>(&main, main.Survey());
+            dialog->show();
+            for (int page = 0; page < dialog->MasterPane->GetDetailCount(); ++page) {
+                dialog->MasterPane->SetActiveIndex(page);
+                QApplication::processEvents();
+                keys.Window(QString("%1 page %2").arg(language).arg(page), *dialog);
+            }
+            dialog->hide();
+        }
+        main.SetLanguages("enu", "");
+    });
+    EXPECT_EQ(keys.Groups, 12);
+    EXPECT_EQ(keys.Shared, std::vector<std::string>{});
+}
 
 // Help is offered from the start and opens the active page's topic in the main window (which,
 // in the tests, has no help pages installed and says so).

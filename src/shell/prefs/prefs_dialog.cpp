@@ -337,7 +337,7 @@ void TMURPrefsSurveyPane::SetTexts()
     AutoOpenNone_RadioButton->setText(TrQ("<PLK>&nie, dziękuję<ENU>&no, thanks"));
     AutoOpenLast_RadioButton->setText(TrQ("<PLK>otwórz &ostatnio otwierane badanie<ENU>open the most &recently "
                                           "opened survey"));
-    AutoOpenGiven_RadioButton->setText(TrQ("<PLK>otwórz &następujące badanie:<ENU>open the &following survey:"));
+    AutoOpenGiven_RadioButton->setText(TrQ("<PLK>otwórz n&astępujące badanie:<ENU>open the &following survey:"));
     Browse_Button->setText(TrQ("<PLK>&Przeglądaj...<ENU>&Browse..."));
     Note_Label->setText(TrQ("<PLK>Powyższe ustawienia zostaną pominięte, jeżeli inne badanie\\nzostanie przekazane "
                             "jako parametr przy uruchomieniu aplikacji.<ENU>The above settings will be ignored if "
@@ -468,10 +468,10 @@ void TMURWinPrefsGridPane::SetTexts()
                             "the desired position."));
     ResultsColors_Label->setText(TrQ("<PLK>Zmień kolory komórek wyników:<ENU>Change results cell colors:"));
     ResultsCellColor_Button->setText(TrQ("<PLK>&Tło...<ENU>&Background..."));
-    ResultsFontColor_Button->setText(TrQ("<PLK>Czcion&ka...<ENU>Fon&t..."));
+    ResultsFontColor_Button->setText(TrQ("<PLK>C&zcionka...<ENU>Fon&t..."));
     FixedColors_Label->setText(TrQ("<PLK>Zmień kolory komórek parametrów:<ENU>Change parameter cell colors:"));
     FixedCellColor_Button->setText(TrQ("<PLK>T&ło...<ENU>Ba&ckground..."));
-    FixedFontColor_Button->setText(TrQ("<PLK>&Czcionka...<ENU>&Font..."));
+    FixedFontColor_Button->setText(TrQ("<PLK>Czc&ionka...<ENU>&Font..."));
     EditColors_Label->setText(TrQ("<PLK>Zmień kolory komórek edycji:<ENU>Change edit cell colors:"));
     EditCellColor_Button->setText(TrQ("<PLK>Tł&o...<ENU>Backg&round..."));
     EditFontColor_Button->setText(TrQ("<PLK>Czcio&nka...<ENU>F&ont..."));
@@ -479,7 +479,7 @@ void TMURWinPrefsGridPane::SetTexts()
     UseBaseFontColor_CheckBox->setText(TrQ("<PLK>&Użyj koloru bazy<ENU>&Use base color"));
     BaseFontColor_Button->setText(TrQ("<PLK>B&aza...<ENU>B&ase..."));
     UseBaseDiffFontColor_CheckBox->setText(TrQ("<PLK>U&żyj koloru zmniejszonej bazy<ENU>U&se reduced base color"));
-    BaseDiffFontColor_Button->setText(TrQ("<PLK>Zm&niejszona...<ENU>R&educed..."));
+    BaseDiffFontColor_Button->setText(TrQ("<PLK>Zmni&ejszona...<ENU>R&educed..."));
     FillPreviewTexts();
     WriteWidthLabels();
 }
@@ -674,8 +674,8 @@ void TMURWinPrefsBordersPane::SetTexts()
     MajorCols_CheckBox->setText(TrQ("<PLK>Wi&doczne w kolumnach<ENU>Vi&sible in columns"));
     MajorColor_Button->setText(TrQ("<PLK>K&olor...<ENU>C&olor..."));
     Minor_GroupBox->setTitle(TrQ("<PLK>Krawędzie pomocnicze<ENU>Minor borders"));
-    MinorRows_CheckBox->setText(TrQ("<PLK>Widoczne w &wierszach<ENU>Visible in &rows"));
-    MinorCols_CheckBox->setText(TrQ("<PLK>Widoczne w &kolumnach<ENU>Visible in &columns"));
+    MinorRows_CheckBox->setText(TrQ("<PLK>Widoczne w w&ierszach<ENU>Visible in &rows"));
+    MinorCols_CheckBox->setText(TrQ("<PLK>Widoczne w kol&umnach<ENU>Visible in &columns"));
     MinorColor_Button->setText(TrQ("<PLK>Ko&lor...<ENU>Co&lor..."));
 }
 
@@ -767,13 +767,13 @@ void TMURWinPrefsStatsPane::SetTexts()
     TQORPrefsDetailPane::SetTexts();
     MainGroup_->setTitle(TrQ("<PLK>Statystyki<ENU>Statistics"));
     ShowPctSign_CheckBox->setText(TrQ("<PLK>&Pokazuj znak %<ENU>&Show % sign"));
-    ShowCodesForMeans_CheckBox->setText(TrQ("<PLK>Pokazuj &kody odpowiedzi przy średnich<ENU>Show response co&des "
+    ShowCodesForMeans_CheckBox->setText(TrQ("<PLK>Pokazuj k&ody odpowiedzi przy średnich<ENU>Show response co&des "
                                             "with means"));
     BaseDiff_CheckBox->setText(TrQ("<PLK>Ukryj &bazę, gdy nie ma braków danych<ENU>Hide &base when no missing data"));
     SigLevel_Label->setText(TrQ("<PLK>Domyślny poziom &istotności<ENU>Default signi&ficance level"));
     DecPlaces_GroupBox->setTitle(TrQ("<PLK>Miejsca dziesiętne<ENU>Decimal places"));
     DecPlacesPct_Label->setText(TrQ("<PLK>P&rocenty<ENU>Pe&rcents"));
-    DecPlacesMeans_Label->setText(TrQ("<PLK>Ś&rednie<ENU>&Means"));
+    DecPlacesMeans_Label->setText(TrQ("<PLK>Śr&ednie<ENU>&Means"));
 }
 
 void TMURWinPrefsStatsPane::Apply()
@@ -829,7 +829,7 @@ void TQORPrefsExtensionsPane::SetTexts()
                            "e&xtensions:"));
     Register_Button->setText(TrQ("<PLK>&Zarejestruj<ENU>&Register"));
     Unregister_Button->setText(TrQ("<PLK>&Wyrejestruj<ENU>&Unregister"));
-    RegisterAll_Button->setText(TrQ("<PLK>Zarejestruj &wszystkie<ENU>Register &all"));
+    RegisterAll_Button->setText(TrQ("<PLK>Zarejestruj wszys&tkie<ENU>Register &all"));
     UnregisterAll_Button->setText(TrQ("<PLK>Wyrejestruj w&szystkie<ENU>Unregister a&ll"));
 }
 
