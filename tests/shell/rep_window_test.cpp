@@ -674,3 +674,43 @@ TEST_F(RepWindowTest, ClosingWhileACaptionIsTypedAsksToSaveIt)
     EXPECT_EQ(w->Report().Root().GetChild(0)->GetCaption(), "Renamed");
     EXPECT_EQ(w->TOC_TreeView->currentItem()->text(0), "Renamed");
 }
+
+// Tab from the contents goes into the element's pane before the comments and notes below it,
+// whichever element is shown and in whatever order the panes were made: the information panel
+// stays last.
+TEST_F(RepWindowTest, TabGoesFromTheContentsIntoThePaneThenToTheInformation)
+{
+    auto* w = Open(DemoReport([](TMURRep& r) { r.SelectedIndex = 0; }));
+    w->show();
+    QApplication::processEvents();
+    // The parts of the window that Tab reaches from the contents on, in order, each once.
+    auto tabOrder = [w](QWidget* pane) {
+        std::vector<std::string> areas = {"contents"};
+        for (QWidget* next = w->TOC_TreeView->nextInFocusChain(); next != w->TOC_TreeView;
+             next = next->nextInFocusChain()) {
+            // As Tab itself: a control that hands its focus to another is passed over.
+            if (!(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !next->isVisible() ||
+                !next->isEnabled())
+                continue;
+            const std::string area = pane->isAncestorOf(next)            ? "pane"
+                                     : w->Info_Panel->isAncestorOf(next) ? "information"
+                                     : next == w->Title_Edit             ? "title"
+                                                                         : "";
+            if (!area.empty() && areas.back() != area)
+                areas.push_back(area);
+        }
+        return areas;
+    };
+    TMURRepElem* const shown[] = {Child(w->Report(), {0}),       Child(w->Report(), {0, 1}),
+                                  Child(w->Report(), {0, 0, 0}), Child(w->Report(), {1}),
+                                  Child(w->Report(), {0, 1}),    Child(w->Report(), {0})};
+    for (TMURRepElem* elem : shown) {
+        SCOPED_TRACE(elem->GetCaption());
+        w->SelectElement(elem);
+        QApplication::processEvents();
+        auto* pane = dynamic_cast<QWidget*>(elem->Pane);
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(tabOrder(pane),
+                  (std::vector<std::string>{"contents", "pane", "information", "title"}));
+    }
+}

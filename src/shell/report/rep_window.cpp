@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -622,12 +623,29 @@ void TMURRepWindow_Form::ShowCurrent()
 {
     TMURRepElem* elem = GetCurrentElement();
     if (elem) {
-        ShowElementPane(*elem, Analysis_Panel, true);
+        if (auto* pane = dynamic_cast<QWidget*>(ShowElementPane(*elem, Analysis_Panel, true)))
+            PutInfoLastInTabOrder(*pane);
         UpdateNotesTab();
         InfoComments_Memo->setPlainText(Q(elem->GetAllComments(0)));
     }
     Report_->SelectedIndex = elem ? AbsoluteIndex(TOC_TreeView->currentItem()) : -1;
     RepElem_ActionListUpdate();
+}
+
+void TMURRepWindow_Form::PutInfoLastInTabOrder(QWidget& pane)
+{
+    // Panes are made after the information panel, so they would follow it; Tab goes from the
+    // contents through the shown pane's controls and only then to the comments and notes.
+    QWidget* last = nullptr;
+    for (QWidget* next = pane.nextInFocusChain(); next != &pane; next = next->nextInFocusChain())
+        if (pane.isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus))
+            last = next;
+    if (!last)
+        return;
+    QWidget* info[] = {Info_PageControl->tabBar(), InfoComments_Memo, InfoNotes_Memo};
+    QWidget::setTabOrder(last, info[0]);
+    QWidget::setTabOrder(info[0], info[1]);
+    QWidget::setTabOrder(info[1], info[2]);
 }
 
 void TMURRepWindow_Form::UpdateNotesTab()

@@ -130,6 +130,7 @@ private:
     void RepElem_ActionListUpdate();
     void TocCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void ShowCurrent();
+    void PutInfoLastInTabOrder(QWidget& pane);
     void UpdateNotesTab();
     void NotesChanged();
     void TitleChanged();
