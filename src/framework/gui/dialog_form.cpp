@@ -134,4 +134,24 @@ void TQORDialogForm::showEvent(QShowEvent* event)
 {
     UpdateHelpAction();
     QDialog::showEvent(event);
+    if (!FirstShown_) {
+        FirstShown_ = true;
+        FocusFirstContentControl();
+    }
+}
+
+void TQORDialogForm::FocusFirstContentControl()
+{
+    // The buttons are made before the controls that a dialog puts into its main panel, so they
+    // come first in the focus chain; the cycle is right, but the dialog opens in its content,
+    // at its first control, unless a control was already given the focus.
+    QWidget* focus = focusWidget();
+    if (focus && !ButtonPanel->isAncestorOf(focus))
+        return;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        if (MainPanel->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+            !next->focusProxy() && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }

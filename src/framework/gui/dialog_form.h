@@ -41,7 +41,9 @@ protected:
 
 private:
     void UpdateHelpAction();
+    void FocusFirstContentControl();
 
+    bool FirstShown_ = false;
     int HelpContext_ = 0;
     std::string HelpKeyword_;
 };

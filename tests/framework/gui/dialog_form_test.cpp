@@ -6,10 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,44 @@ TEST(DialogFormTest, EnterAcceptsAndEscCancels)
     form->show();
     QTest::mouseClick(Button(*form, "CancelButton"), Qt::LeftButton);
     EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+// A dialog opens in its content: at the first control of its main panel that Tab reaches, unless
+// it gave a control the focus itself; with nothing to focus in the panel, the buttons keep it.
+TEST(DialogFormTest, OpensWithTheFocusOnItsFirstControl)
+{
+    const struct {
+        const char* Name;
+        bool Content;
+        bool Given;
+        const char* Focused;
+    } cases[] = {
+        {"content", true, false, "FirstEdit"},
+        {"focus given", true, true, "SecondBox"},
+        {"no content", false, false, "AcceptButton"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto form = CreateForm<TQORDialogForm>();
+        auto* layout = new QVBoxLayout(form->MainPanel);
+        if (c.Content) {
+            auto* label = new QLabel("Label", form->MainPanel);
+            auto* edit = new QLineEdit(form->MainPanel);
+            edit->setObjectName("FirstEdit");
+            auto* box = new QCheckBox("Box", form->MainPanel);
+            box->setObjectName("SecondBox");
+            for (QWidget* w : std::initializer_list<QWidget*>{label, edit, box})
+                layout->addWidget(w);
+            if (c.Given)
+                box->setFocus();
+        }
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.Focused);
+        form->hide();
+    }
 }
 
 TEST(DialogFormTest, ShowModalFormReturnsTheResult)
