@@ -546,6 +546,21 @@ TEST_F(AnalysisPanes, DimensionPanesFollowTheWidth)
     }
 }
 
+// The box lists the names and is as wide as the longest of them, the scroll bar and 15 pixels,
+// kept between 100 and 150.
+void ExpectSizedToNames(const QComboBox& box, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> names;
+    int widest = 0;
+    for (int i = 0; i < box.count(); ++i) {
+        names.push_back(box.itemText(i).toStdString());
+        widest = std::max(widest, box.fontMetrics().horizontalAdvance(box.itemText(i)));
+    }
+    EXPECT_EQ(names, expected);
+    const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(box.width(), std::clamp(widest + bar + 15, 100, 150));
+}
+
 // The record-set box names the choices in the survey's language after it was switched, is
 // sized to those names and keeps the analysis's choice selected.
 TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
@@ -563,17 +578,7 @@ TEST_F(AnalysisPanes, RecordSetBoxFollowsTheSurveysLanguage)
         SCOPED_TRACE(c.Language);
         lang.SetLanguage(c.Language);
         Pane->LanguageChanged();
-        QComboBox* box = Pane->DataBasedOn_ComboBox;
-        std::vector<std::string> names;
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i) {
-            names.push_back(box->itemText(i).toStdString());
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        }
-        EXPECT_EQ(names, c.Names);
-        // As wide as the longest name in this language, the scroll bar and 15 pixels.
-        const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        EXPECT_EQ(box->width(), std::clamp(widest + bar + 15, 100, 150));
+        ExpectSizedToNames(*Pane->DataBasedOn_ComboBox, c.Names);
         EXPECT_EQ(Pane->DataBasedOn_ComboBox->currentData().value<void*>(),
                   Analysis->ParList().DataBasedOn);
     }
@@ -608,17 +613,8 @@ TEST_F(AnalysisPanes, WeightBoxIsSizedToTheWeightsNames)
         population.Name = c.Name;
         lang.SetLanguage(c.Language);
         Pane->LanguageChanged();
-        QComboBox* box = Pane->Weight_ComboBox;
-        std::vector<std::string> names;
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i) {
-            names.push_back(box->itemText(i).toStdString());
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        }
-        EXPECT_EQ(names, c.Names);
-        const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        EXPECT_EQ(box->width(), std::clamp(widest + bar + 15, 100, 150));
-        EXPECT_EQ(box->currentData().value<void*>(), Analysis->ParList().Weight);
+        ExpectSizedToNames(*Pane->Weight_ComboBox, c.Names);
+        EXPECT_EQ(Pane->Weight_ComboBox->currentData().value<void*>(), Analysis->ParList().Weight);
     }
 }
 
