@@ -146,10 +146,12 @@ TMUZListItem* MURListHandle(QListWidgetItem* item) { return reinterpret_cast<TMU
 
 const QList<QIcon>& MURVarsImages()
 {
-    static const QList<QIcon> images{QORDrawIcon(Folder),     QORDrawIcon(Question),   QORDrawIcon(Response),
-                                     QORDrawIcon(SeveralColumnSets), QORDrawIcon(Grid), QORDrawIcon(Station),
-                                     QORDrawIcon(Expression), QORDrawIcon(Value),      QORDrawIcon(PriceList),
-                                     QORDrawIcon(Price),      QORDrawIcon(UserDefinition)};
+    static const QList<QIcon> images{QORDrawIcon(Folder),        QORDrawIcon(Question),
+                                     QORDrawIcon(Response),      QORDrawIcon(SeveralColumnSets),
+                                     QORDrawIcon(Grid),          QORDrawIcon(Station),
+                                     QORDrawIcon(Expression),    QORDrawIcon(Value),
+                                     QORDrawIcon(PriceList),     QORDrawIcon(Price),
+                                     QORDrawIcon(UserDefinition)};
     return images;
 }
 

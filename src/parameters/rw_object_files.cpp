@@ -243,17 +243,22 @@ void TMURRWObjectFile::LoadFromStream(TQORStream& stream, const TMURRWObjectClas
             // definitions file at all) has no place to be kept: writing the file would drop
             // it. Reading ends here, as it does at a wrong signature, so that no caller takes
             // the file for one it may write back.
-            const TQORTextPos pos = scanner->Token()->StartPos();
-            const int first = LoadMessages_->Count();
-            RunCatchingFatal([&] { scanner->AddMsgAt(TMUVMsgError_UnknownKey, pos); });
-            MoveMessages(msgs, *LoadMessages_);
-            const TQORMsg* msg =
-                first < LoadMessages_->Count() ? LoadMessages_->GetMsg(first) : nullptr;
-            throw EQORException("<PLK>Wiersz %s: %s<ENU>Line %s: %s",
-                                {std::to_string(pos.Line), msg ? msg->GetText() : std::string()});
+            EndLoadAt(*scanner, TMUVMsgError_UnknownKey, msgs);
         }
         MoveMessages(msgs, *LoadMessages_);
     }
+}
+
+void TMURRWObjectFile::EndLoadAt(TMUVScanner& scanner, const TQORMsgClass& message,
+                                 TQORMsgList& msgs)
+{
+    const TQORTextPos pos = scanner.Token()->StartPos();
+    const int first = LoadMessages_->Count();
+    RunCatchingFatal([&] { scanner.AddMsgAt(message, pos); });
+    MoveMessages(msgs, *LoadMessages_);
+    const TQORMsg* msg = first < LoadMessages_->Count() ? LoadMessages_->GetMsg(first) : nullptr;
+    throw EQORException("<PLK>Wiersz %s: %s<ENU>Line %s: %s",
+                        {std::to_string(pos.Line), msg ? msg->GetText() : std::string()});
 }
 
 void TMURRWObjectFile::ReadDefinition(TMUVScanner& scanner, const TMURRWObjectClass* filter,
@@ -270,14 +275,7 @@ void TMURRWObjectFile::ReadDefinition(TMUVScanner& scanner, const TMURRWObjectCl
         // A definition the end of the text cuts off (a truncated file) has no end to keep:
         // written back, it would take every definition written after it into its own block.
         // Reading ends here, as at a statement outside every definition.
-        const TQORTextPos pos = scanner.Token()->StartPos();
-        const int first = LoadMessages_->Count();
-        RunCatchingFatal([&] { scanner.AddMsgAt(TMUVMsgError_DefEndExpected, pos); });
-        MoveMessages(msgs, *LoadMessages_);
-        const TQORMsg* msg =
-            first < LoadMessages_->Count() ? LoadMessages_->GetMsg(first) : nullptr;
-        throw EQORException("<PLK>Wiersz %s: %s<ENU>Line %s: %s",
-                            {std::to_string(pos.Line), msg ? msg->GetText() : std::string()});
+        EndLoadAt(scanner, TMUVMsgError_DefEndExpected, msgs);
     }
 
     msgs.Clear();

@@ -24,6 +24,7 @@
 
 class TMUBSurvey;
 class TMUVScanner;
+struct TQORMsgClass;
 
 // The two kinds of definitions files.
 constexpr int MURRWObjectFileKind_Parameters = 0;
@@ -102,6 +103,10 @@ public:
     std::string FirstReadError(const TMURRWObjectClass& cls) const;
 
 private:
+    // Ends a load at the scanner's token: the message there (with the messages so far) goes
+    // to LoadMessages, and EQORException "Line n: text" is raised.
+    [[noreturn]] void EndLoadAt(TMUVScanner& scanner, const TQORMsgClass& message,
+                                TQORMsgList& msgs);
     void ReadDefinition(TMUVScanner& scanner, const TMURRWObjectClass* filter,
                         TQORMsgList& msgs);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QWidget>
 
 bool TQOREscAbortCheck::AbortRequested()
@@ -13,17 +14,14 @@ bool TQOREscAbortCheck::AbortRequested()
         return false;
     app->installEventFilter(this);
     ++Depth_;
-    try {
-        // Events posted meanwhile (a key typed, a click) are delivered now and stopped here.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } catch (...) {
+    // Both hold for the processing, however it ends.
+    const auto restore = qScopeGuard([&] {
         --Depth_;
         app->removeEventFilter(this);
-        throw;
-    }
-    --Depth_;
-    app->removeEventFilter(this);
+    });
+    // Events posted meanwhile (a key typed, a click) are delivered now and stopped here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     return EscSeen_;
 }
 

@@ -188,14 +188,7 @@ bool TMURPanePrices_Frame::ShowChangedList()
 {
     if (Acting_)
         return false;
-    const std::vector<TShownPrice> now = CurrentPrices();
-    const bool same = std::equal(now.begin(), now.end(), Shown_.begin(), Shown_.end(),
-                                 [](const TShownPrice& a, const TShownPrice& b) {
-                                     return a.Price == b.Price && a.Name == b.Name &&
-                                            a.Days == b.Days && a.Value == b.Value &&
-                                            a.Default == b.Default;
-                                 });
-    if (same)
+    if (CurrentPrices() == Shown_)
         return false;
     // Which of the new prices the user had chosen is not known: none stays selected.
     FillPriceList(-1);

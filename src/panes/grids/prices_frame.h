@@ -94,6 +94,7 @@ private:
         TQORDaySet Days;
         double Value;
         bool Default;
+        bool operator==(const TShownPrice&) const = default;
     };
     std::vector<TShownPrice> Shown_;
     // Set while an action runs: its dialogs and questions let idle steps run meanwhile.

@@ -169,9 +169,8 @@ void Tree(QPainter& p, const QColor& c)
 
 const QColor General(90, 110, 140), Press(170, 110, 50), Radio(50, 140, 70), TV(60, 100, 200);
 
-} // namespace
-
-const QList<QIcon>& MURWizImages()
+// The icons by image index.
+const QList<QIcon>& WizImages()
 {
     static const QList<QIcon> images{
         DrawIcon(Bars, General),   // 0 frequencies
@@ -206,8 +205,10 @@ const QList<QIcon>& MURWizImages()
     return images;
 }
 
+} // namespace
+
 QIcon MURWizImage(int imageIndex)
 {
-    const QList<QIcon>& images = MURWizImages();
+    const QList<QIcon>& images = WizImages();
     return imageIndex >= 0 && imageIndex < images.size() ? images[imageIndex] : QIcon();
 }
