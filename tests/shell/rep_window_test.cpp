@@ -714,3 +714,45 @@ TEST_F(RepWindowTest, TabGoesFromTheContentsIntoThePaneThenToTheInformation)
                   (std::vector<std::string>{"contents", "pane", "information", "title"}));
     }
 }
+
+// Notes belong to an element: with none shown (a report without analyses, or its last analysis
+// just deleted) the notes page is not offered, so that nothing can be typed there only to be
+// dropped unsaved. The next element shown offers it again, with that element's notes.
+TEST_F(RepWindowTest, NotesCannotBeTypedWhereNoElementKeepsThem)
+{
+    const struct {
+        const char* Name;
+        bool DeleteAll; // else the report has no analyses to begin with
+    } cases[] = {
+        {"a report without analyses", false},
+        {"its last analysis deleted", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepWindow_Form* w = nullptr;
+        if (c.DeleteAll) {
+            w = Open(DemoReport([](TMURRep& r) { r.Root().GetChild(1)->Notes = "kept"; }));
+            w->Info_PageControl->setCurrentWidget(w->InfoNotes_TabSheet);
+            w->DeleteElement(Child(w->Report(), {0}));
+            EXPECT_EQ(w->InfoNotes_Memo->toPlainText(), "kept");
+            w->DeleteElement(Child(w->Report(), {0}));
+        } else {
+            w = Open(std::make_unique<TMURRep>(&DemoReportSurvey()));
+        }
+        w->show();
+        QApplication::processEvents();
+        ASSERT_EQ(w->GetCurrentElement(), nullptr);
+        const int notesPage = w->Info_PageControl->indexOf(w->InfoNotes_TabSheet);
+        EXPECT_FALSE(w->Info_PageControl->isTabVisible(notesPage));
+        EXPECT_FALSE(w->InfoNotes_Memo->isVisible());
+
+        auto added = std::make_unique<TMURRepElemAnalysis>(&w->Report().Root(), w->Report().Survey());
+        added->Notes = "of the new one";
+        TMURRepElem* elem = added.get();
+        w->InsertElement(nullptr, std::move(added), -1, elem);
+        EXPECT_TRUE(w->Info_PageControl->isTabVisible(notesPage));
+        EXPECT_EQ(w->InfoNotes_Memo->toPlainText(), "of the new one");
+        w->SetModified(false);
+        delete w;
+    }
+}

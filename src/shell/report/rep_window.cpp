@@ -396,6 +396,8 @@ void TMURRepWindow_Form::FormCreate()
     if (!nodes.empty()) {
         const int index = Report_->SelectedIndex;
         TOC_TreeView->setCurrentItem(index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[index] : nodes[0]);
+    } else {
+        UpdateNotesTab();
     }
     TMURRepElemRoot& root = Report_->Root();
     for (int i = 0; i < root.ChildCount(); ++i) {
@@ -625,9 +627,10 @@ void TMURRepWindow_Form::ShowCurrent()
     if (elem) {
         if (auto* pane = dynamic_cast<QWidget*>(ShowElementPane(*elem, Analysis_Panel, true)))
             PutInfoLastInTabOrder(*pane);
-        UpdateNotesTab();
         InfoComments_Memo->setPlainText(Q(elem->GetAllComments(0)));
     }
+    // Also without an element: the notes page then goes, as there is nothing to keep notes in.
+    UpdateNotesTab();
     Report_->SelectedIndex = elem ? AbsoluteIndex(TOC_TreeView->currentItem()) : -1;
     RepElem_ActionListUpdate();
 }
@@ -650,6 +653,8 @@ void TMURRepWindow_Form::PutInfoLastInTabOrder(QWidget& pane)
 
 void TMURRepWindow_Form::UpdateNotesTab()
 {
+    // Without an element that takes notes the page is hidden: text typed there would be kept
+    // nowhere and silently dropped.
     TMURRepElem* elem = GetCurrentElement();
     const bool notes = elem && elem->CanHaveNotes();
     Info_PageControl->setTabVisible(Info_PageControl->indexOf(InfoNotes_TabSheet), notes);
@@ -886,6 +891,7 @@ void TMURRepWindow_Form::DeleteElement(TMURRepElem* element)
         TOC_TreeView->clearSelection();
         InfoComments_Memo->clear();
         InfoNotes_Memo->clear();
+        UpdateNotesTab();
         Report_->SelectedIndex = -1;
     } else {
         SelectElement(parent);
