@@ -756,3 +756,46 @@ TEST_F(RepWindowTest, NotesCannotBeTypedWhereNoElementKeepsThem)
         delete w;
     }
 }
+
+// A caption still being typed when its element is moved by the contents' toolbar (whose buttons
+// take no focus, so the edit stays open) goes with the element: the move takes it first, as
+// leaving the edit would, instead of dropping it with the node being moved.
+TEST_F(RepWindowTest, MovingAnElementWhileItsCaptionIsTypedKeepsTheCaption)
+{
+    const struct {
+        const char* Name;
+        int SelectedIndex;
+        bool Down;
+        const char* Contents;
+    } cases[] = {
+        {"down", 1, true, "Analysis 1[Table 2,Renamed*[Chart 1]],Analysis 2[Table 1]"},
+        {"up", 3, false, "Analysis 1[Renamed*,Table 1[Chart 1]],Analysis 2[Table 1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* w = Open(DemoReport([&](TMURRep& r) { r.SelectedIndex = c.SelectedIndex; }));
+        w->show();
+        w->activateWindow();
+        w->TOC_TreeView->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(w->TOC_TreeView, Qt::Key_F2);
+        QLineEdit* edit = nullptr;
+        for (auto* e : w->TOC_TreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                edit = e;
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Renamed");
+        w->UpdateChildActions();
+        QAction* move = c.Down ? w->RepElem_MoveDown_Action : w->RepElem_MoveUp_Action;
+        ASSERT_TRUE(move->isEnabled());
+        QTest::mouseClick(w->TOC_ToolBar->widgetForAction(move), Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Contents(*w), c.Contents);
+        EXPECT_EQ(Model(w->Report().Root()), std::string(c.Contents).erase(std::string(c.Contents).find('*'), 1));
+        EXPECT_TRUE(w->GetModified());
+        w->SetModified(false);
+        delete w;
+    }
+}

@@ -931,6 +931,9 @@ void TMURRepWindow_Form::RepElemDel_ActionExecute()
 
 void TMURRepWindow_Form::MoveSelected(bool down)
 {
+    // A caption still being typed is taken first: the node is taken out of the contents and
+    // put back, and its open edit would go with it unsaved.
+    FinishCaptionEdit();
     const QList<QTreeWidgetItem*> selected = TOC_TreeView->selectedItems();
     if (selected.size() != 1)
         return;
