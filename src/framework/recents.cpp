@@ -31,6 +31,19 @@ std::vector<TQORRecents_File*> Entries(const TQORRecents_List& list)
     return entries;
 }
 
+// A file name in a menu caption: "&" marks the access key there, so the name's own ampersands
+// are doubled to be shown as they are.
+std::string MenuCaptionText(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '&')
+            result += '&';
+        result += c;
+    }
+    return result;
+}
+
 } // namespace
 
 std::string ExpandRecentFileName(const std::string& fileName)
@@ -230,7 +243,7 @@ std::vector<TQORRecentsMenuItem> TQORRecents_Handler::BuildMenu(int level)
             TQORRecentsMenuItem item;
             item.Kind = TQORRecentsMenuItem::Entry;
             item.Caption = std::string("&") + static_cast<char>(FirstAccelerator(l) + number - 1) +
-                           "    " + GetEntryCaption(*entry);
+                           "    " + MenuCaptionText(GetEntryCaption(*entry));
             item.Hint = GetEntryHint(*entry);
             item.ImageIndex = GetEntryImageIndex(*entry);
             item.Enabled = FileExists(entry->FileName);

@@ -92,6 +92,9 @@ void TQORToolbarMDIChildListPane::UpdateTabs()
         } else {
             text = child->windowTitle() + " ";
         }
+        // A tab reads "&" as the mark of an access key: the name's own ampersands are doubled,
+        // so that they are shown and take no key.
+        text.replace('&', "&&");
         const QVariant tag = QVariant::fromValue<QObject*>(child);
         if (i < TabControl->count()) {
             if (TabControl->tabData(i).value<QObject*>() != child || TabControl->tabText(i) != text) {

@@ -6,6 +6,7 @@
 #include "framework/recents.h"
 #include "framework/gui/child_mdi.h"
 #include "framework/gui/child_mdi_list.h"
+#include "framework/gui/recents_menu.h"
 #include "support/lang_fixture.h"
 
 #include <QAction>
@@ -378,6 +379,48 @@ TEST_F(AppMDIFormTest, CtrlTabFollowsTheOrderListAndTheTabBar)
 
     QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(2).center());
     EXPECT_EQ(Main_->ActiveChild(), three);
+}
+
+// A file whose name holds an ampersand keeps it on its tab and in the recent-file menu: read as
+// an access-key mark, it vanished from the name shown and took Alt and the next letter for itself.
+TEST_F(AppMDIFormTest, AnAmpersandInAFileNameIsShownAndMarksNoAccessKey)
+{
+    // What a tab or a menu item shows of its text: "&&" is an ampersand, "&" before another
+    // character only underlines it.
+    auto shown = [](const QString& text) {
+        QString result;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size())
+                ++i;
+            result += text[i];
+        }
+        return result;
+    };
+    TTextForm* form = Open(File("R&D.txt", "x"));
+    ASSERT_NE(form, nullptr);
+    Idle();
+    ASSERT_EQ(Tabs()->count(), 1);
+    const QString tab = Tabs()->tabText(0);
+    form->CloseWindow();
+    QMenu menu;
+    BuildRecentsMenu(&menu, *Main_->Recents(), 0, {});
+    ASSERT_FALSE(menu.actions().isEmpty());
+    const QString item = menu.actions().first()->text();
+
+    struct TCase {
+        const char* Place;
+        QString Text;
+        QKeySequence AccessKey;
+    };
+    const TCase cases[] = {
+        {"tab", tab, QKeySequence()},
+        {"recent-file menu", item, QKeySequence(Qt::ALT | Qt::Key_A)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Place);
+        EXPECT_TRUE(shown(c.Text).trimmed().endsWith("R&D.txt")) << c.Text.toStdString();
+        EXPECT_EQ(QKeySequence::mnemonic(c.Text).toString().toStdString(), c.AccessKey.toString().toStdString()) << c.Text.toStdString();
+    }
 }
 
 // The print commands of the main window are available only while the active window prints:
