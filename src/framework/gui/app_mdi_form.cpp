@@ -97,7 +97,10 @@ void TQORToolbarMDIChildListPane::UpdateTabs()
         text.replace('&', "&&");
         const QVariant tag = QVariant::fromValue<QObject*>(child);
         if (i < TabControl->count()) {
-            if (TabControl->tabData(i).value<QObject*>() != child || TabControl->tabText(i) != text) {
+            // The hint counts too: a window saved under the same name in another folder keeps
+            // its text, but its tab must name the new file.
+            if (TabControl->tabData(i).value<QObject*>() != child || TabControl->tabText(i) != text ||
+                TabControl->tabToolTip(i) != hint) {
                 TabControl->setTabText(i, text);
                 TabControl->setTabToolTip(i, hint);
                 TabControl->setTabData(i, tag);

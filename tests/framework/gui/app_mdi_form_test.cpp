@@ -381,6 +381,32 @@ TEST_F(AppMDIFormTest, CtrlTabFollowsTheOrderListAndTheTabBar)
     EXPECT_EQ(Main_->ActiveChild(), three);
 }
 
+// After Save As the tab names the window's new file: its name as text, its full path as hint,
+// also when only the folder changed.
+TEST_F(AppMDIFormTest, TheTabNamesTheFileSavedAs)
+{
+    fs::create_directory(Dir_ / "other");
+    TTextForm* form = Open(File("a.txt", "A"));
+    ASSERT_NE(form, nullptr);
+    Idle();
+    const struct {
+        const char* Case;
+        fs::path Target;
+    } cases[] = {
+        {"another name", Dir_ / "b.txt"},
+        {"the same name in another folder", Dir_ / "other" / "b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Dialogs_.Choose(TQORFileDialogRequest::Save, {c.Target.string()});
+        ASSERT_TRUE(form->SaveAs());
+        Idle();
+        ASSERT_EQ(Tabs()->count(), 1);
+        EXPECT_EQ(Tabs()->tabText(0).toStdString(), c.Target.filename().string() + " ");
+        EXPECT_EQ(Tabs()->tabToolTip(0).toStdString(), c.Target.string());
+    }
+}
+
 // A file whose name holds an ampersand keeps it on its tab and in the recent-file menu: read as
 // an access-key mark, it vanished from the name shown and took Alt and the next letter for itself.
 TEST_F(AppMDIFormTest, AnAmpersandInAFileNameIsShownAndMarksNoAccessKey)
