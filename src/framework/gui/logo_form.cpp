@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,6 +51,18 @@ void TQORLogoForm::keyPressEvent(QKeyEvent* e)
 {
     e->accept();
     close();
+}
+
+void TQORLogoForm::showEvent(QShowEvent* e)
+{
+    // In the middle of the screen its owner is on, not over the owner as a dialog would be.
+    const QWidget* owner = parentWidget();
+    if (QScreen* screen = owner ? owner->screen() : this->screen()) {
+        QRect placed(QPoint(0, 0), size());
+        placed.moveCenter(screen->geometry().center());
+        move(placed.topLeft());
+    }
+    QDialog::showEvent(e);
 }
 
 void TQORClickLabel::mousePressEvent(QMouseEvent* e)

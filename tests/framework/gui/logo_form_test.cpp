@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,20 @@ TEST_F(LogoFormTest, AboutBoxShowsTheProductInformation)
     EXPECT_EQ(LabelText(form.get(), "ProductVersionAndDateLabel"), "Wersja 2.13a wydana 2026-12-14");
     EXPECT_EQ(LabelText(form.get(), "LegalNoticeLabel"), "Prawa");
     form.release()->deleteLater(); // closing would free it
+}
+
+TEST_F(LogoFormTest, StandsInTheMiddleOfTheScreenNotOfItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 150);
+    owner.show();
+    TQORLogoForm* form = CreateForm<TQORLogoBlueForm>(&owner, false).release();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    QApplication::processEvents();
+    const QRect screen = owner.screen()->geometry();
+    EXPECT_EQ(form->frameGeometry().center(), screen.center());
+    delete form;
 }
 
 TEST_F(LogoFormTest, LinksOpenThroughTheShellAndCloseTheBox)
