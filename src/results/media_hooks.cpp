@@ -108,6 +108,14 @@ public:
     {
         return !Plain(cell) && Radio().GetRadioDays(cell, days);
     }
+    void AddFilterPassKey(const TMURRes& cell, const TMURResElemList& elems, std::vector<const void*>& key) override
+    {
+        if (Plain(cell))
+            return;
+        TV().AddFilterPassKey(cell, elems, key);
+        Radio().AddFilterPassKey(cell, elems, key);
+        Press().AddFilterPassKey(cell, elems, key);
+    }
 };
 
 } // namespace

@@ -119,4 +119,11 @@ public:
         if (media && ind)
             media->SetMediaInd(ind->Ind);
     }
+    // The stations elements among the elements keep the records of their listeners or
+    // viewers by the cell's indicator.
+    void AddFilterPassKey(const TMURRes& cell, const TMURResElemList& elems, std::vector<const void*>& key) override
+    {
+        if (HasFilterPasses(cell, elems))
+            key.push_back(CellIndicator<IndElem>(cell));
+    }
 };

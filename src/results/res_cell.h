@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IMURNeighbourSearch;
 class TMUBRecset;
@@ -165,6 +166,15 @@ public:
         (void)cell;
         (void)days;
         return false;
+    }
+    // Adds to key what the filter passes over these elements take from the cell beyond the
+    // elements themselves: the indicator of each medium whose pass acts on them. Flags
+    // narrowed by the passes for one key do not serve a cell with another.
+    virtual void AddFilterPassKey(const TMURRes& cell, const TMURResElemList& elems, std::vector<const void*>& key)
+    {
+        (void)cell;
+        (void)elems;
+        (void)key;
     }
 };
 

@@ -74,8 +74,13 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     const TMURResElemList& layerElems = cell.LayerElems();
     for (int i = 0; i < layerElems.Count(); ++i)
         layer.push_back(GetTargetAt(layerElems, i));
+    // A station among the layer elements narrows the layer to its listeners or viewers by the
+    // cell's indicator (and not at all for an indicator that does not count respondents), so
+    // a cell with another indicator gets its own layer.
+    std::vector<const void*> passKey;
+    hooks.AddFilterPassKey(cell, layerElems, passKey);
     if (layer != LayerElemsBuilt_ || cell.RecsetIndex() != LayerRecset_ ||
-        cell.Weight != LayerWeight_)
+        cell.Weight != LayerWeight_ || passKey != LayerPassKey_)
         LayerDirty = true;
     if (!LayerDirty)
         return;
@@ -140,6 +145,7 @@ void TMURResManager::PrepareLayerBase(TMURRes& cell)
     ClearSums();
 
     LayerElemsBuilt_ = std::move(layer);
+    LayerPassKey_ = std::move(passKey);
     LayerRecset_ = r;
     LayerWeight_ = cell.Weight;
     LayerDirty = false;

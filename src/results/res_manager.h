@@ -221,6 +221,7 @@ private:
     int LayerRecset_ = -1;
     const TMUZWeight* LayerWeight_ = nullptr;
     std::vector<const TMURResElem*> LayerElemsBuilt_;
+    std::vector<const void*> LayerPassKey_;
     TMURBits LayerFlags_;
     TMURBits BaseFlags_;
     TMURBits MissingFlags_;

@@ -229,6 +229,49 @@ TEST_F(BroadcastPassTest, BasesTakeTheMediaConditionsOfTheirOwnLines)
     }
 }
 
+// A station in the layers makes the layer its listeners or viewers by the cell's indicator:
+// an indicator that counts respondents narrows the layer by its own column, and one that does
+// not leaves it whole. The cells are computed in order with one manager, as when the
+// indicators stand in the columns of one table, so a layer built for one would show in the
+// next.
+TEST_F(BroadcastPassTest, AStationInTheLayersGivesEachIndicatorItsOwnLayer)
+{
+    ASSERT_NE(Survey, nullptr);
+    TMURResElem* layerInd = Stat(TMUZStatMediaIndLayer::Class());
+    TSelectPar select{nullptr};
+    // Interviews of Monday to Wednesday: respondents 1, 3 and 4 (weight 5).
+    TMURResElem* early = Own(std::make_unique<TRangeElem>(Survey, &select, "iday", 1, 3));
+    TMURResElem* r01 = RadioStations({"r01"});
+    TMURResElem* tv1 = TVStations({"tv1"});
+    // Of r01: listened yesterday and over the day respondents 1, 2 and 5 (weight 4), aided
+    // awareness 1, 2, 3 and 6 (weight 6). Of the quarter-hours: respondent 1 shares Q1 with
+    // r02 and has Q2 alone, respondent 3 listened to r02 in Q3. Television: viewers of tv1 are
+    // 1, 2 and 5 (weight 4); respondent 1 viewed it 30 minutes, over both waves' 21 days.
+    struct TStep {
+        TMURResElem* Stations;
+        TMURResElem* Ind;
+        double Value;
+    } steps[] = {
+        {r01, RadioInd("day"), 1.0 / 4},
+        {r01, RadioInd("share"), 1.5 / (2 + 1)},
+        {r01, RadioInd("avgQ"), 2.0 / 96 / 5},
+        {r01, RadioInd("qs"), 1.0 / 4},
+        {r01, RadioInd("meanTime"), 1.5 * 15},
+        {r01, RadioInd("awa"), (1.0 + 1) / 6},
+        {tv1, TVInd("rch"), 1.0 / 4},
+        {tv1, TVInd("atv"), 30.0 / 21 / 24 / 5},
+    };
+    TMURResManager manager(Survey, BasedOn.get());
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(std::to_string(&step - steps));
+        std::unique_ptr<TMURRes> cell = Cell({early}, {step.Ind}, {layerInd, step.Stations});
+        cell->Compute(&manager);
+        EXPECT_FALSE(cell->NotComputable);
+        EXPECT_FALSE(cell->NotDefined);
+        EXPECT_NEAR(cell->Value, step.Value, 1e-12);
+    }
+}
+
 TEST_F(BroadcastPassTest, WeekdayUseOfTheIndicatorRebuildsTheLayer)
 {
     ASSERT_NE(Survey, nullptr);
