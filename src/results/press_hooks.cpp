@@ -323,6 +323,15 @@ bool TMURPressHooks::HasFilterPasses(const TMURRes& cell, const TMURResElemList&
     return false;
 }
 
+void TMURPressHooks::AddFilterPassKey(const TMURRes& cell, const TMURResElemList& elems,
+                                      std::vector<const void*>& key)
+{
+    if (!HasFilterPasses(cell, elems))
+        return;
+    const TPressElems e = CollectPress(const_cast<TMURRes&>(cell).Elems());
+    key.push_back(e.Ind ? e.Ind->Selection() : nullptr);
+}
+
 void TMURPressHooks::ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                                        double& removedN, double& removedW)
 {

@@ -32,6 +32,9 @@ public:
     // A titles element among the elements and an indicator of the cell that counts
     // respondents.
     bool HasFilterPasses(const TMURRes& cell, const TMURResElemList& elems) override;
+    // The titles elements among the elements keep the readers by the cell's indicator and
+    // its codes.
+    void AddFilterPassKey(const TMURRes& cell, const TMURResElemList& elems, std::vector<const void*>& key) override;
     // Each titles element of the elements in turn narrows the flags to its readers.
     void ApplyPressFilters(TMURRes& cell, const TMURResElemList& elems, TMURBits& flags,
                            double& removedN, double& removedW) override;

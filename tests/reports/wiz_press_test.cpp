@@ -323,6 +323,29 @@ TEST_F(WizPressDemo, ReadershipByTitleAndRegionCalculatesAsItsCellsOneByOne)
     }
 }
 
+// A title moved into the layers makes the layer its readers by each column's indicator: a
+// readership column after a spontaneous-awareness column is computed over all respondents of
+// the region, not over those aware of the title.
+TEST_F(WizPressDemo, TitleInTheLayersWithSeveralIndicatorsCalculatesAsItsCellsOneByOne)
+{
+    for (const char* inds : {"def subpar def ind id = spo; end; def ind id = ar; end; def ind id = reach; end; end;",
+                             "def subpar def ind id = ar; end; def ind id = spo; end; end;"}) {
+        SCOPED_TRACE(inds);
+        TMURRepElemAnalysis* a =
+            Build(TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {"def subpar list = gaz; end;"}, {inds}});
+        TMURRepElemTable& t = TableAt(a, 0);
+        TMURPar* titles = t.RowParams().GetPar(0);
+        ASSERT_NE(dynamic_cast<TMURParPressTitles*>(titles), nullptr);
+        t.RowParams().Delete(0);
+        t.AddLayerParam(titles, false);
+        auto region = std::make_unique<TMURParDefQuestions>(Survey.get());
+        region->Questions.push_back(Survey->Data()->FindQuestion("region", false));
+        t.AddRowParam(a->ParList().AddPar(std::move(region)), false);
+        for (const auto& [rows, cols] : {std::pair{false, false}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
+    }
+}
+
 // The wizard list of a small survey with a press module, one wave and no cost or reach
 // indicator.
 class WizPressSmall : public TWizSurveyTest {};
