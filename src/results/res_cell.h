@@ -261,7 +261,8 @@ public:
     std::string GetDisplayText(double value);
     std::string GetDisplayText(double value, const TFormatSettings& settings);
     // The text of a value for copying and export (mode MUZCellTextDisplay or MUZCellTextRaw;
-    // general: numbers as "%g"; pctSign: percent signs where the kind shows them).
+    // general: numbers as "%g"; pctSign: percent signs where the kind shows them). A media
+    // kind without an indicator gives "!DEF", as the grid shows.
     std::string FormatCellValue(int textMode, bool general, bool pctSign, double value);
     std::string FormatCellValue(const TFormatSettings& settings, int textMode, bool general,
                                 bool pctSign, double value);

@@ -280,6 +280,11 @@ std::string TMURRes::FormatCellValue(const TFormatSettings& settings, int textMo
     // The statistic kinds are shared by cells: the kind is pointed at this cell's indicator
     // before anything asks it.
     BindMediaIndicator();
+    // A media kind left without an indicator has no figure to give, whatever the cell holds:
+    // the grid shows "!DEF" for it, a base on the margins and "--" for an empty line included,
+    // and the copies and exports must not say otherwise.
+    if (IsMediaWithoutIndicator(Stat))
+        return MUZUndefinedValueText;
     if (IsOptLimitItem())
         return LimitItemText(*this);
     if (IsDefinedValue(value)) {

@@ -274,4 +274,81 @@ TEST_F(RepTableExport, NumberFormatsWithStatisticsInRows)
     EXPECT_GT(checked, 20);
 }
 
+// A media statistic chosen where no media indicator stands shows "!DEF" in every cell of it,
+// in the margin row as well as in the rows whose computation found nothing to compute. The
+// copied text, the text export and the worksheet say the same as the grid: neither "--" nor
+// the margin's base appears where the grid says the figure is not defined.
+TEST(RepTableExportMediaKind, NotDefinedWithoutAnIndicatorInEveryOutput)
+{
+    ScopedLanguage english{"enu"};
+    TTableFixture f{DemoReportSurvey()};
+    auto& sex = f.Question({"sex"});
+    auto& region = f.Question({"region"});
+    auto& hours = f.Question({"tvhours"});
+    TMURParStats& stats = f.Stats({&TMUZStatCntW::Class(), &TMUZStatMediaIndCol::Class()});
+    stats.RowMargins = true;
+    stats.ColMargins = true;
+    f.Table->AddRowParam(&sex, false);
+    f.Table->AddColParam(&region, false);
+    f.Table->AddColParam(&stats, false);
+    // A layer of nobody: every cell of the media kind but the margins' finds nothing to compute.
+    f.Table->AddLayerParam(&hours, false);
+    ASSERT_EQ(hours.GetItemLabelAt(9), "TV viewing (hours a day): hours [9]");
+    f.Table->Selections().SetSelected(hours, 9);
+    f.Table->BuildGrid(true);
+    f.Analysis->NeedsRecalc = true;
+    ASSERT_EQ(MURCalculateTable(*f.Table), TMURTableCalcResult::Calculated);
+    TMURRepElemTable& table = *f.Table;
+    const int fdc = table.FirstDataCol(), fdr = table.FirstDataRow();
+    const int lastCol = table.GetVisibleColCount() - 1, lastRow = table.GetVisibleRowCount() - 1;
+
+    // The cells of the media kind: on the grid all "!DEF", bases of the margin row and cells of
+    // empty lines, which found nothing to compute, among them.
+    std::vector<std::pair<int, int>> cells;
+    bool margin = false, notComputable = false;
+    for (int r = fdr; r <= lastRow; ++r)
+        for (int c = fdc; c <= lastCol; ++c) {
+            auto* res = dynamic_cast<TMURRes*>(table.GetCellObject(c, r));
+            if (!res || !dynamic_cast<const TMUZStatMedia*>(res->Stat))
+                continue;
+            ASSERT_EQ(MURFieldText(table.GetCellText(c, r)), "!DEF") << c << "," << r;
+            margin = margin || res->ShowsBase();
+            notComputable = notComputable || res->NotComputable;
+            cells.emplace_back(c, r);
+        }
+    ASSERT_TRUE(margin);
+    ASSERT_TRUE(notComputable);
+
+    // The text: the caption, an empty line and the header rows come before the data rows;
+    // the row header is the line's first field.
+    auto field = [](const std::string& line, int index) {
+        std::size_t from = 0;
+        for (int i = 0; i < index && from != std::string::npos; ++i)
+            from = line.find('\t', from) + 1;
+        return line.substr(from, line.find('\t', from) - from);
+    };
+    const TMURTableRange whole{fdc, fdr, lastCol, lastRow};
+    for (bool spreadsheet : {false, true})
+        for (int options : {0, int(MUROutHeaders | MUROutFullPrecision)}) {
+            SCOPED_TRACE(std::to_string(spreadsheet) + " " + std::to_string(options));
+            std::vector<std::string> lines;
+            table.GetRangeText(lines, whole, spreadsheet, false, options);
+            const bool headers = options & MUROutHeaders;
+            for (const auto& [c, r] : cells) {
+                const std::size_t line = static_cast<std::size_t>(headers ? r + 1 : r - fdr);
+                ASSERT_LT(line, lines.size());
+                EXPECT_EQ(field(lines[line], headers ? c - 1 : c - fdc), "!DEF") << c << "," << r;
+            }
+        }
+
+    TQORExcel workbook;
+    TQORWorksheet* sheet = nullptr;
+    table.ExportToExcel(workbook, nullptr, false, 0, sheet);
+    for (const auto& [c, r] : cells) {
+        const auto& value = workbook.GetValue(sheet, c, r + 2);
+        ASSERT_TRUE(std::holds_alternative<std::string>(value)) << c << "," << r;
+        EXPECT_EQ(std::get<std::string>(value), "!DEF") << c << "," << r;
+    }
+}
+
 } // namespace
