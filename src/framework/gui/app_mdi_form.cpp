@@ -694,6 +694,10 @@ void TQORAppMDIForm::ShowWindowList() { ShowListDialog(0); }
 
 void TQORAppMDIForm::ShowListDialog(int mode)
 {
+    // What is still being typed in a window counts: the list shows the window as modified and
+    // offers to save it (saving all lists only the modified windows).
+    for (TQORChildMDIForm* child : MDIChildren())
+        child->CommitPendingEdits();
     auto form = CreateForm<TQORChildMDIListForm>(this, mode);
     form->exec();
 }

@@ -338,6 +338,7 @@ void TQORChildFileForm::Reopen()
 
 bool TQORChildFileForm::Save()
 {
+    CommitPendingEdits();
     if (GetUntitled())
         return SaveAs();
     const std::string fileName = GetFileName();

@@ -47,6 +47,11 @@ public:
     virtual void Deactivated();
     // Lets the window set the states of its actions before the main window copies them.
     virtual void UpdateChildActions() {}
+    // Takes what is still being typed in an open editor of the window into its document, as
+    // leaving the editor would. Commands given from a menu, a shortcut or a tool button take
+    // no focus from the editor, so whatever reads or writes the whole document calls this
+    // first. Nothing here.
+    virtual void CommitPendingEdits() {}
 
     // Closes the window; with query false its close query is taken as already answered.
     bool CloseWindow(bool query = true);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,17 @@ public:
 
 private:
     bool Loading_ = false;
+};
+
+// A text window whose typing, as a cell's, is taken only when its editor is left.
+class TPendingTextForm : public TTextForm {
+public:
+    void CommitPendingEdits() override
+    {
+        if (!Pending.empty())
+            Type(std::exchange(Pending, {}));
+    }
+    std::string Pending;
 };
 
 // A child that is no file window.
@@ -592,6 +605,51 @@ TEST_F(AppMDIFormTest, TheWindowListInItsThreeModes)
     EXPECT_EQ(Main_->MDIChildren(), (QList<TQORChildMDIForm*>{plain, last}));
     EXPECT_EQ(list->WindowsListView->topLevelItemCount(), 2);
     plain->Refuse = false;
+}
+
+// Save, save as and save all take what is still being typed in a window first: the window
+// list of save all shows it modified, and the file gets the typed text.
+TEST_F(AppMDIFormTest, SavingTakesWhatIsStillBeingTyped)
+{
+    const struct {
+        const char* Command;
+        bool ChoosesFile;
+    } cases[] = {{"FileSaveAction", false}, {"FileSaveAsAction", true}, {"FileSaveAllAction", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        const fs::path file = File(std::string(c.Command) + ".txt", "old");
+        auto* form = CreateChildForm<TPendingTextForm>();
+        form->OpenFile(file.string());
+        form->Pending = "typed";
+        ASSERT_FALSE(form->GetModified());
+        const fs::path written = c.ChoosesFile ? Dir_ / (std::string(c.Command) + "-as.txt") : file;
+        if (c.ChoosesFile)
+            Dialogs_.Choose(TQORFileDialogRequest::Save, {written.string()});
+        // Save all's window list, answered as it shows.
+        int listed = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* list = qobject_cast<TQORChildMDIListForm*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            poll.stop();
+            Idle();
+            listed = list->WindowsListView->topLevelItemCount();
+            QTest::mouseClick(list->SaveAllButton, Qt::LeftButton);
+            list->reject();
+        });
+        poll.start(5);
+        Idle();
+        Main_->Action(c.Command)->trigger();
+        QApplication::processEvents();
+        if (std::string(c.Command) == "FileSaveAllAction") {
+            EXPECT_EQ(listed, 1);
+        }
+        EXPECT_EQ(ReadAll(written), "typed");
+        EXPECT_FALSE(form->GetModified());
+        EXPECT_EQ(Dialogs_.Remaining(), 0u);
+        delete form->SubWindow();
+    }
 }
 
 TEST_F(AppMDIFormTest, TheWindowMenuListsTheWindowsAndTheTabBarSettingIsKept)
