@@ -2,9 +2,13 @@
 // the title's prices for its days, what a chosen or typed price and a typed insertion count
 // do to the plan and to every table of the analysis, and the optimisation limit that the
 // definition refuses.
+#include "modal_script.h"
 #include "reports/wiz_fixture.h"
 
 #include "datakit/media/press.h"
+#include "framework/dialogs.h"
+#include "framework/gui/app_mdi_form.h"
+#include "framework/gui/child_mdi_list.h"
 #include "framework/gui/grid.h"
 #include "framework/prompt.h"
 #include "parameters/opt_criteria.h"
@@ -15,13 +19,22 @@
 #include "shell/report/rep_window.h"
 #include "shell/report/table_model.h"
 #include "shell/report/table_pane.h"
+#include "shell/testgen/qa_menu.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -294,6 +307,226 @@ TEST_F(TableEdit, ClosingTheReportWhileACountIsTypedAsksToSaveIt)
     EXPECT_TRUE(window->GetModified());
     EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 3);
     delete window.data();
+}
+
+// A main window that only holds the report windows, so that its commands reach them as the
+// program's own do: no settings, no command line, no second-instance server of the program's name.
+class TReportsMain : public TQORAppMDIForm {
+public:
+    using TQORAppMDIForm::FileExportAction;
+    using TQORAppMDIForm::FilePrintPreviewAction;
+    using TQORAppMDIForm::FileSaveAction;
+    using TQORAppMDIForm::FileSaveAllAction;
+    using TQORAppMDIForm::FileSaveAsAction;
+    bool UsesSettings() const override { return false; }
+    bool AcceptsParamFiles() const override { return false; }
+    void CheckWhatsNew() override {}
+    QString GetInstanceName() const override
+    {
+        return QString("table-edit-test-%1").arg(QCoreApplication::applicationPid());
+    }
+};
+
+std::string ReadText(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The save, save-as, save-all, export and print-preview commands (and the text export of the
+// test menu, which saves first), given from the main window
+// while a caption is still being typed in the contents or a count into a cell (none of these
+// commands takes the focus from the editor): what is typed goes into the file written, or into
+// the preview, and a saved window is left unmodified.
+TEST_F(TableEdit, CommandsThatWriteTheReportTakeWhatIsStillBeingTyped)
+{
+    enum class TTyped { Caption, Count };
+    enum class TCommand { Save, SaveAs, SaveAll, Export, Preview, TestMenuExport };
+    const struct {
+        const char* Name;
+        TCommand Command;
+        TTyped Typed;
+    } cases[] = {
+        {"save, caption", TCommand::Save, TTyped::Caption},
+        {"save, count", TCommand::Save, TTyped::Count},
+        {"save as, caption", TCommand::SaveAs, TTyped::Caption},
+        {"save as, count", TCommand::SaveAs, TTyped::Count},
+        {"save all, caption", TCommand::SaveAll, TTyped::Caption},
+        {"save all, count", TCommand::SaveAll, TTyped::Count},
+        {"export, caption", TCommand::Export, TTyped::Caption},
+        {"export, count", TCommand::Export, TTyped::Count},
+        {"preview, caption", TCommand::Preview, TTyped::Caption},
+        {"preview, count", TCommand::Preview, TTyped::Count},
+        {"test menu's text export, caption", TCommand::TestMenuExport, TTyped::Caption},
+        {"test menu's text export, count", TCommand::TestMenuExport, TTyped::Count},
+    };
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt scopedPrompt(prompt);
+    TQORScriptedFileDialog dialogs;
+    TQORScopedFileDialogService scopedDialogs(dialogs);
+    auto main = CreateForm<TReportsMain>();
+    main->show();
+    TQORIdleHub::Get().RunIdle();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = "plan" + std::to_string(++number);
+        Report = std::make_unique<TMURRep>(Survey.get());
+        TMURRepElemAnalysis& a = MediaPlan();
+        TMURRepElemTable& table = TableOf(a, 2);
+        const int row = RowOf(table, "Daily Gazette (Mon)");
+        const int col = ColOf(table, "Number of insertions");
+        ASSERT_GT(row, 0);
+        ASSERT_GT(col, 0);
+        const std::string file = Folder.File(name + ".wrp");
+        QPointer<TMURRepWindow_Form> window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(Report));
+        window->resize(900, 700);
+        window->SelectElement(c.Typed == TTyped::Caption ? static_cast<TMURRepElem*>(&a) : &table);
+        QCoreApplication::processEvents();
+        TQORIdleHub::Get().RunIdle();
+        window->SetModified(false);
+
+        if (c.Typed == TTyped::Caption) {
+            window->TOC_TreeView->setFocus();
+            window->TOC_TreeView->editItem(window->TOC_TreeView->currentItem());
+            QCoreApplication::processEvents();
+            auto* edit = window->TOC_TreeView->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText("Renamed plan");
+        } else {
+            auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table.Pane);
+            ASSERT_NE(pane, nullptr);
+            TQORGrid& grid = pane->GridPane->Grid();
+            grid.setCurrentIndex(grid.model()->index(row, col));
+            ASSERT_TRUE(grid.OpenEditor(true));
+            QTest::keyClicks(grid.CellEditor(), "3");
+        }
+        ASSERT_FALSE(window->GetModified());
+
+        // What the command wrote (or showed): the analysis' caption and the Monday count.
+        std::string written = file;
+        std::string caption;
+        int count = -1;
+        switch (c.Command) {
+        case TCommand::Save: main->FileSaveAction->trigger(); break;
+        case TCommand::SaveAs:
+            written = Folder.File(name + "-as.wrp");
+            dialogs.Choose(TQORFileDialogRequest::Save, {written});
+            main->FileSaveAsAction->trigger();
+            break;
+        case TCommand::SaveAll: {
+            bool listed = false;
+            TModalScript script({[&](QWidget* dialog) {
+                auto* list = qobject_cast<TQORChildMDIListForm*>(dialog);
+                ASSERT_NE(list, nullptr);
+                TQORIdleHub::Get().RunIdle();
+                listed = list->WindowsListView->topLevelItemCount() == 1;
+                QTest::mouseClick(list->SaveAllButton, Qt::LeftButton);
+                list->reject();
+            }});
+            main->FileSaveAllAction->trigger();
+            EXPECT_TRUE(script.Done());
+            EXPECT_TRUE(listed);
+            break;
+        }
+        case TCommand::Export: {
+            written = Folder.File(name + ".txt");
+            dialogs.Choose(TQORFileDialogRequest::Save, {written});
+            prompt.Answer(QORIdNo, "Open output file");
+            TModalScript script({[&](QWidget* dialog) {
+                auto click = [dialog](const char* button) {
+                    auto* widget = dialog->findChild<QAbstractButton*>(button);
+                    ASSERT_NE(widget, nullptr) << button;
+                    widget->click();
+                };
+                if (!dialog->findChild<QToolButton*>("ExportToTXTToolButton")->isChecked())
+                    click("ExportToTXTToolButton");
+                if (!dialog->findChild<QToolButton*>("ExportTOCToolButton")->isChecked())
+                    click("ExportTOCToolButton");
+                click("ExportSelAllToolButton");
+                click("ExportGetFileButton");
+                click("AcceptButton");
+            }});
+            main->FileExportAction->trigger();
+            EXPECT_TRUE(script.Done());
+            break;
+        }
+        case TCommand::Preview: {
+            written.clear();
+            TModalScript script({[&](QWidget* dialog) {
+                ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(dialog), nullptr);
+                caption = a.GetCaption();
+                count = std::stoi(TableOf(a, 2).GetCellText(col, row));
+                static_cast<QDialog*>(dialog)->reject();
+            }});
+            main->FilePrintPreviewAction->trigger();
+            EXPECT_TRUE(script.Done());
+            break;
+        }
+        case TCommand::TestMenuExport:
+            written = Folder.File(name + ".txt");
+            MURQAReportExportMenuClick(*main);
+            break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        EXPECT_EQ(dialogs.Remaining(), 0u);
+
+        const bool text = c.Command == TCommand::Export || c.Command == TCommand::TestMenuExport;
+        if (text) {
+            const std::string text = ReadText(written);
+            EXPECT_EQ(text.find("Renamed plan") != std::string::npos, c.Typed == TTyped::Caption) << text;
+            count = text.empty() ? -1 : 0;
+            // The row of the Monday insertions in the indicators table, its count field.
+            std::istringstream lines(text);
+            std::vector<std::string> header;
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                std::vector<std::string> fields;
+                std::istringstream split(line);
+                for (std::string f; std::getline(split, f, '\t');)
+                    fields.push_back(f);
+                const auto at = std::find(fields.begin(), fields.end(), "Number of insertions");
+                if (at != fields.end())
+                    header = fields;
+                else if (!header.empty() && !fields.empty() && fields[0] == "Daily Gazette (Mon)") {
+                    const auto i = std::find(header.begin(), header.end(), "Number of insertions") - header.begin();
+                    if (i < static_cast<long>(fields.size()))
+                        count = std::stoi(fields[i]);
+                }
+            }
+        } else if (!written.empty() && !std::filesystem::exists(written)) {
+            ADD_FAILURE() << "no file written";
+        } else if (!written.empty()) {
+            // The report file read back.
+            TMURRep read(Survey.get());
+            TQORMsgList messages(100, 100);
+            read.LoadFromFile(written, messages);
+            EXPECT_EQ(messages.Count(), 0);
+            ASSERT_EQ(read.Root().ChildCount(), 1);
+            auto& readPlan = static_cast<TMURRepElemAnalysis&>(*read.Root().GetChild(0));
+            caption = readPlan.GetCaption();
+            auto* inserts = dynamic_cast<TMURParInsertsPress*>(
+                readPlan.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+            ASSERT_NE(inserts, nullptr);
+            count = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0))
+                        ->FindPressElem(Title("gaz"), 0)
+                        ->GetCount();
+            EXPECT_FALSE(window->GetModified());
+        }
+        if (!text) {
+            EXPECT_EQ(caption == "Renamed plan", c.Typed == TTyped::Caption) << caption;
+        }
+        EXPECT_EQ(count, c.Typed == TTyped::Count ? 3 : 1);
+
+        window->SetModified(false);
+        window->CloseWindow(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    main->close();
 }
 
 } // namespace

@@ -460,6 +460,9 @@ std::string TMURRepWindow_Form::GetSaveTitle() const { return Tr("<PLK>Zapisz ra
 
 bool TMURRepWindow_Form::Save()
 {
+    // Save is given by a shortcut, a menu or a tool button, none of which takes the focus
+    // from an open editor: what is typed there goes into the file too.
+    CommitPendingEdits();
     if (GetUntitled())
         return SaveAs();
     try {
@@ -482,15 +485,20 @@ void TMURRepWindow_Form::FinishCaptionEdit()
         TocDelegate_->FinishEditing();
 }
 
-bool TMURRepWindow_Form::CloseQuery()
+void TMURRepWindow_Form::CommitPendingEdits()
 {
-    // A caption still being typed is a change too: it is taken before the question whether
-    // to save, else the window would close without asking and the caption be lost.
     FinishCaptionEdit();
-    // So is a figure typed into a table's cell and not confirmed yet: the close command takes
-    // no focus from the cell's editor.
     for (TQORGrid* grid : findChildren<TQORGrid*>())
         grid->EndEdit();
+}
+
+bool TMURRepWindow_Form::CloseQuery()
+{
+    // A caption still being typed is a change too, and so is a figure typed into a table's
+    // cell and not confirmed yet (the close command takes no focus from the editors): both
+    // are taken before the question whether to save, else the window would close without
+    // asking and the typed text be lost.
+    CommitPendingEdits();
     if (!TQORChildFileForm::CloseQuery())
         return false;
     QueryCloseCurrentPane();
@@ -1134,6 +1142,8 @@ bool TMURRepWindow_Form::PrintToPrinter(QPrinter& printer, bool selectedOnly)
 
 void TMURRepWindow_Form::RunPrint(bool preview, bool selectedOnly)
 {
+    // The printout shows the report as typed, open editors included.
+    CommitPendingEdits();
     // A report that prints no page says so before any dialog: a preview of it would show no
     // page at all ("1 / 0"), and the print options would be asked for nothing.
     if (!MURHasPrintedElement(*Report_,
@@ -1159,6 +1169,8 @@ void TMURRepWindow_Form::RunPrint(bool preview, bool selectedOnly)
 
 void TMURRepWindow_Form::ExportReport()
 {
+    // The export writes the report as typed, open editors included.
+    CommitPendingEdits();
     auto dialog = CreateForm<TMURExportDialogForm>(this, CollectElements(true), CollectElements(false), Report_.get());
     dialog->exec();
 }

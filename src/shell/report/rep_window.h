@@ -54,6 +54,9 @@ public:
     void SaveToFile(const std::string& fileName) override;
     bool CloseQuery() override;
     void UpdateChildActions() override;
+    // Takes a caption still being typed in the contents and a figure still being typed into a
+    // table's cell, as leaving their editors would.
+    void CommitPendingEdits() override;
 
     TMURRep& Report() const { return *Report_; }
 

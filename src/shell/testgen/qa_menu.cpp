@@ -19,6 +19,7 @@ void MURQAReportExportMenuClick(TQORAppMDIForm& form)
     auto* window = qobject_cast<TMURRepWindow_Form*>(form.ActiveChild());
     if (!window)
         return;
+    window->CommitPendingEdits();
     if (window->GetModified())
         window->Save();
     if (!window->GetModified())
