@@ -315,7 +315,6 @@ class TReportsMain : public TQORAppMDIForm {
 public:
     using TQORAppMDIForm::FileExportAction;
     using TQORAppMDIForm::FilePrintPreviewAction;
-    using TQORAppMDIForm::FileSaveAction;
     using TQORAppMDIForm::FileSaveAllAction;
     using TQORAppMDIForm::FileSaveAsAction;
     bool UsesSettings() const override { return false; }
@@ -335,11 +334,11 @@ std::string ReadText(const std::string& file)
     return s.str();
 }
 
-// The save, save-as, save-all, export and print-preview commands (and the text export of the
-// test menu, which saves first), given from the main window
-// while a caption is still being typed in the contents or a count into a cell (none of these
-// commands takes the focus from the editor): what is typed goes into the file written, or into
-// the preview, and a saved window is left unmodified.
+// Ctrl+S and the save-as, save-all, export and print-preview commands of the main window (and
+// the text export of the test menu, which saves first), given while a caption is still being
+// typed in the contents or a count into a cell (none of them takes the focus from the editor):
+// what is typed goes into the file written, or into the preview, and a saved window is left
+// unmodified.
 TEST_F(TableEdit, CommandsThatWriteTheReportTakeWhatIsStillBeingTyped)
 {
     enum class TTyped { Caption, Count };
@@ -368,6 +367,7 @@ TEST_F(TableEdit, CommandsThatWriteTheReportTakeWhatIsStillBeingTyped)
     TQORScopedFileDialogService scopedDialogs(dialogs);
     auto main = CreateForm<TReportsMain>();
     main->show();
+    main->activateWindow();
     TQORIdleHub::Get().RunIdle();
     int number = 0;
     for (const auto& c : cases) {
@@ -410,7 +410,10 @@ TEST_F(TableEdit, CommandsThatWriteTheReportTakeWhatIsStillBeingTyped)
         std::string caption;
         int count = -1;
         switch (c.Command) {
-        case TCommand::Save: main->FileSaveAction->trigger(); break;
+        case TCommand::Save:
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            break;
         case TCommand::SaveAs:
             written = Folder.File(name + "-as.wrp");
             dialogs.Choose(TQORFileDialogRequest::Save, {written});
