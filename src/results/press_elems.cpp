@@ -318,6 +318,17 @@ int CountTitleDays(const TMURPressTitleDaysArr& titles, bool masked)
     return CountDays(all);
 }
 
+bool PressWeekdaysChosen(const TMURPressTitleDaysArr& titles)
+{
+    for (const TMURPressTitleDays& entry : titles) {
+        const TQORDaySet own = PublicationDays(entry.Title);
+        const TQORDaySet stored = TQORDaySet(entry.Days & 0x7F);
+        if (own != 0 && stored != 0 && (stored & own) != own)
+            return true;
+    }
+    return false;
+}
+
 double ComputePressNOI(const TMURPressTitleDaysArr& titles, const TMURSubParInserts* plan)
 {
     double noi = 0;

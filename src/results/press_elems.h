@@ -132,6 +132,11 @@ void ForEachTitleDay(const TMURPressTitleDaysArr& titles, F&& fn)
 // (masked false) or of the unit weekdays (masked true).
 int CountTitleDays(const TMURPressTitleDaysArr& titles, bool masked);
 
+// Whether weekdays were chosen: some entry's stored set leaves out a publication day of its
+// title. The only day item of a title published on one weekday, and a sub-total that carries
+// every publication day of its titles, store days without narrowing anything.
+bool PressWeekdaysChosen(const TMURPressTitleDaysArr& titles);
+
 // The number of insertions of the units: the plan's count (0..100) for a listed unit, 1 for
 // a unit the plan does not list and for every unit without a plan.
 double ComputePressNOI(const TMURPressTitleDaysArr& titles, const TMURSubParInserts* plan);

@@ -45,7 +45,7 @@ TMURPressPassResult ApplyPressTitlesFilter(TMUBSurvey& survey, const TMURResPres
     const TMUZPressInd* ind = selection.Ind;
     if (!ind || !ind->ByResp())
         return TMURPressPassResult::NotApplied;
-    if (CountTitleDays(titles.Titles, false) > 0 && !ind->UsesDays())
+    if (PressWeekdaysChosen(titles.Titles) && !ind->UsesDays())
         return TMURPressPassResult::NotComputable;
     const std::size_t n = flags.size();
     std::vector<std::uint8_t> hit(n, 0);
@@ -122,7 +122,7 @@ TMURPressPassResult ComputePressMeanSums(TMUBSurvey& survey, const TMURResPressT
     const TMUZPressInd* ind = selection.Ind;
     if (!ind || ind->ByResp() || !dynamic_cast<const TMUZPressInd_Mean*>(ind))
         return TMURPressPassResult::NotApplied;
-    if (CountTitleDays(titles.Titles, false) > 0 && !ind->UsesDays())
+    if (PressWeekdaysChosen(titles.Titles) && !ind->UsesDays())
         return TMURPressPassResult::NotComputable;
     const std::size_t n = flags.size();
     const bool grp = dynamic_cast<const TMUZPressInd_GRP*>(ind) != nullptr;

@@ -277,6 +277,39 @@ TEST_F(WizPressDemo, AnalysesOnTheDemoSurvey)
     }
 }
 
+// Beside an indicator that uses weekdays the titles are shown by day: a weekly has only its
+// day's line, and the sub-total carries every publication day. No weekday was chosen there,
+// so awareness is counted as on the whole title; a daily's day line stays not computable.
+TEST_F(WizPressDemo, AwarenessOfWeekliesAndTheSubTotalBesideReadershipByDay)
+{
+    const TPressColumns d(*Survey);
+    const auto wave1 = [&d](std::size_t i) { return d.Wave[i] == 1; };
+    const auto gaz = d.Aware(1), tyg = d.Aware(4), dom = d.Aware(5);
+    const auto any = [&](std::size_t i) { return gaz(i) || tyg(i) || dom(i); };
+    TMURRepElemTable& t = TableAt(Build(TMURWizPressReadership::MetaClass(),
+                                        {{Wave1}, {}, {"subTotal = 1; " + Titles3},
+                                         {"def subpar def ind id = spo; end; def ind id = ar; end; end;"}}),
+                                  0);
+    const struct {
+        const char* Row;
+        std::function<bool(std::size_t)> Aware; // none: not computable
+    } cases[] = {
+        {"Sub-total", any},
+        {"Daily Gazette", gaz},
+        {"Daily Gazette (Mon)", nullptr},
+        {"Opinion Weekly (Mon)", tyg},
+        {"Home and Garden (Thu)", dom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        const double value = CellValue(t, c.Row, "Spontaneous awareness");
+        if (c.Aware)
+            EXPECT_NEAR(value, d.Share(wave1, c.Aware), 1e-9);
+        else
+            EXPECT_FALSE(IsDefinedValue(value)) << value;
+    }
+}
+
 TEST_F(WizPressDemo, MediaPlanTablesWithTheSubTotal)
 {
     TMURRepElemAnalysis* a = Build(TMURWizPressMediaPlan::MetaClass(),

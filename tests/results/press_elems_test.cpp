@@ -83,14 +83,17 @@ TEST_F(PressElemsTest, TitleDayUnitsAndDayCounts)
         std::vector<std::pair<const char*, TQORDaySet>> Titles;
         const char* Units;
         int Stored, Masked;
+        bool Chosen; // some publication day left out
     };
     const TCase cases[] = {
-        {{{"c", Mon | Wed}}, "c0#0 c2#0", 2, 2},
-        {{{"a", Mon}}, "a0#0", 0, 0},
-        {{{"b", 0}}, "b0#0 b2#0 b4#0", 0, 3},
-        {{{"b", Tue | Wed}}, "b2#0", 2, 1},
-        {{{"b", Tue}}, "", 1, 0},
-        {{{"c", Mon | Tue | Wed}, {"b", Mon | Wed | Fri}, {"a", 0}}, "c0#0 c1#0 c2#0 b0#1 b2#1 b4#1 a0#2", 4, 4},
+        {{{"c", Mon | Wed}}, "c0#0 c2#0", 2, 2, true},
+        {{{"a", Mon}}, "a0#0", 0, 0, false},
+        {{{"b", 0}}, "b0#0 b2#0 b4#0", 0, 3, false},
+        {{{"b", Tue | Wed}}, "b2#0", 2, 1, true},
+        {{{"b", Tue}}, "", 1, 0, true},
+        {{{"c", Mon | Tue | Wed}, {"b", Mon | Wed | Fri}, {"a", 0}}, "c0#0 c1#0 c2#0 b0#1 b2#1 b4#1 a0#2", 4, 4, true},
+        {{{"b", Mon | Wed | Fri}}, "b0#0 b2#0 b4#0", 3, 3, false},
+        {{{"b", Mon | Tue | Wed | Thu | Fri | Sat}}, "b0#0 b2#0 b4#0", 6, 3, false},
     };
     for (const TCase& c : cases) {
         TMURPressTitleDaysArr titles;
@@ -99,6 +102,7 @@ TEST_F(PressElemsTest, TitleDayUnitsAndDayCounts)
         EXPECT_EQ(Units(titles), c.Units);
         EXPECT_EQ(CountTitleDays(titles, false), c.Stored) << c.Units;
         EXPECT_EQ(CountTitleDays(titles, true), c.Masked) << c.Units;
+        EXPECT_EQ(PressWeekdaysChosen(titles), c.Chosen) << c.Units;
     }
 }
 
