@@ -128,8 +128,13 @@ bool SummaryUseOf(TMURResElem& elem, IMURResponseRole::TSummaryUse& use)
         const int axes = response->Question ? response->Question->Axes().Count() : 0;
         const bool last =
             response->Question && response->Question->Axes().IndexOf(response->Axis) == axes - 1;
-        use = last ? TUse::Usable : TUse::NotDefined;
-        return true;
+        if (!last) {
+            use = TUse::NotDefined;
+            return true;
+        }
+        // On the last axis the values belong to the response that heads the axis's column
+        // group, as for a question's own responses: the other responses of the axis show
+        // nothing.
     }
     auto* code = ElemAs<TMURResVarValCode>(&elem);
     if (!response->Response || !response->Response->GetColumnGroup() || (code && !code->FirstCode))

@@ -465,6 +465,68 @@ TEST_F(WizGenStatsFigures, ComplexQuestionSplitIntoAxes)
     }
 }
 
+// Frequencies with means of a grid question split into its axes: as on a question's own
+// responses, the mean stands on the line that heads the rating axis's column group, the
+// other ratings show nothing.
+TEST_F(WizGenStatsFigures, FrequenciesOfASplitGridQuestion)
+{
+    const auto question = [this](TMURPar& par) {
+        auto& q = static_cast<TMURParDefQuestions&>(par);
+        q.Questions = {Survey->Data()->FindQuestion("brands", false)};
+        q.SetSplitResponseAxes(true);
+        q.ContentChanged();
+    };
+    TMURRepElemTable& t = FirstTable(
+        Build(TMURWizGenTable1D::MetaClass(),
+              {{Wave1},
+               {},
+               {"", question},
+               {"", StatsOf({&TMUZStatPctCol::Class(), &TMUZStatMeanCol::Class()}, true)}}));
+    ASSERT_EQ(PlacedPars(t, [](const TMURPar& par) { return par.GetLongCaption(); }),
+              "layers: Waves; cols: Statistics; rows: Questions - Brand, Questions - Rating");
+    const std::vector<std::string> ratings = {"1 - very poor [1]", "2 [2]", "3 [3]", "4 [4]",
+                                              "5 - very good [5]"};
+    std::string brand;
+    int checked = 0;
+    for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r) {
+        if (!t.StoredCell(1, r).Text.empty())
+            brand = t.StoredCell(1, r).Text;
+        for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c) {
+            const TMURRes* res = t.StoredResult(c, r);
+            if (!res || res->HasRowMargins())
+                continue;
+            const std::string rating = t.StoredCell(2, r).Text;
+            SCOPED_TRACE(brand + " / " + rating + " / " + res->Stat->GetID());
+            std::string column = "rate_" + brand;
+            for (char& ch : column)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            ASSERT_TRUE(D->Cols.count(column));
+            const TDynDoubleArr& x = D->Cols.at(column);
+            const auto it = std::find(ratings.begin(), ratings.end(), rating);
+            ASSERT_NE(it, ratings.end());
+            const double code = static_cast<double>(it - ratings.begin() + 1);
+            const auto rated = [&](std::size_t i) {
+                return D->Wave[i] == 1 && IsDefinedValue(x[i]);
+            };
+            const TSums base = Sum(rated, &x);
+            double expected = 0;
+            if (IsStat(*res, TMUZStatMeanCol::Class())) {
+                if (code != 1) {
+                    EXPECT_TRUE(res->NotApplicable);
+                    EXPECT_EQ(t.StoredCell(c, r).Text, "");
+                    continue;
+                }
+                expected = base.X / base.W;
+            } else
+                expected = Sum([&](std::size_t i) { return rated(i) && x[i] == code; }).W / base.W;
+            EXPECT_TRUE(res->HasValue());
+            EXPECT_NEAR(res->Value, expected, 1e-9 * std::max(1.0, std::fabs(expected)));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3 * 5 + 3);
+}
+
 // Two grid questions: g of three axes, two of columns (brand, item) and one of codes (rating);
 // h of two column axes (brand, item) with the common range 1 to 5.
 class WizGenGrids : public TWizSurveyTest {

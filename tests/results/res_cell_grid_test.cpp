@@ -163,9 +163,9 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
         bool Partial;
     };
     // The rows hold a brand, the columns the statistic and a score: a count is the weight of
-    // the records giving the brand that score; a row mean is the brand's mean rating over the
-    // row (the score only points at the rating column), the column base the records giving
-    // the score.
+    // the records giving the brand that score; a row mean, on the score that heads the score
+    // axis's column group, is the brand's mean rating over the row, the column base the records
+    // giving the score.
     const TCase cases[] = {
         {0, 0, 0, 1 + 3, E, E, 7, 11, 7, 11, M, false},
         {0, 0, 1, 2 + 1.5 + 2, E, E, 7, 11, 7, 11, M, false},
@@ -174,8 +174,7 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
         {0, 1, 1, 1 + 1, E, E, 7, 10.5, 7, 10.5, M, false},
         {0, 1, 2, 1 + 2 + 3, E, E, 7, 10.5, 7, 10.5, M, false},
         {1, 0, 0, sumA / 11, 7, 11, 7, 11, 2, 1 + 3, (sumA2 - sumA * sumA / 11) / 10, true},
-        {1, 0, 2, sumA / 11, 7, 11, 7, 11, 2, .5 + 1, (sumA2 - sumA * sumA / 11) / 10, true},
-        {1, 1, 2, sumB / 10.5, 7, 10.5, 7, 10.5, 3, 1 + 2 + 3, (sumB2 - sumB * sumB / 10.5) / 9.5, true},
+        {1, 1, 0, sumB / 10.5, 7, 10.5, 7, 10.5, 2, .5 + 2, (sumB2 - sumB * sumB / 10.5) / 9.5, true},
     };
     TMURResManager manager(Survey.get(), BasedOn.get());
     for (const TCase& c : cases) {
@@ -197,6 +196,16 @@ TEST_F(ResCellGrid, GridCellsMeansAndAnElementOffTheLastAxisAsWorkedOutByHand)
         }
         EXPECT_EQ(cell->Partial, c.Partial);
     }
+
+    // A row mean on the other scores, which head no column group: nothing to show.
+    for (std::size_t b = 0; b < Brand.size(); ++b)
+        for (std::size_t k = 1; k < Score.size(); ++k) {
+            SCOPED_TRACE("brand " + std::to_string(b) + ", score " + std::to_string(k));
+            auto cell = Cell({Brand[b]}, {Stat[1], Score[k]});
+            cell->Compute(&manager);
+            EXPECT_TRUE(cell->NotApplicable);
+            EXPECT_EQ(cell->Value, MUZEmptyValue);
+        }
 
     // A mean over the brand axis, which is not the grid's last axis: not defined.
     for (TMURResElem* s : Score) {
