@@ -1,12 +1,18 @@
 // The television wizards' figures on the demo survey against a direct pass over the viewing
 // panel: reach, average rating, average time viewed and share of viewing of channels, by
-// weekdays, quarter-hours, waves, pairs of channels and a question.
+// weekdays, quarter-hours, waves, pairs of channels and a question; in target groups, for
+// groups and the sub-total of channels, as estimates, with a channel or a weekday moved into
+// the layers, with rows and columns swapped, and calculated again after the report is read back.
 #include "wiz_fixture.h"
 
 #include "datakit/media/quarter_hours.h"
 #include "datakit/undefined_values.h"
 #include "datakit/waves.h"
+#include "parameters/question_par.h"
+#include "parameters/tv_pars.h"
+#include "reports/rep_file.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
 #include "reports/wiz_tv.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -320,6 +327,559 @@ TEST_F(WizTVFigures, RankingAndPairs)
         for (int row = pairs.FirstDataRow(); row < pairs.GetRowCount(); ++row)
             cells += pairs.StoredResult(col, row) ? 1 : 0;
     EXPECT_EQ(cells, 4) << DumpTable(pairs);
+}
+
+} // namespace
+
+namespace {
+
+// What a television cell is conditioned on besides its channels and indicator.
+struct TTVCond {
+    int Wave = 1;       // 0: both waves
+    int Sex = 0;        // 1 men, 2 women; 0 both
+    std::set<int> Days; // empty: every day
+    std::set<int> Qs;   // empty: all 96
+};
+
+class WizTVCells : public WizTVFigures {
+protected:
+    bool In(const TResp& r, const TTVCond& c) const
+    {
+        return (c.Wave == 0 || r.Wave == c.Wave) && (c.Sex == 0 || r.Sex == c.Sex);
+    }
+    static bool Passes(const TView& v, const TTVCond& c)
+    {
+        return (c.Days.empty() || c.Days.count(v.Day)) && (c.Qs.empty() || c.Qs.count(v.Quarter));
+    }
+    double Weighted(const TTVCond& c, const std::set<int>& viewed = {}) const
+    {
+        double w = 0;
+        for (const TResp& r : Resp)
+            if (In(r, c)) {
+                bool any = viewed.empty();
+                for (const TView& v : r.Views)
+                    any = any || (viewed.count(v.Station) && Passes(v, c));
+                w += any ? r.W : 0;
+            }
+        return w;
+    }
+    // The days of the cell's waves on its weekdays.
+    int D(const TTVCond& c) const
+    {
+        int d = 0;
+        for (int wave : {1, 2})
+            if (c.Wave == 0 || c.Wave == wave)
+                d += Days(wave, [&](int wd) { return c.Days.empty() || c.Days.count(wd) > 0; });
+        return d;
+    }
+    double Figure(const std::string& ind, const std::set<int>& stations, const TTVCond& c) const
+    {
+        if (ind == "rch")
+            return Weighted(c, stations) / Weighted(c);
+        if (ind == "shr") {
+            double all = 0, own = 0;
+            for (const TResp& r : Resp)
+                if (In(r, c))
+                    for (const TView& v : r.Views)
+                        if (Passes(v, c)) {
+                            all += v.Minutes;
+                            own += stations.count(v.Station) ? v.Minutes : 0;
+                        }
+            return own / all;
+        }
+        const double q = c.Qs.empty() ? 96 : static_cast<double>(c.Qs.size());
+        const double factor = ind == "amr" ? 1.0 / 15 / q / D(c) : 1.0 / D(c) / 24;
+        double value = 0;
+        for (const TResp& r : Resp)
+            if (In(r, c))
+                for (const TView& v : r.Views)
+                    value +=
+                        stations.count(v.Station) && Passes(v, c) ? v.Minutes * factor * r.W : 0;
+        return value / Weighted(c);
+    }
+
+    // Checks every result cell of the table: expected(row label, column label) gives the
+    // figure.
+    void ExpectCells(TMURRepElemTable& t,
+                     const std::function<double(const std::string&, const std::string&)>& expected)
+    {
+        int cells = 0;
+        for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col)
+            for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
+                const TMURRes* res = t.StoredResult(col, row);
+                if (!res)
+                    continue;
+                ++cells;
+                const std::string rowLabel = t.StoredCell(t.FirstDataCol() - 1, row).Text;
+                const std::string colLabel = t.StoredCell(col, t.FirstDataRow() - 1).Text;
+                SCOPED_TRACE(rowLabel + " / " + colLabel);
+                const double want = expected(rowLabel, colLabel);
+                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
+                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)))
+                    << DumpTable(t);
+            }
+        EXPECT_GT(cells, 0) << DumpTable(t);
+    }
+    void Calculate(TMURRepElemTable& t)
+    {
+        t.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    }
+    template <class TPar>
+    TMURPar& NewPar(TMURRepElemTable& t, const std::string& body)
+    {
+        auto par = std::make_unique<TPar>(Survey.get());
+        TQORMsgList messages{100, 100};
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(body + " end;", &messages);
+        scanner->NextToken();
+        par->ReadBody(*scanner, Survey.get());
+        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
+        return *t.GetAnalysis()->ParList().AddPar(std::move(par));
+    }
+
+    // The layer parameter of the indicators, or none.
+    static TMURPar* IndicatorsLayer(TMURRepElemTable& t)
+    {
+        for (int i = 0; i < t.LayerParams().Count(); ++i)
+            if (dynamic_cast<TMURParTVInds*>(t.LayerParams().GetPar(i)))
+                return t.LayerParams().GetPar(i);
+        return nullptr;
+    }
+    // Moves the stations from the rows into the layers and puts the sex question in the rows.
+    TMURPar* ChannelsToLayersSexToRows(TMURRepElemTable& t)
+    {
+        TMURPar* stations = t.RowParams().GetPar(0);
+        t.RowParams().Delete(0);
+        t.AddLayerParam(stations, false);
+        auto sex = std::make_unique<TMURParDefQuestions>(Survey.get());
+        sex->Questions.push_back(Survey->Data()->FindQuestion("sex", false));
+        t.AddRowParam(t.GetAnalysis()->ParList().AddPar(std::move(sex)), false);
+        return stations;
+    }
+
+    std::map<std::string, std::set<int>> StationsOf{{"Channel One", {1}},
+                                                    {"Channel Two", {2}},
+                                                    {"Plus TV", {3}},
+                                                    {"One and Plus", {1, 3}},
+                                                    {"Selected stations [3]", {1, 2, 3}}};
+    std::map<std::string, std::string> IndOf{{"AMR", "amr"},
+                                             {"Average time viewed", "atv"},
+                                             {"Share of viewing", "shr"},
+                                             {"Reach", "rch"}};
+};
+
+const std::string AllTVInds = List("amr, atv, shr, rch");
+const std::string ChannelsAndGroup =
+    List("tv1, tv2, tvplus") +
+    "def subpar list = tv1, tvplus; grouped = 1; name = \"One and Plus\"; end;";
+const std::string TVMen = "def subpar name = \"Men\"; expr = sex = male; end;";
+
+TEST_F(WizTVCells, TargetGroupAndChannelsTogether)
+{
+    TMURRepElemTable& t = Table(TMURWizTVAudience::MetaClass(),
+                                {{List("w2")}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+    TTVCond c;
+    c.Wave = 2;
+    c.Sex = 1;
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        return Figure(IndOf.at(col), StationsOf.at(row), c);
+    });
+}
+
+TEST_F(WizTVCells, ChannelInTheLayers)
+{
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {List("tv2")}, {AllTVInds}});
+    ChannelsToLayersSexToRows(t);
+    Calculate(t);
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        const std::string ind = IndOf.at(col);
+        TTVCond c;
+        c.Sex = row == "male" ? 1 : 2;
+        if (ind != "rch")
+            return Figure(ind, {2}, c);
+        return Weighted(c, {2}) / Weighted(TTVCond(), {2});
+    });
+}
+
+TEST_F(WizTVCells, DayInTheLayers)
+{
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {ChannelsAndGroup}, {AllTVInds}});
+    TMURPar& days = NewPar<TMURParTVDays>(t, List("mon") + List("sat") + List("mon, sat"));
+    t.AddLayerParam(&days, false);
+    for (int item = 0; item < days.GetCount(); ++item) {
+        const std::string label = days.GetItemLabelAt(item);
+        SCOPED_TRACE(label);
+        t.Selections().SetSelected(days, item);
+        Calculate(t);
+        ExpectCells(t, [&](const std::string& row, const std::string& col) {
+            TTVCond c;
+            if (label.find("Monday") != std::string::npos)
+                c.Days.insert(1);
+            if (label.find("Saturday") != std::string::npos)
+                c.Days.insert(6);
+            return Figure(IndOf.at(col), StationsOf.at(row), c);
+        });
+    }
+}
+
+TEST_F(WizTVCells, DaysWizardIndicatorsInTheLayers)
+{
+    TMURRepElemTable& t =
+        Table(TMURWizTVDaysQs::MetaClass(),
+              {{Wave1},
+               {TVMen},
+               {ChannelsAndGroup},
+               {List("mon, sun")},
+               {"def subpar list = Q77; segSize = 4; end; def subpar list = Q29; end;"},
+               {AllTVInds}});
+    TMURPar* inds = IndicatorsLayer(t);
+    ASSERT_NE(inds, nullptr);
+    for (int item = 0; item < inds->GetCount(); ++item) {
+        const std::string label = inds->GetItemLabelAt(item);
+        SCOPED_TRACE(label);
+        t.Selections().SetSelected(*inds, item);
+        Calculate(t);
+        std::string quarter;
+        for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
+            const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
+            quarter = q.empty() ? quarter : q;
+            for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col) {
+                const TMURRes* res = t.StoredResult(col, row);
+                if (!res)
+                    continue;
+                const std::string station = t.StoredCell(t.FirstDataCol() - 1, row).Text;
+                const std::string day = t.StoredCell(col, t.FirstDataRow() - 1).Text;
+                SCOPED_TRACE(quarter + " / " + station + " / " + day);
+                TTVCond c;
+                c.Sex = 1;
+                c.Days = {day == "Monday" ? 1 : 7};
+                c.Qs =
+                    quarter == "07:00 - 07:14" ? std::set<int>{29} : std::set<int>{77, 78, 79, 80};
+                const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
+                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
+                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)))
+                    << DumpTable(t);
+            }
+        }
+    }
+}
+
+// Estimates: the share of viewing takes out of the base the respondents without viewing in the
+// cell's weekdays and quarter-hours.
+TEST_F(WizTVCells, Estimates)
+{
+    TMURRepElemTable& t = Table(TMURWizTVAudience::MetaClass(),
+                                {{List("w2")}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+    TMURParStats& stats = *t.GetStatsPar();
+    stats.Stats.Clear();
+    stats.AddStatsOfClasses({&TMUZStatEst::Class()});
+    Calculate(t);
+    TTVCond c, w;
+    c.Wave = 2;
+    c.Sex = 1;
+    w.Wave = 2;
+    const double population = 31000000;
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        if (IndOf.at(col) == "shr") {
+            double viewers = 0;
+            for (const TResp& r : Resp)
+                viewers += In(r, c) && !r.Views.empty() ? r.W : 0;
+            return Figure("shr", StationsOf.at(row), c) * viewers /
+                   (Weighted(w) - (Weighted(c) - viewers)) * population;
+        }
+        return Figure(IndOf.at(col), StationsOf.at(row), c) * Weighted(c) / Weighted(w) *
+               population;
+    });
+}
+TEST_F(WizTVCells, GroupOfChannelsInTheLayersDaysInTheRows)
+{
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(),
+              {{Wave1},
+               {},
+               {"def subpar list = tv1, tvplus; grouped = 1; name = \"One and Plus\"; end;"},
+               {AllTVInds}});
+    TMURPar* stations = t.RowParams().GetPar(0);
+    t.RowParams().Delete(0);
+    t.AddLayerParam(stations, false);
+    TMURPar& days = NewPar<TMURParTVDays>(t, List("mon") + List("sat, sun"));
+    t.AddRowParam(&days, false);
+    TMURPar& qs = NewPar<TMURParTVQs>(t, "def subpar list = Q77; segSize = 4; end;");
+    t.AddLayerParam(&qs, false);
+    Calculate(t);
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        const std::string ind = IndOf.at(col);
+        TTVCond c;
+        c.Days = {row == "Monday" ? 1 : row == "Saturday" ? 6 : 7};
+        c.Qs = {77, 78, 79, 80};
+        if (ind != "rch")
+            return Figure(ind, {1, 3}, c);
+        TTVCond layer;
+        layer.Qs = c.Qs;
+        return Weighted(c, {1, 3}) / Weighted(layer, {1, 3});
+    });
+}
+
+TEST_F(WizTVCells, WavesGroupsAndWrappedQuarters)
+{
+    {
+        TMURRepElemTable& t = Table(TMURWizTVCmpWaves::MetaClass(),
+                                    {{Waves12}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+        TMURPar& days = NewPar<TMURParTVDays>(t, List("sat, sun"));
+        t.AddLayerParam(&days, false);
+        TMURPar* inds = IndicatorsLayer(t);
+        ASSERT_NE(inds, nullptr);
+        const std::string w1 = t.StoredCell(t.FirstDataCol(), t.FirstDataRow() - 1).Text;
+        for (int item = 0; item < inds->GetCount(); ++item) {
+            const std::string label = inds->GetItemLabelAt(item);
+            SCOPED_TRACE(label);
+            t.Selections().SetSelected(*inds, item);
+            Calculate(t);
+            ExpectCells(t, [&](const std::string& row, const std::string& col) {
+                TTVCond c;
+                c.Wave = col == w1 ? 1 : 2;
+                c.Sex = 1;
+                c.Days = {6, 7};
+                return Figure(IndOf.at(label), StationsOf.at(row), c);
+            });
+        }
+    }
+    {
+        TMURRepElemTable& t =
+            Table(TMURWizTVQs::MetaClass(), {{Wave1},
+                                             {},
+                                             {ChannelsAndGroup},
+                                             {"def subpar list = Q93, Q1; segSize = 8; end;"},
+                                             {AllTVInds}});
+        TMURPar* inds = IndicatorsLayer(t);
+        ASSERT_NE(inds, nullptr);
+        for (int item = 0; item < inds->GetCount(); ++item) {
+            const std::string label = inds->GetItemLabelAt(item);
+            SCOPED_TRACE(label);
+            t.Selections().SetSelected(*inds, item);
+            Calculate(t);
+            ExpectCells(t, [&](const std::string& row, const std::string& col) {
+                TTVCond c;
+                c.Qs = col.rfind("23:00", 0) == 0 ? std::set<int>{93, 94, 95, 96, 1, 2, 3, 4}
+                                                  : std::set<int>{1, 2, 3, 4, 5, 6, 7, 8};
+                return Figure(IndOf.at(label), StationsOf.at(row), c);
+            });
+        }
+    }
+}
+
+TEST_F(WizTVCells, StructureAndLayersTogether)
+{
+    for (const TMURWizClass* cls :
+         {&TMURWizTVStructureCol::MetaClass(), &TMURWizTVStructureRow::MetaClass()}) {
+        SCOPED_TRACE(cls->Name);
+        TMURRepElemTable& t =
+            Table(*cls, {{Wave1}, {}, {ChannelsAndGroup}, {"list = sex;"}, {AllTVInds}});
+        TMURPar* inds = IndicatorsLayer(t);
+        ASSERT_NE(inds, nullptr);
+        for (int item = 0; item < inds->GetCount(); ++item) {
+            const std::string label = inds->GetItemLabelAt(item);
+            SCOPED_TRACE(label);
+            t.Selections().SetSelected(*inds, item);
+            t.GetStatsPar()->RowMargins = false;
+            t.GetStatsPar()->ColMargins = false;
+            Calculate(t);
+            ExpectCells(t, [&](const std::string& row, const std::string& col) {
+                TTVCond c;
+                c.Sex = row == "male" ? 1 : 2;
+                const std::string ind = IndOf.at(label);
+                if (ind != "rch")
+                    return Figure(ind, StationsOf.at(col), c);
+                if (cls == &TMURWizTVStructureRow::MetaClass())
+                    return Weighted(c, StationsOf.at(col)) / Weighted(c);
+                return Weighted(c, StationsOf.at(col)) / Weighted(TTVCond(), StationsOf.at(col));
+            });
+            for (const auto& [rows, cols] :
+                 {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+                ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
+        }
+    }
+    {
+        TMURRepElemTable& t =
+            Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {List("tv2")}, {AllTVInds}});
+        TMURPar* stations = t.RowParams().GetPar(0);
+        t.RowParams().Delete(0);
+        t.AddLayerParam(stations, false);
+        TMURPar& days = NewPar<TMURParTVDays>(t, List("sat"));
+        t.AddLayerParam(&days, false);
+        auto sex = std::make_unique<TMURParDefQuestions>(Survey.get());
+        sex->Questions.push_back(Survey->Data()->FindQuestion("sex", false));
+        t.AddRowParam(t.GetAnalysis()->ParList().AddPar(std::move(sex)), false);
+        Calculate(t);
+        ExpectCells(t, [&](const std::string& row, const std::string& col) {
+            const std::string ind = IndOf.at(col);
+            TTVCond c;
+            c.Sex = row == "male" ? 1 : 2;
+            c.Days = {6};
+            if (ind != "rch")
+                return Figure(ind, {2}, c);
+            TTVCond layer;
+            layer.Days = {6};
+            return Weighted(c, {2}) / Weighted(layer, {2});
+        });
+        for (const auto& [rows, cols] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
+            ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
+    }
+}
+
+TEST_F(WizTVCells, ReadBack)
+{
+    Table(TMURWizTVAudience::MetaClass(), {{List("w2")}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+    Table(TMURWizTVDaysQs::MetaClass(), {{Wave1},
+                                         {},
+                                         {ChannelsAndGroup},
+                                         {List("mon, sun") + List("sat, sun")},
+                                         {"def subpar list = Q93, Q1; segSize = 8; end;"},
+                                         {AllTVInds}});
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {ChannelsAndGroup}, {AllTVInds}});
+    TMURPar* stations = t.RowParams().GetPar(0);
+    t.RowParams().Delete(0);
+    t.AddLayerParam(stations, false);
+    TMURPar& days = NewPar<TMURParTVDays>(t, List("sat"));
+    t.AddRowParam(&days, false);
+    Calculate(t);
+    std::string saved;
+    Report->SaveToStream(saved);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(Survey.get());
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0) << (messages->Count() ? messages->GetMsg(0)->GetText() : "");
+    ASSERT_EQ(back.Root().ChildCount(), Report->Root().ChildCount());
+    for (int a = 0; a < Report->Root().ChildCount(); ++a) {
+        auto& before = *static_cast<TMURRepElemTable*>(Report->Root().GetChild(a)->GetChild(0));
+        auto& after = *static_cast<TMURRepElemTable*>(back.Root().GetChild(a)->GetChild(0));
+        SCOPED_TRACE(Report->Root().GetChild(a)->GetCaption());
+        after.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(after), TMURTableCalcResult::Calculated);
+        ASSERT_EQ(after.GetColCount(), before.GetColCount()) << DumpTable(after);
+        ASSERT_EQ(after.GetRowCount(), before.GetRowCount()) << DumpTable(after);
+        for (int col = 0; col < before.GetColCount(); ++col)
+            for (int row = 0; row < before.GetRowCount(); ++row) {
+                EXPECT_EQ(after.StoredCell(col, row).Text, before.StoredCell(col, row).Text)
+                    << col << ", " << row;
+                EXPECT_EQ(after.StoredCell(col, row).Value, before.StoredCell(col, row).Value)
+                    << col << ", " << row;
+            }
+    }
+}
+
+TEST_F(WizTVCells, RowsAndColumnsSwapped)
+{
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+    t.SwapRowAndColParams();
+    Calculate(t);
+    TTVCond c;
+    c.Sex = 1;
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        return Figure(IndOf.at(row), StationsOf.at(col), c);
+    });
+    TMURRepElemTable& d = Table(TMURWizTVDays::MetaClass(),
+                                {{Wave1}, {}, {ChannelsAndGroup}, {List("mon, sat")}, {AllTVInds}});
+    d.SwapRowAndColParams();
+    TMURPar* inds = IndicatorsLayer(d);
+    ASSERT_NE(inds, nullptr);
+    for (int item = 0; item < inds->GetCount(); ++item) {
+        const std::string label = inds->GetItemLabelAt(item);
+        SCOPED_TRACE(label);
+        d.Selections().SetSelected(*inds, item);
+        Calculate(d);
+        ExpectCells(d, [&](const std::string& row, const std::string& col) {
+            TTVCond dc;
+            dc.Days = {row == "Monday" ? 1 : 6};
+            return Figure(IndOf.at(label), StationsOf.at(col), dc);
+        });
+    }
+}
+
+TEST_F(WizTVCells, SubTotalOfChannels)
+{
+    StationsOf["Sub-total"] = {1, 2, 3};
+    TMURRepElemTable& t =
+        Table(TMURWizTVAudience::MetaClass(), {{Wave1}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
+    t.RowParams().GetPar(0)->SubTotal = true;
+    Calculate(t);
+    TTVCond c;
+    c.Sex = 1;
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        return Figure(IndOf.at(col), StationsOf.at(row), c);
+    });
+}
+
+TEST_F(WizTVCells, DaysWizardChannelInTheLayers)
+{
+    TMURRepElemTable& t = Table(TMURWizTVDays::MetaClass(),
+                                {{Wave1}, {}, {ChannelsAndGroup}, {List("mon, sat")}, {AllTVInds}});
+    TMURPar* stations = ChannelsToLayersSexToRows(t);
+    TMURPar* inds = IndicatorsLayer(t);
+    ASSERT_NE(inds, nullptr);
+    for (int s = 0; s < stations->GetCount(); ++s)
+        for (int item = 0; item < inds->GetCount(); ++item) {
+            const std::string label = inds->GetItemLabelAt(item);
+            const std::string station = stations->GetItemLabelAt(s);
+            SCOPED_TRACE(label + " / " + station);
+
+            t.Selections().SetSelected(*inds, item);
+            t.Selections().SetSelected(*stations, s);
+            Calculate(t);
+            ExpectCells(t, [&](const std::string& row, const std::string& col) {
+                TTVCond c;
+                c.Sex = row == "male" ? 1 : 2;
+                c.Days = {col == "Monday" ? 1 : 6};
+                const std::string ind = IndOf.at(label);
+                if (ind != "rch")
+                    return Figure(ind, StationsOf.at(station), c);
+                return Weighted(c, StationsOf.at(station)) /
+                       Weighted(TTVCond(), StationsOf.at(station));
+            });
+        }
+}
+
+TEST_F(WizTVCells, TwoTargetGroups)
+{
+    const std::string women = "def subpar name = \"Women\"; expr = sex = female; end;";
+    TMURRepElemTable& t = Table(TMURWizTVCmpGroupsTwo::MetaClass(),
+                                {{Wave1}, {TVMen}, {women}, {ChannelsAndGroup}, {AllTVInds}});
+    TMURPar* inds = IndicatorsLayer(t);
+    ASSERT_NE(inds, nullptr);
+    for (int item = 0; item < inds->GetCount(); ++item) {
+        const std::string label = inds->GetItemLabelAt(item);
+        SCOPED_TRACE(label);
+        t.Selections().SetSelected(*inds, item);
+        Calculate(t);
+        ExpectCells(t, [&](const std::string& row, const std::string& col) {
+            TTVCond c;
+            c.Sex = col == "Men" ? 1 : 2;
+            return Figure(IndOf.at(label), StationsOf.at(row), c);
+        });
+    }
+}
+
+// The estimate base is the wave's, not the layer's viewers: a channel in the layers gives the
+// same estimates as in the rows.
+TEST_F(WizTVCells, EstimatesChannelInTheLayers)
+{
+    TMURRepElemTable& t = Table(TMURWizTVAudience::MetaClass(),
+                                {{Wave1}, {}, {List("tv2")}, {List("amr, atv, rch")}});
+    ChannelsToLayersSexToRows(t);
+    TMURParStats& stats = *t.GetStatsPar();
+    stats.Stats.Clear();
+    stats.AddStatsOfClasses({&TMUZStatEst::Class()});
+    Calculate(t);
+    ExpectCells(t, [&](const std::string& row, const std::string& col) {
+        TTVCond c;
+        c.Sex = row == "male" ? 1 : 2;
+        return Figure(IndOf.at(col), {2}, c) * Weighted(c) / Weighted(TTVCond()) * 31000000;
+    });
 }
 
 } // namespace
