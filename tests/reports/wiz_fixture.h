@@ -10,6 +10,7 @@
 #include "parameters/stats_par.h"
 #include "parameters/wizards.h"
 #include "reports/rep_analysis.h"
+#include "reports/rep_file.h"
 #include "reports/rep_register.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
@@ -270,6 +271,35 @@ protected:
     TMURRepElemAnalysis* Build(const TMURWizClass& cls, std::vector<TStep> steps, int* outcome = nullptr)
     {
         return Build(Wizard(cls), std::move(steps), outcome);
+    }
+
+    // Saves the report, reads it back and calculates each analysis's table again: every cell
+    // must read and hold what it did before.
+    void ExpectTheReportReadBackCalculatesTheSame()
+    {
+        std::string saved;
+        Report->SaveToStream(saved);
+        auto messages = MURCreateReportMsgList();
+        TMURRep back(Survey.get());
+        back.LoadFromStream(saved, *messages);
+        EXPECT_EQ(messages->Count(), 0) << DumpMsgs(*messages);
+        ASSERT_EQ(back.Root().ChildCount(), Report->Root().ChildCount());
+        for (int a = 0; a < Report->Root().ChildCount(); ++a) {
+            auto& before = *static_cast<TMURRepElemTable*>(Report->Root().GetChild(a)->GetChild(0));
+            auto& after = *static_cast<TMURRepElemTable*>(back.Root().GetChild(a)->GetChild(0));
+            SCOPED_TRACE(Report->Root().GetChild(a)->GetCaption());
+            after.BuildGrid(true);
+            ASSERT_EQ(MURCalculateTable(after), TMURTableCalcResult::Calculated);
+            ASSERT_EQ(after.GetColCount(), before.GetColCount()) << DumpTable(after);
+            ASSERT_EQ(after.GetRowCount(), before.GetRowCount()) << DumpTable(after);
+            for (int col = 0; col < before.GetColCount(); ++col)
+                for (int row = 0; row < before.GetRowCount(); ++row) {
+                    EXPECT_EQ(after.StoredCell(col, row).Text, before.StoredCell(col, row).Text)
+                        << col << ", " << row;
+                    EXPECT_EQ(after.StoredCell(col, row).Value, before.StoredCell(col, row).Value)
+                        << col << ", " << row;
+                }
+        }
     }
 
     std::unique_ptr<TMURSurvey> Survey;

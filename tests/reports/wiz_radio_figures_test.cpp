@@ -606,27 +606,7 @@ TEST_F(WizRadioFigures, AnalysesReadBackCalculateTheSame)
     Table(TMURWizRadioPlaces::MetaClass(),
           {{Wave1}, {}, {Radios}, {List("car") + "def subpar list = work, car; grouped = 1; end;"}, {inds}});
     Table(TMURWizRadioSources::MetaClass(), {{Wave1}, {}, {Radios}, {List("web, sat")}, {inds}});
-    std::string saved;
-    Report->SaveToStream(saved);
-    auto messages = MURCreateReportMsgList();
-    TMURRep back(Survey.get());
-    back.LoadFromStream(saved, *messages);
-    EXPECT_EQ(messages->Count(), 0) << (messages->Count() ? messages->GetMsg(0)->GetText() : "");
-    ASSERT_EQ(back.Root().ChildCount(), Report->Root().ChildCount());
-    for (int a = 0; a < Report->Root().ChildCount(); ++a) {
-        auto& before = *static_cast<TMURRepElemTable*>(Report->Root().GetChild(a)->GetChild(0));
-        auto& after = *static_cast<TMURRepElemTable*>(back.Root().GetChild(a)->GetChild(0));
-        SCOPED_TRACE(Report->Root().GetChild(a)->GetCaption());
-        after.BuildGrid(true);
-        ASSERT_EQ(MURCalculateTable(after), TMURTableCalcResult::Calculated);
-        ASSERT_EQ(after.GetColCount(), before.GetColCount()) << DumpTable(after);
-        ASSERT_EQ(after.GetRowCount(), before.GetRowCount()) << DumpTable(after);
-        for (int col = 0; col < before.GetColCount(); ++col)
-            for (int row = 0; row < before.GetRowCount(); ++row) {
-                EXPECT_EQ(after.StoredCell(col, row).Text, before.StoredCell(col, row).Text) << col << ", " << row;
-                EXPECT_EQ(after.StoredCell(col, row).Value, before.StoredCell(col, row).Value) << col << ", " << row;
-            }
-    }
+    ExpectTheReportReadBackCalculatesTheSame();
 }
 
 // A station in the layers: the layer is the station's listeners by the column's indicator, so
