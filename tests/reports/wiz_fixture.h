@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -271,6 +273,33 @@ protected:
     TMURRepElemAnalysis* Build(const TMURWizClass& cls, std::vector<TStep> steps, int* outcome = nullptr)
     {
         return Build(Wizard(cls), std::move(steps), outcome);
+    }
+
+    // Checks every result cell of the table: expected(row label, column label) gives the
+    // figure, or nothing for a cell without one.
+    void ExpectCells(
+        TMURRepElemTable& t,
+        const std::function<std::optional<double>(const std::string&, const std::string&)>& expected)
+    {
+        int cells = 0;
+        for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col)
+            for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
+                const TMURRes* res = t.StoredResult(col, row);
+                if (!res)
+                    continue;
+                ++cells;
+                const std::string rowLabel = t.StoredCell(t.FirstDataCol() - 1, row).Text;
+                const std::string colLabel = t.StoredCell(col, t.FirstDataRow() - 1).Text;
+                SCOPED_TRACE(rowLabel + " / " + colLabel);
+                const std::optional<double> want = expected(rowLabel, colLabel);
+                if (!want) {
+                    EXPECT_FALSE(res->HasValue()) << res->Value;
+                    continue;
+                }
+                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
+                EXPECT_NEAR(res->Value, *want, 1e-9 * std::max(1.0, std::fabs(*want)));
+            }
+        EXPECT_GT(cells, 0) << DumpTable(t);
     }
 
     // Saves the report, reads it back and calculates each analysis's table again: every cell

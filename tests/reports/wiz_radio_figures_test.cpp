@@ -256,31 +256,6 @@ protected:
         ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
     }
 
-    // Checks every result cell of the table: expected(row label, column label) gives the
-    // figure, or nothing for a cell without one.
-    void ExpectCells(TMURRepElemTable& t,
-                     const std::function<std::optional<double>(const std::string&, const std::string&)>& expected)
-    {
-        int cells = 0;
-        for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col)
-            for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
-                const TMURRes* res = t.StoredResult(col, row);
-                if (!res)
-                    continue;
-                ++cells;
-                const std::string rowLabel = t.StoredCell(t.FirstDataCol() - 1, row).Text;
-                const std::string colLabel = t.StoredCell(col, t.FirstDataRow() - 1).Text;
-                SCOPED_TRACE(rowLabel + " / " + colLabel);
-                const std::optional<double> want = expected(rowLabel, colLabel);
-                if (!want) {
-                    EXPECT_FALSE(res->HasValue()) << res->Value;
-                    continue;
-                }
-                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
-                EXPECT_NEAR(res->Value, *want, 1e-9 * std::max(1.0, std::fabs(*want)));
-            }
-        EXPECT_GT(cells, 0) << DumpTable(t);
-    }
 
     const std::vector<std::string> Stations{"01", "02", "03", "04", "05"};
     std::map<std::string, std::vector<std::string>> StationsOf{{"Radio One", {"01"}},

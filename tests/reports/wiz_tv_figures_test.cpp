@@ -398,28 +398,6 @@ protected:
         return value / Weighted(c);
     }
 
-    // Checks every result cell of the table: expected(row label, column label) gives the
-    // figure.
-    void ExpectCells(TMURRepElemTable& t,
-                     const std::function<double(const std::string&, const std::string&)>& expected)
-    {
-        int cells = 0;
-        for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col)
-            for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
-                const TMURRes* res = t.StoredResult(col, row);
-                if (!res)
-                    continue;
-                ++cells;
-                const std::string rowLabel = t.StoredCell(t.FirstDataCol() - 1, row).Text;
-                const std::string colLabel = t.StoredCell(col, t.FirstDataRow() - 1).Text;
-                SCOPED_TRACE(rowLabel + " / " + colLabel);
-                const double want = expected(rowLabel, colLabel);
-                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
-                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)))
-                    << DumpTable(t);
-            }
-        EXPECT_GT(cells, 0) << DumpTable(t);
-    }
     void Calculate(TMURRepElemTable& t)
     {
         t.BuildGrid(true);
