@@ -423,6 +423,19 @@ protected:
                 return t.LayerParams().GetPar(i);
         return nullptr;
     }
+    // Shows each item of the indicators layer in turn, calculates the table and checks it.
+    void ForEachIndicator(TMURRepElemTable& t, const std::function<void(const std::string&)>& check)
+    {
+        TMURPar* inds = IndicatorsLayer(t);
+        ASSERT_NE(inds, nullptr);
+        for (int item = 0; item < inds->GetCount(); ++item) {
+            const std::string label = inds->GetItemLabelAt(item);
+            SCOPED_TRACE(label);
+            t.Selections().SetSelected(*inds, item);
+            Calculate(t);
+            check(label);
+        }
+    }
     // Moves the stations from the rows into the layers and puts the sex question in the rows.
     TMURPar* ChannelsToLayersSexToRows(TMURRepElemTable& t)
     {
@@ -512,13 +525,7 @@ TEST_F(WizTVCells, DaysWizardIndicatorsInTheLayers)
                {List("mon, sun")},
                {"def subpar list = Q77; segSize = 4; end; def subpar list = Q29; end;"},
                {AllTVInds}});
-    TMURPar* inds = IndicatorsLayer(t);
-    ASSERT_NE(inds, nullptr);
-    for (int item = 0; item < inds->GetCount(); ++item) {
-        const std::string label = inds->GetItemLabelAt(item);
-        SCOPED_TRACE(label);
-        t.Selections().SetSelected(*inds, item);
-        Calculate(t);
+    ForEachIndicator(t, [&](const std::string& label) {
         std::string quarter;
         for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
             const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
@@ -541,7 +548,7 @@ TEST_F(WizTVCells, DaysWizardIndicatorsInTheLayers)
                     << DumpTable(t);
             }
         }
-    }
+    });
 }
 
 // Estimates: the share of viewing takes out of the base the respondents without viewing in the
@@ -607,14 +614,8 @@ TEST_F(WizTVCells, WavesGroupsAndWrappedQuarters)
                                     {{Waves12}, {TVMen}, {ChannelsAndGroup}, {AllTVInds}});
         TMURPar& days = NewPar<TMURParTVDays>(t, List("sat, sun"));
         t.AddLayerParam(&days, false);
-        TMURPar* inds = IndicatorsLayer(t);
-        ASSERT_NE(inds, nullptr);
         const std::string w1 = t.StoredCell(t.FirstDataCol(), t.FirstDataRow() - 1).Text;
-        for (int item = 0; item < inds->GetCount(); ++item) {
-            const std::string label = inds->GetItemLabelAt(item);
-            SCOPED_TRACE(label);
-            t.Selections().SetSelected(*inds, item);
-            Calculate(t);
+        ForEachIndicator(t, [&](const std::string& label) {
             ExpectCells(t, [&](const std::string& row, const std::string& col) {
                 TTVCond c;
                 c.Wave = col == w1 ? 1 : 2;
@@ -622,7 +623,7 @@ TEST_F(WizTVCells, WavesGroupsAndWrappedQuarters)
                 c.Days = {6, 7};
                 return Figure(IndOf.at(label), StationsOf.at(row), c);
             });
-        }
+        });
     }
     {
         TMURRepElemTable& t =
@@ -631,20 +632,14 @@ TEST_F(WizTVCells, WavesGroupsAndWrappedQuarters)
                                              {ChannelsAndGroup},
                                              {"def subpar list = Q93, Q1; segSize = 8; end;"},
                                              {AllTVInds}});
-        TMURPar* inds = IndicatorsLayer(t);
-        ASSERT_NE(inds, nullptr);
-        for (int item = 0; item < inds->GetCount(); ++item) {
-            const std::string label = inds->GetItemLabelAt(item);
-            SCOPED_TRACE(label);
-            t.Selections().SetSelected(*inds, item);
-            Calculate(t);
+        ForEachIndicator(t, [&](const std::string& label) {
             ExpectCells(t, [&](const std::string& row, const std::string& col) {
                 TTVCond c;
                 c.Qs = col.rfind("23:00", 0) == 0 ? std::set<int>{93, 94, 95, 96, 1, 2, 3, 4}
                                                   : std::set<int>{1, 2, 3, 4, 5, 6, 7, 8};
                 return Figure(IndOf.at(label), StationsOf.at(row), c);
             });
-        }
+        });
     }
 }
 
@@ -805,19 +800,13 @@ TEST_F(WizTVCells, TwoTargetGroups)
     const std::string women = "def subpar name = \"Women\"; expr = sex = female; end;";
     TMURRepElemTable& t = Table(TMURWizTVCmpGroupsTwo::MetaClass(),
                                 {{Wave1}, {TVMen}, {women}, {ChannelsAndGroup}, {AllTVInds}});
-    TMURPar* inds = IndicatorsLayer(t);
-    ASSERT_NE(inds, nullptr);
-    for (int item = 0; item < inds->GetCount(); ++item) {
-        const std::string label = inds->GetItemLabelAt(item);
-        SCOPED_TRACE(label);
-        t.Selections().SetSelected(*inds, item);
-        Calculate(t);
+    ForEachIndicator(t, [&](const std::string& label) {
         ExpectCells(t, [&](const std::string& row, const std::string& col) {
             TTVCond c;
             c.Sex = col == "Men" ? 1 : 2;
             return Figure(IndOf.at(label), StationsOf.at(row), c);
         });
-    }
+    });
 }
 
 // The estimate base is the wave's, not the layer's viewers: a channel in the layers gives the
