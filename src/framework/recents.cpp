@@ -3,6 +3,7 @@
 #include "framework/files.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
+#include "framework/strutils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,19 +30,6 @@ std::vector<TQORRecents_File*> Entries(const TQORRecents_List& list)
     for (int i = 0; i < list.Count(); ++i)
         entries.push_back(list.Item(i));
     return entries;
-}
-
-// A file name in a menu caption: "&" marks the access key there, so the name's own ampersands
-// are doubled to be shown as they are.
-std::string MenuCaptionText(const std::string& text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '&')
-            result += '&';
-        result += c;
-    }
-    return result;
 }
 
 } // namespace
@@ -243,7 +231,7 @@ std::vector<TQORRecentsMenuItem> TQORRecents_Handler::BuildMenu(int level)
             TQORRecentsMenuItem item;
             item.Kind = TQORRecentsMenuItem::Entry;
             item.Caption = std::string("&") + static_cast<char>(FirstAccelerator(l) + number - 1) +
-                           "    " + MenuCaptionText(GetEntryCaption(*entry));
+                           "    " + DoubleSubstr(GetEntryCaption(*entry), "&");
             item.Hint = GetEntryHint(*entry);
             item.ImageIndex = GetEntryImageIndex(*entry);
             item.Enabled = FileExists(entry->FileName);
