@@ -6,10 +6,13 @@
 // titles in its rows and its press indicator in its columns.
 #include "datakit/media/press.h"
 #include "datakit/weights.h"
+#include "deflang/code_lists.h"
+#include "deflang/def_scanner.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/group_demo_fixture.h"
 #include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"
+#include "parameters/prices.h"
 #include "parameters/press_pars.h"
 #include "results/cell_elems.h"
 #include "results/gen_elems.h"
@@ -64,8 +67,10 @@ struct TMPOptTable {
     }
 
     // Adds a criterion (a limit as the user types it) on the indicator over the titles (each
-    // with every publication day).
-    TMURRes& Add(const std::vector<const char*>& titleIds, const char* indId, std::string limit)
+    // with every publication day); params: the indicator's parameter codes, empty for its
+    // defaults. With a price list set the cell costs the plan with it.
+    TMURRes& Add(const std::vector<const char*>& titleIds, const char* indId, std::string limit,
+                 const std::string& params = "")
     {
         TMUBSurvey* survey = Survey;
         auto titles = std::make_unique<TMURResPressTitles>(survey, -1, nullptr);
@@ -74,6 +79,12 @@ struct TMPOptTable {
         auto* ind = dynamic_cast<TMUZPressInd*>(GetSurveyPress(survey)->PressIndList().FindByID(indId));
         EXPECT_NE(ind, nullptr) << indId;
         Selections.push_back(std::make_unique<TMURSubElemPressInd>(ind));
+        if (!params.empty()) {
+            auto scanner = TQORScanner::CreateFromText<TMUVScanner>(params + ";", nullptr);
+            scanner->NextToken();
+            Selections.back()->Codes = std::make_unique<TMUVCodeList>();
+            ReadCodeList(*Selections.back()->Codes, *scanner, &TMUVTokenInstrSep);
+        }
         auto indElem = std::make_unique<TMURResPressInd>(survey, -1, nullptr);
         indElem->SetSelection(Selections.back().get());
 
@@ -82,6 +93,12 @@ struct TMPOptTable {
         cell->AddColElem(std::make_unique<TMURResElemRef>(survey, indElem.get()));
         for (auto& e : Layer)
             cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey, e.get()));
+        if (Prices) {
+            auto prices = std::make_unique<TMURResPressPrices>(survey, -1, nullptr);
+            prices->Prices = Prices;
+            cell->AddLayerElem(std::make_unique<TMURResElemRef>(survey, prices.get()));
+            Elems.push_back(std::move(prices));
+        }
         cell->SubstituteStat();
         Elems.push_back(std::move(titles));
         Elems.push_back(std::move(indElem));
@@ -125,6 +142,7 @@ struct TMPOptTable {
     TMURParInsertsPress* Inserts = nullptr;
     TMURSubParInsertsPress* Plan = nullptr;
     TMURResElemOpt* OptItem = nullptr;
+    TMURSubParPrices* Prices = nullptr; // not owned
     TPlainPar Plain{nullptr};
     std::vector<std::unique_ptr<TMURResElem>> Layer;
     std::vector<std::unique_ptr<TMURResElem>> Elems;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -495,4 +497,218 @@ TEST(OptimizerSettingsTest, WrittenValuesReadBackWithAPoint)
     EXPECT_DOUBLE_EQ(MURMPOptSettings().GenFactor, 0.125);
     EXPECT_DOUBLE_EQ(MURMPOptSettings().MaxMemUsage, 0.5);
     MURMPOptSettings() = TMURMPOptParams();
+}
+
+// ---------------------------------------------------------------------------------------
+// Figures of the criteria against a direct computation over the decoded columns
+
+namespace {
+
+// The plan of the fixture: gaz Monday to Saturday, tyg Monday, dom Thursday, in this order,
+// each with its reading-probability column and the price the tests give it.
+struct TPlanUnit {
+    const char* Title;
+    int Day;
+    double Price;
+};
+constexpr TPlanUnit PlanUnits[] = {{"gaz", 0, 24000}, {"gaz", 1, 24000}, {"gaz", 2, 24000},
+                                   {"gaz", 3, 24000}, {"gaz", 4, 24000}, {"gaz", 5, 31000},
+                                   {"tyg", 0, 21000}, {"dom", 3, 16500}};
+
+// What a plan gives, from the columns: per respondent the number of contacts is the sum over
+// the title-days of binomials (insertions, probability of reading the day's issue).
+struct TPlanFigures {
+    double Base = 0;                  // sum of weights
+    std::vector<double> AtLeast;      // k: weighted share with k or more contacts, percent
+    std::vector<double> Exactly;      // k: weighted share with exactly k contacts, percent
+    double Grp = 0;                   // weighted mean of the expected contacts, times 100
+    double Af = 0;                    // expected contacts over the chance of any, unweighted
+    double Noi = 0;                   // insertions
+    double Cost = 0;                  // insertions times prices
+};
+
+class OptimizerFiguresTest : public TMPOptDemo {
+protected:
+    void SetUp() override
+    {
+        TMPOptDemo::SetUp();
+        if (!Probs.empty())
+            return;
+        for (const TPlanUnit& u : PlanUnits)
+            Probs.push_back(Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(u.Day)]) +
+                                   "_" + u.Title));
+        Weights = Column("weight");
+        for (double& w : Weights)
+            if (!IsDefinedValue(w))
+                w = 0;
+    }
+
+    // The figures of the counts (in the plan's order) over the units of the titles.
+    static TPlanFigures Figures(const std::vector<std::int32_t>& counts, const std::set<std::string>& titles)
+    {
+        TPlanFigures f;
+        std::vector<double> atLeast(102, 0), exactly(102, 0);
+        double afNum = 0, afDen = 0;
+        for (std::size_t r = 0; r < Weights.size(); ++r) {
+            std::vector<double> dist{1.0};
+            double expected = 0;
+            for (std::size_t u = 0; u < std::size(PlanUnits); ++u) {
+                if (!titles.count(PlanUnits[u].Title))
+                    continue;
+                const int a = counts[u];
+                const double p = Probs[u][r];
+                EXPECT_TRUE(p >= 0 && p <= 1) << "record " << r << " unit " << u;
+                if (a == 0 || p == 0)
+                    continue;
+                expected += a * p;
+                std::vector<double> next(dist.size() + static_cast<std::size_t>(a), 0.0);
+                for (std::size_t i = 0; i < dist.size(); ++i)
+                    for (int k = 0; k <= a; ++k)
+                        next[i + static_cast<std::size_t>(k)] +=
+                            dist[i] * std::tgamma(a + 1) / (std::tgamma(k + 1) * std::tgamma(a - k + 1)) *
+                            std::pow(p, k) * std::pow(1 - p, a - k);
+                dist = next;
+            }
+            const double w = Weights[r];
+            f.Base += w;
+            double tail = 1;
+            for (std::size_t k = 0; k < atLeast.size(); ++k) {
+                const double pk = k < dist.size() ? dist[k] : 0.0;
+                atLeast[k] += w * tail;
+                exactly[k] += w * pk;
+                tail -= pk;
+            }
+            f.Grp += w * expected;
+            afNum += expected;
+            afDen += 1 - dist[0];
+        }
+        for (std::size_t k = 0; k < atLeast.size(); ++k) {
+            f.AtLeast.push_back(100 * atLeast[k] / f.Base);
+            f.Exactly.push_back(100 * exactly[k] / f.Base);
+        }
+        f.Grp = 100 * f.Grp / f.Base;
+        f.Af = afDen > 0 ? afNum / afDen : 0;
+        for (std::size_t u = 0; u < std::size(PlanUnits); ++u)
+            if (titles.count(PlanUnits[u].Title)) {
+                f.Noi += counts[u];
+                f.Cost += counts[u] * PlanUnits[u].Price;
+            }
+        return f;
+    }
+
+    // The price list of the plan's title-days.
+    static std::unique_ptr<TMURSubParPrices> PriceList()
+    {
+        auto prices = std::make_unique<TMURSubParPrices>(Survey, nullptr);
+        for (const TPlanUnit& u : PlanUnits) {
+            auto elem = std::make_unique<TMURSubElemPrice>(nullptr, u.Day, MPOptTitle(Survey, u.Title));
+            elem->SetPrice(u.Price);
+            prices->Elems().AddNew(std::move(elem));
+        }
+        return prices;
+    }
+
+    // The cell's value as a plan's criterion sees it: its objective "max" alone scores the
+    // scaled value; the cell computed with a manager of its own.
+    static double CriterionValue(TMPOptTable& table, std::size_t j, bool& rejected)
+    {
+        TMURResManager manager(Survey, &table.BasedOn);
+        table.OptItem->SetIndex(0);
+        const double value = MURMPOptFitness({table.Criteria[j].get()}, {table.Cells[j].get()}, &manager, rejected);
+        table.OptItem->SetIndex(1);
+        table.Cells[j]->Manager = nullptr;
+        return value;
+    }
+
+    static inline std::vector<std::vector<double>> Probs;
+    static inline std::vector<double> Weights;
+};
+
+const std::set<std::string> AllTitles{"gaz", "tyg", "dom"};
+
+// A limit text of a code list with the number written with a point.
+std::string LimitText(const char* op, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.0f", op, value);
+    return text;
+}
+
+} // namespace
+
+TEST_F(OptimizerFiguresTest, EachCriterionScoresThePlansFigureAndEachLimitAdmitsExactlyIt)
+{
+    struct TCase {
+        std::vector<const char*> Titles;
+        const char* Ind;
+        const char* Params;
+        std::function<double(const TPlanFigures&)> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {{"gaz", "tyg", "dom"}, "reach", "", [](const TPlanFigures& f) { return f.AtLeast[1]; }},
+        {{"tyg"}, "reach", "", [](const TPlanFigures& f) { return f.AtLeast[1]; }},
+        {{"gaz", "dom"}, "reach", "", [](const TPlanFigures& f) { return f.AtLeast[1]; }},
+        {{"gaz", "tyg", "dom"}, "fdplus", "2", [](const TPlanFigures& f) { return f.AtLeast[2]; }},
+        {{"gaz", "tyg", "dom"}, "fdplus", "3", [](const TPlanFigures& f) { return f.AtLeast[3]; }},
+        {{"gaz", "tyg", "dom"}, "fdplus", "5", [](const TPlanFigures& f) { return f.AtLeast[5]; }},
+        {{"gaz", "tyg", "dom"}, "fdplus", "10", [](const TPlanFigures& f) { return f.AtLeast[10]; }},
+        {{"gaz", "tyg", "dom"}, "fd", "0", [](const TPlanFigures& f) { return f.Exactly[0]; }},
+        {{"gaz", "tyg", "dom"}, "fd", "1 : 2", [](const TPlanFigures& f) { return f.Exactly[1] + f.Exactly[2]; }},
+        {{"gaz", "tyg", "dom"}, "grp", "", [](const TPlanFigures& f) { return f.Grp; }},
+        {{"gaz"}, "grp", "", [](const TPlanFigures& f) { return f.Grp; }},
+        {{"gaz", "tyg", "dom"}, "af", "", [](const TPlanFigures& f) { return f.Af; }},
+        {{"gaz", "tyg", "dom"}, "noi", "", [](const TPlanFigures& f) { return f.Noi; }},
+        {{"tyg"}, "noi", "", [](const TPlanFigures& f) { return f.Noi; }},
+        {{"gaz", "tyg", "dom"}, "coi", "", [](const TPlanFigures& f) { return f.Cost; }},
+        {{"gaz"}, "coi", "", [](const TPlanFigures& f) { return f.Cost; }},
+        {{"gaz", "tyg", "dom"}, "cpi", "", [](const TPlanFigures& f) { return f.Cost / f.Noi; }},
+    };
+    // Plans: mixed counts with empty title-days, one title only, heavy counts.
+    const std::vector<std::vector<std::int32_t>> plans = {
+        {2, 0, 1, 3, 0, 1, 2, 1}, {0, 0, 0, 0, 0, 0, 4, 0}, {1, 1, 1, 1, 1, 1, 1, 1}, {30, 0, 12, 0, 0, 7, 100, 55}};
+    auto prices = PriceList();
+    for (const auto& counts : plans) {
+        SCOPED_TRACE(testing::Message() << "plan " << testing::PrintToString(counts));
+        TMPOptTable table(Survey);
+        table.Prices = prices.get();
+        for (const TCase& c : cases)
+            table.Add(c.Titles, c.Ind, "max", c.Params);
+        TMURMPOpt opt(table.List, nullptr, Params(10, 1), *table.Plan, {}, {});
+        opt.WriteCounts(counts);
+        std::map<std::vector<const char*>, TPlanFigures> figures;
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            const TCase& c = cases[j];
+            SCOPED_TRACE(testing::Message() << c.Ind << " (" << c.Params << ") over " << c.Titles.size() << " titles");
+            if (!figures.count(c.Titles))
+                figures[c.Titles] = Figures(counts, {c.Titles.begin(), c.Titles.end()});
+            const double expected = c.Expected(figures.at(c.Titles));
+            bool rejected = true;
+            const double value = CriterionValue(table, j, rejected);
+            ASSERT_FALSE(rejected);
+            EXPECT_NEAR(value, expected, 1e-5 * std::abs(expected) + 1e-9);
+
+            // Limits around the figure: those that hold it admit the plan, the others reject it
+            // (a figure at a hair from a whole number is too close to tell).
+            if (expected != std::round(expected) && std::abs(expected - std::round(expected)) < 1e-3)
+                continue;
+            const struct {
+                std::string Text;
+                bool Admits;
+            } limits[] = {{LimitText(">=", std::floor(expected)), true},
+                          {LimitText("<=", std::ceil(expected)), true},
+                          {LimitText("<", std::floor(expected)), false},
+                          {LimitText(">", std::ceil(expected)), false}};
+            for (const auto& limit : limits) {
+                SCOPED_TRACE(limit.Text);
+                std::string text = limit.Text;
+                table.Criteria[j] = TMUROptElem::Create(Survey, nullptr, nullptr, text);
+                ASSERT_NE(table.Criteria[j], nullptr);
+                bool limitRejected = false;
+                const double fitness = CriterionValue(table, j, limitRejected);
+                EXPECT_EQ(limitRejected, !limit.Admits);
+                EXPECT_EQ(fitness, limit.Admits ? 0 : MURMPOptRejected);
+            }
+        }
+        EXPECT_EQ(table.PlanCounts(), std::vector<int>(counts.begin(), counts.end()));
+    }
 }
