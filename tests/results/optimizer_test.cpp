@@ -11,6 +11,7 @@
 #include "results/mpopt_fixture.h"
 #include "results/press_hooks.h"
 #include "results/res_manager.h"
+#include "results/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -711,4 +712,97 @@ TEST_F(OptimizerFiguresTest, EachCriterionScoresThePlansFigureAndEachLimitAdmits
         }
         EXPECT_EQ(table.PlanCounts(), std::vector<int>(counts.begin(), counts.end()));
     }
+}
+
+TEST_F(OptimizerFiguresTest, TheSearchAdmitsExactlyThePlansWithinTheLimitsAndShowsTheBestAsItsTableDoes)
+{
+    struct TRun {
+        std::vector<TNotingOpt::TScored> Scored;
+        std::vector<TBestEntry> Best;
+        std::vector<std::vector<std::int32_t>> ShownBest;
+        double TableReach = 0;
+    };
+    auto prices = PriceList();
+    const auto run = [&](int threads) {
+        const TThreads scope(threads);
+        TMPOptTable table(Survey);
+        table.Prices = prices.get();
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"gaz", "tyg", "dom"}, "noi", "<= 12");
+        table.Add({"gaz", "tyg", "dom"}, "coi", "<= 250000");
+        table.Add({"tyg"}, "noi", "1 : 3");
+        table.Add({"gaz", "tyg", "dom"}, "fdplus", ">= 10", "3");
+        TRecordingMPOptView view;
+        TNotingOpt opt(table.List, &view, Params(30, 6), *table.Plan, table.CriteriaList(), table.CellList());
+        opt.Seed = 5;
+        opt.Run();
+        TRun result{opt.Scored, BestEntries(opt), view.BestPlans, 0};
+        // The table of the best plan: its reach cell computed as a table computes it.
+        if (opt.BestList().Best()) {
+            const std::vector<int> before = table.PlanCounts();
+            opt.WriteCounts(static_cast<const TMURMPOptElement&>(opt.BestList().Best()->Element()).Counts);
+            TMURResManager manager(Survey, &table.BasedOn);
+            table.OptItem->SetIndex(0);
+            TMURRes& reach = *table.Cells.front();
+            reach.Compute(&manager);
+            reach.BindMediaIndicator();
+            EXPECT_TRUE(reach.HasValue());
+            result.TableReach = reach.Value;
+            if (reach.Stat)
+                reach.Stat->ScaleValue(result.TableReach);
+            reach.Manager = nullptr;
+            table.OptItem->SetIndex(1);
+            opt.WriteCounts(std::vector<std::int32_t>(before.begin(), before.end()));
+        }
+        return result;
+    };
+    const TRun one = run(1);
+    ASSERT_EQ(one.Scored.size(), 6u * 30);
+
+    const int tyg = 6;
+    int admitted = 0;
+    std::map<std::vector<std::int32_t>, TPlanFigures> figures;
+    for (const auto& scored : one.Scored) {
+        SCOPED_TRACE(testing::PrintToString(scored.Counts));
+        if (!figures.count(scored.Counts))
+            figures[scored.Counts] = Figures(scored.Counts, AllTitles);
+        const TPlanFigures& f = figures.at(scored.Counts);
+        if (std::abs(f.AtLeast[3] - 10) < 1e-3)
+            continue;
+        const bool within = f.Noi <= 12 && f.Cost <= 250000 && scored.Counts[tyg] >= 1 &&
+                            scored.Counts[tyg] <= 3 && f.AtLeast[3] >= 10;
+        EXPECT_EQ(scored.Fitness != MURMPOptRejected, within)
+            << "noi " << f.Noi << " cost " << f.Cost << " effective reach " << f.AtLeast[3];
+        if (within && scored.Fitness != MURMPOptRejected) {
+            ++admitted;
+            EXPECT_NEAR(scored.Fitness, f.AtLeast[1], 1e-5 * f.AtLeast[1]);
+        }
+    }
+    // Both kinds of plan were met.
+    EXPECT_GT(admitted, 0);
+    EXPECT_LT(admitted, static_cast<int>(one.Scored.size()));
+
+    // The best plan shown is the run's best; its reach is the table's and the columns'.
+    ASSERT_FALSE(one.Best.empty());
+    ASSERT_FALSE(one.ShownBest.empty());
+    const auto best = std::max_element(one.Best.begin(), one.Best.end(),
+                                       [](const TBestEntry& a, const TBestEntry& b) { return a.Fitness < b.Fitness; });
+    EXPECT_EQ(one.ShownBest.back(), best->Counts);
+    EXPECT_TRUE(TMURMPOpt::IsAcceptable(best->Fitness));
+    EXPECT_EQ(one.TableReach, best->Fitness);
+    const TPlanFigures f = Figures(best->Counts, AllTitles);
+    EXPECT_NEAR(best->Fitness, f.AtLeast[1], 1e-5 * f.AtLeast[1]);
+    EXPECT_LE(f.Noi, 12);
+    EXPECT_LE(f.Cost, 250000);
+    EXPECT_GE(f.AtLeast[3], 10);
+
+    // Eight threads search the same plans to the last bit.
+    const TRun eight = run(8);
+    ASSERT_EQ(eight.Scored.size(), one.Scored.size());
+    for (std::size_t i = 0; i < one.Scored.size(); ++i) {
+        EXPECT_EQ(eight.Scored[i].Counts, one.Scored[i].Counts) << "plan " << i;
+        EXPECT_EQ(std::memcmp(&eight.Scored[i].Fitness, &one.Scored[i].Fitness, sizeof(double)), 0) << "plan " << i;
+    }
+    EXPECT_EQ(eight.Best, one.Best);
+    EXPECT_EQ(eight.ShownBest, one.ShownBest);
 }
