@@ -727,10 +727,11 @@ TEST_F(OptimizerFiguresTest, TheSearchAdmitsExactlyThePlansWithinTheLimitsAndSho
         const TThreads scope(threads);
         TMPOptTable table(Survey);
         table.Prices = prices.get();
+        // Ordered cheap constraints first, the run's first cell is the one of tyg alone.
         table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"tyg"}, "noi", "1 : 3");
         table.Add({"gaz", "tyg", "dom"}, "noi", "<= 12");
         table.Add({"gaz", "tyg", "dom"}, "coi", "<= 250000");
-        table.Add({"tyg"}, "noi", "1 : 3");
         table.Add({"gaz", "tyg", "dom"}, "fdplus", ">= 10", "3");
         TRecordingMPOptView view;
         TNotingOpt opt(table.List, &view, Params(30, 6), *table.Plan, table.CriteriaList(), table.CellList());
