@@ -807,3 +807,42 @@ TEST_F(OptimizerFiguresTest, TheSearchAdmitsExactlyThePlansWithinTheLimitsAndSho
     EXPECT_EQ(eight.Best, one.Best);
     EXPECT_EQ(eight.ShownBest, one.ShownBest);
 }
+
+TEST_F(OptimizerFiguresTest, ObjectivesAddTheirWeightedFiguresUnlessAConstraintFails)
+{
+    const std::vector<std::int32_t> counts = {2, 0, 1, 3, 0, 1, 2, 1};
+    const TPlanFigures all = Figures(counts, AllTitles);
+    const TPlanFigures tyg = Figures(counts, {"tyg"});
+    struct TCase {
+        const char* ReachLimit; // over all titles
+        const char* CostLimit;  // over all titles
+        const char* TygLimit;   // grp of tyg
+        double Expected;
+    };
+    const TCase cases[] = {
+        {"max 2", "min 0.001", "max", 2 * all.AtLeast[1] - 0.001 * all.Cost + tyg.Grp},
+        {"max", "min", "min 3", all.AtLeast[1] - all.Cost - 3 * tyg.Grp},
+        {"min 0.5", "<= 250000", "", -0.5 * all.AtLeast[1]},
+        {"max", "< 200000", "max", MURMPOptRejected},
+    };
+    auto prices = PriceList();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ReachLimit << " / " << c.CostLimit << " / " << c.TygLimit);
+        TMPOptTable table(Survey);
+        table.Prices = prices.get();
+        table.Add({"gaz", "tyg", "dom"}, "reach", c.ReachLimit);
+        table.Add({"gaz", "tyg", "dom"}, "coi", c.CostLimit);
+        table.Add({"tyg"}, "grp", c.TygLimit);
+        TMURMPOpt opt(table.List, nullptr, Params(10, 1), *table.Plan, {}, {});
+        opt.WriteCounts(counts);
+        TMURResManager manager(Survey, &table.BasedOn);
+        table.OptItem->SetIndex(0);
+        bool rejected = false;
+        const double fitness = MURMPOptFitness(table.CriteriaList(), table.CellList(), &manager, rejected);
+        table.OptItem->SetIndex(1);
+        for (const auto& cell : table.Cells)
+            cell->Manager = nullptr;
+        EXPECT_EQ(rejected, c.Expected == MURMPOptRejected);
+        EXPECT_NEAR(fitness, c.Expected, 1e-5 * std::abs(c.Expected));
+    }
+}
