@@ -846,3 +846,34 @@ TEST_F(OptimizerFiguresTest, ObjectivesAddTheirWeightedFiguresUnlessAConstraintF
         EXPECT_NEAR(fitness, c.Expected, 1e-5 * std::abs(c.Expected));
     }
 }
+
+// Dropping the contact tables for the memory limit after every generation changes no figure:
+// the next plans build the tables they need again.
+TEST_F(OptimizerFiguresTest, PlansAfterTheContactTablesWereDroppedScoreTheirFigures)
+{
+    class TDroppingOpt : public TNotingOpt {
+    public:
+        using TNotingOpt::TNotingOpt;
+
+    protected:
+        std::uint64_t ReadPhysicalMemory() const override { return 1024; }
+        std::uint64_t AllocatedMemory() const override { return 1024 * 1024; }
+    };
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    table.Add({"gaz", "tyg", "dom"}, "fdplus", "max 0.5", "2");
+    TDroppingOpt opt(table.List, nullptr, Params(20, 4), *table.Plan, table.CriteriaList(), table.CellList());
+    opt.Seed = 11;
+    opt.Run();
+    EXPECT_EQ(opt.TableDrops(), 4);
+    ASSERT_EQ(opt.Scored.size(), 4u * 20);
+    std::map<std::vector<std::int32_t>, double> expected;
+    for (const auto& scored : opt.Scored) {
+        if (!expected.count(scored.Counts)) {
+            const TPlanFigures f = Figures(scored.Counts, AllTitles);
+            expected[scored.Counts] = f.AtLeast[1] + 0.5 * f.AtLeast[2];
+        }
+        const double e = expected.at(scored.Counts);
+        EXPECT_NEAR(scored.Fitness, e, 1e-5 * e + 1e-9) << testing::PrintToString(scored.Counts);
+    }
+}
