@@ -877,3 +877,38 @@ TEST_F(OptimizerFiguresTest, PlansAfterTheContactTablesWereDroppedScoreTheirFigu
         EXPECT_NEAR(scored.Fitness, e, 1e-5 * e + 1e-9) << testing::PrintToString(scored.Counts);
     }
 }
+
+// As estimates, the figures are the weighted shares of the population in thousands; the
+// insertion figures have no estimate, so that a criterion on one rejects every plan.
+TEST_F(OptimizerFiguresTest, EstimateCriteriaScoreThousandsOfThePopulation)
+{
+    const std::vector<std::int32_t> counts = {2, 0, 1, 3, 0, 1, 2, 1};
+    const TPlanFigures f = Figures(counts, AllTitles);
+    TMPOptTable table(Survey);
+    static_cast<TStatElem&>(*table.Layer.back()).Kind = TMUZStatEst::Class().CreateStat();
+    ASSERT_NE(table.Weight, nullptr);
+    const double thousands = table.Weight->Population / 1000;
+    ASSERT_GT(thousands, 0);
+    const struct {
+        const char* Ind;
+        const char* Params;
+        double Expected; // the rejection value: no figure
+    } cases[] = {
+        {"reach", "", f.AtLeast[1] / 100 * thousands},
+        {"fdplus", "3", f.AtLeast[3] / 100 * thousands},
+        {"grp", "", f.Grp / 100 * thousands},
+        {"noi", "", MURMPOptRejected},
+        {"af", "", MURMPOptRejected},
+    };
+    for (const auto& c : cases)
+        table.Add({"gaz", "tyg", "dom"}, c.Ind, "max", c.Params);
+    TMURMPOpt opt(table.List, nullptr, Params(10, 1), *table.Plan, {}, {});
+    opt.WriteCounts(counts);
+    for (std::size_t j = 0; j < std::size(cases); ++j) {
+        SCOPED_TRACE(cases[j].Ind);
+        bool rejected = false;
+        const double value = CriterionValue(table, j, rejected);
+        EXPECT_EQ(rejected, cases[j].Expected == MURMPOptRejected);
+        EXPECT_NEAR(value, cases[j].Expected, 1e-5 * std::abs(cases[j].Expected));
+    }
+}
