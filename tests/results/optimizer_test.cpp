@@ -1,7 +1,9 @@
 // The media-plan optimiser on the demo survey: every plan scored as its cells computed afresh
 // and the columns a run decodes, breeding shares and parents, runs of a few generations, a
 // scripted stop, plans that are all rejected, counts restricted by a constraint, the same and
-// another seed, a failing cell, the memory limit, and the settings section.
+// another seed, a failing cell, the memory limit, and the settings section; the figures each
+// criterion scores and the limits a search keeps, against the plan's contacts, insertions and
+// costs computed directly from the decoded reading-probability columns.
 #include "results/optimizer.h"
 #include "results/optimizer_settings.h"
 
