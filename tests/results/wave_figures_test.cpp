@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -453,6 +454,118 @@ TEST_F(WaveFigures, CellsOfEverySelectionCountTheRecordsOfTheirWaves)
             }
         }
     }
+}
+
+// The demo survey's two waves on the respondents and on the television viewing panel, whose
+// records take their respondent's sex and weight through the join (many respondents have no
+// viewing record): each wave alone, both pooled, and the moving average over both.
+TEST(DemoWaveFigures, SexByWavesOnRespondentsAndViewingRecords)
+{
+    TTempFolder folder;
+    TQORMsgList messages{100, 100};
+    ScopedLanguage english{"enu"};
+    RegisterResultElements();
+    const std::string file = folder.File("demo.wsv");
+    WriteSurveyFile(file, DemoSurveyData(900, 700));
+    auto survey = OpenSurvey(file, messages);
+    ASSERT_EQ(survey->WaveList()->Count(), 2);
+    TMUBRecset* resp = survey->RecsetList()[0];
+    TMUBRecset* tv = survey->RecsetList()[1];
+    ASSERT_EQ(tv->ID, "tvpanel");
+
+    auto read = [](TMUBRecset* recset, const char* name) {
+        TDynDoubleArr v(static_cast<std::size_t>(recset->GetRecCount()));
+        recset->ReadColumn(name, v);
+        return v;
+    };
+    // The wave of every record: its data block.
+    auto wavesOf = [](TMUBRecset* recset) {
+        std::vector<int> waves;
+        for (int q = 0; q < recset->GetBlockCount(); ++q) {
+            const TMUBCaseRange r = recset->GetBlockRange(q);
+            waves.insert(waves.end(), static_cast<std::size_t>(r.Last - r.First + 1), q + 1);
+        }
+        return waves;
+    };
+    const TDynDoubleArr respIds = read(resp, "respid"), sexCol = read(resp, "sex");
+    TDynDoubleArr respW = read(resp, "weight");
+    for (double& v : respW)
+        if (v == M)
+            v = 0;
+    std::map<double, std::size_t> byId;
+    for (std::size_t i = 0; i < respIds.size(); ++i)
+        byId[respIds[i]] = i;
+    const TDynDoubleArr tvIds = read(tv, "respid");
+    std::set<double> viewers(tvIds.begin(), tvIds.end());
+    ASSERT_LT(viewers.size(), respIds.size()); // some respondents viewed nothing
+    // The viewing records' sex and weight, the weights rescaled to average 1 where positive.
+    TDynDoubleArr tvSex(tvIds.size()), tvW(tvIds.size());
+    double total = 0;
+    int positive = 0;
+    for (std::size_t j = 0; j < tvIds.size(); ++j) {
+        const std::size_t i = byId.at(tvIds[j]);
+        tvSex[j] = sexCol[i];
+        tvW[j] = respW[i];
+        if (tvW[j] > 0) {
+            total += tvW[j];
+            ++positive;
+        }
+    }
+    for (double& v : tvW)
+        v = v * positive / total;
+
+    using S = TMURSubParWaves;
+    const TSelectionCase selections[] = {
+        {"each wave", [](TMUBSurvey* s, TMURParWaves* p) { return Selection(s, p, S::ModeAll, 1, 1); },
+         {{1, 2}, {2}, {1}}},
+        {"moving average by 2", [](TMUBSurvey* s, TMURParWaves* p) { return Selection(s, p, S::ModeAll, 1, 2); },
+         {{1, 2}}},
+        {"last wave", [](TMUBSurvey* s, TMURParWaves* p) { return Selection(s, p, S::ModeLast, 1, 1); },
+         {{2}}},
+    };
+    for (int onTv = 0; onTv < 2; ++onTv)
+        for (const char* weightId : {"off", "wpop"}) {
+            TMUBRecset* recset = onTv ? tv : resp;
+            TMURDataBasedOn basedOn(recset);
+            TMUZWeight* weight = survey->WeightList()->FindByID(weightId);
+            ASSERT_NE(weight, nullptr);
+            const bool weighted = std::string(weightId) != "off";
+            const std::vector<int> waveOf = wavesOf(recset);
+            const TDynDoubleArr& sex = onTv ? tvSex : sexCol;
+            for (const TSelectionCase& sel : selections) {
+                SCOPED_TRACE(std::string(onTv ? "viewing records, " : "respondents, ") + weightId + ", " + sel.Name);
+                TElems elems;
+                const TCrossDim rows = elems.Question(survey.get(), "sex");
+                ASSERT_EQ(rows.size(), 2u);
+                const TCrossDim stats = elems.Stats(
+                    survey.get(), {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatEst::Class()});
+                const TCrossDim waves = elems.Waves(survey.get(), sel.Make);
+                ASSERT_EQ(waves.size(), sel.Items.size());
+                TCrossTable table = LayOutCrossTable(survey.get(), weight, &basedOn, {rows}, {waves, stats}, {});
+                TMURResManager manager(survey.get(), &basedOn);
+                ComputeCells(table, manager, true);
+
+                for (std::size_t item = 0; item < sel.Items.size(); ++item) {
+                    double allW = 0, cellW[2] = {0, 0};
+                    for (std::size_t i = 0; i < sex.size(); ++i) {
+                        if (!sel.Items[item].count(waveOf[i]))
+                            continue;
+                        const double w = weighted ? (onTv ? tvW[i] : respW[i]) : 1.0;
+                        allW += w;
+                        if (sex[i] == 1 || sex[i] == 2)
+                            cellW[static_cast<std::size_t>(sex[i]) - 1] += w;
+                    }
+                    ASSERT_GT(allW, 0);
+                    for (std::size_t c = 0; c < 2; ++c) {
+                        const std::string what = "item " + std::to_string(item) + " sex " + std::to_string(c + 1);
+                        ExpectNear(table.At(c, item * 3).Value, cellW[c], what + " count");
+                        ExpectNear(table.At(c, item * 3 + 1).Value, cellW[c] / allW, what + " percent");
+                        ExpectNear(table.At(c, item * 3 + 2).Value, cellW[c] / allW * weight->Population,
+                                   what + " estimate");
+                    }
+                }
+            }
+        }
 }
 
 } // namespace
