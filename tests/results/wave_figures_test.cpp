@@ -45,6 +45,7 @@ std::string WaveDefinition()
            "def weights noWeight = 1; population = 1000;\r\n"
            "  def weight id = wr; name = \"Respondent weight\"; column = wr; population = 5000; end;\r\n"
            "  def weight id = wd; name = \"Diary weight\"; column = wd.diary; population = 8000; end;\r\n"
+           "  def weight id = wx; name = \"Weight of waves 1 and 3\"; column = wx; population = 2000; end;\r\n"
            "end;\r\n"
            "def waves\r\n"
            "  def wave id = w1; name = \"W1\"; dateStart = 2024/1/1; dateEnd = 2024/3/31; end;\r\n"
@@ -71,12 +72,13 @@ std::string WaveDefinition()
 
 // The respondents of the four waves (one data block each) with their sex and weight (one
 // missing, one 0), and their diary records in the same four blocks: respondents 2, 6 and 11
-// have none, 4, 5, 8 and 9 one, the others two or three; one diary weight is missing.
+// have none, 4, 5, 8 and 9 one, the others two or three; one diary weight is missing. The
+// weight "wx" has a column in the blocks of waves 1 and 3 only.
 struct TWaveData {
     std::vector<TColumns> Resp{
-        {{"respid", {1, 2, 3}}, {"sex", {1, 2, 1}}, {"wr", {1.5, 2, M}}},
+        {{"respid", {1, 2, 3}}, {"sex", {1, 2, 1}}, {"wr", {1.5, 2, M}}, {"wx", {2, 1, 1}}},
         {{"respid", {4, 5}}, {"sex", {2, 2}}, {"wr", {1, 0.5}}},
-        {{"respid", {6, 7, 8, 9}}, {"sex", {1, 1, 2, 1}}, {"wr", {2, 1, 3, 0}}},
+        {{"respid", {6, 7, 8, 9}}, {"sex", {1, 1, 2, 1}}, {"wr", {2, 1, 3, 0}}, {"wx", {0.5, 1, 1, 3}}},
         {{"respid", {10, 11}}, {"sex", {2, 1}}, {"wr", {0.5, 2.5}}}};
     std::vector<TColumns> Diary{
         {{"respid", {1, 1, 3, 3, 3}}, {"ch", {1, 2, 1, 3, 2}}, {"wd", {1, 2, 0.5, 0.5, 2}}},
@@ -84,12 +86,18 @@ struct TWaveData {
         {{"respid", {7, 7, 8, 9}}, {"ch", {1, 3, 3, 1}}, {"wd", {1, 1, 2, 4}}},
         {{"respid", {10, 10, 10}}, {"ch", {2, 1, 2}}, {"wd", {1, 1, 1}}}};
 
-    // A column of all blocks in record order, with the wave number (1-based) of each record.
+    // A column of all blocks in record order (missing in the blocks that lack it), and the
+    // wave number (1-based) of each record.
     static std::vector<double> Column(const std::vector<TColumns>& blocks, const std::string& name)
     {
         std::vector<double> all;
-        for (const TColumns& b : blocks)
-            all.insert(all.end(), b.at(name).begin(), b.at(name).end());
+        for (const TColumns& b : blocks) {
+            const auto column = b.find(name);
+            if (column == b.end())
+                all.insert(all.end(), b.at("respid").size(), M);
+            else
+                all.insert(all.end(), column->second.begin(), column->second.end());
+        }
         return all;
     }
     static std::vector<int> WaveOf(const std::vector<TColumns>& blocks)
@@ -259,7 +267,7 @@ std::vector<double> ExpectedWeights(const TWaveData& d, const std::string& weigh
     if (weight == "off")
         return std::vector<double>(target, 1.0);
     const bool fromDiary = weight == "wd";
-    std::vector<double> source = TWaveData::Column(fromDiary ? d.Diary : d.Resp, fromDiary ? "wd" : "wr");
+    std::vector<double> source = TWaveData::Column(fromDiary ? d.Diary : d.Resp, weight);
     for (double& v : source)
         if (v == M)
             v = 0;
@@ -327,7 +335,7 @@ TEST_F(WaveFigures, WeightsCarriedThroughTheDiaryJoin)
     for (std::size_t i = 0; i < 11; ++i)
         EXPECT_DOUBLE_EQ(onResp[i], raw[i] * 7 / total) << i;
 
-    for (const char* id : {"wr", "wd"})
+    for (const char* id : {"wr", "wd", "wx"})
         for (int t = 0; t < 2; ++t) {
             SCOPED_TRACE(std::string(id) + (t ? " on the diary" : " on the respondents"));
             TMUZWeightList& list = *Survey->WeightList();
@@ -350,7 +358,7 @@ TEST_F(WaveFigures, CellsOfEverySelectionCountTheRecordsOfTheirWaves)
     // The respondents' sex on both record sets (repeated over each respondent's diary
     // records) and the diary's channel on the diary.
     const TBase bases[] = {{0, "sex", "sex", {1, 2}}, {1, "sex", "sex", {1, 2}}, {1, "chan", "ch", {1, 2, 3}}};
-    const char* weights[] = {"off", "wr", "wd"};
+    const char* weights[] = {"off", "wr", "wd", "wx"};
     const std::vector<double> respIds = TWaveData::Column(Data.Resp, "respid");
     const std::vector<double> diaryIds = TWaveData::Column(Data.Diary, "respid");
 
@@ -375,7 +383,8 @@ TEST_F(WaveFigures, CellsOfEverySelectionCountTheRecordsOfTheirWaves)
             TMUZWeight* weight = Survey->WeightList()->FindByID(weightId);
             ASSERT_NE(weight, nullptr);
             const std::vector<double> w = ExpectedWeights(Data, weightId, onDiary);
-            const double population = std::string(weightId) == "off" ? 1000 : std::string(weightId) == "wr" ? 5000 : 8000;
+            const std::map<std::string, double> populations{{"off", 1000}, {"wr", 5000}, {"wd", 8000}, {"wx", 2000}};
+            const double population = populations.at(weightId);
 
             for (const TSelectionCase& sel : SelectionCases()) {
                 SCOPED_TRACE(std::string(base.Question) + (onDiary ? " on the diary, " : " on the respondents, ") +
