@@ -9,7 +9,6 @@
 #include "datakit/question_tree.h"
 #include "datakit/questions.h"
 #include "datakit/stat_kinds.h"
-#include "datakit/storage/panel_join.h"
 #include "datakit/undefined_values.h"
 #include "datakit/waves.h"
 #include "datakit/weights.h"
