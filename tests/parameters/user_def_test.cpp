@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,99 @@ TEST_F(UserDef, QueryUnsavedFilesStepByStep)
     TMURUserDefFileList empty(Survey);
     empty.SetCurrentFileIndex(5);
     EXPECT_EQ(empty.GetCurrentFileIndex(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A definitions file written and read back gives the same definitions: names with quotes,
+// Polish letters and the definition language's own words, long nested conditions, code
+// ranges and answers for all cases; a damaged definition between them is kept as it stands.
+TEST_F(UserDef, DefinitionsFilesKeepNamesAndConditionsExactly)
+{
+    RegisterRWObjectClasses();
+    std::string longCondition = "not (sex = male and agegrp in [a15_24, a60p])";
+    for (const char* educ : {"primary", "vocational", "secondary", "higher"})
+        for (const char* region : {"north", "south", "east", "west", "centre"})
+            longCondition += std::string(" or (educ = ") + educ + " and region = " + region +
+                             " and not tvhours = hours in [0 : 2.5])";
+    const std::string name = "Pytanie \"cudzysłów\" – źdźbło ąęłńóśżć ĄĘŁŃÓŚŻŹĆ; end; def";
+    auto def = std::make_unique<TMURUserDef>(Survey);
+    def->SetName(name);
+    const std::vector<std::pair<std::string, std::string>> answers = {
+        {"Grupa \"A\"; end;", longCondition},
+        {"", "tvhours = hours in [3 : 24] and not sex = male"},
+        {"Wszyscy <<razem>>", ""},
+    };
+    for (const auto& [answerName, condition] : answers) {
+        auto group = def->CreateSubPar(false);
+        if (!answerName.empty())
+            group->SetName(answerName);
+        if (!condition.empty())
+            static_cast<TMURGroup&>(*group).Expr() = *ReadClean(condition);
+        def->SubPars().AddNew(std::move(group));
+    }
+    std::string expected;
+    def->WriteBody(expected, 0);
+    ASSERT_NE(expected.find("hours in [0 : 2.5]"), std::string::npos) << expected;
+
+    TTempFolder folder;
+    const std::string path = folder.File("mine.wqt");
+    {
+        TMURRWObjectFile file(Survey, MURRWObjectFileKind_Parameters);
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(def)));
+        file.SaveToFile(path);
+    }
+    // A damaged definition after the good one: its expression stops short.
+    const std::string damaged = "def userDef\r\n  name = \"Broken\";\r\n  def subpar expr = sex = ; end;\r\nend;";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << damaged << "\r\n";
+    }
+    std::string written;
+    {
+        std::ifstream in(path, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    TMURRWObjectFile read(Survey, MURRWObjectFileKind_Parameters);
+    read.LoadFromFile(path, &TMURUserDef::MetaClass());
+    ASSERT_EQ(read.Elems().Count(), 2);
+    auto* back = dynamic_cast<TMURUserDef*>(read.Elems().Item(0)->Object());
+    ASSERT_NE(back, nullptr) << MessagesText(read.Elems().Item(0)->Messages()) << written;
+    EXPECT_EQ(read.Elems().Item(0)->Messages().Count(), 0) << MessagesText(read.Elems().Item(0)->Messages());
+    EXPECT_EQ(back->GetName(), name);
+    ASSERT_EQ(back->SubPars().Count(), 3);
+    EXPECT_EQ(back->SubPars().GetSubPar(0)->GetName(), answers[0].first);
+    EXPECT_EQ(back->SubPars().GetSubPar(1)->GetName(), "Response 2");
+    EXPECT_EQ(back->SubPars().GetSubPar(2)->GetName(), answers[2].first);
+    EXPECT_EQ(static_cast<TMURGroup*>(back->SubPars().GetSubPar(2))->Expr().Root(), nullptr);
+    // The answers' own GUIDs are not kept in definitions files: each read gives new ones.
+    const auto withoutAnswerGuids = [](const std::string& text) {
+        std::string out;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t end = text.find('\n', from);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string line = text.substr(from, end - from);
+            if (line.rfind("  GUID = ", 0) != 0)
+                out += line;
+            from = end;
+        }
+        return out;
+    };
+    std::string again;
+    back->WriteBody(again, 0);
+    EXPECT_EQ(withoutAnswerGuids(again), withoutAnswerGuids(expected));
+    EXPECT_NE(again.find("defGuid"), std::string::npos);
+    EXPECT_EQ(read.Elems().Item(1)->Object(), nullptr);
+    EXPECT_NE(read.FirstReadError(TMURUserDef::MetaClass()), "");
+    // Written again, the file is the same, the damaged definition with it.
+    const std::string copy = folder.File("copy.wqt");
+    read.SaveToFile(copy);
+    std::ifstream in(copy, std::ios::binary);
+    const std::string rewritten((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(rewritten, written);
 }
 
 } // namespace
