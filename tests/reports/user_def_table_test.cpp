@@ -388,4 +388,66 @@ TEST_F(UserDefTable, AReportWithAUserQuestionReadsBackWithItsValues)
     EXPECT_EQ(again, saved);
 }
 
+// A question made from a definition lives in the analysis on its own: changing the definition
+// afterwards (its name, an answer's condition, an answer more) or deleting it from its file
+// leaves the question and the table's figures as they were.
+TEST_F(UserDefTable, ChangingOrDeletingTheDefinitionLeavesTheQuestionInTheReport)
+{
+    TMURUserDefFileList files(&F.Survey);
+    files.AddNew(std::make_unique<TMURRWObjectFile>(&F.Survey, MURRWObjectFileKind_Parameters));
+    TMURRWObjectFile& file = *files.GetFile(0);
+    {
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(
+            "name = \"Mine\"; def subpar expr = sex = female; end; def subpar expr = educ = higher; end; end;", &msgs);
+        scanner->NextToken();
+        auto def = std::make_unique<TMURUserDef>(&F.Survey);
+        def->ReadBody(*scanner, &F.Survey);
+        ASSERT_EQ(msgs.Count(), 0) << MessagesText(msgs);
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(def)));
+    }
+    auto& def = *static_cast<TMURUserDef*>(file.Elems().Item(0)->Object());
+    // Chosen as the questions pane chooses it.
+    auto& mine = F.New<TMURParDefQuestions>();
+    mine.Questions.push_back(mine.UserQuestions.AddNew(def.CreateQuestion()));
+    auto& region = F.Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()});
+    F.Table->AddRowParam(&mine, false);
+    F.Table->AddColParam(&region, false);
+    F.Table->AddColParam(&stats, false);
+    auto snapshot = [&] {
+        F.Table->BuildGrid(true);
+        EXPECT_EQ(MURCalculateTable(*F.Table), TMURTableCalcResult::Calculated);
+        std::vector<std::string> texts;
+        for (int col = 0; col < F.Table->GetColCount(); ++col)
+            for (int row = 0; row < F.Table->GetRowCount(); ++row)
+                texts.push_back(F.Table->StoredCell(col, row).Text);
+        return texts;
+    };
+    const auto before = snapshot();
+    std::string written;
+    mine.WriteBody(written, 0);
+
+    def.SetName("Changed");
+    {
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>("expr = not sex = female;", &msgs);
+        scanner->NextToken();
+        ASSERT_TRUE(static_cast<TMURGroup*>(def.SubPars().GetSubPar(0))->Expr().ReadExprStatement(*scanner));
+    }
+    def.SubPars().AddNew(def.CreateSubPar(false));
+    EXPECT_EQ(snapshot(), before);
+    std::string afterEdit;
+    mine.WriteBody(afterEdit, 0);
+    EXPECT_EQ(afterEdit, written);
+
+    file.Elems().Delete(0);
+    files.Clear();
+    EXPECT_EQ(snapshot(), before);
+    std::string afterDelete;
+    mine.WriteBody(afterDelete, 0);
+    EXPECT_EQ(afterDelete, written);
+    EXPECT_EQ(mine.GetItemLabelAt(0), "Mine: Response 1");
+}
+
 } // namespace
