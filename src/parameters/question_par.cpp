@@ -198,6 +198,24 @@ TItems AxisItems(const TMURParDefResponseAxis& par, bool listed, bool groupHeads
     return items;
 }
 
+// Whether the user question is a copy of the other (the question's copy constructor): the
+// same definition and version, the same name, and responses that share their groups.
+bool IsCopyOfUserQuestion(const TMUZQuestion& copy, const TMUZQuestion& original)
+{
+    const auto* a = dynamic_cast<const TMURUserDefQuestion*>(&copy);
+    const auto* b = dynamic_cast<const TMURUserDefQuestion*>(&original);
+    if (!a || !b || a->DefGuid != b->DefGuid || a->VerGuid != b->VerGuid || a->Name != b->Name ||
+        a->Responses().GetCount() != b->Responses().GetCount())
+        return false;
+    for (int i = 0; i < a->Responses().GetCount(); ++i) {
+        const auto* ra = dynamic_cast<const TMURUserDefResponse*>(a->Responses().GetResponse(i));
+        const auto* rb = dynamic_cast<const TMURUserDefResponse*>(b->Responses().GetResponse(i));
+        if (!ra || !rb || !ra->Group || ra->Group != rb->Group)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TMURItemDims TMURParDefResponseAxis::GetItemDims(bool listed, bool groupHeads, bool expansion) const
@@ -300,19 +318,34 @@ void TMURParDefQuestions::CopyFrom(const TMURRWObject& source)
 {
     TMURPar::CopyFrom(source);
     const auto& other = static_cast<const TMURParDefQuestions&>(source);
-    // The inline questions are copied and the chosen list points at the copies.
-    UserQuestions.Clear();
+    // The inline questions are copied and the chosen list points at the copies. Assigned
+    // back from a working copy, an inline question that is a copy of one of ours keeps ours,
+    // so that the tables' elements, sort keys and chart selectors go on finding it; ours that
+    // are no longer chosen are kept aside rather than freed, for the pointers that remain.
+    std::vector<std::unique_ptr<TMUZQuestion>> previous;
+    while (UserQuestions.Count() > 0)
+        previous.emplace_back(static_cast<TMUZQuestion*>(UserQuestions.Extract(0).release()));
     Questions.clear();
     for (TMUZQuestion* question : other.Questions) {
         const int inlineIndex = other.UserQuestions.IndexOf(question);
         if (inlineIndex >= 0) {
-            std::unique_ptr<TMUZQuestion> copy = CopyObject(*question);
-            Questions.push_back(copy.get());
-            UserQuestions.AddNew(std::move(copy));
+            std::unique_ptr<TMUZQuestion> kept;
+            for (std::unique_ptr<TMUZQuestion>& own : previous)
+                if (own && IsCopyOfUserQuestion(*question, *own)) {
+                    kept = std::move(own);
+                    break;
+                }
+            if (!kept)
+                kept = CopyObject(*question);
+            Questions.push_back(kept.get());
+            UserQuestions.AddNew(std::move(kept));
         } else {
             Questions.push_back(question);
         }
     }
+    for (std::unique_ptr<TMUZQuestion>& own : previous)
+        if (own)
+            RetiredUserQuestions_.AddNew(std::move(own));
     GridOnly = other.GridOnly;
     OwnAxisPar_.reset();
     SetSplitResponseAxes(other.IsSplit());

@@ -147,4 +147,8 @@ private:
     void AppendQuestion(TMUVScanner& scanner, const std::string& id, const TQORTextPos& pos);
 
     mutable std::unique_ptr<TMURParDefResponseAxis> OwnAxisPar_;
+    // Inline questions that an assignment took out of the parameter: the result elements,
+    // sort keys and chart selectors of the analysis's tables may still point at them, so they
+    // live as long as the parameter.
+    TMUZQuestionList RetiredUserQuestions_{true};
 };

@@ -10,13 +10,16 @@
 #include "deflang/def_scanner.h"
 #include "parameters/question_par.h"
 #include "parameters/user_def.h"
+#include "reports/rep_chart.h"
 #include "reports/rep_file.h"
 #include "reports/rep_table_calc.h"
+#include "results/res_sort.h"
 #include "results/gen_elems.h"
 #include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -448,6 +451,65 @@ TEST_F(UserDefTable, ChangingOrDeletingTheDefinitionLeavesTheQuestionInTheReport
     mine.WriteBody(afterDelete, 0);
     EXPECT_EQ(afterDelete, written);
     EXPECT_EQ(mine.GetItemLabelAt(0), "Mine: Response 1");
+}
+
+// Editing the question parameter of a table that is sorted and charted by a user question's
+// columns: the dialog's working copy is assigned back onto the parameter. With the user
+// question still chosen, the sort key and the chart's series go on finding their columns;
+// with it taken out, they no longer match, and saving the report must not touch the question
+// that left.
+TEST_F(UserDefTable, SortKeysAndChartsOnAUserQuestionOutliveAnEditOfItsParameter)
+{
+    auto& region = F.Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "taken out");
+        auto& mine = UserQuestions(MineDefinition);
+        mine.Questions.insert(mine.Questions.begin(), F.Survey.Data()->FindQuestion("sex", false));
+        auto fresh = std::make_unique<TMURRepElemTable>(F.Analysis, &F.Survey);
+        TMURRepElemTable& table = *fresh;
+        F.Analysis->AddChild(std::move(fresh));
+        table.AddRowParam(&region, false);
+        table.AddColParam(&mine, false);
+        table.AddColParam(&stats, false);
+        table.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
+        // The rows sorted by the column of the first answer (after male and female).
+        const int answerCol = table.FirstDataCol() + 2;
+        ASSERT_TRUE(table.CanSortByCol(answerCol));
+        table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answerCol, MURSortDescending));
+        table.ApplySortKeys();
+        ASSERT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, answerCol);
+        const std::vector<int> sorted = table.SortParams().RowOrder;
+        ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
+        // A chart of the first two answers' columns.
+        auto chart = std::make_unique<TMURRepElemChart>(&table, &F.Survey);
+        chart->Number = 1;
+        auto& c = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
+        c.SetDataFromSelection({answerCol, table.FirstDataRow(), answerCol + 1, table.GetVisibleRowCount() - 1});
+        ASSERT_EQ(c.ColSelectors().Count(), 2);
+
+        // What the parameter dialog does on OK.
+        std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(mine));
+        if (!keep)
+            static_cast<TMURParDefQuestions&>(*copy).Questions.resize(1);
+        mine.AssignContent(*copy);
+        mine.ContentChanged();
+        copy.reset();
+        std::string saved;
+        F.Report.SaveToStream(saved);
+        table.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
+        table.ApplySortKeys();
+        F.Report.SaveToStream(saved);
+        if (keep) {
+            ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+            EXPECT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, answerCol);
+            EXPECT_EQ(table.SortParams().RowOrder, sorted);
+        } else {
+            EXPECT_EQ(table.SortParams().ColKeys->Count(), 0);
+        }
+    }
 }
 
 } // namespace
