@@ -189,6 +189,14 @@ void TMURRepElemAnalysis::ReadParameters(TMUVScanner& scanner)
         ParList_->GetPar(i)->RelinkToParList(*ParList_);
 }
 
+void TMURRepElemAnalysis::ForgetPar(const TMURPar& par)
+{
+    for (TMURRepElemTable* table : MURTablesOf(this))
+        table->ForgetPar(par);
+    // Their selectors find their parameters again among those left, as after reading.
+    for (int i = 0; i < ParList_->Count(); ++i)
+        ParList_->GetPar(i)->RelinkToParList(*ParList_);
+}
 
 void TMURRepElemAnalysis::CompleteDataBasedOnAndWeight(TMUVScanner& scanner)
 {

@@ -41,6 +41,9 @@ public:
     // without record-set choice or weight gets the survey's first one, is marked for
     // recalculation and the replacement is reported.
     void ReadDef(TMUVScanner& scanner);
+    // The parameter has left the list and is about to be freed: the tables' sort keys and
+    // chart series, and the other parameters' selectors, let go of it.
+    void ForgetPar(const TMURPar& par);
 
     std::string GetKindCaption() const override;
     std::string GetKindName(bool shortForm) const override;

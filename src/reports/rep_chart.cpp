@@ -332,6 +332,13 @@ void TMURRepElemChart::ReadDefBody(TMUVScanner& scanner)
     RelinkSelectors();
 }
 
+void TMURRepElemChart::ForgetPar(const TMURPar& par)
+{
+    for (TMURChartDataInfoList* selectors : {ColSelectors_.get(), RowSelectors_.get()})
+        for (int s = 0; s < selectors->Count(); ++s)
+            MURForgetParInElems(selectors->GetDataInfo(s)->Elems(), par);
+}
+
 void TMURRepElemChart::RelinkSelectors()
 {
     IMURChartTableSource* table = TableSource();

@@ -14,6 +14,7 @@
 class TMURChartDataInfo;
 class TMURChartDataInfoList;
 class TMURParList;
+class TMURPar;
 class TMURRepElemTable;
 class TQORChart;
 class TQORChartSeries;
@@ -73,6 +74,8 @@ public:
     void SetDataFromSelection(const TMURGridRect& rect);
     // After the table's rows and columns were exchanged.
     void FlipRowsAndCols(bool refreshSelectors);
+    // The parameter leaves the analysis and is freed: no series selector keeps it.
+    void ForgetPar(const TMURPar& par);
     // Keeps the chart's text (no line prefix) as the template.
     void SetTemplateFromChart(const TQORChart& chart);
     static void SetDefaultLook(TQORChart& chart);

@@ -116,6 +116,9 @@ public:
     TMURParList& LayerParams() const { return *LayerParams_; }
     TMURParSelections& Selections() const { return *Selections_; }
     TMURTableSortParams& SortParams() const { return *SortParams_; }
+    // The parameter leaves the analysis and is freed: the sort keys that order by its items
+    // go, and no other sort key nor any series of the table's charts keeps it.
+    void ForgetPar(const TMURPar& par);
     // The analysis's statistics parameter; null when none.
     TMURParStats* GetStatsPar() const;
 

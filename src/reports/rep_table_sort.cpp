@@ -7,6 +7,7 @@
 #include "reports/rep_table.h"
 
 #include "parameters/par_list.h"
+#include "reports/rep_chart.h"
 #include "results/res_cell.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
@@ -266,6 +267,21 @@ void TMURRepElemTable::ApplySortKeys()
             SortBy(rows ? MURSortOrientRows : MURSortOrientCols, key->SortOrder, key->MatchedLine);
         }
     }
+}
+
+void TMURRepElemTable::ForgetPar(const TMURPar& par)
+{
+    for (TMURSortDataInfoList* keys : {SortParams_->ColKeys.get(), SortParams_->RowKeys.get()})
+        for (int i = keys->Count() - 1; i >= 0; --i) {
+            TMURSortDataInfo* key = keys->GetSortDataInfo(i);
+            if (key->SortPar == &par)
+                keys->Delete(i);
+            else
+                MURForgetParInElems(key->Elems(), par);
+        }
+    for (int i = 0; i < ChildCount(); ++i)
+        if (auto* chart = dynamic_cast<TMURRepElemChart*>(GetChild(i)))
+            chart->ForgetPar(par);
 }
 
 void TMURRepElemTable::ClearSortKeys(int kind)

@@ -200,6 +200,13 @@ void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner&
     ReadDataInfoElems(info.Elems(), survey, scanner, [&] { return info.ReadDefKey(scanner); });
 }
 
+void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par)
+{
+    for (int i = 0; i < elems.Count(); ++i)
+        if (TMURResElem* elem = elems.GetElem(i); elem && elem->GetPar() == &par)
+            elem->SetPar(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // Kinds
 

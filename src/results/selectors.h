@@ -122,6 +122,11 @@ protected:
 // element block is reported and skipped whole, an unknown key with its statement.
 void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner& scanner);
 
+// The parameter is about to be freed: the selector elements that point at it point at none,
+// as a selector read for a parameter that is not there does, so that matching them later
+// never reaches the freed parameter.
+void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par);
+
 class TMURTableDataInfoList : public TQORTypedList<TMURTableDataInfo> {
 public:
     explicit TMURTableDataInfoList(std::string name);

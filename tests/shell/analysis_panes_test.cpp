@@ -9,6 +9,7 @@
 #include "datakit/survey_info.h"
 #include "datakit/weights.h"
 #include "parameters/par_list.h"
+#include "results/res_sort.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/par_add_dialog.h"
 #include "shell/report/pivot.h"
@@ -437,6 +438,62 @@ TEST_F(AnalysisPanes, ADeletedLayerParameterLeavesNoSelection)
     std::string saved;
     Window->Report().SaveToStream(saved);
     EXPECT_EQ(saved.find("parSelections"), std::string::npos);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(Window->Report().Survey());
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+}
+
+// A parameter nested among others in the columns, with the rows sorted by one of its columns,
+// the columns ordered by its items and a chart of one of its columns: deleting it leaves no
+// key or series that reaches the freed parameter when the table is laid out again, and the
+// key of its items goes.
+TEST_F(AnalysisPanes, DeletingAParameterThatSortsAndChartsTheTableLeavesNothingOnIt)
+{
+    Dialog = ChooseQuestion("region");
+    Placements = {{MURModalOK, 0}, {MURModalCancel, 0}};
+    Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+    TMURPar* region = Added("region");
+    Dialog = ChooseQuestion("educ");
+    Placements = {{MURModalOK, 0}, {MURModalCancel, 0}};
+    Pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+    ASSERT_NE(region, nullptr);
+    ASSERT_NE(Added("educ"), nullptr);
+    TMURRepElemTable& table = Table(0);
+    ASSERT_EQ(table.ColParams().Count(), 3); // sex, region, education
+    ASSERT_EQ(table.ColParams().GetPar(1), region);
+    ASSERT_TRUE(table.Calculated);
+
+    const int col = table.FirstDataCol() + 3;
+    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, col, MURSortDescending));
+    int regionRow = -1;
+    for (int row = 1; row < table.FirstDataRow() && regionRow < 0; ++row)
+        if (table.GetColParAt(row, true) == 1)
+            regionRow = row;
+    ASSERT_GT(regionRow, 0);
+    table.SortParams().RowKeys->AddNew(table.CreateSortKey(MURSortOrientCols, regionRow, MURSortDescending));
+    ASSERT_EQ(table.SortParams().RowKeys->GetSortDataInfo(0)->SortPar, region);
+    table.ApplySortKeys();
+    ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+    ASSERT_EQ(table.SortParams().RowKeys->Count(), 1);
+    auto* chart = dynamic_cast<TMURRepElemChart*>(table.GetChild(0));
+    ASSERT_NE(chart, nullptr);
+    chart->SetDataFromSelection({col, table.FirstDataRow(), col, table.GetRowCount() - 1});
+    ASSERT_EQ(chart->ColSelectors().Count(), 1);
+
+    Prompt.Answer(QORIdYes, "Would you like to delete parameter: ");
+    Pane->DeletePar(*region, true);
+    ASSERT_EQ(table.ColParams().Count(), 2);
+    table.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
+    table.ApplySortKeys();
+    std::vector<bool> cols, rows;
+    chart->GetPlottedColsAndRows(cols, rows);
+    // The key of the region's items goes; the column key finds a line by position or goes.
+    EXPECT_EQ(table.SortParams().RowKeys->Count(), 0);
+
+    std::string saved;
+    Window->Report().SaveToStream(saved);
     auto messages = MURCreateReportMsgList();
     TMURRep back(Window->Report().Survey());
     back.LoadFromStream(saved, *messages);

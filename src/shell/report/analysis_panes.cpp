@@ -531,6 +531,8 @@ void TMURRepPaneAnalysisGen_Frame::RemovePar(TMURPar& par)
     // Out of the list first, freed once no view shows it any more.
     const int at = list.IndexOf(&par);
     std::unique_ptr<TQORObject> owned = at >= 0 ? list.Extract(at) : nullptr;
+    if (TMURRepElemAnalysis* analysis = GetAnalysisElem())
+        analysis->ForgetPar(par);
     list.NotifyParListChanged();
     RefreshAllHeaderCaptions();
     for (TMURRepElemTable* table : tables)
