@@ -825,101 +825,99 @@ std::vector<bool> AddSlotSums(const std::vector<const std::uint8_t*>& columns, s
         }
     }
 
-    // Each block of records on its own (its accumulators and key counts start at zero), in
-    // parts whose keys stay in the cache while every group of the family takes them; each
-    // group adds its records' weights in record order. The blocks' sums are added in block
-    // order afterwards.
-    struct TBlockSums {
-        std::vector<std::vector<double>> Sums;        // per family
-        std::vector<std::vector<std::int64_t>> Count; // per family, per key
+    // A family's sums over one block of records on its own (its accumulators and key counts
+    // start at zero), in parts whose keys stay in the cache while every group of the family
+    // takes them; each group adds its records' weights in record order.
+    struct TFamilySums {
+        std::vector<double> Sums;
+        std::vector<std::int64_t> Count; // per key
     };
-    auto sumBlock = [&](std::size_t block, TBlockSums& out) {
+    const auto sumBlock = [&](std::size_t block, const TFamily& f, TFamilySums& out) {
         constexpr std::size_t Part = 4096;
         std::vector<std::uint32_t> keys(Part);
-        out.Sums.assign(families.size(), {});
-        out.Count.assign(families.size(), {});
-        for (std::size_t fi = 0; fi < families.size(); ++fi) {
-            const TFamily& f = families[fi];
-            if (f.Groups.empty())
-                continue;
-            out.Sums[fi].assign(f.Sums, 0.0);
-            out.Count[fi].assign(f.Keys, 0);
-            double* sum = out.Sums[fi].data();
-            std::int64_t* count = out.Count[fi].data();
-            std::vector<const std::uint8_t*> slots;
-            for (int column : f.Columns)
-                slots.push_back(columns[static_cast<std::size_t>(column)]);
-            const std::size_t end = std::min(n, (block + 1) * MURBlockRecords);
-            for (std::size_t i0 = block * MURBlockRecords; i0 < end; i0 += Part) {
-                const std::size_t size = std::min(end, i0 + Part) - i0;
-                std::uint32_t* key = keys.data();
-                switch (slots.size()) {
-                case 0:
-                    std::fill(key, key + size, 0u);
-                    count[0] += static_cast<std::int64_t>(size);
-                    break;
-                case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, size, key, count); break;
-                case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, size, key, count); break;
-                case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, size, key, count); break;
-                case 4: KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, count); break;
-                default:
-                    KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, nullptr);
-                    for (std::size_t c = 4; c < slots.size(); ++c) {
-                        const std::uint8_t* s = slots[c] + i0;
-                        const std::uint32_t* lut = f.Lut[c].data();
-                        for (std::size_t i = 0; i < size; ++i)
-                            key[i] += lut[s[i]];
-                    }
+        out.Sums.assign(f.Sums, 0.0);
+        out.Count.assign(f.Keys, 0);
+        double* sum = out.Sums.data();
+        std::int64_t* count = out.Count.data();
+        std::vector<const std::uint8_t*> slots;
+        for (int column : f.Columns)
+            slots.push_back(columns[static_cast<std::size_t>(column)]);
+        const std::size_t end = std::min(n, (block + 1) * MURBlockRecords);
+        for (std::size_t i0 = block * MURBlockRecords; i0 < end; i0 += Part) {
+            const std::size_t size = std::min(end, i0 + Part) - i0;
+            std::uint32_t* key = keys.data();
+            switch (slots.size()) {
+            case 0:
+                std::fill(key, key + size, 0u);
+                count[0] += static_cast<std::int64_t>(size);
+                break;
+            case 1: KeysOf<1>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+            case 2: KeysOf<2>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+            case 3: KeysOf<3>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+            case 4: KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, count); break;
+            default:
+                KeysOf<4>(slots.data(), f.Lut.data(), i0, size, key, nullptr);
+                for (std::size_t c = 4; c < slots.size(); ++c) {
+                    const std::uint8_t* s = slots[c] + i0;
+                    const std::uint32_t* lut = f.Lut[c].data();
                     for (std::size_t i = 0; i < size; ++i)
-                        ++count[key[i]];
-                    break;
+                        key[i] += lut[s[i]];
                 }
-                for (const TFamily::TBatch& batch : f.Batches) {
-                    double* registers[MaxRegisterGroups];
-                    for (std::size_t g = 0; g < batch.Registers.size(); ++g)
-                        registers[g] = sum + f.Base[batch.Registers[g]];
-                    switch (batch.Registers.size()) {
-                    case 0: AddRecordsOf<0>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
-                    case 1: AddRecordsOf<1>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
-                    default: AddRecordsOf<2>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
-                    }
+                for (std::size_t i = 0; i < size; ++i)
+                    ++count[key[i]];
+                break;
+            }
+            for (const TFamily::TBatch& batch : f.Batches) {
+                double* registers[MaxRegisterGroups];
+                for (std::size_t g = 0; g < batch.Registers.size(); ++g)
+                    registers[g] = sum + f.Base[batch.Registers[g]];
+                switch (batch.Registers.size()) {
+                case 0: AddRecordsOf<0>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                case 1: AddRecordsOf<1>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
+                default: AddRecordsOf<2>(batch.Memory, batch.Rows.data(), key, w + i0, size, sum, registers); break;
                 }
             }
         }
     };
-    TBlockSums total;
-    total.Sums.resize(families.size());
-    total.Count.resize(families.size());
-    for (std::size_t fi = 0; fi < families.size(); ++fi) {
-        if (families[fi].Groups.empty())
-            continue;
-        total.Sums[fi].assign(families[fi].Sums, 0.0);
-        total.Count[fi].assign(families[fi].Keys, 0);
+    // The threads take one family over one block at a time, the blocks in order, so that a
+    // table of a few blocks and several families still keeps every thread busy. Each family's
+    // block sums are then added in block order, as if each block had been one pass.
+    std::vector<std::size_t> active;
+    for (std::size_t fi = 0; fi < families.size(); ++fi)
+        if (!families[fi].Groups.empty())
+            active.push_back(fi);
+    std::vector<TFamilySums> total(families.size());
+    for (std::size_t fi : active) {
+        total[fi].Sums.assign(families[fi].Sums, 0.0);
+        total[fi].Count.assign(families[fi].Keys, 0);
     }
-    MURSumBlocks(
-        n, total, sumBlock,
-        [](TBlockSums& sum, const TBlockSums& part) {
-            for (std::size_t fi = 0; fi < part.Sums.size(); ++fi)
-                for (std::size_t a = 0; a < part.Sums[fi].size(); ++a)
-                    sum.Sums[fi][a] += part.Sums[fi][a];
-            for (std::size_t fi = 0; fi < part.Count.size(); ++fi)
-                for (std::size_t k = 0; k < part.Count[fi].size(); ++k)
-                    sum.Count[fi][k] += part.Count[fi][k];
+    std::vector<TFamilySums> parts(MURBlockCount(n) * active.size());
+    MURForBlocks(
+        parts.size(),
+        [&](std::size_t item) {
+            sumBlock(item / active.size(), families[active[item % active.size()]], parts[item]);
         },
         stop);
+    for (std::size_t item = 0; item < parts.size(); ++item) {
+        TFamilySums& sum = total[active[item % active.size()]];
+        for (std::size_t a = 0; a < parts[item].Sums.size(); ++a)
+            sum.Sums[a] += parts[item].Sums[a];
+        for (std::size_t k = 0; k < parts[item].Count.size(); ++k)
+            sum.Count[k] += parts[item].Count[k];
+    }
 
     for (std::size_t fi = 0; fi < families.size(); ++fi) {
         const TFamily& f = families[fi];
         // The counts of each accumulator from the counts of its keys (whole numbers, exact).
         for (std::size_t m = 0; m < f.Groups.size(); ++m) {
             const std::size_t gi = f.Groups[m];
-            const double* sumW = total.Sums[fi].data() + f.Base[m];
+            const double* sumW = total[fi].Sums.data() + f.Base[m];
             // Four counts per accumulator, taking the keys in turn, so that the additions of
             // keys of one accumulator need not wait for each other.
             const std::size_t places = groups[gi].Accumulators * 2 + 2;
             std::vector<std::int64_t> sumN(places * 4, 0);
             for (std::size_t key = 0; key < f.Keys; ++key)
-                sumN[f.Maps[m][key] * 4 + key % 4] += total.Count[fi][key];
+                sumN[f.Maps[m][key] * 4 + key % 4] += total[fi].Count[key];
             for (std::size_t a = 0; a < places; ++a)
                 sumN[a] = sumN[a * 4] + sumN[a * 4 + 1] + sumN[a * 4 + 2] + sumN[a * 4 + 3];
             for (std::size_t j = 0; j < groups[gi].Members.size(); ++j) {
