@@ -17,6 +17,7 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_print.h"
 #include "reports/rep_table.h"
+#include "results/gen_elems.h"
 #include "results/res_cell.h"
 #include "results/selectors.h"
 
@@ -348,8 +349,10 @@ void TMURRepElemChart::RelinkSelectors()
         for (int s = 0; s < selectors.Count(); ++s) {
             TMURResElemList& elems = selectors.GetDataInfo(s)->Elems();
             for (int e = 0; e < elems.Count(); ++e)
-                if (TMURResElem* elem = elems.GetElem(e))
+                if (TMURResElem* elem = elems.GetElem(e)) {
                     elem->SetPar(pars.FindMultiParBySubParGUID(elem->ParSubGUID));
+                    MURBindUserResponse(*elem, pars);
+                }
         }
     };
     relink(*ColSelectors_, table->ColParams());

@@ -16,6 +16,9 @@
 #include "framework/kernel.h"
 #include "parameters/group_expr.h"
 #include "parameters/params.h"
+#include "parameters/par_list.h"
+#include "parameters/question_par.h"
+#include "parameters/user_def.h"
 #include "parameters/target_group.h"
 #include "results/res_cell.h"
 
@@ -246,17 +249,50 @@ void TMURResVarVal::TableDataInfo_ReadDef(TMUVScanner& scanner)
                 scanner.AddMsgFmtAt(TMUBRepInfo_ResponseNotFound, pos, {id, Question->GetID()});
         }
     }
+    TGUID guid;
+    if (scanner.ReadGUID("userResponse", guid))
+        UserResponseGUID = guid;
     (void)questionFound;
 }
 
 void TMURResVarVal::TableDataInfo_WriteDef(std::string& out, int indent) const
 {
+    const auto* userResponse = dynamic_cast<const TMURUserDefResponse*>(Response);
+    if (userResponse && userResponse->Group) {
+        WriteDefGUID(out, indent, "userResponse", "", userResponse->Group->GUID);
+        return;
+    }
+    if (!Response && !IsNullGUID(UserResponseGUID)) {
+        WriteDefGUID(out, indent, "userResponse", "", UserResponseGUID);
+        return;
+    }
     if (Question)
         WriteDefIdentifier(out, indent, "question", "", Question->GetID());
     if (Axis)
         WriteDefIdentifier(out, indent, "responseAxis", "", Axis->GetID());
     if (Response)
         WriteDefIdentifier(out, indent, "response", "", Response->GetID());
+}
+
+void MURBindUserResponse(TMURResElem& elem, const TMURParList& pars)
+{
+    auto* element = dynamic_cast<TMURResVarVal*>(&elem);
+    if (!element || element->Response || IsNullGUID(element->UserResponseGUID))
+        return;
+    for (int p = 0; p < pars.Count(); ++p) {
+        const auto* par = dynamic_cast<const TMURParDefQuestions*>(pars.GetPar(p));
+        for (TMUZQuestion* question : par ? par->Questions : std::vector<TMUZQuestion*>{}) {
+            auto* user = dynamic_cast<TMURUserDefQuestion*>(question);
+            for (int r = 0; user && r < user->Responses().GetCount(); ++r) {
+                auto* response = dynamic_cast<TMURUserDefResponse*>(user->Responses().GetResponse(r));
+                if (response && response->Group && response->Group->GUID == element->UserResponseGUID) {
+                    element->Question = user;
+                    element->Response = response;
+                    return;
+                }
+            }
+        }
+    }
 }
 
 bool TMURResVarVal::UsesOtherRecset(const TQORObject* recset) const
@@ -271,6 +307,7 @@ void TMURResVarVal::CopyFrom(const TMURResElem& source)
     Question = other.Question;
     Axis = other.Axis;
     Response = other.Response;
+    UserResponseGUID = other.UserResponseGUID;
 }
 
 void TMURResVarVal::CopyDefinition(const TMURResElem& source)
@@ -280,6 +317,7 @@ void TMURResVarVal::CopyDefinition(const TMURResElem& source)
     Question = other.Question;
     Axis = other.Axis;
     Response = other.Response;
+    UserResponseGUID = other.UserResponseGUID;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "parameters/base_par.h"
 #include "results/res_elems.h"
 
+class TMURParList;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,6 +116,10 @@ public:
     TMUZQuestion* Question = nullptr;
     TMUZResponseAxis* Axis = nullptr;
     TMUZResponse* Response = nullptr;
+    // An answer of a user question has no identifier: a selector names it by the GUID of its
+    // group, which the report keeps with the question, and finds it again with
+    // MURBindUserResponse once the table's parameters are known.
+    TGUID UserResponseGUID{};
 
 protected:
     void CopyFrom(const TMURResElem& source) override;
@@ -123,6 +129,11 @@ protected:
 };
 
 // One value of a response with a value list.
+// Gives a selector's element that names a user question's answer (read from a report) that
+// question and answer among the user questions of the parameters; nothing for other elements
+// or when none holds it.
+void MURBindUserResponse(TMURResElem& elem, const TMURParList& pars);
+
 class TMURResVarValCode : public TMURResVarVal {
     QOR_RES_ELEM(TMURResVarValCode)
 public:

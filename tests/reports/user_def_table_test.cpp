@@ -513,3 +513,55 @@ TEST_F(UserDefTable, SortKeysAndChartsOnAUserQuestionOutliveAnEditOfItsParameter
 }
 
 } // namespace
+
+// A table sorted and charted by a user question's column, saved and read back: the key and the
+// chart's series find that column again, and the report reads without a message.
+TEST_F(UserDefTable, SortKeysAndChartsOnAUserQuestionReadBackFromTheReport)
+{
+    F.Survey.DataSignature = 1.0;
+    F.Analysis->Number = 1;
+    F.Table->Number = 1;
+    auto& region = F.Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+    auto& mine = UserQuestions(MineDefinition);
+    TMURRepElemTable& table = *F.Table;
+    table.AddRowParam(&region, false);
+    table.AddColParam(&mine, false);
+    table.AddColParam(&stats, false);
+    table.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
+    const int answerCol = table.FirstDataCol() + 1;
+    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answerCol, MURSortDescending));
+    table.ApplySortKeys();
+    const std::vector<int> sorted = table.SortParams().RowOrder;
+    ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
+    auto chart = std::make_unique<TMURRepElemChart>(&table, &F.Survey);
+    chart->Number = 1;
+    auto& c = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
+    c.SetDataFromSelection({answerCol, table.FirstDataRow(), answerCol + 1, table.GetVisibleRowCount() - 1});
+    ASSERT_EQ(c.ColSelectors().Count(), 2);
+    std::vector<bool> cols, rows;
+    ASSERT_TRUE(c.GetPlottedColsAndRows(cols, rows));
+
+    std::string saved;
+    F.Report.SaveToStream(saved);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(&F.Survey);
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0) << DumpMsgs(*messages);
+    auto& analysis = *static_cast<TMURRepElemAnalysis*>(back.Root().GetChild(0));
+    auto& read = *static_cast<TMURRepElemTable*>(analysis.GetChild(0));
+    read.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(read), TMURTableCalcResult::Calculated);
+    ASSERT_EQ(read.SortParams().ColKeys->Count(), 1);
+    EXPECT_EQ(read.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, answerCol);
+    EXPECT_EQ(read.SortParams().RowOrder, sorted);
+    auto* readChart = dynamic_cast<TMURRepElemChart*>(read.GetChild(0));
+    ASSERT_NE(readChart, nullptr);
+    std::vector<bool> readCols, readRows;
+    ASSERT_TRUE(readChart->GetPlottedColsAndRows(readCols, readRows));
+    EXPECT_EQ(readCols, cols);
+    std::string again;
+    back.SaveToStream(again);
+    EXPECT_EQ(again, saved);
+}
