@@ -43,6 +43,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -885,6 +887,78 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheCalculation)
     EXPECT_TRUE(calculated);
     EXPECT_EQ(after, other.string());
     EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// Answers the calculation's Esc question as the program's message box does: a modal dialog
+// runs its own event loop for a moment before the answer (No) is given; every other box is
+// noted and answered No.
+class TModalEscQuestion : public IQORUserPrompt {
+public:
+    int ShowMsgBox(const std::string& text, const std::string&, unsigned) override
+    {
+        Shown.push_back(text);
+        if (text.find("Cancel current calculations?") != std::string::npos) {
+            QDialog box;
+            box.setModal(true);
+            QTimer::singleShot(500, &box, &QDialog::reject);
+            box.exec();
+        }
+        return QORIdNo;
+    }
+    std::vector<std::string> Shown;
+};
+
+// A survey named by a second start while the Esc question of a calculation is open waits until
+// the calculation has ended: the question's dialog runs an event loop of its own, and the
+// survey and report under the calculation stay as they are.
+TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheEscQuestionOfACalculation)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TModalEscQuestion prompt;
+    TQORScopedPrompt installed(prompt);
+    const fs::path other = Root_ / "other.wsv";
+    WriteSurveyFile(other.string(), DemoSurveyData(30, 30));
+    const fs::path file = Root_ / "sexes.wrp";
+    std::string during, after;
+    std::size_t windows = 0;
+    bool calculated = false;
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TMURRep report(main.Survey());
+                AddSexAnalysis(report, *main.Survey());
+                report.SaveToFile(file.string());
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(file.string(), abort);
+            ASSERT_NE(window, nullptr);
+            auto& table =
+                static_cast<TMURRepElemTable&>(*window->Report().Root().GetChild(0)->GetChild(0));
+            table.ValuesLoaded = false;
+            prompt.Shown.clear();
+            TQORAppInstances second(TQORAppInstances::DefaultName());
+            ASSERT_TRUE(second.SendToRunning({QString::fromStdString(other.string())}, QString()));
+            // The user presses Esc while the table calculates, and the question comes up.
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            window->CalculateTableElem(table);
+            during = main.ProjectFileName();
+            windows = ReportWindows(main).size();
+            calculated = windows == 1 && table.Calculated;
+            if (windows == 1)
+                window->SetModified(false);
+            QElapsedTimer waited;
+            waited.start();
+            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            after = main.ProjectFileName();
+        },
+        true);
+    ASSERT_FALSE(prompt.Shown.empty());
+    EXPECT_NE(prompt.Shown.front().find("Cancel current calculations?"), std::string::npos);
+    EXPECT_EQ(during, Demo_.string());
+    EXPECT_EQ(windows, 1u);
+    EXPECT_TRUE(calculated);
+    EXPECT_EQ(after, other.string());
 }
 
 } // namespace

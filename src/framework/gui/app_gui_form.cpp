@@ -406,8 +406,10 @@ void TQORAppGUIForm::OpenFiles(const QStringList& fileNames)
 void TQORAppGUIForm::CmdLineReceived(const QStringList& args)
 {
     // Long work that processes events (a table being calculated, a survey being opened) would
-    // have its survey or report closed under it: the files wait until it has ended.
-    if (TQOREscAbortCheck::IsProcessingEvents()) {
+    // have its survey or report closed under it: the files wait until it has ended. So they do
+    // while a modal dialog runs its own event loop: the question of such work (Esc pressed),
+    // the optimiser's run or an editor of a working copy all have the survey's objects in use.
+    if (TQOREscAbortCheck::IsProcessingEvents() || QApplication::activeModalWidget()) {
         QTimer::singleShot(50, this, [this, args] { CmdLineReceived(args); });
         return;
     }
