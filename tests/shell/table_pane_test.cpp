@@ -15,6 +15,7 @@
 #include "shell/report/table_pane.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -256,6 +257,42 @@ TEST_F(TablePane, CalculationAsksOnEscAndResetsTheViewsOnce)
         EXPECT_EQ(modified, 1);
         EXPECT_TRUE(F.Table->Calculated);
     }
+}
+
+// A calculation started while a modal dialog is open (as the optimiser's dialog recalculates the
+// analysis's tables when it closes) holds back that dialog's input as it does the other
+// windows': an Esc pressed to stop the calculation asks the calculation's question instead of
+// reaching the dialog, whose closing would calculate the table again under the running one.
+TEST_F(TablePane, ADialogOpenBeforeTheCalculationGetsNoInputWhileItRuns)
+{
+    TMURTableGridPane pane(nullptr, *F.Table);
+    struct TRecalculatingDialog : QDialog {
+        std::function<void()> OnReject;
+        void reject() override
+        {
+            if (OnReject)
+                OnReject();
+            QDialog::reject();
+        }
+    } dialog;
+    int closed = 0;
+    dialog.OnReject = [&] {
+        ++closed;
+        pane.Recalculate(true);
+    };
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    TQORScriptedPrompt prompt;
+    prompt.Answer(QORIdNo, "Cancel current calculations?");
+    TQORScopedPrompt scopedPrompt(prompt);
+    QCoreApplication::postEvent(&dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(pane.Recalculate(true), TMURTableCalcResult::Calculated);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(F.Table->Calculated);
+    dialog.hide();
 }
 
 } // namespace

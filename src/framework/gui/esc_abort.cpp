@@ -6,6 +6,12 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+TQOREscAbortCheck::TQOREscAbortCheck()
+    : HeldModal_(qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
+                                                                              : nullptr)
+{
+}
+
 bool TQOREscAbortCheck::AbortRequested()
 {
     EscSeen_ = false;
@@ -41,8 +47,9 @@ bool TQOREscAbortCheck::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {
-        // The active modal dialog (a question asked meanwhile) keeps its input.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        // The active modal dialog keeps its input when it was opened after the check was made
+        // (a question asked meanwhile).
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != HeldModal_) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && (widget == modal || modal->isAncestorOf(widget)))
                 return false;
