@@ -1,5 +1,7 @@
 // The press-audit page: the import of a title's workbook in its three layouts, the grids of
-// counts with their totals and means, editing a count, and the page's workbook buttons.
+// counts with their totals and means, editing a count, the page's workbook buttons, and an
+// import inside the running program while a survey is handed over.
+#include "main_form_fixture.h"
 #include "manager_fixture.h"
 
 #include "datakit/media/regions.h"
@@ -10,13 +12,18 @@
 #include "framework/shell.h"
 #include "framework/workbook.h"
 #include "framework/workbook_reader.h"
+#include "framework/cmdline.h"
+#include "framework/gui/app_instances.h"
+#include "framework/gui/master_detail.h"
 #include "panes/grids/grid_pane.h"
 #include "parameters/global_defs.h"
+#include "shell/manager/survey_manager.h"
 #include "shell/manager/zkdp_pane.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -488,3 +495,83 @@ TEST_F(ZKDPTest, AWorkbookThatCannotBeReadShowsTheErrorAndClearsNothing)
     EXPECT_EQ(Prompt.Remaining(), 0u);
     EXPECT_EQ(Records(), "a/w1 100,1,0;");
 }
+
+
+namespace {
+
+// Answers Yes to the import's question and No to every other box, noting them all.
+class TImportPrompt : public IQORUserPrompt {
+public:
+    int ShowMsgBox(const std::string& text, const std::string&, unsigned) override
+    {
+        Shown.push_back(text);
+        return text.find("Import ZKDP data for this title?") != std::string::npos ? QORIdYes : QORIdNo;
+    }
+    std::vector<std::string> Shown;
+};
+
+using ZKDPImportInProgram = TMainFormTest;
+
+// The import lets pending events through between the sheets, but what the user or a second
+// start asks meanwhile waits: a survey handed over then would close the survey, and the page,
+// under the import. The import ends whole and the survey opens afterwards.
+TEST_F(ZKDPImportInProgram, ASurveyHandedOverDuringTheImportWaitsForIt)
+{
+    const std::filesystem::path press = Root_ / "press.wsv";
+    {
+        TSurveyFileData data;
+        data.DefinitionText = ManagerDefinition({"", true, true, 2});
+        data.Date = 45000.5;
+        std::vector<TColumns> blocks;
+        for (int w = 0; w < 2; ++w)
+            blocks.push_back({{"respid", {double(w + 1)}}, {"sex", {1}}, {"ar_a", {0.5}}, {"ar_b", {0.5}}, {"ar_c", {0.5}}});
+        data.Recsets.push_back(MakeRecset("resp", blocks));
+        WriteSurveyFile(press.string(), data);
+    }
+    // Sheets enough for the handed-over survey to arrive between two of them.
+    std::vector<TBookSheet> sheets = {{"2003", MonthRow(4, "luty", 2, 200, 20)}};
+    for (int i = 0; i < 40; ++i)
+        sheets.push_back({"Other " + std::to_string(i), {{1, 1, 1.0}}});
+    WriteBook((Root_ / "a.xlsx").string(), sheets);
+    SetCommandLineArgs(std::vector<std::string>{press.string()});
+    TImportPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    std::string during, after;
+    std::string records;
+    Run(
+        [&](TMURAppForm& main) {
+            main.ShowProjectManager();
+            auto* manager = dynamic_cast<TMURSurveyManagerForm*>(main.ProjectManager());
+            ASSERT_NE(manager, nullptr);
+            const auto pages = manager->Master->TOCTreeView->findItems("ZKDP data", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(pages.size(), 1);
+            manager->Master->TOCTreeView->setCurrentItem(pages.front());
+            QCoreApplication::processEvents();
+            auto* page = manager->findChild<TMURZKDPDetailPane*>();
+            ASSERT_NE(page, nullptr);
+            const auto titles = page->TitlesTreeView->findItems("Title A", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(titles.size(), 1);
+            page->TitlesTreeView->setCurrentItem(titles.front());
+            ASSERT_TRUE(page->ExcelImportButton->isEnabled());
+            TQORAppInstances second(TQORAppInstances::DefaultName());
+            ASSERT_TRUE(second.SendToRunning({QString::fromStdString(Demo_.string())}, QString()));
+            page->ExcelImportButton->click();
+            during = main.ProjectFileName();
+            if (during == press.string()) {
+                const TMURZKDP& audit = *dynamic_cast<TMURZKDP*>(main.Survey()->CirculationData());
+                for (int i = 0; i < audit.Elems().Count(); ++i)
+                    records += audit.Elems().Item(i)->Wave->ID + " " + std::to_string(audit.Elems().Item(i)->Sales) + ";";
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (main.ProjectFileName() == press.string() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            after = main.ProjectFileName();
+        },
+        true);
+    EXPECT_EQ(during, press.string());
+    EXPECT_EQ(records, "w2 20;");
+    EXPECT_EQ(after, Demo_.string());
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "shell/manager/zkdp_pane.h"
 
+#include "framework/gui/esc_abort.h"
+
 #include "datakit/media/press.h"
 #include "datakit/media/regions.h"
 #include "datakit/survey_info.h"
@@ -9,6 +11,7 @@
 #include "framework/files.h"
 #include "framework/gui/app_project_form.h"
 #include "framework/gui/controls.h"
+#include "framework/gui/esc_abort.h"
 #include "framework/gui/grid.h"
 #include "framework/lang.h"
 #include "framework/prompt.h"
@@ -23,7 +26,6 @@
 #include "parameters/press_pars.h"
 #include "reports/rep_settings.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -659,9 +661,14 @@ void TMURZKDPDetailPane::ExcelImportButtonClick(bool ask)
         if (clear)
             ZKDP_.DeleteTitle(title);
         StartProgress(Tr("<PLK>Importowanie...<ENU>Importing..."), 1, std::max(workbook.SheetCount(), 1));
-        TMURZKDPImport(Survey_, ZKDP_, *title).ReadWorkbook(workbook, [](int sheet) {
+        // Pending events go through between the sheets as the Esc check lets them, the user's
+        // input and files handed over by a second start held back: a command or a survey
+        // opened meanwhile would free the survey and this page under the import. Esc does not
+        // stop an import.
+        TQOREscAbortCheck pending;
+        TMURZKDPImport(Survey_, ZKDP_, *title).ReadWorkbook(workbook, [&pending](int sheet) {
             SetProgressPos(sheet);
-            QCoreApplication::processEvents();
+            pending.AbortRequested();
         });
         if (clear)
             ZKDP_.Modified = true;
