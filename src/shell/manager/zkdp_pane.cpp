@@ -1,7 +1,5 @@
 #include "shell/manager/zkdp_pane.h"
 
-#include "framework/gui/esc_abort.h"
-
 #include "datakit/media/press.h"
 #include "datakit/media/regions.h"
 #include "datakit/survey_info.h"
