@@ -233,8 +233,9 @@ void TMURParSelections::RemoveMissing(const TMURParList& list)
             Entries_.erase(Entries_.begin() + i);
 }
 
-void TMURParSelections::ReadDef(TMUVScanner& scanner, const TMURParList& list)
+bool TMURParSelections::ReadDef(TMUVScanner& scanner, const TMURParList& list)
 {
+    bool clamped = false;
     MUZReadBlockStatements(
         scanner,
         [&] {
@@ -253,9 +254,12 @@ void TMURParSelections::ReadDef(TMUVScanner& scanner, const TMURParList& list)
             if (parIndex < 0 || parIndex >= list.Count() || selected < 0)
                 return;
             TMURPar& par = *list.GetPar(parIndex);
-            SetSelected(par, ClampIndex(par, selected));
+            const int index = ClampIndex(par, selected);
+            clamped = clamped || index != selected;
+            SetSelected(par, index);
         },
         [] { return false; });
+    return clamped;
 }
 
 void TMURParSelections::WriteDef(std::string& out, int indent, const TMURParList& list) const

@@ -75,8 +75,10 @@ public:
     void InitFromList(const TMURParList& list);
     // Drops the entries of parameters that are not in the list.
     void RemoveMissing(const TMURParList& list);
-    // The "parSelections" block, after its "def" and name were consumed.
-    void ReadDef(TMUVScanner& scanner, const TMURParList& list);
+    // The "parSelections" block, after its "def" and name were consumed. Answers true when a
+    // stored selection lay beyond its parameter's items and was clamped: the item it named
+    // is gone, so what was computed for it no longer belongs to the item selected now.
+    bool ReadDef(TMUVScanner& scanner, const TMURParList& list);
     // Nothing when no entry has an index above 0.
     void WriteDef(std::string& out, int indent, const TMURParList& list) const;
 

@@ -269,10 +269,13 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             AddChild(std::move(chart));
         } else if (MUZKeyStandsHere(scanner, "parSelections")) {
             scanner.NextToken();
-            if (analysisPars)
-                Selections_->ReadDef(scanner, *analysisPars);
-            else
+            if (!analysisPars) {
                 scanner.SkipDefinition(defPos);
+            } else if (Selections_->ReadDef(scanner, *analysisPars)) {
+                // A layer item selected when the table was computed that the parameter no
+                // longer has: the stored values are of that item, not of the one selected now.
+                recalc = true;
+            }
         } else if (const bool colKeys = MUZKeyStandsHere(scanner, "colSortDataInfo");
                    colKeys || MUZKeyStandsHere(scanner, "rowSortDataInfo")) {
             // A key names a line or a placed parameter: a list never needs more keys than the

@@ -598,10 +598,12 @@ TEST_F(ParamsTest, LayerSelections)
         const char* Text;
         int Q, G;
         int Errors;
+        bool Clamped = false; // a selection lay beyond its parameter's items
     };
     const TCase cases[] = {
         {"def parSelection parIndex = 0; selected = 3; end; def parSelection parIndex = 2; "
-         "selected = 9; end; end;", 3, 4, 0},
+         "selected = 9; end; end;", 3, 4, 0, true},
+        {"def parSelection parIndex = 0; selected = 4; end; end;", 4, 0, 0},   // the last item
         {"def parSelection parIndex = 3; selected = 1; end; end;", 0, 0, 0},   // parIndex = count
         {"def parSelection parIndex = 0; selected = -1; end; end;", 0, 0, 0},  // negative
         {"def parSelection parIndex = 0; odd = 2; selected = 1; end; x = 1; def other end; end;", 1, 0, 3},
@@ -613,10 +615,12 @@ TEST_F(ParamsTest, LayerSelections)
         auto scanner = TQORScanner::CreateFromText<TMUVScanner>(c.Text, &msgs);
         scanner->NextToken();
         TMURParSelections read;
+        bool clamped = false;
         try {
-            read.ReadDef(*scanner, list);
+            clamped = read.ReadDef(*scanner, list);
         } catch (const EMsgList_FatalError&) {
         }
+        EXPECT_EQ(clamped, c.Clamped);
         EXPECT_EQ(read.GetSelected(*q), c.Q);
         EXPECT_EQ(read.GetSelected(*g), c.G);
         EXPECT_EQ(msgs.CountOfKinds({&TQORMsgKind_Error}), c.Errors);
