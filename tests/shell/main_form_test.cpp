@@ -648,6 +648,41 @@ TEST_F(MainFormTest, AReportWithAnUnknownParameterClassIsRefusedByName)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
+// A report saved over another survey opens no window, says so, and the file stays as it was.
+TEST_F(MainFormTest, AReportOfAnotherSurveyIsRefusedAndLeftAsItIs)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv")
+        .Answer(QORIdOK, "A report from another survey, not a report file\nor corrupted/invalid report definition.");
+    const fs::path file = Root_ / "other survey.wrp";
+    std::string bytes;
+    int windows = -1;
+    TMURRepWindow_Form* opened = nullptr;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            TMURRep report(&survey);
+            AddSexAnalysis(report, survey);
+            report.SaveToStream(bytes);
+            const std::string own = "survey = " + survey.GetFullID() + ";";
+            const std::size_t at = bytes.find(own);
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, own.size(), "survey = demo2023@qordemo;");
+            std::ofstream(file, std::ios::binary) << bytes;
+            bool abort = false;
+            opened = main.OpenReport(file.string(), abort);
+            windows = static_cast<int>(ReportWindows(main).size());
+        },
+        true);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
 // The errors and warnings of reading a report are listed before it shows, as the elements that
 // the survey lacks are: a damaged block is left out of the report, and the user must know
 // before a save drops it from the file.
