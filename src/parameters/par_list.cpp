@@ -266,15 +266,19 @@ void TMURParSelections::WriteDef(std::string& out, int indent, const TMURParList
 {
     bool open = false;
     for (const TEntry& entry : Entries_) {
-        if (entry.Index <= 0)
+        // The item in effect: a parameter edited down to fewer items keeps a selection beyond
+        // them, which reading would clamp and take for an item the survey no longer has.
+        const int at = list.IndexOf(entry.Par);
+        const int index = at >= 0 ? ClampIndex(*entry.Par, entry.Index) : entry.Index;
+        if (index <= 0)
             continue;
         if (!open) {
             WriteDefStart(out, indent, "parSelections");
             open = true;
         }
         WriteDefStart(out, indent, "parSelection");
-        WriteDefInteger(out, indent, "parIndex", "", list.IndexOf(entry.Par));
-        WriteDefInteger(out, indent, "selected", "", entry.Index);
+        WriteDefInteger(out, indent, "parIndex", "", at);
+        WriteDefInteger(out, indent, "selected", "", index);
         WriteDefEnd(out, indent);
     }
     if (open)

@@ -626,6 +626,24 @@ TEST_F(ParamsTest, LayerSelections)
         EXPECT_EQ(msgs.CountOfKinds({&TQORMsgKind_Error}), c.Errors);
     }
 
+    // A parameter left with fewer items than its stored selection (edited down): the item in
+    // effect is written, so that the report reads back without a selection to clamp. Left
+    // with one item, nothing is written for it.
+    for (const auto& [items, written] : {std::pair{3, std::string("selected = 2;")}, std::pair{1, std::string()}}) {
+        TMURParSelections shrunk;
+        none->Items = 5;
+        shrunk.SetSelected(*none, 4);
+        none->Items = items;
+        std::string text;
+        shrunk.WriteDef(text, 0, list);
+        EXPECT_EQ(text.find("selected = 4;"), std::string::npos) << text;
+        if (written.empty())
+            EXPECT_EQ(text, "");
+        else
+            EXPECT_NE(text.find(written), std::string::npos) << text;
+    }
+    none->Items = 0;
+
     q->Selected = 2;
     g->Selected = 9;
     TMURParSelections init;
