@@ -314,6 +314,11 @@ TMURParDefQuestions::~TMURParDefQuestions() = default;
 
 std::string TMURParDefQuestions::GetKindName() const { return Tr("<PLK>Pytania<ENU>Questions"); }
 
+bool TMURParDefQuestions::HoldsUserQuestion(const TMUZQuestion* question) const
+{
+    return question && (UserQuestions.IndexOf(question) >= 0 || RetiredUserQuestions_.IndexOf(question) >= 0);
+}
+
 void TMURParDefQuestions::CopyFrom(const TMURRWObject& source)
 {
     TMURPar::CopyFrom(source);

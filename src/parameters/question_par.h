@@ -139,6 +139,9 @@ public:
     std::vector<TMUZQuestion*> Questions;
     // The inline user-defined questions (owned).
     TMUZQuestionList UserQuestions{true};
+    // Whether the question is one of the parameter's inline user questions, chosen or kept
+    // aside after an edit: it is freed with the parameter.
+    bool HoldsUserQuestion(const TMUZQuestion* question) const;
 
 protected:
     void CopyFrom(const TMURRWObject& source) override;

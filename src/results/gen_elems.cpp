@@ -295,6 +295,19 @@ void MURBindUserResponse(TMURResElem& elem, const TMURParList& pars)
     }
 }
 
+void MURUnbindUserResponse(TMURResElem& elem, const TMURPar& par)
+{
+    auto* element = dynamic_cast<TMURResVarVal*>(&elem);
+    const auto* questions = dynamic_cast<const TMURParDefQuestions*>(&par);
+    if (!element || !questions || !element->Question || !questions->HoldsUserQuestion(element->Question))
+        return;
+    if (const auto* response = dynamic_cast<const TMURUserDefResponse*>(element->Response); response && response->Group)
+        element->UserResponseGUID = response->Group->GUID;
+    element->Question = nullptr;
+    element->Axis = nullptr;
+    element->Response = nullptr;
+}
+
 bool TMURResVarVal::UsesOtherRecset(const TQORObject* recset) const
 {
     return Response && Response->IsFromOtherRecset(dynamic_cast<const TMUBRecset*>(recset));

@@ -133,6 +133,10 @@ protected:
 // question and answer among the user questions of the parameters; nothing for other elements
 // or when none holds it.
 void MURBindUserResponse(TMURResElem& elem, const TMURParList& pars);
+// The parameter is about to be freed: a selector's element that names an answer of one of its
+// inline user questions keeps only the answer's group GUID, as one read from a report whose
+// question is not there, so that neither matching nor writing it reaches the freed question.
+void MURUnbindUserResponse(TMURResElem& elem, const TMURPar& par);
 
 class TMURResVarValCode : public TMURResVarVal {
     QOR_RES_ELEM(TMURResVarValCode)

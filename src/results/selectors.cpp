@@ -4,6 +4,7 @@
 #include "deflang/writer.h"
 #include "framework/strutils.h"
 #include "parameters/params.h"
+#include "results/gen_elems.h"
 
 #include <cctype>
 #include <typeinfo>
@@ -203,8 +204,11 @@ void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner&
 void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par)
 {
     for (int i = 0; i < elems.Count(); ++i)
-        if (TMURResElem* elem = elems.GetElem(i); elem && elem->GetPar() == &par)
-            elem->SetPar(nullptr);
+        if (TMURResElem* elem = elems.GetElem(i)) {
+            if (elem->GetPar() == &par)
+                elem->SetPar(nullptr);
+            MURUnbindUserResponse(*elem, par);
+        }
 }
 
 // ---------------------------------------------------------------------------------------

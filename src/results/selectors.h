@@ -123,8 +123,9 @@ protected:
 void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner& scanner);
 
 // The parameter is about to be freed: the selector elements that point at it point at none,
-// as a selector read for a parameter that is not there does, so that matching them later
-// never reaches the freed parameter.
+// and those that name an answer of one of its user questions keep only the answer's GUID, as
+// a selector read for a parameter that is not there does, so that matching and writing them
+// later never reach the freed parameter or question.
 void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par);
 
 class TMURTableDataInfoList : public TQORTypedList<TMURTableDataInfo> {
