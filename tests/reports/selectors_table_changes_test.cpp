@@ -7,6 +7,8 @@
 
 #include "deflang/def_scanner.h"
 #include "parameters/question_par.h"
+#include "parameters/target_group.h"
+#include "parameters/target_groups.h"
 #include "parameters/user_def.h"
 #include "reports/rep_chart.h"
 #include "reports/rep_copy_move.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -146,6 +149,246 @@ TEST_F(SelectorsTableChanges, DeletingAUserQuestionThatSortsAndChartsTheTable)
         EXPECT_EQ(std::count(cols.begin(), cols.end(), true), 1);
         EXPECT_TRUE(cols[static_cast<std::size_t>(t.FirstDataCol())]);
         SavedAndReadBack(read ? *back : F.Report);
+    }
+}
+
+// A target-group parameter of the groups "sex = female", "sex = male" and "all" by a statistic
+// in the columns, the regions in the rows. The rows are sorted by the column of men and the
+// columns by the groups' header row; a chart plots the columns of women and men. Then the
+// table changes in one of the ways a user changes it, and is laid out, calculated, sorted,
+// charted, saved and read back.
+TEST_F(SelectorsTableChanges, KeysAndSeriesFollowEveryChangeOfTheTable)
+{
+    struct TSetup {
+        TTableFixture& F;
+        TMURParGroups& Groups;
+        TMURParDefQuestions& Region;
+        TMURRepElemTable& Table;
+        TMURRepElemChart& Chart;
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TSetup&)> Change;
+        // The row key still finds the column of men's count and sorts as before (otherwise
+        // it may find another column or go, which is not checked).
+        bool KeyFindsMen;
+        // The chart still plots something.
+        bool ChartPlots;
+    } cases[] = {
+        {"recalculated as it stands", [](TSetup&) {}, true, true},
+        {"survey language switched",
+         [](TSetup& s) { s.F.Survey.Environ().LangManager().SetLanguage("plk"); }, true, true},
+        {"group parameter edited, groups unchanged",
+         [](TSetup& s) {
+             std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(s.Groups));
+             s.Groups.AssignContent(*copy);
+             s.Groups.ContentChanged();
+         },
+         true, true},
+        {"group of men replaced by a new group",
+         [](TSetup& s) {
+             std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(s.Groups));
+             auto& groups = static_cast<TMURParGroups&>(*copy);
+             groups.SubPars().Put(1, groups.SubPars().GetSubPar(1)->CreateDuplicate());
+             s.Groups.AssignContent(*copy);
+             s.Groups.ContentChanged();
+         },
+         false, false},
+        {"group of men grouped, then ungrouped",
+         [](TSetup& s) {
+             for (const bool grouped : {true, false}) {
+                 std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(s.Groups));
+                 static_cast<TMURParGroups&>(*copy).SubPars().GetSubPar(1)->Grouped = grouped;
+                 s.Groups.AssignContent(*copy);
+                 s.Groups.ContentChanged();
+                 s.Table.BuildGrid(true);
+                 ASSERT_EQ(MURCalculateTable(s.Table), TMURTableCalcResult::Calculated);
+                 s.Table.ApplySortKeys();
+             }
+         },
+         true, true},
+        {"groups moved to the rows",
+         [](TSetup& s) {
+             s.Table.ColParams().Remove(&s.Groups);
+             s.Table.RowParams().AddRef(&s.Groups);
+         },
+         false, false},
+        {"groups moved to the layers",
+         [](TSetup& s) {
+             s.Table.ColParams().Remove(&s.Groups);
+             s.Table.LayerParams().AddRef(&s.Groups);
+         },
+         false, false},
+        {"region moved to the columns",
+         [](TSetup& s) {
+             s.Table.RowParams().Remove(&s.Region);
+             s.Table.ColParams().InsertRef(0, &s.Region);
+         },
+         false, false},
+        {"rows and columns flipped twice",
+         [](TSetup& s) {
+             for (int i = 0; i < 2; ++i) {
+                 s.Table.SwapRowAndColParams();
+                 s.Table.SortParams().Transpose(true);
+                 s.Chart.FlipRowsAndCols(true);
+                 s.Table.BuildGrid(true);
+                 ASSERT_EQ(MURCalculateTable(s.Table), TMURTableCalcResult::Calculated);
+                 s.Table.ApplySortKeys();
+                 std::vector<bool> cols, rows;
+                 s.Chart.GetPlottedColsAndRows(cols, rows);
+             }
+         },
+         true, true},
+        {"group parameter deleted",
+         [](TSetup& s) { DeletePar(*s.F.Analysis, s.Groups); }, false, false},
+        {"region deleted",
+         [](TSetup& s) { DeletePar(*s.F.Analysis, s.Region); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
+        TTableFixture f{DemoReportSurvey()};
+        f.Survey.DataSignature = 1.0;
+        f.Analysis->Number = 1;
+        f.Table->Number = 1;
+        auto& region = f.Question({"region"});
+        auto& groups = f.New<TMURParGroups>();
+        for (const char* expr : {"expr = sex = female;", "expr = sex = male;", ""}) {
+            auto group = groups.CreateSubPar(false);
+            if (*expr) {
+                TQORMsgList msgs;
+                auto scanner = TQORScanner::CreateFromText<TMUVScanner>(expr, &msgs);
+                scanner->NextToken();
+                ASSERT_TRUE(static_cast<TMURGroup&>(*group).Expr().ReadExprStatement(*scanner));
+            }
+            groups.SubPars().AddNew(std::move(group));
+        }
+        TMURParStats& stats = f.Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()});
+        TMURRepElemTable& table = *f.Table;
+        table.AddRowParam(&region, false);
+        table.AddColParam(&groups, false);
+        table.AddColParam(&stats, false);
+        Recalculate(table);
+        // Women's count and percent, men's count and percent, all.
+        const int men = table.FirstDataCol() + 2;
+        table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, men, MURSortDescending));
+        const int groupsRow = table.FirstDataRow() - 2;
+        ASSERT_TRUE(table.CanSortByRow(groupsRow));
+        table.SortParams().RowKeys->AddNew(table.CreateSortKey(MURSortOrientCols, groupsRow, MURSortAscending));
+        ASSERT_EQ(table.SortParams().RowKeys->GetSortDataInfo(0)->SortPar, &groups);
+        table.ApplySortKeys();
+        ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+        ASSERT_EQ(table.SortParams().RowKeys->Count(), 1);
+        const std::vector<int> sorted = table.SortParams().RowOrder;
+        auto chart = std::make_unique<TMURRepElemChart>(&table, &f.Survey);
+        chart->Number = 1;
+        auto& ch = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
+        ch.SetDataFromSelection({table.FirstDataCol(), table.FirstDataRow(), men, table.GetVisibleRowCount() - 1});
+        ASSERT_EQ(ch.ColSelectors().Count(), 3);
+
+        TSetup setup{f, groups, region, table, ch};
+        c.Change(setup);
+        Recalculate(table);
+        std::vector<bool> cols, rows;
+        const bool plotted = ch.GetPlottedColsAndRows(cols, rows);
+        if (c.KeyFindsMen) {
+            ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+            EXPECT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, men);
+            EXPECT_EQ(table.SortParams().RowOrder, sorted);
+        }
+        if (c.ChartPlots)
+            EXPECT_TRUE(plotted);
+        SavedAndReadBack(f.Report);
+    }
+}
+
+// A table whose rows are sorted by, and whose chart plots, columns of a user question's answers
+// is copied or moved with its analysis, or copied within it, and the source is deleted: the
+// copy's key and series find their columns among the copy's own parameters and sort and plot
+// as the source did.
+TEST_F(SelectorsTableChanges, KeysAndSeriesOfACopyOutliveTheirSource)
+{
+    enum class TWay { TableCopied, ChartCopied, AnalysisMoved, AnalysisCopied };
+    for (const TWay way : {TWay::TableCopied, TWay::ChartCopied, TWay::AnalysisMoved, TWay::AnalysisCopied}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TTableFixture f{DemoReportSurvey()};
+        f.Survey.DataSignature = 1.0;
+        f.Analysis->Number = 1;
+        f.Table->Number = 1;
+        auto& region = f.Question({"region"});
+        TMURParStats& stats = f.Stats({&TMUZStatCntW::Class()});
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(std::string(MineDefinition) + "end;", &msgs);
+        scanner->NextToken();
+        auto& mine = f.Add(std::make_unique<TMURParDefQuestions>(&f.Survey));
+        mine.ReadBody(*scanner, &f.Survey);
+        ASSERT_EQ(msgs.Count(), 0);
+        TMURRepElemTable& table = *f.Table;
+        table.AddRowParam(&region, false);
+        table.AddColParam(&mine, false);
+        table.AddColParam(&stats, false);
+        Recalculate(table);
+        const int answer = table.FirstDataCol() + 1;
+        table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answer, MURSortDescending));
+        table.ApplySortKeys();
+        const std::vector<int> sorted = table.SortParams().RowOrder;
+        ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
+        auto made = std::make_unique<TMURRepElemChart>(&table, &f.Survey);
+        made->Number = 1;
+        auto& chart = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(made)));
+        chart.SetDataFromSelection({answer, table.FirstDataRow(), answer + 1, table.GetVisibleRowCount() - 1});
+        std::vector<bool> cols, rows;
+        ASSERT_TRUE(chart.GetPlottedColsAndRows(cols, rows));
+
+        TMURRep other(&f.Survey);
+        TMURRepElemTable* copy = nullptr;
+        TMURRepElemChart* copiedChart = nullptr;
+        std::string def;
+        switch (way) {
+        case TWay::TableCopied: {
+            table.WriteDef(def, 0);
+            auto created = TMURRepElemTable::CreateFromStream(f.Analysis, def, &f.Survey);
+            copy = static_cast<TMURRepElemTable*>(f.Analysis->AddChild(std::move(created)));
+            f.Analysis->Children().Remove(&table);
+            break;
+        }
+        case TWay::ChartCopied: {
+            chart.WriteDef(def, 0);
+            auto created = TMURRepElemChart::CreateFromStream(&table, def, &f.Survey);
+            copiedChart = static_cast<TMURRepElemChart*>(table.AddChild(std::move(created)));
+            table.Children().Remove(&chart);
+            copy = &table;
+            break;
+        }
+        case TWay::AnalysisMoved:
+        case TWay::AnalysisCopied: {
+            const bool copying = way == TWay::AnalysisCopied;
+            TQORMsgList messages(100, 100);
+            TMURRepElemAnalysis* inserted = nullptr;
+            EXPECT_EQ(MURCopyMoveAnalysis(*f.Analysis, MURStoreAnalysisCopy(*f.Analysis), other, nullptr, copying,
+                                          messages, &inserted),
+                      copying ? TMURCopyMoveOutcome::Copied : TMURCopyMoveOutcome::Moved);
+            ASSERT_NE(inserted, nullptr);
+            if (copying)
+                f.Report.Root().Children().Remove(f.Analysis);
+            EXPECT_EQ(f.Report.Root().ChildCount(), 0);
+            copy = MURTablesOf(inserted)[0];
+            break;
+        }
+        }
+        ASSERT_NE(copy, nullptr);
+        if (!copiedChart)
+            copiedChart = dynamic_cast<TMURRepElemChart*>(copy->GetChild(0));
+        ASSERT_NE(copiedChart, nullptr);
+        Recalculate(*copy);
+        ASSERT_EQ(copy->SortParams().ColKeys->Count(), 1);
+        EXPECT_EQ(copy->SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, answer);
+        EXPECT_EQ(copy->SortParams().RowOrder, sorted);
+        std::vector<bool> copyCols, copyRows;
+        ASSERT_TRUE(copiedChart->GetPlottedColsAndRows(copyCols, copyRows));
+        EXPECT_EQ(copyCols, cols);
+        SavedAndReadBack(f.Report);
+        SavedAndReadBack(other);
     }
 }
 
