@@ -310,6 +310,13 @@ void TMURParDefOpt::RelinkToParList(TMURParList& list)
             selector->RelinkToParList(list);
 }
 
+void TMURParDefOpt::ForgetPar(const TMURPar& par)
+{
+    for (int i = 0; i < Criteria_->Count(); ++i)
+        if (TMURCellSelector* selector = Criteria_->GetOptElem(i)->Selector.get())
+            selector->ForgetPar(par);
+}
+
 std::unique_ptr<TMURResElemBasic> TMURParDefOpt::CreateResElem(TMURItemPos pos, bool listed,
                                                                bool expansion, bool groupHeads)
 {

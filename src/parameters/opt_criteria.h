@@ -53,6 +53,8 @@ public:
     // Links each element to the parameter of the list that holds a sub-parameter with the
     // element's sub-parameter GUID; to none when no parameter of the list does.
     virtual void RelinkToParList(const TMURParList& list) = 0;
+    // The parameter is about to be freed: no element keeps it or anything it owns.
+    virtual void ForgetPar(const TMURPar& par) = 0;
 };
 
 // One criterion.
@@ -132,6 +134,8 @@ public:
     // written.
     void WriteBody(std::string& out, int indent) const override;
     void RelinkToParList(TMURParList& list) override;
+    // The parameter leaves the analysis and is freed: no criterion's selector keeps it.
+    void ForgetPar(const TMURPar& par);
     std::unique_ptr<TMURResElemBasic> CreateResElem(TMURItemPos pos, bool listed, bool expansion,
                                                     bool groupHeads) override;
     TMURItemDims GetItemDims(bool listed, bool groupHeads, bool expansion) const override;

@@ -9,6 +9,7 @@
 #include "framework/lang.h"
 #include "framework/workbook.h"
 #include "parameters/app_survey.h"
+#include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"
 #include "parameters/rw_object_files.h"
 #include "reports/rep_print.h"
@@ -193,6 +194,9 @@ void TMURRepElemAnalysis::ForgetPar(const TMURPar& par)
 {
     for (TMURRepElemTable* table : MURTablesOf(this))
         table->ForgetPar(par);
+    for (int i = 0; i < ParList_->Count(); ++i)
+        if (auto* opt = dynamic_cast<TMURParDefOpt*>(ParList_->GetPar(i)))
+            opt->ForgetPar(par);
     // Their selectors find their parameters again among those left, as after reading.
     for (int i = 0; i < ParList_->Count(); ++i)
         ParList_->GetPar(i)->RelinkToParList(*ParList_);

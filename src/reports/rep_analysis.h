@@ -42,7 +42,8 @@ public:
     // recalculation and the replacement is reported.
     void ReadDef(TMUVScanner& scanner);
     // The parameter has left the list and is about to be freed: the tables' sort keys and
-    // chart series, and the other parameters' selectors, let go of it.
+    // chart series, the optimisation criteria and the other parameters' selectors let go of
+    // it.
     void ForgetPar(const TMURPar& par);
 
     std::string GetKindCaption() const override;

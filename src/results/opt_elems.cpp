@@ -132,6 +132,8 @@ void TMURMPOptCellSelector::RelinkToParList(const TMURParList& list)
     }
 }
 
+void TMURMPOptCellSelector::ForgetPar(const TMURPar& par) { MURForgetParInElems(Info_->Elems(), par); }
+
 TMURTableDataInfoMPOpt* GetOptElemDataInfo(const TMUROptElem& elem)
 {
     auto* selector = dynamic_cast<TMURMPOptCellSelector*>(elem.Selector.get());

@@ -33,6 +33,7 @@ public:
     void WriteDef(std::string& out, int indent) const override;
     void ReadBody(TMUBSurvey* survey, TMUVScanner& scanner) override;
     void RelinkToParList(const TMURParList& list) override;
+    void ForgetPar(const TMURPar& par) override;
 
     TMURTableDataInfoMPOpt& Info() const { return *Info_; }
 

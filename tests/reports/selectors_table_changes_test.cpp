@@ -6,6 +6,7 @@
 #include "rep_table_fixture.h"
 
 #include "deflang/def_scanner.h"
+#include "parameters/opt_criteria.h"
 #include "parameters/question_par.h"
 #include "parameters/target_group.h"
 #include "parameters/target_groups.h"
@@ -390,6 +391,33 @@ TEST_F(SelectorsTableChanges, KeysAndSeriesOfACopyOutliveTheirSource)
         SavedAndReadBack(f.Report);
         SavedAndReadBack(other);
     }
+}
+
+// An optimisation criterion on a cell of a user question's answer: deleting the question's
+// parameter leaves the criterion naming the answer by its GUID, and the report is saved and
+// read back without reaching the freed answer.
+TEST_F(SelectorsTableChanges, DeletingAUserQuestionUnderAnOptimisationCriterion)
+{
+    F.Survey.DataSignature = 1.0;
+    F.Analysis->Number = 1;
+    F.Table->Number = 1;
+    auto& mine = UserQuestions(MineDefinition);
+    auto& opt = F.New<TMURParDefOpt>();
+    auto elem = [](std::unique_ptr<TMURResElemBasic> basic) {
+        return std::unique_ptr<TMURResElem>(static_cast<TMURResElem*>(basic.release()));
+    };
+    TMURResElemList cols(true), rows(true);
+    cols.AddNew(elem(opt.CreateResElemAt(1)));
+    rows.AddNew(elem(mine.CreateResElemAt(1)));
+    ASSERT_NE(dynamic_cast<TMURResVarVal*>(rows.GetElem(0)), nullptr);
+    std::string text = "max";
+    opt.Criteria().AddNew(TMUROptElem::Create(&F.Survey, &cols, &rows, text));
+    ASSERT_NE(opt.FindLimit(cols, rows), nullptr);
+    rows.Clear();
+
+    DeletePar(*F.Analysis, mine);
+    ASSERT_EQ(opt.Criteria().Count(), 1);
+    SavedAndReadBack(F.Report);
 }
 
 } // namespace
