@@ -314,6 +314,22 @@ TMURParDefQuestions::~TMURParDefQuestions() = default;
 
 std::string TMURParDefQuestions::GetKindName() const { return Tr("<PLK>Pytania<ENU>Questions"); }
 
+void TMURParDefQuestions::RetireOwnAxisPar() const
+{
+    if (OwnAxisPar_)
+        RetiredAxisPars_.push_back(std::move(OwnAxisPar_));
+}
+
+bool TMURParDefQuestions::HoldsAxisPar(const TMURPar* par) const
+{
+    if (!par)
+        return false;
+    if (par == OwnAxisPar_.get())
+        return true;
+    return std::any_of(RetiredAxisPars_.begin(), RetiredAxisPars_.end(),
+                       [&](const std::unique_ptr<TMURParDefResponseAxis>& own) { return own.get() == par; });
+}
+
 bool TMURParDefQuestions::HoldsUserQuestion(const TMUZQuestion* question) const
 {
     return question && (UserQuestions.IndexOf(question) >= 0 || RetiredUserQuestions_.IndexOf(question) >= 0);
@@ -352,7 +368,7 @@ void TMURParDefQuestions::CopyFrom(const TMURRWObject& source)
         if (own)
             RetiredUserQuestions_.AddNew(std::move(own));
     GridOnly = other.GridOnly;
-    OwnAxisPar_.reset();
+    RetireOwnAxisPar();
     SetSplitResponseAxes(other.IsSplit());
 }
 
@@ -379,6 +395,7 @@ TMURParDefResponseAxis* TMURParDefQuestions::OwnAxisPar() const
         return nullptr;
     TMUZResponseAxis* first = Questions.front()->Axes().GetItem(0);
     if (!OwnAxisPar_ || OwnAxisPar_->Axis != first) {
+        RetireOwnAxisPar();
         OwnAxisPar_ = std::make_unique<TMURParDefResponseAxis>(Survey());
         OwnAxisPar_->ParentPar = const_cast<TMURParDefQuestions*>(this);
         OwnAxisPar_->Axis = first;
@@ -469,7 +486,7 @@ void TMURParDefQuestions::ReadBody(TMUVScanner& scanner, TMUBSurvey* survey)
             return scanner.ReadBoolean("splitResponseAxes", SplitResponseAxes) ||
                    scanner.ReadBoolean("splitResponseAxi", SplitResponseAxes);
         });
-    OwnAxisPar_.reset();
+    RetireOwnAxisPar();
 }
 
 void TMURParDefQuestions::WriteBody(std::string& out, int indent) const
@@ -504,7 +521,7 @@ void TMURParDefQuestions::RestrictToRecset(const TQORObject* recset)
 {
     const auto* target = dynamic_cast<const TMUBRecset*>(recset);
     std::erase_if(Questions, [&](TMUZQuestion* question) { return !question->UsesRecset(target); });
-    OwnAxisPar_.reset();
+    RetireOwnAxisPar();
 }
 
 bool TMURParDefQuestions::UsesOtherRecset(const TQORObject* recset) const
@@ -717,7 +734,7 @@ void TMURParDefQuestions::FillRandom()
 {
     TMURPar::FillRandom();
     Questions.clear();
-    OwnAxisPar_.reset();
+    RetireOwnAxisPar();
     std::unique_ptr<TQORObjectList> all;
     if (Survey() && Survey()->Data())
         Survey()->Data()->Root().CollectByClass(QuestionClassRef(), true, all);

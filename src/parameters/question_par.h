@@ -142,6 +142,10 @@ public:
     // Whether the question is one of the parameter's inline user questions, chosen or kept
     // aside after an edit: it is freed with the parameter.
     bool HoldsUserQuestion(const TMUZQuestion* question) const;
+    // Whether the parameter is the one that stands for the first axis while the question is
+    // split, now or before an edit: the elements of the parameter's items point at it, and it
+    // is freed with the parameter.
+    bool HoldsAxisPar(const TMURPar* par) const;
 
 protected:
     void CopyFrom(const TMURRWObject& source) override;
@@ -149,7 +153,14 @@ protected:
 private:
     void AppendQuestion(TMUVScanner& scanner, const std::string& id, const TQORTextPos& pos);
 
+    // Keeps the own axis parameter aside when it is recreated or dropped.
+    void RetireOwnAxisPar() const;
+
     mutable std::unique_ptr<TMURParDefResponseAxis> OwnAxisPar_;
+    // Own axis parameters of an earlier content or axis: the result elements, sort keys and
+    // chart selectors of the analysis's tables may still point at them, so they live as long
+    // as the parameter.
+    mutable std::vector<std::unique_ptr<TMURParDefResponseAxis>> RetiredAxisPars_;
     // Inline questions that an assignment took out of the parameter: the result elements,
     // sort keys and chart selectors of the analysis's tables may still point at them, so they
     // live as long as the parameter.

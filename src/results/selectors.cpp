@@ -4,6 +4,7 @@
 #include "deflang/writer.h"
 #include "framework/strutils.h"
 #include "parameters/params.h"
+#include "parameters/question_par.h"
 #include "results/gen_elems.h"
 
 #include <cctype>
@@ -203,9 +204,12 @@ void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner&
 
 void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par)
 {
+    // A question split into its axes makes its items' elements with the parameter that
+    // stands for its first axis, which it owns.
+    const auto* questions = dynamic_cast<const TMURParDefQuestions*>(&par);
     for (int i = 0; i < elems.Count(); ++i)
         if (TMURResElem* elem = elems.GetElem(i)) {
-            if (elem->GetPar() == &par)
+            if (elem->GetPar() == &par || (questions && questions->HoldsAxisPar(elem->GetPar())))
                 elem->SetPar(nullptr);
             MURUnbindUserResponse(*elem, par);
         }

@@ -420,4 +420,63 @@ TEST_F(SelectorsTableChanges, DeletingAUserQuestionUnderAnOptimisationCriterion)
     SavedAndReadBack(F.Report);
 }
 
+// A grid question split into its response axes: brands by ratings in the columns. The rows are
+// sorted by, and a chart plots, columns of one brand and rating. Editing the question's
+// parameter (here assigned its own copy, as the dialog does on OK without a change) makes it
+// stand for its first axis anew; the key and the series go on finding their columns. Deleting
+// the question then leaves nothing on the parameters it owned.
+TEST_F(SelectorsTableChanges, KeysOnASplitQuestionOutliveAnEditOfItsParameter)
+{
+    F.Survey.DataSignature = 1.0;
+    F.Analysis->Number = 1;
+    F.Table->Number = 1;
+    auto& region = F.Question({"region"});
+    auto& brands = F.Question({"brands"});
+    ASSERT_TRUE(brands.SetSplitResponseAxes(true));
+    brands.AxisParsPending = true;
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+    TMURRepElemTable& table = *F.Table;
+    table.AddRowParam(&region, false);
+    table.AddColParam(&brands, true);
+    table.AddColParam(&stats, false);
+    ASSERT_EQ(table.ColParams().Count(), 3);
+    Recalculate(table);
+    // Beta rated 2.
+    const int col = table.FirstDataCol() + 6;
+    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, col, MURSortDescending));
+    table.ApplySortKeys();
+    ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+    const std::vector<int> sorted = table.SortParams().RowOrder;
+    ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
+    TMURRepElemChart& chart = ChartOfCols(table, col, col + 1);
+    ASSERT_EQ(chart.ColSelectors().Count(), 2);
+    std::vector<bool> cols, rows;
+    ASSERT_TRUE(chart.GetPlottedColsAndRows(cols, rows));
+
+    std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(brands));
+    brands.AssignContent(*copy);
+    brands.ContentChanged();
+    copy.reset();
+    Recalculate(table);
+    ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+    EXPECT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, col);
+    EXPECT_EQ(table.SortParams().RowOrder, sorted);
+    std::vector<bool> afterCols, afterRows;
+    ASSERT_TRUE(chart.GetPlottedColsAndRows(afterCols, afterRows));
+    EXPECT_EQ(afterCols, cols);
+    SavedAndReadBack(F.Report);
+
+    // Deleted with its axis parameter, the question takes the parameters its items' elements
+    // point at along. Another question in its place: the key, compared with its answers,
+    // finds none of them and goes.
+    DeletePar(*F.Analysis, *table.ColParams().GetPar(1));
+    DeletePar(*F.Analysis, brands);
+    ASSERT_EQ(table.ColParams().Count(), 1);
+    table.ColParams().InsertRef(0, &F.Question({"sex"}));
+    Recalculate(table);
+    EXPECT_EQ(table.SortParams().ColKeys->Count(), 0);
+    chart.GetPlottedColsAndRows(afterCols, afterRows);
+    SavedAndReadBack(F.Report);
+}
+
 } // namespace
