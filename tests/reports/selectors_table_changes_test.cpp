@@ -6,7 +6,9 @@
 #include "rep_table_fixture.h"
 
 #include "deflang/def_scanner.h"
+#include "datakit/media/press.h"
 #include "parameters/opt_criteria.h"
+#include "parameters/press_pars.h"
 #include "parameters/question_par.h"
 #include "parameters/target_group.h"
 #include "parameters/target_groups.h"
@@ -16,6 +18,7 @@
 #include "reports/rep_file.h"
 #include "reports/rep_table_calc.h"
 #include "results/gen_elems.h"
+#include "results/press_elems.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
 #include "support/msg_dump.h"
@@ -476,6 +479,66 @@ TEST_F(SelectorsTableChanges, KeysOnASplitQuestionOutliveAnEditOfItsParameter)
     Recalculate(table);
     EXPECT_EQ(table.SortParams().ColKeys->Count(), 0);
     chart.GetPlottedColsAndRows(afterCols, afterRows);
+    SavedAndReadBack(F.Report);
+}
+
+// A press-titles sub-parameter of three titles, one column per title, with the rows sorted by
+// the column of the second title and a chart of it. Grouped, the sub-parameter stands in one
+// column, which the key and the series follow, taking that column's element; ungrouped again,
+// the titles' columns are no longer the grouped line they now name, and the key goes.
+TEST_F(SelectorsTableChanges, KeysOnATitlesSubParameterFollowItsGrouping)
+{
+    F.Survey.DataSignature = 1.0;
+    F.Analysis->Number = 1;
+    F.Table->Number = 1;
+    auto& region = F.Question({"region"});
+    auto& titles = F.New<TMURParPressTitles>();
+    auto sub = std::make_unique<TMURSubParPressTitles>(&F.Survey, &titles);
+    for (const char* id : {"gaz", "kur", "spt"}) {
+        auto* title = dynamic_cast<TMUZPressTitle*>(
+            GetSurveyPress(&F.Survey)->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), id));
+        ASSERT_NE(title, nullptr) << id;
+        sub->Elems().AddNew(std::make_unique<TMURSubElemPressTitle>(title));
+    }
+    titles.SubPars().AddNew(std::move(sub));
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+    TMURRepElemTable& table = *F.Table;
+    table.AddRowParam(&region, false);
+    table.AddColParam(&titles, false);
+    table.AddColParam(&stats, false);
+    Recalculate(table);
+    const int first = table.FirstDataCol();
+    ASSERT_EQ(table.GetColCount() - first, 3);
+    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, first + 1, MURSortDescending));
+    TMURRepElemChart& chart = ChartOfCols(table, first + 1, first + 1);
+    ASSERT_EQ(chart.ColSelectors().Count(), 1);
+    table.ApplySortKeys();
+    ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+    ASSERT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, first + 1);
+
+    auto regroup = [&](bool grouped) {
+        std::unique_ptr<TMURRWObject> copy = CopyObject(static_cast<const TMURRWObject&>(titles));
+        static_cast<TMURParPressTitles&>(*copy).SubPars().GetSubPar(0)->Grouped = grouped;
+        titles.AssignContent(*copy);
+        titles.ContentChanged();
+        Recalculate(table);
+    };
+    regroup(true);
+    ASSERT_EQ(table.GetColCount() - first, 1);
+    ASSERT_EQ(table.SortParams().ColKeys->Count(), 1);
+    EXPECT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, first);
+    const auto* held = dynamic_cast<TMURResPressTitles*>(
+        FindResElem(table.SortParams().ColKeys->GetSortDataInfo(0)->Elems(), TMURResPressTitles::MetaClass()));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Titles.size(), 3u);
+    std::vector<bool> cols, rows;
+    chart.GetPlottedColsAndRows(cols, rows);
+    SavedAndReadBack(F.Report);
+
+    regroup(false);
+    ASSERT_EQ(table.GetColCount() - first, 3);
+    EXPECT_EQ(table.SortParams().ColKeys->Count(), 0);
+    chart.GetPlottedColsAndRows(cols, rows);
     SavedAndReadBack(F.Report);
 }
 
