@@ -300,8 +300,9 @@ TEST_F(SelectorsTableChanges, KeysAndSeriesFollowEveryChangeOfTheTable)
             EXPECT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, men);
             EXPECT_EQ(table.SortParams().RowOrder, sorted);
         }
-        if (c.ChartPlots)
+        if (c.ChartPlots) {
             EXPECT_TRUE(plotted);
+        }
         SavedAndReadBack(f.Report);
     }
 }
