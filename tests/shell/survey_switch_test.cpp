@@ -1,0 +1,352 @@
+// Everything that points into the open survey (report windows with their panes, the survey
+// manager's pages, the recent lists) when the survey is closed, replaced by another one or
+// opened again.
+#include "main_form_fixture.h"
+#include "rep_window_fixture.h"
+
+#include "framework/gui/master_detail.h"
+#include "framework/gui/app_gui.h"
+#include "framework/prompt.h"
+#include "framework/recents.h"
+#include "shell/manager/survey_manager.h"
+#include "results/res_sort.h"
+#include "results/selectors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers the question about a changed report from a list, in turn, and declines the file
+// association that the first start offers; any other box is noted and answered OK or Cancel.
+class TChangesPrompt : public IQORUserPrompt {
+public:
+    std::deque<int> Changes;
+    std::vector<std::string> Asked;      // the reports whose change was asked about
+    std::vector<std::string> Others; // every other box
+    int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        if (text.find(".wsv are not associated") != std::string::npos)
+            return QORIdNo;
+        if (text.find("Changes in file not saved") != std::string::npos && !Changes.empty()) {
+            Asked.push_back(fs::path(text.substr(text.find('"') + 1, text.rfind('"') - text.find('"') - 1))
+                                .filename()
+                                .string());
+            const int answer = Changes.front();
+            Changes.pop_front();
+            return answer;
+        }
+        Others.push_back(caption + ": " + text);
+        return (flags & QORMB_ButtonMask) == QORMB_OK ? QORIdOK : QORIdCancel;
+    }
+};
+
+class SurveySwitchTest : public TMainFormTest {
+protected:
+    void SetUp() override
+    {
+        TMainFormTest::SetUp();
+        Other_ = Root_ / "other.wsv";
+        // Another data set of the same survey, processed later: other respondents, another
+        // data signature.
+        TSurveyFileData other = DemoSurveyData(50, 25);
+        other.Date += 30;
+        WriteSurveyFile(Other_.string(), other);
+    }
+    fs::path Other_;
+    // The manager's pages of either survey.
+    const std::string OpenPages = "Reports;Data;Survey information;About;User definitions;Price lists;";
+};
+
+// Selects every element of the report in turn, so that each gets its pane (tables, charts).
+void ShowAll(TMURRepWindow_Form& w)
+{
+    std::function<void(TMURRepElem&)> visit = [&](TMURRepElem& e) {
+        w.SelectElement(&e);
+        TQORIdleHub::Get().RunIdle();
+        for (int i = 0; i < e.ChildCount(); ++i)
+            visit(*static_cast<TMURRepElem*>(e.GetChild(i)));
+    };
+    for (int i = 0; i < w.Report().Root().ChildCount(); ++i)
+        visit(*static_cast<TMURRepElem*>(w.Report().Root().GetChild(i)));
+}
+
+// Shows the survey manager and activates each of its pages.
+std::string VisitManager(TMURAppForm& main)
+{
+    main.ShowProjectManager();
+    auto* manager = dynamic_cast<TMURSurveyManagerForm*>(main.ProjectManager());
+    if (!manager)
+        return "(no manager)";
+    std::string pages;
+    for (int i = 0; i < manager->Master->GetDetailCount(); ++i) {
+        manager->Master->SetActiveIndex(i);
+        TQORIdleHub::Get().RunIdle();
+        QApplication::processEvents();
+        pages += manager->Master->GetDetail(i)->GetPageCaption() + ";";
+    }
+    return pages;
+}
+
+// How many analyses the report file holds.
+int AnalysesInFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    int count = 0;
+    for (std::size_t at = text.find("def analysis"); at != std::string::npos; at = text.find("def analysis", at + 1))
+        ++count;
+    return count;
+}
+
+// A report of two analyses (the first with two tables and a chart) saved to the file and
+// opened in a window; every element shown, a sort key on the first table, and a third
+// analysis added, so that the window holds a change.
+TMURRepWindow_Form* OpenChangedReport(TMURAppForm& main, const fs::path& file)
+{
+    {
+        TMURRep report(main.Survey());
+        AddTestAnalysis(report, 1, 2, true);
+        AddTestAnalysis(report, 2, 1, false);
+        report.SaveToFile(file.string());
+    }
+    bool abort = false;
+    TMURRepWindow_Form* w = main.OpenReport(file.string(), abort);
+    if (!w)
+        return nullptr;
+    ShowAll(*w);
+    auto& table = *static_cast<TMURRepElemTable*>(w->Report().Root().GetChild(0)->GetChild(0));
+    table.SortParams().ColKeys->AddNew(
+        table.CreateSortKey(MURSortOrientRows, table.FirstDataCol(), MURSortDescending));
+    table.ApplySortKeys();
+    w->RefreshTableElem(table);
+    TWinTestWizard wizard(*main.Survey(), 1, false);
+    auto analysis = std::make_unique<TMURRepElemAnalysis>(&w->Report().Root(), main.Survey());
+    analysis->BuildFromWizard(wizard);
+    analysis->Number = 3;
+    w->InsertElement(nullptr, std::move(analysis), -1, nullptr);
+    ShowAll(*w);
+    return w;
+}
+
+// A changed report when the survey is closed, or replaced by another survey: Yes saves it and
+// No drops the change, and either way the survey goes with its windows and the manager shows
+// the next state; Cancel keeps the survey, the window and its change, and the window still
+// works (its panes are shown again in the other language).
+TEST_F(SurveySwitchTest, AChangedReportDecidesWhetherTheSurveyCloses)
+{
+    const struct {
+        const char* Name;
+        bool Replace; // another survey is opened in place of this one
+        int Answer;
+        const char* State; // what is open afterwards
+        int Analyses;      // in the report file afterwards
+    } cases[] = {
+        {"close, yes", false, QORIdYes, "none, 0 windows", 3},
+        {"close, no", false, QORIdNo, "none, 0 windows", 2},
+        {"close, cancel", false, QORIdCancel, "demo.wsv, 1 windows", 2},
+        {"replace, yes", true, QORIdYes, "other.wsv, 0 windows", 3},
+        {"replace, no", true, QORIdNo, "other.wsv, 0 windows", 2},
+        {"replace, cancel", true, QORIdCancel, "demo.wsv, 1 windows", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+        TChangesPrompt prompt;
+        TQORScopedPrompt installed(prompt);
+        const fs::path file = Root_ / "changed.wrp";
+        std::string state, pages;
+        bool modified = false, sameSurvey = false;
+        Run(
+            [&](TMURAppForm& main) {
+                TMURSurvey* before = main.Survey();
+                TMURRepWindow_Form* w = OpenChangedReport(main, file);
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(VisitManager(main), OpenPages);
+                prompt.Changes = {c.Answer};
+                if (c.Replace)
+                    main.OpenProject(Other_.string());
+                else
+                    main.findChild<QAction*>("ProjectCloseAction")->trigger();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                TQORIdleHub::Get().RunIdle();
+                const auto windows = ReportWindows(main);
+                state = (main.Survey() ? fs::path(main.ProjectFileName()).filename().string() : std::string("none")) +
+                        ", " + std::to_string(windows.size()) + " windows";
+                sameSurvey = main.Survey() == before;
+                pages = VisitManager(main);
+                if (!windows.empty()) {
+                    modified = windows.front()->GetModified();
+                    main.SetLanguages("plk", "plk");
+                    ShowAll(*windows.front());
+                    main.SetLanguages("enu", "enu");
+                    // The close at the end of the run lets the change go.
+                    prompt.Changes = {QORIdNo};
+                }
+            },
+            true);
+        EXPECT_EQ(state, c.State);
+        EXPECT_EQ(sameSurvey, c.Answer == QORIdCancel);
+        EXPECT_EQ(modified, c.Answer == QORIdCancel);
+        EXPECT_EQ(AnalysesInFile(file), c.Analyses);
+        EXPECT_EQ(pages, c.Replace || c.Answer == QORIdCancel ? OpenPages : "Welcome;");
+        EXPECT_TRUE(prompt.Changes.empty());
+        EXPECT_EQ(prompt.Others, std::vector<std::string>{});
+        FreeApp();
+    }
+}
+
+// The menu that fills the recent-files menu when it opens: the drop-downs fill themselves, the
+// Recent submenus are filled by their Survey and Report menus.
+QMenu* Filler(QMenu* menu)
+{
+    auto* main = dynamic_cast<TMURAppForm*>(FindTopLevel("TMURAppForm"));
+    if (main && menu == main->SurveyRecentsMenu)
+        return main->SurveyMenu;
+    if (main && menu == main->ReportRecentsMenu)
+        return main->ReportMenu;
+    return menu;
+}
+
+// The enabled entries of a recent-files menu as it fills when it opens, by file name.
+std::vector<std::string> MenuFiles(QMenu* menu)
+{
+    emit Filler(menu)->aboutToShow();
+    std::vector<std::string> files;
+    for (QAction* a : menu->actions())
+        if (a->isEnabled() && a->text().contains('/'))
+            files.push_back(fs::path(a->text().trimmed().toStdString()).filename().string());
+    return files;
+}
+
+void ClickRecent(QMenu* menu, const std::string& name)
+{
+    emit Filler(menu)->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->text().trimmed().endsWith(QString::fromStdString("/" + name))) {
+            a->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no recent entry " << name;
+}
+
+// The values of the first table of the report's first analysis, as the window holds them.
+std::vector<double> FirstTable(const TMURRepWindow_Form& w)
+{
+    auto& table = *static_cast<TMURRepElemTable*>(w.Report().Root().GetChild(0)->GetChild(0));
+    std::vector<double> values;
+    for (int row = table.FirstDataRow(); row < table.GetRowCount(); ++row)
+        for (int col = table.FirstDataCol(); col < table.GetColCount(); ++col)
+            values.push_back(table.StoredCell(col, row).Value);
+    return values;
+}
+
+// Surveys replaced through the recent menus, with a language switch between: each survey
+// lists its own reports, the open one is not offered again, a report reopens with the figures
+// it was saved with, and one saved over another data set of the survey is recalculated.
+TEST_F(SurveySwitchTest, TheRecentMenusFollowTheSurveyOpenNow)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& what, const std::vector<std::string>& items) {
+        std::string line = what + ":";
+        for (const auto& i : items)
+            line += " " + i;
+        seen.push_back(line);
+    };
+    Run(
+        [&](TMURAppForm& main) {
+            const fs::path first = Root_ / "first.wrp", second = Root_ / "second.wrp";
+            std::vector<double> saved;
+            {
+                TMURRep report(main.Survey());
+                AddTestAnalysis(report, 1, 2, true);
+                report.SaveToFile(first.string());
+                auto& table = *static_cast<TMURRepElemTable*>(report.Root().GetChild(0)->GetChild(0));
+                for (int row = table.FirstDataRow(); row < table.GetRowCount(); ++row)
+                    for (int col = table.FirstDataCol(); col < table.GetColCount(); ++col)
+                        saved.push_back(table.StoredCell(col, row).Value);
+            }
+            bool abort = false;
+            TMURRepWindow_Form* w = main.OpenReport(first.string(), abort);
+            ASSERT_NE(w, nullptr);
+            ShowAll(*w);
+            VisitManager(main);
+
+            main.OpenProject(Other_.string());
+            note("other open", {fs::path(main.ProjectFileName()).filename().string(),
+                                std::to_string(ReportWindows(main).size())});
+            note("other's reports", MenuFiles(main.ReportRecentsMenu));
+            note("other's surveys", MenuFiles(main.SurveyRecentsMenu));
+            EXPECT_EQ(VisitManager(main), OpenPages);
+            {
+                TMURRep report(main.Survey());
+                AddTestAnalysis(report, 1, 1, false);
+                report.SaveToFile(second.string());
+            }
+            w = main.OpenReport(second.string(), abort);
+            ASSERT_NE(w, nullptr);
+            ShowAll(*w);
+            main.SetLanguages("plk", "plk");
+            VisitManager(main);
+            main.SetLanguages("enu", "enu");
+
+            ClickRecent(main.SurveyRecentsMenu, "demo.wsv");
+            note("demo again", {fs::path(main.ProjectFileName()).filename().string(),
+                                std::to_string(ReportWindows(main).size())});
+            note("demo's reports", MenuFiles(main.ReportRecentsMenu));
+            note("demo's surveys", MenuFiles(main.SurveyRecentsPopupMenu));
+            ClickRecent(main.ReportRecentsPopupMenu, "first.wrp");
+            ASSERT_EQ(ReportWindows(main).size(), 1u);
+            w = ReportWindows(main).front();
+            ShowAll(*w);
+            EXPECT_EQ(FirstTable(*w), saved);
+            EXPECT_FALSE(w->GetModified());
+
+            // The report saved over the other data set is recalculated here (the box says so).
+            w = main.OpenReport(second.string(), abort);
+            ASSERT_NE(w, nullptr);
+            ShowAll(*w);
+            w->SetModified(false);
+
+            main.OpenProject(Demo_.string());
+            note("same survey", {std::to_string(ReportWindows(main).size())});
+            main.findChild<QAction*>("ProjectCloseAction")->trigger();
+            note("closed", {std::to_string(int(main.ProjectState())), std::to_string(ReportWindows(main).size())});
+            note("no survey's reports", MenuFiles(main.ReportRecentsMenu));
+            EXPECT_EQ(VisitManager(main), "Welcome;");
+            ClickRecent(main.SurveyRecentsMenu, "demo.wsv");
+            note("reopened's reports", MenuFiles(main.ReportRecentsMenu));
+            EXPECT_EQ(VisitManager(main), OpenPages);
+        },
+        true);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "other open: other.wsv 0",
+                        "other's reports:",
+                        "other's surveys: demo.wsv",
+                        "demo again: demo.wsv 0",
+                        "demo's reports: first.wrp",
+                        "demo's surveys: other.wsv",
+                        "same survey: 2",
+                        "closed: 0 0",
+                        "no survey's reports:",
+                        "reopened's reports: first.wrp second.wrp",
+                    }));
+    EXPECT_EQ(prompt.Others,
+              (std::vector<std::string>{"Information: In the report being opened there are analyses, which should be "
+                                        "recalculated.\r\nRecalculation will begin after the report is opened.",
+                                        "Information: Survey already opened."}));
+}
+
+} // namespace
