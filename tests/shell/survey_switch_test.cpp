@@ -6,6 +6,7 @@
 
 #include "framework/gui/master_detail.h"
 #include "framework/gui/app_gui.h"
+#include "framework/dialogs.h"
 #include "framework/prompt.h"
 #include "framework/recents.h"
 #include "shell/manager/survey_manager.h"
@@ -347,6 +348,79 @@ TEST_F(SurveySwitchTest, TheRecentMenusFollowTheSurveyOpenNow)
               (std::vector<std::string>{"Information: In the report being opened there are analyses, which should be "
                                         "recalculated.\r\nRecalculation will begin after the report is opened.",
                                         "Information: Survey already opened."}));
+}
+
+// Two changed reports: the last window is asked first; Cancel on the other keeps the survey
+// with that window, and the one answered No is gone. An untitled report whose save is
+// cancelled keeps the survey and itself. A survey that cannot be read, opened in place of this one,
+// leaves no survey, no window and the welcome page.
+TEST_F(SurveySwitchTest, OneKeptWindowKeepsTheSurveyAndAFailedReplacementLeavesNone)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    TQORScriptedFileDialog files;
+    TQORScopedFileDialogService useFiles(files);
+    const fs::path broken = Root_ / "broken.wsv";
+    std::ofstream(broken, std::ios::binary) << "not a survey";
+    std::vector<std::string> seen;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey* survey = main.Survey();
+            TMURRepWindow_Form* a = OpenChangedReport(main, Root_ / "a.wrp");
+            TMURRepWindow_Form* b = OpenChangedReport(main, Root_ / "b.wrp");
+            ASSERT_TRUE(a && b);
+            VisitManager(main);
+            prompt.Changes = {QORIdNo, QORIdCancel};
+            main.findChild<QAction*>("ProjectCloseAction")->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TQORIdleHub::Get().RunIdle();
+            std::string left;
+            for (TMURRepWindow_Form* w : ReportWindows(main))
+                left += fs::path(w->GetFileName()).filename().string() + (w->GetModified() ? "*" : "") + " ";
+            seen.push_back("kept: " + left + std::to_string(main.Survey() == survey));
+            ASSERT_EQ(ReportWindows(main).size(), 1u);
+            ShowAll(*ReportWindows(main).front());
+            EXPECT_EQ(VisitManager(main), OpenPages);
+
+            // The remaining window let go; a new report, whose save is cancelled.
+            ReportWindows(main).front()->SetModified(false);
+            {
+                auto report = std::make_unique<TMURRep>(main.Survey());
+                AddTestAnalysis(*report, 1, 1, true);
+                auto* fresh = CreateChildForm<TMURRepWindow_Form>(nullptr, std::string(), std::move(report));
+                fresh->MakeUntitled(main.NextUntitledNumber());
+                fresh->SetModified(true);
+                ShowAll(*fresh);
+            }
+            prompt.Changes = {QORIdYes};
+            files.Cancel(TQORFileDialogRequest::Save);
+            main.OpenProject(Other_.string());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TQORIdleHub::Get().RunIdle();
+            left.clear();
+            for (TMURRepWindow_Form* w : ReportWindows(main))
+                left += w->GetFileName() + (w->GetModified() ? "*" : "") + " ";
+            seen.push_back("unsaved: " + left + fs::path(main.ProjectFileName()).filename().string() + " " +
+                           std::to_string(main.Survey() == survey));
+
+            for (TMURRepWindow_Form* w : ReportWindows(main))
+                w->SetModified(false);
+            prompt.Others.clear();
+            main.OpenProject(broken.string());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TQORIdleHub::Get().RunIdle();
+            seen.push_back("broken: " + std::to_string(ReportWindows(main).size()) + " " +
+                           std::to_string(int(main.ProjectState())) + " " + std::to_string(main.Survey() != nullptr) +
+                           " " + std::to_string(prompt.Others.size()));
+            EXPECT_EQ(VisitManager(main), "Welcome;");
+            prompt.Others.clear();
+        },
+        true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept: a.wrp* 1", "unsaved: NoName 1* demo.wsv 1", "broken: 0 0 0 1"}));
+    EXPECT_EQ(prompt.Asked[0], "b.wrp");
+    EXPECT_EQ(prompt.Asked[1], "a.wrp");
+    EXPECT_EQ(prompt.Others, std::vector<std::string>{});
 }
 
 } // namespace
