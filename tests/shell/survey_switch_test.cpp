@@ -9,6 +9,8 @@
 #include "framework/dialogs.h"
 #include "framework/prompt.h"
 #include "framework/recents.h"
+#include "parameters/rw_object_files.h"
+#include "parameters/user_def.h"
 #include "shell/manager/survey_manager.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
@@ -420,6 +422,50 @@ TEST_F(SurveySwitchTest, OneKeptWindowKeepsTheSurveyAndAFailedReplacementLeavesN
     EXPECT_EQ(seen, (std::vector<std::string>{"kept: a.wrp* 1", "unsaved: NoName 1* demo.wsv 1", "broken: 0 0 0 1"}));
     EXPECT_EQ(prompt.Asked[0], "b.wrp");
     EXPECT_EQ(prompt.Asked[1], "a.wrp");
+    EXPECT_EQ(prompt.Others, std::vector<std::string>{});
+}
+
+// What the survey keeps in the settings comes back with it: closed in the other text language
+// with a file of user definitions, it reopens in that language with the file, and no window
+// of its last opening is left over.
+TEST_F(SurveySwitchTest, AReopenedSurveyComesBackWithItsLanguageAndUserDefinitions)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    const fs::path defs = Root_ / "mine.wqt";
+    std::vector<std::string> seen;
+    auto state = [](TMURAppForm& main) {
+        TMURSurvey* survey = main.Survey();
+        if (!survey)
+            return std::string("none");
+        std::string text = survey->Environ().LangManager().Language() + ",";
+        for (int i = 0; i < survey->UserDefFiles().Count(); ++i)
+            text += " " + fs::path(survey->UserDefFiles().Item(i)->FileName()).filename().string();
+        return text + ", " + std::to_string(ReportWindows(main).size()) + " windows";
+    };
+    Run(
+        [&](TMURAppForm& main) {
+            OpenChangedReport(main, Root_ / "r.wrp")->SetModified(false);
+            auto file = std::make_unique<TMURRWObjectFile>(main.Survey(), MURRWObjectFileKind_Parameters);
+            file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::make_unique<TMURUserDef>(main.Survey())));
+            file->SaveToFile(defs.string());
+            main.Survey()->UserDefFiles().AddNew(std::move(file));
+            main.SetLanguages("enu", "plk");
+            seen.push_back(state(main));
+            main.findChild<QAction*>("ProjectCloseAction")->trigger();
+            seen.push_back(state(main));
+            main.OpenProject(Demo_.string());
+            seen.push_back(state(main));
+            // The survey's own page is named in the survey's language.
+            EXPECT_EQ(VisitManager(main), "Reports;Data;Survey information;O badaniu;User definitions;Price lists;");
+            main.SetLanguages("enu", "enu");
+            main.OpenProject(Other_.string());
+            seen.push_back(state(main));
+        },
+        true);
+    EXPECT_EQ(seen, (std::vector<std::string>{"plk, mine.wqt, 1 windows", "none", "plk, mine.wqt, 0 windows",
+                                              "enu, mine.wqt, 0 windows"}));
     EXPECT_EQ(prompt.Others, std::vector<std::string>{});
 }
 
