@@ -180,8 +180,10 @@ TEST_F(SurveySwitchTest, AChangedReportDecidesWhetherTheSurveyCloses)
                     main.OpenProject(Other_.string());
                 else
                     main.findChild<QAction*>("ProjectCloseAction")->trigger();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 TQORIdleHub::Get().RunIdle();
+                main.SetLanguages("plk", "plk");
+                main.SetLanguages("enu", "enu");
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 const auto windows = ReportWindows(main);
                 state = (main.Survey() ? fs::path(main.ProjectFileName()).filename().string() : std::string("none")) +
                         ", " + std::to_string(windows.size()) + " windows";
