@@ -22,12 +22,41 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The fixture's tables with the statistic (the actual count) as their layer.
+class TCountWizard : public TWinTestWizard {
+public:
+    using TWinTestWizard::TWinTestWizard;
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override
+    {
+        TWinTestWizard::BuildAnalysis(analysis);
+        for (int i = 0; i < analysis.ChildCount(); ++i)
+            if (auto* table = dynamic_cast<TMURRepElemTable*>(analysis.GetChild(i)))
+                table->AddLayerParam(analysis.ParList().GetPar(2), false);
+    }
+};
+
+// A report of one analysis of one table, age group against sex counted, calculated.
+std::unique_ptr<TMURRep> CountReport(TMURSurvey& survey)
+{
+    auto report = std::make_unique<TMURRep>(&survey);
+    TCountWizard wizard(survey, 1, false);
+    auto analysis = std::make_unique<TMURRepElemAnalysis>(&report->Root(), &survey);
+    analysis->BuildFromWizard(wizard);
+    auto* added = static_cast<TMURRepElemAnalysis*>(report->Root().AddChild(std::move(analysis)));
+    added->SetTree(&report->Tree());
+    auto& table = *static_cast<TMURRepElemTable*>(added->GetChild(0));
+    table.BuildGrid(true);
+    MURCalculateTable(table);
+    return report;
+}
 
 // Answers the question about a changed report from a list, in turn, and declines the file
 // association that the first start offers; any other box is noted and answered OK or Cancel.
@@ -233,6 +262,8 @@ std::vector<std::string> MenuFiles(QMenu* menu)
     return files;
 }
 
+double Sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+
 void ClickRecent(QMenu* menu, const std::string& name)
 {
     emit Filler(menu)->aboutToShow();
@@ -244,10 +275,10 @@ void ClickRecent(QMenu* menu, const std::string& name)
     ADD_FAILURE() << "no recent entry " << name;
 }
 
-// The values of the first table of the report's first analysis, as the window holds them.
-std::vector<double> FirstTable(const TMURRepWindow_Form& w)
+// The values of the first table of the report's first analysis.
+std::vector<double> FirstTable(const TMURRep& report)
 {
-    auto& table = *static_cast<TMURRepElemTable*>(w.Report().Root().GetChild(0)->GetChild(0));
+    auto& table = *static_cast<TMURRepElemTable*>(report.Root().GetChild(0)->GetChild(0));
     std::vector<double> values;
     for (int row = table.FirstDataRow(); row < table.GetRowCount(); ++row)
         for (int col = table.FirstDataCol(); col < table.GetColCount(); ++col)
@@ -275,13 +306,9 @@ TEST_F(SurveySwitchTest, TheRecentMenusFollowTheSurveyOpenNow)
             const fs::path first = Root_ / "first.wrp", second = Root_ / "second.wrp";
             std::vector<double> saved;
             {
-                TMURRep report(main.Survey());
-                AddTestAnalysis(report, 1, 2, true);
-                report.SaveToFile(first.string());
-                auto& table = *static_cast<TMURRepElemTable*>(report.Root().GetChild(0)->GetChild(0));
-                for (int row = table.FirstDataRow(); row < table.GetRowCount(); ++row)
-                    for (int col = table.FirstDataCol(); col < table.GetColCount(); ++col)
-                        saved.push_back(table.StoredCell(col, row).Value);
+                auto report = CountReport(*main.Survey());
+                report->SaveToFile(first.string());
+                saved = FirstTable(*report);
             }
             bool abort = false;
             TMURRepWindow_Form* w = main.OpenReport(first.string(), abort);
@@ -296,9 +323,10 @@ TEST_F(SurveySwitchTest, TheRecentMenusFollowTheSurveyOpenNow)
             note("other's surveys", MenuFiles(main.SurveyRecentsMenu));
             EXPECT_EQ(VisitManager(main), OpenPages);
             {
-                TMURRep report(main.Survey());
-                AddTestAnalysis(report, 1, 1, false);
-                report.SaveToFile(second.string());
+                auto report = CountReport(*main.Survey());
+                report->SaveToFile(second.string());
+                // Each respondent is counted once, in the cell of its sex and age group.
+                EXPECT_EQ(Sum(FirstTable(*report)), 75);
             }
             w = main.OpenReport(second.string(), abort);
             ASSERT_NE(w, nullptr);
@@ -316,13 +344,16 @@ TEST_F(SurveySwitchTest, TheRecentMenusFollowTheSurveyOpenNow)
             ASSERT_EQ(ReportWindows(main).size(), 1u);
             w = ReportWindows(main).front();
             ShowAll(*w);
-            EXPECT_EQ(FirstTable(*w), saved);
+            EXPECT_EQ(FirstTable(w->Report()), saved);
+            EXPECT_EQ(Sum(saved), 60);
             EXPECT_FALSE(w->GetModified());
 
-            // The report saved over the other data set is recalculated here (the box says so).
+            // The report saved over the other data set is recalculated here (the box says so):
+            // it shows this data set's figures.
             w = main.OpenReport(second.string(), abort);
             ASSERT_NE(w, nullptr);
             ShowAll(*w);
+            EXPECT_EQ(FirstTable(w->Report()), saved);
             w->SetModified(false);
 
             main.OpenProject(Demo_.string());
