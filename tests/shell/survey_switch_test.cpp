@@ -11,6 +11,8 @@
 #include "framework/recents.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/user_def.h"
+#include "panes/grids/global_prices_pane.h"
+#include "panes/grids/prices_frame.h"
 #include "shell/manager/survey_manager.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
@@ -18,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <deque>
 #include <fstream>
@@ -112,7 +116,8 @@ void ShowAll(TMURRepWindow_Form& w)
         visit(*static_cast<TMURRepElem*>(w.Report().Root().GetChild(i)));
 }
 
-// Shows the survey manager and activates each of its pages.
+// Shows the survey manager and activates each of its pages; on the price lists the first
+// title's prices are shown.
 std::string VisitManager(TMURAppForm& main)
 {
     main.ShowProjectManager();
@@ -124,6 +129,15 @@ std::string VisitManager(TMURAppForm& main)
         manager->Master->SetActiveIndex(i);
         TQORIdleHub::Get().RunIdle();
         QApplication::processEvents();
+        if (auto* prices = dynamic_cast<TMURDetailPricesPane*>(manager->Master->GetDetail(i)); prices && prices->Prices) {
+            QTreeWidget* tree = prices->Prices->Titles_TreeView;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->childCount() == 0) {
+                    tree->setCurrentItem(*it);
+                    break;
+                }
+            EXPECT_TRUE(prices->Prices->PricesFrame->isVisibleTo(prices));
+        }
         pages += manager->Master->GetDetail(i)->GetPageCaption() + ";";
     }
     return pages;
@@ -448,6 +462,9 @@ TEST_F(SurveySwitchTest, OneKeptWindowKeepsTheSurveyAndAFailedReplacementLeavesN
             seen.push_back("broken: " + std::to_string(ReportWindows(main).size()) + " " +
                            std::to_string(int(main.ProjectState())) + " " + std::to_string(main.Survey() != nullptr) +
                            " " + std::to_string(prompt.Others.size()));
+            main.SetLanguages("plk", "plk");
+            VisitManager(main);
+            main.SetLanguages("enu", "enu");
             EXPECT_EQ(VisitManager(main), "Welcome;");
             prompt.Others.clear();
         },
