@@ -14,6 +14,9 @@
 #include "panes/grids/global_prices_pane.h"
 #include "panes/grids/prices_frame.h"
 #include "shell/manager/survey_manager.h"
+#include "shell/report/pivot.h"
+#include "shell/report/rep_panes.h"
+#include "shell/report/table_commands.h"
 #include "results/res_sort.h"
 #include "results/selectors.h"
 
@@ -156,8 +159,9 @@ int AnalysesInFile(const fs::path& file)
 
 // A report of two analyses (the first with two tables and a chart) saved to the file and
 // opened in a window; every element shown, a sort key on the first table, and a third
-// analysis added, so that the window holds a change.
-TMURRepWindow_Form* OpenChangedReport(TMURAppForm& main, const fs::path& file)
+// analysis added, so that the window holds a change. With pivot, the first table is shown
+// last, in the pivot mode with its toolbox open.
+TMURRepWindow_Form* OpenChangedReport(TMURAppForm& main, const fs::path& file, bool pivot = false)
 {
     {
         TMURRep report(main.Survey());
@@ -181,7 +185,28 @@ TMURRepWindow_Form* OpenChangedReport(TMURAppForm& main, const fs::path& file)
     analysis->Number = 3;
     w->InsertElement(nullptr, std::move(analysis), -1, nullptr);
     ShowAll(*w);
+    if (pivot) {
+        w->SelectElement(&table);
+        TQORIdleHub::Get().RunIdle();
+        auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table.Pane);
+        if (!pane)
+            return nullptr;
+        pane->Commands->ToolBox_Action->trigger();
+        QApplication::processEvents();
+        if (!pane->InPivotMode())
+            return nullptr;
+    }
     return w;
+}
+
+// The pivot toolboxes open now.
+int Toolboxes()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TMURPivotToolboxForm*>(w) && w->isVisible())
+            ++count;
+    return count;
 }
 
 // A changed report when the survey is closed, or replaced by another survey: Yes saves it and
@@ -212,17 +237,21 @@ TEST_F(SurveySwitchTest, AChangedReportDecidesWhetherTheSurveyCloses)
         const fs::path file = Root_ / "changed.wrp";
         std::string state, pages;
         bool modified = false, sameSurvey = false;
+        int toolboxes = -1;
         Run(
             [&](TMURAppForm& main) {
                 TMURSurvey* before = main.Survey();
-                TMURRepWindow_Form* w = OpenChangedReport(main, file);
-                ASSERT_NE(w, nullptr);
+                // The manager first: a window coming to the front ends the pivot mode of another.
                 EXPECT_EQ(VisitManager(main), OpenPages);
+                TMURRepWindow_Form* w = OpenChangedReport(main, file, true);
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(Toolboxes(), 1);
                 prompt.Changes = {c.Answer};
                 if (c.Replace)
                     main.OpenProject(Other_.string());
                 else
                     main.findChild<QAction*>("ProjectCloseAction")->trigger();
+                toolboxes = Toolboxes();
                 TQORIdleHub::Get().RunIdle();
                 main.SetLanguages("plk", "plk");
                 main.SetLanguages("enu", "enu");
@@ -245,6 +274,8 @@ TEST_F(SurveySwitchTest, AChangedReportDecidesWhetherTheSurveyCloses)
         EXPECT_EQ(state, c.State);
         EXPECT_EQ(sameSurvey, c.Answer == QORIdCancel);
         EXPECT_EQ(modified, c.Answer == QORIdCancel);
+        // The toolbox goes with its window.
+        EXPECT_EQ(toolboxes, c.Answer == QORIdCancel ? 1 : 0);
         EXPECT_EQ(AnalysesInFile(file), c.Analyses);
         EXPECT_EQ(pages, c.Replace || c.Answer == QORIdCancel ? OpenPages : "Welcome;");
         EXPECT_TRUE(prompt.Changes.empty());
