@@ -22,7 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -70,7 +73,7 @@ std::unique_ptr<TMURRep> CountReport(TMURSurvey& survey)
 class TChangesPrompt : public IQORUserPrompt {
 public:
     std::deque<int> Changes;
-    std::vector<std::string> Asked;      // the reports whose change was asked about
+    std::vector<std::string> Asked;  // the reports whose change was asked about
     std::vector<std::string> Others; // every other box
     int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
@@ -547,6 +550,58 @@ TEST_F(SurveySwitchTest, AReopenedSurveyComesBackWithItsLanguageAndUserDefinitio
         true);
     EXPECT_EQ(seen, (std::vector<std::string>{"plk, mine.wqt, 1 windows", "none", "plk, mine.wqt, 0 windows",
                                               "enu, mine.wqt, 0 windows"}));
+    EXPECT_EQ(prompt.Others, std::vector<std::string>{});
+}
+
+// The welcome page's link, and a double click on its recent surveys, open a survey, which
+// rebuilds the manager's pages under the page that asked.
+TEST_F(SurveySwitchTest, TheWelcomePagesLinkOpensASurveyInPlaceOfThePage)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    TQORScriptedFileDialog files;
+    TQORScopedFileDialogService useFiles(files);
+    std::string pages;
+    Run(
+        [&](TMURAppForm& main) {
+            main.findChild<QAction*>("ProjectCloseAction")->trigger();
+            ASSERT_EQ(VisitManager(main), "Welcome;");
+            auto* manager = dynamic_cast<TMURSurveyManagerForm*>(main.ProjectManager());
+            auto* welcome = dynamic_cast<TQORDetailWelcomePane*>(manager->Master->GetDetail(0));
+            ASSERT_NE(welcome, nullptr);
+            QLabel* link = welcome->ProjectOpenLinkLabel;
+            ASSERT_TRUE(link->isVisible());
+            files.Choose(TQORFileDialogRequest::Open, {Other_.string()});
+            const QPoint at(link->fontMetrics().horizontalAdvance("Op"), link->height() / 2);
+            QTest::mouseClick(link, Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pages = fs::path(main.ProjectFileName()).filename().string() + ": " + VisitManager(main);
+
+            main.findChild<QAction*>("ProjectCloseAction")->trigger();
+            ASSERT_EQ(VisitManager(main), "Welcome;");
+            welcome = dynamic_cast<TQORDetailWelcomePane*>(manager->Master->GetDetail(0));
+            ASSERT_NE(welcome, nullptr);
+            QListWidget* list = welcome->ProjectRecentListBox;
+            QListWidgetItem* demo = nullptr;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().contains("demo.wsv"))
+                    demo = list->item(i);
+            ASSERT_NE(demo, nullptr);
+            list->setCurrentItem(demo);
+            demo->setSelected(true);
+            const QPoint row = list->visualItemRect(demo).center();
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pages += " | " + fs::path(main.ProjectFileName()).filename().string() + ": " + VisitManager(main);
+        },
+        true);
+    EXPECT_EQ(pages, "other.wsv: " + OpenPages + " | demo.wsv: " + OpenPages);
+    EXPECT_EQ(files.Remaining(), 0u);
     EXPECT_EQ(prompt.Others, std::vector<std::string>{});
 }
 
