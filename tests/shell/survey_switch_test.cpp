@@ -555,7 +555,7 @@ TEST_F(SurveySwitchTest, AReopenedSurveyComesBackWithItsLanguageAndUserDefinitio
 
 // The welcome page's link, and a double click on its recent surveys, open a survey, which
 // rebuilds the manager's pages under the page that asked.
-TEST_F(SurveySwitchTest, TheWelcomePagesLinkOpensASurveyInPlaceOfThePage)
+TEST_F(SurveySwitchTest, TheWelcomePageOpensASurveyInPlaceOfItself)
 {
     SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
     TChangesPrompt prompt;
