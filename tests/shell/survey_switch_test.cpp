@@ -553,6 +553,39 @@ TEST_F(SurveySwitchTest, AReopenedSurveyComesBackWithItsLanguageAndUserDefinitio
     EXPECT_EQ(prompt.Others, std::vector<std::string>{});
 }
 
+// A changed report that cannot be saved when the survey closes (Yes) is not lost: the error is
+// shown, and the survey stays open with the window and its change.
+TEST_F(SurveySwitchTest, AReportThatCannotBeSavedKeepsTheSurveyOpen)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    const fs::path file = Root_ / "blocked.wrp";
+    std::string state;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey* survey = main.Survey();
+            ASSERT_NE(OpenChangedReport(main, file), nullptr);
+            // A folder now stands where the file was: nothing can be written there.
+            fs::remove(file);
+            fs::create_directories(file / "inside");
+            prompt.Changes = {QORIdYes};
+            main.OpenProject(Other_.string());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto windows = ReportWindows(main);
+            state = fs::path(main.ProjectFileName()).filename().string() + " " + std::to_string(main.Survey() == survey) +
+                    " " + std::to_string(windows.size()) + " " +
+                    std::to_string(!windows.empty() && windows.front()->GetModified() &&
+                                   windows.front()->Report().Root().ChildCount() == 3);
+            for (TMURRepWindow_Form* w : windows)
+                w->SetModified(false);
+        },
+        true);
+    EXPECT_EQ(state, "demo.wsv 1 1 1");
+    ASSERT_EQ(prompt.Others.size(), 1u);
+    EXPECT_NE(prompt.Others[0].find("Error saving file"), std::string::npos) << prompt.Others[0];
+}
+
 // The welcome page's link, and a double click on its recent surveys, open a survey, which
 // rebuilds the manager's pages under the page that asked.
 TEST_F(SurveySwitchTest, TheWelcomePageOpensASurveyInPlaceOfItself)
