@@ -123,36 +123,8 @@ void ExpectNear(double actual, double expected, const std::string& what)
     EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
 }
 
-// The elements of a table, created by their parameters as a table does.
-struct TElems {
-    std::vector<std::unique_ptr<TMURPar>> Pars;
-    std::vector<std::unique_ptr<TMURResElem>> Elems;
-
-    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
-    TCrossDim Question(TMUBSurvey* survey, const std::string& id)
-    {
-        auto par = std::make_unique<TMURParDefQuestions>(survey);
-        par->Questions = {survey->Data()->FindQuestion(id, false)};
-        EXPECT_NE(par->Questions[0], nullptr) << id;
-        TCrossDim dim;
-        for (int i = 0; i < par->GetCount(); ++i)
-            dim.push_back(Keep(par->CreateResElemAt(i)));
-        Pars.push_back(std::move(par));
-        return dim;
-    }
-    TCrossDim Stats(TMUBSurvey* survey, const std::vector<const TMUZStatClass*>& kinds)
-    {
-        auto par = std::make_unique<TMURParStats>(survey);
-        par->Stats.Clear();
-        par->AddStatsOfClasses(kinds);
-        par->ExcludeSysMis = true;
-        TCrossDim dim;
-        for (int k = 0; k < par->Stats.Count(); ++k)
-            dim.push_back(Keep(par->CreateResElem({k, 0}, true, false, false)));
-        EXPECT_EQ(dim.size(), kinds.size());
-        Pars.push_back(std::move(par));
-        return dim;
-    }
+// The elements of a table, created by their parameters as a table does, waves items too.
+struct TElems : TParamElems {
     // The items of a waves parameter with the one selection.
     TCrossDim Waves(TMUBSurvey* survey, std::unique_ptr<TMURSubParWaves> (*make)(TMUBSurvey*, TMURParWaves*))
     {

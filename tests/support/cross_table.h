@@ -5,6 +5,11 @@
 // column elements and the layer elements, then substitutes its statistic. Also: computing
 // the cells with their sums worked out together beforehand, and comparing two computations.
 // Header-only; for test targets that link the result library.
+#include "datakit/question_tree.h"
+#include "datakit/questions.h"
+#include "datakit/survey.h"
+#include "parameters/question_par.h"
+#include "parameters/stats_par.h"
 #include "results/res_cell.h"
 #include "results/res_elems.h"
 #include "results/res_manager.h"
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using TCrossDim = std::vector<TMURResElem*>;
@@ -29,6 +35,40 @@ inline TMURResElem* KeepElem(std::vector<std::unique_ptr<TMURResElem>>& elems,
     }
     return elem;
 }
+
+// The elements of a table, created by their parameters as a table does; owns both.
+struct TParamElems {
+    std::vector<std::unique_ptr<TMURPar>> Pars;
+    std::vector<std::unique_ptr<TMURResElem>> Elems;
+
+    TMURResElem* Keep(std::unique_ptr<TMURResElemBasic> basic) { return KeepElem(Elems, std::move(basic)); }
+    // One element per listed response of the question.
+    TCrossDim Question(TMUBSurvey* survey, const std::string& id)
+    {
+        auto par = std::make_unique<TMURParDefQuestions>(survey);
+        par->Questions = {survey->Data()->FindQuestion(id, false)};
+        EXPECT_NE(par->Questions[0], nullptr) << id;
+        TCrossDim dim;
+        for (int i = 0; i < par->GetCount(); ++i)
+            dim.push_back(Keep(par->CreateResElemAt(i)));
+        Pars.push_back(std::move(par));
+        return dim;
+    }
+    // The statistic kinds of a statistics parameter that leaves missing values out.
+    TCrossDim Stats(TMUBSurvey* survey, const std::vector<const TMUZStatClass*>& kinds)
+    {
+        auto par = std::make_unique<TMURParStats>(survey);
+        par->Stats.Clear();
+        par->AddStatsOfClasses(kinds);
+        par->ExcludeSysMis = true;
+        TCrossDim dim;
+        for (int k = 0; k < par->Stats.Count(); ++k)
+            dim.push_back(Keep(par->CreateResElem({k, 0}, true, false, false)));
+        EXPECT_EQ(dim.size(), kinds.size());
+        Pars.push_back(std::move(par));
+        return dim;
+    }
+};
 
 struct TCrossTable {
     std::vector<std::vector<TMURResElem*>> RowLines;
