@@ -10,9 +10,11 @@
 #include "parameters/stats_par.h"
 #include "rep_fixture.h"
 #include "reports/rep_analysis.h"
+#include "reports/rep_chart.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_table.h"
 #include "results/res_cell.h"
+#include "results/res_sort.h"
 #include "support/lang_fixture.h"
 
 #include <array>
@@ -165,6 +167,19 @@ void SetItems(T& par, const std::string& prefix, int n)
 }
 
 // A report with one analysis (its list owns the parameters) and one table.
+// Sorts the table's rows by the column, descending, and adds a chart of the column and the one
+// after it under the table; answers the chart.
+inline TMURRepElemChart& SortAndChartByColumn(TMURRepElemTable& table, TMURSurvey& survey, int col)
+{
+    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, col, MURSortDescending));
+    table.ApplySortKeys();
+    auto made = std::make_unique<TMURRepElemChart>(&table, &survey);
+    made->Number = 1;
+    auto& chart = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(made)));
+    chart.SetDataFromSelection({col, table.FirstDataRow(), col + 1, table.GetVisibleRowCount() - 1});
+    return chart;
+}
+
 class TTableFixture {
 public:
     explicit TTableFixture(TMURSurvey& survey) : Survey(survey), Report(&survey)

@@ -334,14 +334,9 @@ TEST_F(SelectorsTableChanges, KeysAndSeriesOfACopyOutliveTheirSource)
         table.AddColParam(&stats, false);
         Recalculate(table);
         const int answer = table.FirstDataCol() + 1;
-        table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answer, MURSortDescending));
-        table.ApplySortKeys();
+        TMURRepElemChart& chart = SortAndChartByColumn(table, f.Survey, answer);
         const std::vector<int> sorted = table.SortParams().RowOrder;
         ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
-        auto made = std::make_unique<TMURRepElemChart>(&table, &f.Survey);
-        made->Number = 1;
-        auto& chart = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(made)));
-        chart.SetDataFromSelection({answer, table.FirstDataRow(), answer + 1, table.GetVisibleRowCount() - 1});
         std::vector<bool> cols, rows;
         ASSERT_TRUE(chart.GetPlottedColsAndRows(cols, rows));
 

@@ -477,16 +477,11 @@ TEST_F(UserDefTable, SortKeysAndChartsOnAUserQuestionOutliveAnEditOfItsParameter
         // The rows sorted by the column of the first answer (after male and female).
         const int answerCol = table.FirstDataCol() + 2;
         ASSERT_TRUE(table.CanSortByCol(answerCol));
-        table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answerCol, MURSortDescending));
-        table.ApplySortKeys();
+        // Sorted by the first answer's column, and a chart of the first two answers' columns.
+        TMURRepElemChart& c = SortAndChartByColumn(table, F.Survey, answerCol);
         ASSERT_EQ(table.SortParams().ColKeys->GetSortDataInfo(0)->MatchedLine, answerCol);
         const std::vector<int> sorted = table.SortParams().RowOrder;
         ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
-        // A chart of the first two answers' columns.
-        auto chart = std::make_unique<TMURRepElemChart>(&table, &F.Survey);
-        chart->Number = 1;
-        auto& c = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
-        c.SetDataFromSelection({answerCol, table.FirstDataRow(), answerCol + 1, table.GetVisibleRowCount() - 1});
         ASSERT_EQ(c.ColSelectors().Count(), 2);
 
         // What the parameter dialog does on OK.
@@ -531,14 +526,9 @@ TEST_F(UserDefTable, SortKeysAndChartsOnAUserQuestionReadBackFromTheReport)
     table.BuildGrid(true);
     ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
     const int answerCol = table.FirstDataCol() + 1;
-    table.SortParams().ColKeys->AddNew(table.CreateSortKey(MURSortOrientRows, answerCol, MURSortDescending));
-    table.ApplySortKeys();
+    TMURRepElemChart& c = SortAndChartByColumn(table, F.Survey, answerCol);
     const std::vector<int> sorted = table.SortParams().RowOrder;
     ASSERT_FALSE(std::is_sorted(sorted.begin(), sorted.end()));
-    auto chart = std::make_unique<TMURRepElemChart>(&table, &F.Survey);
-    chart->Number = 1;
-    auto& c = *static_cast<TMURRepElemChart*>(table.AddChild(std::move(chart)));
-    c.SetDataFromSelection({answerCol, table.FirstDataRow(), answerCol + 1, table.GetVisibleRowCount() - 1});
     ASSERT_EQ(c.ColSelectors().Count(), 2);
     std::vector<bool> cols, rows;
     ASSERT_TRUE(c.GetPlottedColsAndRows(cols, rows));
