@@ -533,3 +533,52 @@ TEST_F(TableEdit, CommandsThatWriteTheReportTakeWhatIsStillBeingTyped)
 }
 
 } // namespace
+
+// A count still being typed into a cell when its table, or the table's analysis, is taken
+// away by the contents' toolbar (which takes no focus from the editor): the window goes on
+// and closes without the typed count.
+class TableEditTakenAway : public TableEdit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TableEditTakenAway, WhileACountIsTyped)
+{
+    {
+        const bool analysisToo = GetParam();
+        TMURRepElemAnalysis& a = MediaPlan();
+        TMURRepElemTable& table = TableOf(a, 2);
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        QPointer<TMURRepWindow_Form> window =
+            CreateChildForm<TMURRepWindow_Form>(nullptr, Folder.File("taken.wrp"), std::move(Report));
+        window->resize(900, 700);
+        window->show();
+        window->SelectElement(&table);
+        QCoreApplication::processEvents();
+        auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table.Pane);
+        ASSERT_NE(pane, nullptr);
+        TQORGrid& grid = pane->GridPane->Grid();
+        const int row = RowOf(table, "Daily Gazette (Mon)");
+        const int col = ColOf(table, "Number of insertions");
+        grid.setCurrentIndex(grid.model()->index(row, col));
+        ASSERT_TRUE(grid.OpenEditor(true));
+        grid.CellEditor()->setFocus();
+        QTest::keyClicks(grid.CellEditor(), "3");
+        for (QTreeWidgetItem* item : window->TOC_TreeView->selectedItems())
+            item->setSelected(false);
+        window->FindNode(analysisToo ? static_cast<TMURRepElem*>(&a) : &table)->setSelected(true);
+        prompt.Answer(QORIdYes, "Delete");
+        window->RepElemDel_Action->trigger();
+        EXPECT_EQ(prompt.Remaining(), 0u);
+        QCoreApplication::processEvents();
+        TQORIdleHub::Get().RunIdle();
+        for (TMURRepElem* elem : window->CollectElements(false)) {
+            window->SelectElement(elem);
+            QCoreApplication::processEvents();
+        }
+        window->SaveToFile(Folder.File(analysisToo ? "taken_a.wrp" : "taken_t.wrp"));
+        window->SetModified(false);
+        EXPECT_TRUE(window->close());
+        delete window.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TheTableOrItsAnalysis, TableEditTakenAway, ::testing::Bool());
