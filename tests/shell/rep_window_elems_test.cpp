@@ -72,6 +72,7 @@ TEST_F(RepWindowElemsTest, DeletingElementsWhosePanesAreMadeOrShown)
         std::vector<std::vector<int>> Deleted; // selected, the first current
         bool ByKey;
         const char* Left;
+        bool CurrentStays = false; // the last shown element stays current, unselected
     } cases[] = {
         {"the shown chart", false, {{0, 0, 0}}, {{0, 0, 0}}, false, "Analysis 1[Table 1,Table 2],Analysis 2[Table 1]"},
         {"the shown table with its chart", false, {{0, 0}}, {{0, 0}}, false, "Analysis 1[Table 2],Analysis 2[Table 1]"},
@@ -87,6 +88,13 @@ TEST_F(RepWindowElemsTest, DeletingElementsWhosePanesAreMadeOrShown)
         {"everything", true, {{0, 0, 0}}, {{0}, {0, 0}, {0, 0, 0}, {0, 1}, {1}, {1, 0}}, false, ""},
         {"the other analysis while a chart is shown", true, {{0, 0, 0}}, {{1}}, true,
          "Analysis 1[Table 1[Chart 1],Table 2]"},
+        {"the table of the current chart", true, {{0, 0, 0}}, {{0, 0}}, false,
+         "Analysis 1[Table 2],Analysis 2[Table 1]", true},
+        {"the analysis of the current chart", false, {{0, 0, 0}}, {{0}}, true, "Analysis 2[Table 1]", true},
+        {"the analysis of the current table, by key", true, {{1, 0}}, {{1}}, true,
+         "Analysis 1[Table 1[Chart 1],Table 2]", true},
+        {"the chart and the analysis of the current table", true, {{0, 1}}, {{0, 0, 0}, {0}}, false,
+         "Analysis 2[Table 1]", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -101,7 +109,13 @@ TEST_F(RepWindowElemsTest, DeletingElementsWhosePanesAreMadeOrShown)
         std::vector<TMURRepElem*> selected;
         for (const auto& path : c.Deleted)
             selected.push_back(At(w->Report(), path));
-        SelectNodes(*w, selected);
+        if (c.CurrentStays) {
+            w->TOC_TreeView->clearSelection();
+            for (TMURRepElem* e : selected)
+                w->FindNode(e)->setSelected(true);
+        } else {
+            SelectNodes(*w, selected);
+        }
         Prompt.Answer(QORIdYes, "Delete");
         if (c.ByKey) {
             w->TOC_TreeView->setFocus();
