@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -42,9 +43,21 @@ protected:
         }
     }
 
-    // The window saved, its file read back, and the window closed.
+    // The window switched to the other language and back, printed, saved, its file read back,
+    // and closed.
     void SaveAndClose(TMURRepWindow_Form* window, const std::string& expected)
     {
+        {
+            ScopedLanguage polish("plk");
+            window->LanguageChanged();
+        }
+        window->LanguageChanged();
+        if (!expected.empty()) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(Folder.File("print" + std::to_string(Saved_) + ".pdf")));
+            EXPECT_TRUE(window->PrintToPrinter(printer, false));
+        }
         const std::string file = Folder.File("after" + std::to_string(++Saved_) + ".wrp");
         window->SaveToFile(file);
         TMURRep read(&DemoReportSurvey());
