@@ -289,8 +289,9 @@ TEST_F(RepWindowElemsTest, ThePivotEditModeOfAHiddenPane)
     }
 }
 
-// A caption being typed in the contents when the element, or its parent, is taken away by
-// the toolbar (whose buttons leave the edit open).
+// A caption being typed in the contents of an element or of its parent: deleting and copying
+// wait until it is no longer being typed (the toolbar's buttons leave the edit open), and the
+// caption typed is kept.
 TEST_F(RepWindowElemsTest, DeletingWhileACaptionIsTyped)
 {
     for (const std::vector<int>& deleted : {std::vector<int>{0, 0, 0}, std::vector<int>{0, 0}, std::vector<int>{0}}) {
@@ -305,13 +306,15 @@ TEST_F(RepWindowElemsTest, DeletingWhileACaptionIsTyped)
         auto* edit = w->TOC_TreeView->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         edit->setText("Renamed");
-        Prompt.Answer(QORIdYes, "Delete");
+        EXPECT_FALSE(w->RepElemDel_Action->isEnabled());
+        EXPECT_FALSE(w->RepElemCopy_Action->isEnabled());
         w->RepElemDel_Action->trigger();
         QApplication::processEvents();
         TQORIdleHub::Get().RunIdle();
         WalkAll(*w);
+        EXPECT_TRUE(w->RepElemDel_Action->isEnabled());
         const std::string left = Model(w->Report().Root());
-        EXPECT_EQ(left.find("Renamed"), std::string::npos);
+        EXPECT_NE(left.find("Renamed"), std::string::npos) << left;
         SaveAndClose(w, left);
     }
 }

@@ -147,6 +147,8 @@ public:
             return nullptr;
         Window_.CaptionBeforeEdit_ = elem->GetCaption();
         Window_.Editing_ = true;
+        // Deleting and copying wait until the caption is no longer being typed.
+        Window_.RepElem_ActionListUpdate();
         Editor_ = QStyledItemDelegate::createEditor(parent, option, index);
         return Editor_;
     }
@@ -155,6 +157,7 @@ public:
         Window_.Editing_ = false;
         Editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
+        Window_.RepElem_ActionListUpdate();
     }
     // Ends an open edit as leaving it does: the typed caption is taken.
     void FinishEditing()
