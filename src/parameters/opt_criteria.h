@@ -135,7 +135,7 @@ public:
     void WriteBody(std::string& out, int indent) const override;
     void RelinkToParList(TMURParList& list) override;
     // The parameter leaves the analysis and is freed: no criterion's selector keeps it.
-    void ForgetPar(const TMURPar& par);
+    void ForgetPar(const TMURPar& par) override;
     std::unique_ptr<TMURResElemBasic> CreateResElem(TMURItemPos pos, bool listed, bool expansion,
                                                     bool groupHeads) override;
     TMURItemDims GetItemDims(bool listed, bool groupHeads, bool expansion) const override;

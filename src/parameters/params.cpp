@@ -142,6 +142,7 @@ std::string TMURPar::GetDescription(int format, int index) const { return GetIte
 bool TMURPar::ShowsFullDescription() const { return false; }
 bool TMURPar::HasRecordMasks() const { return false; }
 void TMURPar::RelinkToParList(TMURParList& list) { (void)list; }
+void TMURPar::ForgetPar(const TMURPar& par) { (void)par; }
 
 std::string TMURPar::GetGroupHeaderLabel(int index, bool listed, bool expansion, bool groupHeads) const
 {

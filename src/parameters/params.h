@@ -145,6 +145,8 @@ public:
     virtual bool ShowsFullDescription() const;
     virtual bool HasRecordMasks() const;
     virtual void RelinkToParList(TMURParList& list);
+    // Another parameter of the list is about to be freed: nothing of this one keeps it.
+    virtual void ForgetPar(const TMURPar& par);
     virtual std::string GetGroupHeaderLabel(int index, bool listed, bool expansion, bool groupHeads) const;
     virtual int GetGroupCount() const;
     virtual void ClearWizardTexts();

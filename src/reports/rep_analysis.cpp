@@ -9,7 +9,6 @@
 #include "framework/lang.h"
 #include "framework/workbook.h"
 #include "parameters/app_survey.h"
-#include "parameters/opt_criteria.h"
 #include "parameters/par_list.h"
 #include "parameters/rw_object_files.h"
 #include "reports/rep_print.h"
@@ -194,12 +193,12 @@ void TMURRepElemAnalysis::ForgetPar(const TMURPar& par)
 {
     for (TMURRepElemTable* table : MURTablesOf(this))
         table->ForgetPar(par);
-    for (int i = 0; i < ParList_->Count(); ++i)
-        if (auto* opt = dynamic_cast<TMURParDefOpt*>(ParList_->GetPar(i)))
-            opt->ForgetPar(par);
-    // Their selectors find their parameters again among those left, as after reading.
-    for (int i = 0; i < ParList_->Count(); ++i)
+    // The others' selectors let go of it and find their parameters again among those left,
+    // as after reading.
+    for (int i = 0; i < ParList_->Count(); ++i) {
+        ParList_->GetPar(i)->ForgetPar(par);
         ParList_->GetPar(i)->RelinkToParList(*ParList_);
+    }
 }
 
 void TMURRepElemAnalysis::CompleteDataBasedOnAndWeight(TMUVScanner& scanner)

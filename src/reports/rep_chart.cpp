@@ -17,7 +17,6 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_print.h"
 #include "reports/rep_table.h"
-#include "results/gen_elems.h"
 #include "results/res_cell.h"
 #include "results/selectors.h"
 
@@ -346,14 +345,8 @@ void TMURRepElemChart::RelinkSelectors()
     if (!table)
         return;
     auto relink = [](TMURChartDataInfoList& selectors, const TMURParList& pars) {
-        for (int s = 0; s < selectors.Count(); ++s) {
-            TMURResElemList& elems = selectors.GetDataInfo(s)->Elems();
-            for (int e = 0; e < elems.Count(); ++e)
-                if (TMURResElem* elem = elems.GetElem(e)) {
-                    elem->SetPar(pars.FindMultiParBySubParGUID(elem->ParSubGUID));
-                    MURBindUserResponse(*elem, pars);
-                }
-        }
+        for (int s = 0; s < selectors.Count(); ++s)
+            MURRelinkElems(selectors.GetDataInfo(s)->Elems(), pars);
     };
     relink(*ColSelectors_, table->ColParams());
     relink(*RowSelectors_, table->RowParams());

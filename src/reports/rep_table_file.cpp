@@ -13,7 +13,6 @@
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
 #include "reports/rep_analysis.h"
-#include "results/gen_elems.h"
 #include "results/res_cell.h"
 #include "results/res_sort.h"
 
@@ -498,11 +497,7 @@ void TMURRepElemTable::BindSortKeys()
         for (int i = keys.Count() - 1; i >= 0; --i) {
             TMURSortDataInfo* key = keys.GetSortDataInfo(i);
             if (key->SortParIndex < 0) {
-                for (int e = 0; e < key->Elems().Count(); ++e)
-                    if (TMURResElem* elem = key->Elems().GetElem(e)) {
-                        elem->SetPar(elemPars.FindMultiParBySubParGUID(elem->ParSubGUID));
-                        MURBindUserResponse(*elem, elemPars);
-                    }
+                MURRelinkElems(key->Elems(), elemPars);
             } else if (key->SortParIndex < orderPars.Count()) {
                 key->SortPar = orderPars.GetPar(key->SortParIndex);
             } else {

@@ -18,14 +18,13 @@
 #include "parameters/base_par.h"
 #include "results/res_elems.h"
 
-class TMURParList;
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TMUBRecset;
+class TMURParList;
 class TMUZQuestion;
 class TMUZResponse;
 class TMUZResponseAxis;
@@ -128,7 +127,6 @@ protected:
     virtual void AddResponseValue(class TMURGroupResponseList& values, TMUZResponse* response) const;
 };
 
-// One value of a response with a value list.
 // Gives a selector's element that names a user question's answer (read from a report) that
 // question and answer among the user questions of the parameters; nothing for other elements
 // or when none holds it.
@@ -138,6 +136,7 @@ void MURBindUserResponse(TMURResElem& elem, const TMURParList& pars);
 // question is not there, so that neither matching nor writing it reaches the freed question.
 void MURUnbindUserResponse(TMURResElem& elem, const TMURPar& par);
 
+// One value of a response with a value list.
 class TMURResVarValCode : public TMURResVarVal {
     QOR_RES_ELEM(TMURResVarValCode)
 public:

@@ -3,6 +3,7 @@
 #include "datakit/read_helpers.h"
 #include "deflang/writer.h"
 #include "framework/strutils.h"
+#include "parameters/par_list.h"
 #include "parameters/params.h"
 #include "parameters/question_par.h"
 #include "results/gen_elems.h"
@@ -200,6 +201,15 @@ void TMURTableDataInfo::WriteDef(std::string& out, int indent) const
 void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner& scanner)
 {
     ReadDataInfoElems(info.Elems(), survey, scanner, [&] { return info.ReadDefKey(scanner); });
+}
+
+void MURRelinkElems(TMURResElemList& elems, const TMURParList& pars)
+{
+    for (int i = 0; i < elems.Count(); ++i)
+        if (TMURResElem* elem = elems.GetElem(i)) {
+            elem->SetPar(pars.FindMultiParBySubParGUID(elem->ParSubGUID));
+            MURBindUserResponse(*elem, pars);
+        }
 }
 
 void MURForgetParInElems(TMURResElemList& elems, const TMURPar& par)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TMURPar;
+class TMURParList;
 
 class TMURTableDataInfo : public TQORObject {
 public:
@@ -121,6 +122,11 @@ protected:
 // element blocks of registered classes and the selector's own keys in any order. An unknown
 // element block is reported and skipped whole, an unknown key with its statement.
 void ReadDataInfoElems(TMURTableDataInfo& info, TMUBSurvey* survey, TMUVScanner& scanner);
+
+// The selector elements linked to the parameters of the list, as after reading: each to the
+// parameter that holds its sub-parameter (none when none does), an answer of a user question
+// to that question among the parameters.
+void MURRelinkElems(TMURResElemList& elems, const TMURParList& pars);
 
 // The parameter is about to be freed: the selector elements that point at it point at none,
 // and those that name an answer of one of its user questions keep only the answer's GUID, as
