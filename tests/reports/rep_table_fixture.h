@@ -208,6 +208,18 @@ public:
         return Add(std::make_unique<T>(&Survey));
     }
     // A question parameter with the survey's questions of the identifiers.
+    // A question parameter holding the user questions of the definitions' text (inline user
+    // questions); the text reads without a message.
+    TMURParDefQuestions& UserQuestions(const std::string& text)
+    {
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text + "end;", &msgs);
+        scanner->NextToken();
+        auto& par = Add(std::make_unique<TMURParDefQuestions>(&Survey));
+        par.ReadBody(*scanner, &Survey);
+        EXPECT_EQ(msgs.Count(), 0) << (msgs.Count() ? msgs.GetMsg(0)->GetText() : std::string());
+        return par;
+    }
     TMURParDefQuestions& Question(const std::vector<const char*>& ids)
     {
         auto& par = New<TMURParDefQuestions>();

@@ -41,16 +41,7 @@ constexpr const char* MineDefinition =
 class SelectorsTableChanges : public ::testing::Test {
 protected:
     // A question parameter holding the user questions of the text.
-    TMURParDefQuestions& UserQuestions(const std::string& text)
-    {
-        TQORMsgList msgs;
-        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text + "end;", &msgs);
-        scanner->NextToken();
-        auto& par = F.Add(std::make_unique<TMURParDefQuestions>(&F.Survey));
-        par.ReadBody(*scanner, &F.Survey);
-        EXPECT_EQ(msgs.Count(), 0);
-        return par;
-    }
+    TMURParDefQuestions& UserQuestions(const std::string& text) { return F.UserQuestions(text); }
     // A chart under the table plotting the columns first .. last.
     TMURRepElemChart& ChartOfCols(TMURRepElemTable& table, int first, int last)
     {

@@ -78,16 +78,7 @@ protected:
         return values;
     }
     // A question parameter holding the definitions of the text (inline user questions).
-    TMURParDefQuestions& UserQuestions(const std::string& text)
-    {
-        TQORMsgList msgs;
-        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text + "end;", &msgs);
-        scanner->NextToken();
-        auto& par = F.Add(std::make_unique<TMURParDefQuestions>(&F.Survey));
-        par.ReadBody(*scanner, &F.Survey);
-        EXPECT_EQ(msgs.Count(), 0) << MessagesText(msgs);
-        return par;
-    }
+    TMURParDefQuestions& UserQuestions(const std::string& text) { return F.UserQuestions(text); }
     static std::string MessagesText(const TQORMsgList& msgs)
     {
         std::string out;
