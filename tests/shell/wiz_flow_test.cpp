@@ -1,0 +1,455 @@
+// The way through a wizard's steps as a user takes it in the running program: steps left with
+// Back and changed, the new-analysis dialog reached again and answered otherwise, Next again,
+// then Finish; the analysis made must hold the last choices only, and its table the figures a
+// direct pass over the demo survey gives for them.
+#include "main_form_fixture.h"
+#include "modal_script.h"
+
+#include "datakit/storage/recsets.h"
+#include "datakit/undefined_values.h"
+#include "datakit/waves.h"
+#include "framework/gui/form.h"
+#include "framework/prompt.h"
+#include "panes/object_dialogs.h"
+#include "panes/pane_frames.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/params.h"
+#include "parameters/analysis_recsets.h"
+#include "datakit/weights.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_elems.h"
+#include "reports/rep_file.h"
+#include "reports/rep_table.h"
+#include "results/res_cell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <class W>
+W* Named(QWidget* dialog, const char* name)
+{
+    W* w = dialog ? dialog->findChild<W*>(name) : nullptr;
+    EXPECT_NE(w, nullptr) << "no " << name << " in " << (dialog ? dialog->objectName().toStdString() : "(none)");
+    return w;
+}
+
+void Click(QWidget* dialog, const char* button)
+{
+    if (auto* b = Named<QPushButton>(dialog, button)) {
+        EXPECT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+}
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    ADD_FAILURE() << "no node " << caption.toStdString();
+    return nullptr;
+}
+
+// The new-analysis dialog: the wizard of the tab by its name, on the records and with the weight.
+TModalStep ChooseWizard(const QString& tab, const QString& wizard, const QString& basedOn, const QString& weight)
+{
+    return [=](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "WizBegDialog");
+        auto* tabs = Named<QTabBar>(d, "WizTabControl");
+        auto* list = Named<QListWidget>(d, "WizListView");
+        auto* records = Named<QListWidget>(d, "DataBasedOnListView");
+        auto* weights = Named<QListWidget>(d, "WeightListView");
+        ASSERT_TRUE(tabs && list && records && weights);
+        for (int t = 0; t < tabs->count(); ++t)
+            if (tabs->tabText(t) == tab)
+                tabs->setCurrentIndex(t);
+        const QList<QListWidgetItem*> wizards = list->findItems(wizard, Qt::MatchExactly);
+        ASSERT_EQ(wizards.size(), 1) << wizard.toStdString();
+        list->setCurrentItem(wizards.front());
+        const QList<QListWidgetItem*> base = records->findItems(basedOn, Qt::MatchExactly);
+        ASSERT_EQ(base.size(), 1) << basedOn.toStdString();
+        records->setCurrentItem(base.front());
+        const QList<QListWidgetItem*> chosen = weights->findItems(weight, Qt::MatchContains);
+        ASSERT_EQ(chosen.size(), 1) << weight.toStdString();
+        weights->setCurrentItem(chosen.front());
+        Click(d, "AcceptButton");
+    };
+}
+
+// A step's parameter dialog showing the pane of the class: the script works the pane, then the
+// button given closes the step (Next, or Back).
+TModalStep Step(const char* pane, std::function<void(QWidget*)> script = {}, const char* button = "AcceptButton")
+{
+    return [=](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "MURRWObjectDialog_Form");
+        auto* form = qobject_cast<TMURRWObjectDialog_Form*>(d);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->Pane(), nullptr);
+        EXPECT_STREQ(form->Pane()->metaObject()->className(), pane);
+        TQORIdleHub::Get().RunIdle();
+        if (script)
+            script(d);
+        TQORIdleHub::Get().RunIdle();
+        Click(d, button);
+    };
+}
+
+// Empties the step's choice with the Clear button (its question is answered Yes by the test).
+void ClearChoice(QWidget* d)
+{
+    TQORIdleHub::Get().RunIdle();
+    Click(d, "Clear_Button");
+}
+
+// Adds the node of the Available tree to the choice.
+void AddFromTree(QWidget* d, const char* treeName, const QString& caption)
+{
+    auto* tree = Named<QTreeWidget>(d, treeName);
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QApplication::processEvents();
+    tree->clearSelection();
+    QTreeWidgetItem* node = Node(tree, caption);
+    ASSERT_NE(node, nullptr);
+    tree->setCurrentItem(node);
+    node->setSelected(true);
+    TQORIdleHub::Get().RunIdle();
+    Click(d, "AddDel_Button");
+}
+
+// Adds the item of the Available list to the choice.
+void AddFromList(QWidget* d, const char* listName, const QString& caption)
+{
+    auto* list = Named<QListWidget>(d, listName);
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QApplication::processEvents();
+    const QList<QListWidgetItem*> items = list->findItems(caption, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << caption.toStdString();
+    list->clearSelection();
+    list->setCurrentItem(items.front());
+    items.front()->setSelected(true);
+    TQORIdleHub::Get().RunIdle();
+    Click(d, "AddDel_Button");
+}
+
+void ChooseWave(QWidget* d, const QString& wave)
+{
+    auto* chosen = Named<QRadioButton>(d, "Sel_RadioButton");
+    ASSERT_NE(chosen, nullptr);
+    chosen->click();
+    AddFromTree(d, "List_ListView", wave);
+}
+
+// Finish into the current report before the analysis of the row, with the title.
+TModalStep FinishInto(int row, const QString& title)
+{
+    return [=](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "WizFinDialog");
+        auto* current = Named<QRadioButton>(d, "CurReportRadioButton");
+        auto* list = Named<QListWidget>(d, "AnalysisListView");
+        auto* edit = Named<QLineEdit>(d, "TitleEdit");
+        ASSERT_TRUE(current && list && edit);
+        current->click();
+        list->setCurrentRow(row);
+        edit->setText(title);
+        Click(d, "AcceptButton");
+    };
+}
+
+TModalStep Finish()
+{
+    return [](QWidget* d) {
+        ASSERT_EQ(d->objectName(), "WizFinDialog");
+        Click(d, "AcceptButton");
+    };
+}
+
+// The respondents of the demo survey with their wave, weight and the stations of their diary.
+struct TViewers {
+    explicit TViewers(TMURSurvey& survey)
+    {
+        TMUBRecset* resp = survey.RecsetList()[0];
+        TMUBRecset* panel = survey.RecsetList()[1];
+        const auto read = [](TMUBRecset* rs, const char* name) {
+            TDynDoubleArr v(static_cast<std::size_t>(rs->GetRecCount()));
+            rs->ReadColumn(name, v);
+            return v;
+        };
+        const TDynDoubleArr ids = read(resp, "respid"), w = read(resp, "weight");
+        const TDynDoubleArr pid = read(panel, "respid"), st = read(panel, "tvst");
+        std::map<double, std::set<int>> stations;
+        for (std::size_t k = 0; k < pid.size(); ++k)
+            stations[pid[k]].insert(static_cast<int>(st[k]));
+        int wave = 0;
+        std::int32_t left = survey.WaveList()->GetItem(0)->RecCount(resp);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            while (left == 0)
+                left = survey.WaveList()->GetItem(++wave)->RecCount(resp);
+            --left;
+            All.push_back({wave + 1, IsDefinedValue(w[i]) ? w[i] : 0, stations[ids[i]]});
+        }
+    }
+    // The share of the wave's respondents (weighted or not) who viewed the station.
+    double Reach(int wave, int station, bool weighted) const
+    {
+        double all = 0, in = 0;
+        for (const TResp& r : All)
+            if (r.Wave == wave) {
+                const double w = weighted ? r.W : 1;
+                all += w;
+                in += r.Stations.count(station) ? w : 0;
+            }
+        return in / all;
+    }
+    struct TResp {
+        int Wave;
+        double W;
+        std::set<int> Stations;
+    };
+    std::vector<TResp> All;
+};
+
+// The report windows' tables with every result cell as "row / column = value".
+std::map<std::string, double> Cells(const TMURRepElemTable& t)
+{
+    std::map<std::string, double> cells;
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+            if (const TMURRes* res = t.StoredResult(c, r))
+                cells[t.StoredCell(t.FirstDataCol() - 1, r).Text + " / " + t.StoredCell(c, t.FirstDataRow() - 1).Text] =
+                    res->HasValue() ? res->Value : std::nan("");
+    return cells;
+}
+
+// The labels of the parameter's items, in order, joined by commas.
+std::string Elements(const TMURPar* par)
+{
+    std::string s;
+    for (const std::string& label : par->GetItemLabels())
+        s += (s.empty() ? "" : ",") + label;
+    return s;
+}
+
+class WizFlowTest : public TMainFormTest {
+protected:
+    // Runs Ctrl+N with the dialogs answered by the steps; answers the analysis it made in the
+    // active report window, or none.
+    TMURRepElemAnalysis* RunFlow(TMURAppForm& main, std::vector<TModalStep> steps)
+    {
+        std::set<const TMURRepElem*> before;
+        for (TMURRepWindow_Form* window : ReportWindows(main))
+            for (int i = 0; i < window->Report().Root().ChildCount(); ++i)
+                before.insert(window->Report().Root().GetChild(i));
+        TModalScript script(std::move(steps));
+        QAction* ctrlN = nullptr;
+        for (QAction* action : main.findChildren<QAction*>())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_N))
+                ctrlN = action;
+        EXPECT_NE(ctrlN, nullptr);
+        if (!ctrlN)
+            return nullptr;
+        ctrlN->trigger();
+        EXPECT_TRUE(script.Done());
+        auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+        if (!window)
+            return nullptr;
+        for (int i = 0; i < window->Report().Root().ChildCount(); ++i)
+            if (!before.count(window->Report().Root().GetChild(i)))
+                return dynamic_cast<TMURRepElemAnalysis*>(window->Report().Root().GetChild(i));
+        return nullptr;
+    }
+};
+
+// The parameter of the list whose class name holds the text, as its item labels.
+std::string ParOf(const TMURParList& pars, const char* kind)
+{
+    for (int i = 0; i < pars.Count(); ++i)
+        if (pars.GetPar(i)->ClassType().Name.find(kind) != std::string::npos)
+            return Elements(pars.GetPar(i));
+    return "(none)";
+}
+
+// Audience of television stations: every earlier step is left with Back and changed, the
+// new-analysis dialog is reached again and the computations base and the weight changed there.
+TEST_F(WizFlowTest, BackToEarlierStepsAndTheChoiceKeepsOnlyTheLastChoices)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::map<std::string, double> cells;
+    std::string basedOn, weight, waves, stations, inds;
+    double channelTwo = 0, channelOne = 0;
+    Run(
+        [&](TMURAppForm& main) {
+            prompt.Answer(QORIdYes, "Clear current choice?");
+            prompt.Answer(QORIdYes, "Clear current choice?");
+            TMURRepElemAnalysis* analysis = RunFlow(
+                main,
+                {
+                    ChooseWizard("TV audience analyses", "Audience", "TV viewing diary", "Population weight"),
+                    Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 1 (Jan-Jun 2024)"); }),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneTVStationsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllTreeView", "Channel One"); }),
+                    Step("TMURParPaneTVIndsPane", [](QWidget* d) { AddFromList(d, "All_ListView", "Reach"); },
+                         "Back_Button"),
+                    Step("TMURParPaneTVStationsPane",
+                         [](QWidget* d) {
+                             ClearChoice(d);
+                             AddFromTree(d, "AllTreeView", "Channel Two");
+                         },
+                         "Back_Button"),
+                    Step("TMURParPaneGroups_Pane", {}, "Back_Button"),
+                    Step("TMURParPaneWaves_Pane", {}, "Back_Button"),
+                    ChooseWizard("TV audience analyses", "Audience", "Respondents", "no weight"),
+                    Step("TMURParPaneWaves_Pane",
+                         [](QWidget* d) {
+                             ClearChoice(d);
+                             ChooseWave(d, "Wave 2 (Jul-Dec 2024)");
+                         }),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneTVStationsPane"),
+                    Step("TMURParPaneTVIndsPane"),
+                    Finish(),
+                });
+            ASSERT_NE(analysis, nullptr);
+            const TMURParList& pars = analysis->ParList();
+            basedOn = pars.DataBasedOn ? pars.DataBasedOn->GetName() : "(none)";
+            weight = pars.Weight ? pars.Weight->GetName() : "(none)";
+            for (int i = 0; i < pars.Count(); ++i) {
+                const std::string kind = pars.GetPar(i)->ClassType().Name;
+                if (kind.find("Waves") != std::string::npos)
+                    waves = Elements(pars.GetPar(i));
+                else if (kind.find("TVStations") != std::string::npos)
+                    stations = Elements(pars.GetPar(i));
+                else if (kind.find("TVInds") != std::string::npos)
+                    inds = Elements(pars.GetPar(i));
+            }
+            auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(table, nullptr);
+            cells = Cells(*table);
+            TViewers viewers(*main.Survey());
+            channelTwo = viewers.Reach(2, 2, false);
+            channelOne = viewers.Reach(2, 1, false);
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(basedOn, "Respondents");
+    EXPECT_EQ(weight, "no weight");
+    EXPECT_EQ(waves, "Other waves: Wave 2 (Jul-Dec 2024)");
+    EXPECT_EQ(stations, "Channel Two");
+    EXPECT_EQ(inds, "Reach");
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells.begin()->second, channelTwo, 1e-9) << cells.begin()->first << " (Channel One " << channelOne
+                                                          << ")";
+}
+
+} // namespace
+
+namespace {
+
+// The same wizard twice in a row: the new-analysis dialog and every step start from the last
+// choices; the second analysis, changed in one step and titled at length, goes before the
+// first in its report, and the first keeps what it was built with.
+TEST_F(WizFlowTest, TheSameWizardAgainStartsFromTheLastChoicesAndLeavesTheFirstAnalysisAlone)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    const QString title = QString("Viewers \"of\"; Channel One end; ").repeated(150);
+    std::string captions, chosen, firstStations, secondWaves, secondTitle, readBack;
+    std::map<std::string, double> first, second;
+    double one = 0, two = 0;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURRepElemAnalysis* a1 = RunFlow(
+                main, {
+                          ChooseWizard("TV audience analyses", "Audience", "Respondents", "no weight"),
+                          Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 2 (Jul-Dec 2024)"); }),
+                          Step("TMURParPaneGroups_Pane"),
+                          Step("TMURParPaneTVStationsPane",
+                               [](QWidget* d) { AddFromTree(d, "AllTreeView", "Channel Two"); }),
+                          Step("TMURParPaneTVIndsPane", [](QWidget* d) { AddFromList(d, "All_ListView", "Reach"); }),
+                          Finish(),
+                      });
+            ASSERT_NE(a1, nullptr);
+            TMURRepElemAnalysis* a2 = RunFlow(
+                main, {
+                          [&](QWidget* d) {
+                              ASSERT_EQ(d->objectName(), "WizBegDialog");
+                              for (const char* name : {"WizListView", "DataBasedOnListView", "WeightListView"}) {
+                                  auto* list = Named<QListWidget>(d, name);
+                                  ASSERT_NE(list, nullptr);
+                                  const QList<QListWidgetItem*> items = list->selectedItems();
+                                  chosen += (items.isEmpty() ? QString("-") : items.front()->text()).toStdString() + ";";
+                              }
+                              Click(d, "AcceptButton");
+                          },
+                          Step("TMURParPaneWaves_Pane"),
+                          Step("TMURParPaneGroups_Pane"),
+                          Step("TMURParPaneTVStationsPane",
+                               [](QWidget* d) { AddFromTree(d, "AllTreeView", "Channel One"); }),
+                          Step("TMURParPaneTVIndsPane"),
+                          FinishInto(0, title),
+                      });
+            ASSERT_NE(a2, nullptr);
+            auto* window = qobject_cast<TMURRepWindow_Form*>(main.ActiveChild());
+            ASSERT_NE(window, nullptr);
+            const TMURRep& report = window->Report();
+            for (int i = 0; i < report.Root().ChildCount(); ++i)
+                captions += (i ? "," : "") + std::string(report.Root().GetChild(i) == a1 ? "first" : "second");
+            firstStations = ParOf(a1->ParList(), "TVStations");
+            secondWaves = ParOf(a2->ParList(), "Waves");
+            secondTitle = a2->Title();
+            first = Cells(*dynamic_cast<TMURRepElemTable*>(a1->GetChild(0)));
+            second = Cells(*dynamic_cast<TMURRepElemTable*>(a2->GetChild(0)));
+            TViewers viewers(*main.Survey());
+            one = viewers.Reach(2, 1, false);
+            two = viewers.Reach(2, 2, false);
+            // The title survives the report file.
+            std::string saved;
+            report.SaveToStream(saved);
+            auto messages = MURCreateReportMsgList();
+            TMURRep back(main.Survey());
+            back.LoadFromStream(saved, *messages);
+            EXPECT_EQ(messages->Count(), 0);
+            if (back.Root().ChildCount() == 2)
+                readBack = back.Root().GetChild(0)->GetCaption();
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(chosen, "Audience;Respondents;no weight;");
+    EXPECT_EQ(captions, "second,first");
+    EXPECT_EQ(firstStations, "Channel Two");
+    EXPECT_EQ(secondWaves, "Other waves: Wave 2 (Jul-Dec 2024)");
+    EXPECT_EQ(secondTitle, title.toStdString());
+    EXPECT_EQ(readBack, title.toStdString());
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(first.begin()->second, two, 1e-9);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NEAR(second["Channel One / Reach"], one, 1e-9);
+    EXPECT_NEAR(second["Channel Two / Reach"], two, 1e-9);
+}
+
+} // namespace
