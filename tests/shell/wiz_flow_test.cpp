@@ -11,7 +11,10 @@
 #include "framework/gui/form.h"
 #include "framework/prompt.h"
 #include "panes/object_dialogs.h"
+#include "panes/general/groups_pane.h"
+#include "panes/general/vars_vals_pane.h"
 #include "panes/pane_frames.h"
+#include "datakit/responses.h"
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
@@ -20,6 +23,7 @@
 #include "reports/rep_analysis.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_file.h"
+#include "reports/demo_pass.h"
 #include "reports/rep_table.h"
 #include "results/res_cell.h"
 
@@ -450,6 +454,198 @@ TEST_F(WizFlowTest, TheSameWizardAgainStartsFromTheLastChoicesAndLeavesTheFirstA
     ASSERT_EQ(second.size(), 2u);
     EXPECT_NEAR(second["Channel One / Reach"], one, 1e-9);
     EXPECT_NEAR(second["Channel Two / Reach"], two, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// The classes of the parameters of the list, by the text behind their "TMURPar" prefix.
+std::string Kinds(const TMURParList& list)
+{
+    std::string s;
+    for (int i = 0; i < list.Count(); ++i) {
+        std::string name = list.GetPar(i)->ClassType().Name;
+        if (name.rfind("TMURPar", 0) == 0)
+            name = name.substr(7);
+        s += (i ? "," : "") + name;
+    }
+    return s;
+}
+
+// Cross-tabs: the rows step is emptied and left with Back; reached again with Next its Next
+// is disabled, and Cancel answered Yes builds the analysis with what the steps hold.
+TEST_F(WizFlowTest, AnEmptiedStepReachedAgainIsLeftWithCancelAndTheAnalysisBuiltAtOnce)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::string cols, rows, layers, pars;
+    bool nextEnabled = true, backEnabled = false;
+    Run(
+        [&](TMURAppForm& main) {
+            prompt.Answer(QORIdYes, "Clear current choice?");
+            prompt.Answer(QORIdYes, "Would you like to create report");
+            TMURRepElemAnalysis* analysis = RunFlow(
+                main,
+                {
+                    ChooseWizard("General analyses", "Cross-tabs", "Respondents", "Population weight"),
+                    Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 1 (Jan-Jun 2024)"); }),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneQuestionsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllQuestionsTreeView", "Education"); }),
+                    Step("TMURParPaneQuestionsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllQuestionsTreeView", "Region"); }),
+                    Step("TMURParPanelStatsSimple_Frame", {}, "Back_Button"),
+                    Step("TMURParPaneQuestionsPane", ClearChoice, "Back_Button"),
+                    Step("TMURParPaneQuestionsPane"),
+                    [&](QWidget* d) {
+                        ASSERT_EQ(d->objectName(), "MURRWObjectDialog_Form");
+                        TQORIdleHub::Get().RunIdle();
+                        if (auto* next = Named<QPushButton>(d, "AcceptButton"))
+                            nextEnabled = next->isEnabled();
+                        if (auto* back = Named<QPushButton>(d, "Back_Button"))
+                            backEnabled = back->isEnabled() && back->isVisible();
+                        Click(d, "CancelButton");
+                    },
+                    Finish(),
+                });
+            ASSERT_NE(analysis, nullptr);
+            pars = Kinds(analysis->ParList());
+            auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(table, nullptr);
+            cols = Kinds(table->ColParams());
+            rows = Kinds(table->RowParams());
+            layers = Kinds(table->LayerParams());
+            EXPECT_TRUE(table->Calculated);
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_FALSE(nextEnabled);
+    EXPECT_TRUE(backEnabled);
+    EXPECT_EQ(pars, "Waves,DefQuestions,Stats"); // the empty ones deleted
+    EXPECT_EQ(cols, "DefQuestions");
+    EXPECT_EQ(rows, "");
+    EXPECT_EQ(layers, "Waves,Stats");
+}
+
+} // namespace
+
+namespace {
+
+// A group of the responses of the question of the Demography folder added in the step.
+void AddGroup(QWidget* d, const QString& question, const std::set<std::string>& responses)
+{
+    auto* form = qobject_cast<TMURRWObjectDialog_Form*>(d);
+    auto* pane = form ? dynamic_cast<TMURParPaneGroups_Pane*>(form->Pane()) : nullptr;
+    ASSERT_NE(pane, nullptr);
+    QTreeWidget* vars = pane->VarsVals()->Vars_TreeView;
+    QTreeWidgetItem* node = Node(vars, question);
+    ASSERT_NE(node, nullptr);
+    vars->setFocus();
+    QApplication::processEvents();
+    vars->setCurrentItem(node);
+    pane->VarsVals()->SelectResponses([&](const TMUZResponse* r) { return r && responses.count(r->GetID()); });
+    QApplication::processEvents();
+    TQORIdleHub::Get().RunIdle();
+    Click(d, "AddDel_Button");
+}
+
+// The column labels of the table's first data row's header, in order.
+std::string ColLabels(const TMURRepElemTable& t)
+{
+    std::string s;
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+        s += (s.empty() ? "" : ",") + t.StoredCell(c, t.FirstDataRow() - 1).Text;
+    return s;
+}
+
+// Compare two target groups: the second group is changed after Back from later steps; the
+// analysis holds the first and the changed second group, and the next run of the wizard
+// starts from its two steps as they were left.
+TEST_F(WizFlowTest, TwoTargetGroupsChangedAfterBackAndTheWizardRunAgain)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::string first, second, firstPars, secondPars;
+    std::map<std::string, double> want, got1, got2;
+    Run(
+        [&](TMURAppForm& main) {
+            prompt.Answer(QORIdYes, "Clear current choice?");
+            TMURRepElemAnalysis* a1 = RunFlow(
+                main,
+                {
+                    ChooseWizard("General analyses", "Compare two target groups", "Respondents", "Population weight"),
+                    Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 1 (Jan-Jun 2024)"); }),
+                    Step("TMURParPaneGroups_Pane", [](QWidget* d) { AddGroup(d, "Sex", {"male"}); }),
+                    Step("TMURParPaneGroups_Pane", [](QWidget* d) { AddGroup(d, "Sex", {"female"}); }),
+                    Step("TMURParPaneQuestionsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllQuestionsTreeView", "Region"); }),
+                    Step("TMURParPanelStatsSimple_Frame", {}, "Back_Button"),
+                    Step("TMURParPaneQuestionsPane", {}, "Back_Button"),
+                    Step("TMURParPaneGroups_Pane",
+                         [](QWidget* d) {
+                             ClearChoice(d);
+                             AddGroup(d, "Age", {"a60p"});
+                         }),
+                    Step("TMURParPaneQuestionsPane"),
+                    Step("TMURParPanelStatsSimple_Frame"),
+                    Finish(),
+                });
+            ASSERT_NE(a1, nullptr);
+            TMURRepElemAnalysis* a2 = RunFlow(main, {
+                                                        [](QWidget* d) { Click(d, "AcceptButton"); },
+                                                        Step("TMURParPaneWaves_Pane"),
+                                                        Step("TMURParPaneGroups_Pane"),
+                                                        Step("TMURParPaneGroups_Pane"),
+                                                        Step("TMURParPaneQuestionsPane"),
+                                                        Step("TMURParPanelStatsSimple_Frame"),
+                                                        Finish(),
+                                                    });
+            ASSERT_NE(a2, nullptr);
+            firstPars = Kinds(a1->ParList());
+            secondPars = Kinds(a2->ParList());
+            first = ColLabels(*dynamic_cast<TMURRepElemTable*>(a1->GetChild(0)));
+            second = ColLabels(*dynamic_cast<TMURRepElemTable*>(a2->GetChild(0)));
+            // The column percents of the regions in the men and in the respondents of 60 and
+            // more, in the first wave.
+            TDemoColumns d(*main.Survey());
+            const TLine men = d.Code("sex", 1), old = d.Range("age", 60, 1e300);
+            const char* regions[] = {"North", "South", "East", "West", "Centre"};
+            for (int k = 1; k <= 5; ++k) {
+                const TLine region = d.Code("region", k);
+                for (const auto& [group, label] : {std::pair{men, "Target group 1"}, std::pair{old, "Target group 2"}}) {
+                    const auto in = [&, g = group](std::size_t i) { return d.Wave[i] == 1 && g.In(i); };
+                    const double all = d.Sum([&](std::size_t i) { return in(i) && d.Defined("region", i); });
+                    const double part = d.Sum([&](std::size_t i) { return in(i) && region.In(i); });
+                    want[std::string(regions[k - 1]) + " / " + label] = part / all; // stored as a fraction of one
+                }
+            }
+            for (const auto& [key, value] : Cells(*dynamic_cast<TMURRepElemTable*>(a1->GetChild(0))))
+                if (want.count(key))
+                    got1[key] = value;
+            for (const auto& [key, value] : Cells(*dynamic_cast<TMURRepElemTable*>(a2->GetChild(0))))
+                if (want.count(key))
+                    got2[key] = value;
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_EQ(firstPars, "Waves,Groups,DefQuestions,Stats");
+    EXPECT_EQ(secondPars, firstPars);
+    EXPECT_EQ(first, "Total,Target group 1,Target group 2");
+    EXPECT_EQ(second, first);
+    ASSERT_EQ(want.size(), 10u);
+    ASSERT_EQ(got1.size(), want.size());
+    ASSERT_EQ(got2.size(), want.size());
+    for (const auto& [key, value] : want) {
+        EXPECT_NEAR(got1[key], value, 1e-9) << key;
+        EXPECT_NEAR(got2[key], value, 1e-9) << key;
+    }
 }
 
 } // namespace
