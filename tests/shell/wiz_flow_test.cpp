@@ -16,6 +16,7 @@
 #include "panes/pane_frames.h"
 #include "datakit/responses.h"
 #include "parameters/app_survey.h"
+#include "parameters/wizards.h"
 #include "parameters/par_list.h"
 #include "parameters/params.h"
 #include "parameters/analysis_recsets.h"
@@ -28,6 +29,7 @@
 #include "results/res_cell.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -646,6 +648,176 @@ TEST_F(WizFlowTest, TwoTargetGroupsChangedAfterBackAndTheWizardRunAgain)
         EXPECT_NEAR(got1[key], value, 1e-9) << key;
         EXPECT_NEAR(got2[key], value, 1e-9) << key;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Television structure on the respondents with the questions restricted: a question chosen on
+// the respondents is dropped when the base becomes the viewing diary (it has no data there),
+// which leaves the questions step with Next disabled; back on the respondents another question
+// is chosen, and Back in the finishing dialog reopens the indicators step for one more.
+TEST_F(WizFlowTest, TheBaseChangedUnderChosenQuestionsAndBackFromTheFinishingDialog)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::string basedOn, questions, inds, stations;
+    bool restricted = false, nextOnDiary = true;
+    Run(
+        [&](TMURAppForm& main) {
+            const auto back = [](const char* pane) { return Step(pane, {}, "Back_Button"); };
+            TMURRepElemAnalysis* analysis = RunFlow(
+                main,
+                {
+                    ChooseWizard("TV audience analyses", "Structure", "Respondents", "Population weight"),
+                    Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 1 (Jan-Jun 2024)"); }),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneTVStationsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllTreeView", "Channel One"); }),
+                    Step("TMURParPaneQuestionsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllQuestionsTreeView", "Sex"); }),
+                    back("TMURParPaneTVIndsPane"),
+                    back("TMURParPaneQuestionsPane"),
+                    back("TMURParPaneTVStationsPane"),
+                    back("TMURParPaneGroups_Pane"),
+                    back("TMURParPaneWaves_Pane"),
+                    [&](QWidget* d) {
+                        auto* check = Named<QCheckBox>(d, "DataBasedOnCheckBox");
+                        ASSERT_NE(check, nullptr);
+                        restricted = check->isChecked();
+                        ChooseWizard("TV audience analyses", "Structure", "TV viewing diary", "Population weight")(d);
+                    },
+                    Step("TMURParPaneWaves_Pane"),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneTVStationsPane"),
+                    [&](QWidget* d) {
+                        TQORIdleHub::Get().RunIdle();
+                        if (auto* next = Named<QPushButton>(d, "AcceptButton"))
+                            nextOnDiary = next->isEnabled();
+                        Click(d, "Back_Button");
+                    },
+                    back("TMURParPaneTVStationsPane"),
+                    back("TMURParPaneGroups_Pane"),
+                    back("TMURParPaneWaves_Pane"),
+                    ChooseWizard("TV audience analyses", "Structure", "Respondents", "Population weight"),
+                    Step("TMURParPaneWaves_Pane"),
+                    Step("TMURParPaneGroups_Pane"),
+                    Step("TMURParPaneTVStationsPane"),
+                    Step("TMURParPaneQuestionsPane",
+                         [](QWidget* d) { AddFromTree(d, "AllQuestionsTreeView", "Education"); }),
+                    Step("TMURParPaneTVIndsPane", [](QWidget* d) { AddFromList(d, "All_ListView", "Reach"); }),
+                    [](QWidget* d) {
+                        ASSERT_EQ(d->objectName(), "WizFinDialog");
+                        Click(d, "BackButton");
+                    },
+                    Step("TMURParPaneTVIndsPane", [](QWidget* d) { AddFromList(d, "All_ListView", "AMR"); }),
+                    Finish(),
+                });
+            ASSERT_NE(analysis, nullptr);
+            const TMURParList& pars = analysis->ParList();
+            basedOn = pars.DataBasedOn ? pars.DataBasedOn->GetName() : "(none)";
+            questions = ParOf(pars, "DefQuestions");
+            inds = ParOf(pars, "TVInds");
+            stations = ParOf(pars, "TVStations");
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_TRUE(restricted);
+    EXPECT_FALSE(nextOnDiary);
+    EXPECT_EQ(basedOn, "Respondents");
+    EXPECT_EQ(stations, "Channel One");
+    EXPECT_EQ(questions, "Education: primary,Education: vocational,Education: secondary,Education: higher");
+    EXPECT_EQ(inds, "Reach,AMR");
+}
+
+} // namespace
+
+namespace {
+
+// Cancel in a step: answered No the flow ends with nothing built and the step's own edits
+// dropped, the earlier steps keeping theirs; answered Cancel the step stays open; answered Yes
+// the analysis is built from the steps as they are, after the finishing dialog, whose own
+// Cancel answered No keeps it open.
+TEST_F(WizFlowTest, CancelInEveryStep)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::vector<std::string> held; // the wizard's waves, groups, stations and indicators after each run
+    std::vector<std::size_t> windows;
+    std::string built;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURWiz* wizard = nullptr;
+            for (int i = 0; i < main.Survey()->WizList()->Count(); ++i)
+                if (main.Survey()->WizList()->GetItem(i)->WizClass().Name == "TMURWizTVAudience")
+                    wizard = main.Survey()->WizList()->GetItem(i);
+            ASSERT_NE(wizard, nullptr);
+            const auto note = [&] {
+                const TMURParList& pars = wizard->ParList();
+                held.push_back(ParOf(pars, "Waves") + "|" + ParOf(pars, "Groups") + "|" + ParOf(pars, "TVStations") +
+                               "|" + ParOf(pars, "TVInds"));
+                windows.push_back(ReportWindows(main).size());
+            };
+            const auto cancel = [](const char* pane, std::function<void(QWidget*)> edit) {
+                return Step(pane, edit, "CancelButton");
+            };
+            const TModalStep choose =
+                ChooseWizard("TV audience analyses", "Audience", "Respondents", "Population weight");
+            prompt.Answer(QORIdNo, "Would you like to create report");
+            EXPECT_EQ(RunFlow(main, {choose, cancel("TMURParPaneWaves_Pane", [](QWidget* d) {
+                                         ChooseWave(d, "Wave 1 (Jan-Jun 2024)");
+                                     })}),
+                      nullptr);
+            note();
+            prompt.Answer(QORIdNo, "Would you like to create report");
+            EXPECT_EQ(RunFlow(main, {choose,
+                                     Step("TMURParPaneWaves_Pane", [](QWidget* d) { ChooseWave(d, "Wave 1 (Jan-Jun 2024)"); }),
+                                     cancel("TMURParPaneGroups_Pane", [](QWidget* d) { AddGroup(d, "Sex", {"male"}); })}),
+                      nullptr);
+            note();
+            prompt.Answer(QORIdCancel, "Would you like to create report");
+            prompt.Answer(QORIdNo, "Would you like to create report");
+            EXPECT_EQ(RunFlow(main, {choose, Step("TMURParPaneWaves_Pane"), Step("TMURParPaneGroups_Pane"),
+                                     [](QWidget* d) {
+                                         AddFromTree(d, "AllTreeView", "Channel One");
+                                         Click(d, "CancelButton"); // answered Cancel: the step stays
+                                         TQORIdleHub::Get().RunIdle();
+                                         EXPECT_TRUE(d->isVisible());
+                                         Click(d, "CancelButton");
+                                     }}),
+                      nullptr);
+            note();
+            prompt.Answer(QORIdYes, "Would you like to create report");
+            prompt.Answer(QORIdNo, "Would you like to cancel this report?");
+            TMURRepElemAnalysis* analysis = RunFlow(
+                main, {choose, Step("TMURParPaneWaves_Pane"), Step("TMURParPaneGroups_Pane"),
+                       Step("TMURParPaneTVStationsPane", [](QWidget* d) { AddFromTree(d, "AllTreeView", "Channel Two"); }),
+                       cancel("TMURParPaneTVIndsPane", [](QWidget* d) { AddFromList(d, "All_ListView", "Reach"); }),
+                       [](QWidget* d) {
+                           ASSERT_EQ(d->objectName(), "WizFinDialog");
+                           Click(d, "CancelButton"); // answered No: the dialog stays
+                           TQORIdleHub::Get().RunIdle();
+                           EXPECT_TRUE(d->isVisible());
+                           Click(d, "AcceptButton");
+                       }});
+            note();
+            ASSERT_NE(analysis, nullptr);
+            const TMURParList& pars = analysis->ParList();
+            built = ParOf(pars, "Waves") + "|" + ParOf(pars, "TVStations") + "|" + ParOf(pars, "TVInds");
+            prompt.Answer(QORIdNo, "Save now?");
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    const std::string wave1 = "Other waves: Wave 1 (Jan-Jun 2024)";
+    EXPECT_EQ(held, (std::vector<std::string>{"|||", wave1 + "|||", wave1 + "|||", wave1 + "||Channel Two|Reach"}));
+    EXPECT_EQ(windows, (std::vector<std::size_t>{0, 0, 0, 1}));
+    EXPECT_EQ(built, wave1 + "|Channel Two|Reach");
 }
 
 } // namespace
