@@ -26,6 +26,7 @@
 #include "reports/rep_file.h"
 #include "reports/demo_pass.h"
 #include "reports/rep_table.h"
+#include "reports/wiz_steps.h"
 #include "results/res_cell.h"
 
 #include <QAction>
@@ -818,6 +819,42 @@ TEST_F(WizFlowTest, CancelInEveryStep)
     EXPECT_EQ(held, (std::vector<std::string>{"|||", wave1 + "|||", wave1 + "|||", wave1 + "||Channel Two|Reach"}));
     EXPECT_EQ(windows, (std::vector<std::size_t>{0, 0, 0, 1}));
     EXPECT_EQ(built, wave1 + "|Channel Two|Reach");
+}
+
+} // namespace
+
+namespace {
+
+// Every step of every wizard of the demo survey has a pane to show.
+TEST_F(WizFlowTest, EveryStepOfEveryWizardHasItsPane)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::vector<std::string> missing;
+    int steps = 0;
+    Run(
+        [&](TMURAppForm& main) {
+            QWidget host;
+            TMURWizList& wizards = *main.Survey()->WizList();
+            for (int w = 0; w < wizards.Count(); ++w) {
+                TMURParList& pars = wizards.GetItem(w)->ParList();
+                for (int i = 0; i < pars.Count(); ++i) {
+                    TMURPar& par = *pars.GetPar(i);
+                    if (!MURParHasWizardStep(par))
+                        continue;
+                    ++steps;
+                    std::unique_ptr<TMURRWObjectPanel_Frame> pane(CreateObjectPane(par, &host));
+                    if (!pane)
+                        missing.push_back(wizards.GetItem(w)->WizClass().Name + ": " + par.ClassType().Name);
+                }
+            }
+        },
+        true);
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_GT(steps, 100);
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 } // namespace
