@@ -1,0 +1,305 @@
+// A chart of chosen age groups on the demo report's table while the table changes under it, with
+// the chart's pane shown and with the table's pane shown instead: the chart's series are the
+// lines its selectors name, and each series carries the figures of its own line.
+#include "rep_window_fixture.h"
+#include "modal_script.h"
+
+#include "datakit/environ.h"
+#include "datakit/stat_kinds.h"
+#include "datakit/survey_info.h"
+#include "datakit/undefined_values.h"
+#include "framework/chart.h"
+#include "framework/prompt.h"
+#include "results/res_cell.h"
+#include "results/selectors.h"
+#include "shell/analysis/wiz_runner.h"
+#include "shell/report/chart_pane.h"
+#include "shell/report/rep_panes.h"
+#include "shell/report/table_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class ChartTableChanges : public RepWindowTest {
+public:
+    void SetUp() override
+    {
+        RepWindowTest::SetUp();
+        SavedDialog_ = SetMURObjectDialog([this](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+            return Dialog ? Dialog(par) : MURModalCancel;
+        });
+    }
+    void TearDown() override
+    {
+        SetMURObjectDialog(SavedDialog_);
+        RepWindowTest::TearDown();
+    }
+
+    // The demo report with the statistic in the layers and a chart of the second and third age
+    // groups, a series per age group.
+    void OpenChart()
+    {
+        Window = Open(DemoReport([](TMURRep& r) {
+            auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
+            auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            table->LayerParams().AddRef(analysis->ParList().GetPar(2));
+            table->BuildGrid(true);
+            MURCalculateTable(*table);
+            auto* chart = static_cast<TMURRepElemChart*>(table->GetChild(0));
+            const int first = table->FirstDataRow() + 1;
+            chart->SetDataFromSelection({table->FirstDataCol(), first, table->GetVisibleColCount() - 1, first + 1});
+        }));
+        Analysis = static_cast<TMURRepElemAnalysis*>(Window->Report().Root().GetChild(0));
+        Elem = static_cast<TMURRepElemChart*>(Analysis->GetChild(0)->GetChild(0));
+        ASSERT_EQ(Elem->RowSelectors().Count(), 2);
+        Window->SelectElement(Elem);
+        Window->SetModified(false);
+    }
+    TMURRepElemTable& Table() const { return *Elem->GetTable(); }
+    TMURRepPaneTable_Frame& TablePane() const
+    {
+        if (!Table().Pane)
+            Window->SelectElement(&Table());
+        return *dynamic_cast<TMURRepPaneTable_Frame*>(Table().Pane);
+    }
+    TMURRepPaneChart_Frame& ChartPane() const
+    {
+        Window->SelectElement(Elem);
+        return *dynamic_cast<TMURRepPaneChart_Frame*>(Elem->Pane);
+    }
+
+    // Each series is a visible line of the table by its title, and its points are that line's
+    // figures; answers the series' titles.
+    std::vector<std::string> CheckSeries(const TQORChart& chart) const
+    {
+        std::vector<std::string> titles;
+        IMURChartTableSource& t = *Elem->TableSource();
+        const bool perCol = Elem->SeriesIn == 1;
+        const int lines = perCol ? t.VisibleColCount() : t.VisibleRowCount();
+        const int others = perCol ? t.VisibleRowCount() : t.VisibleColCount();
+        int firstCol = 0, firstRow = 0;
+        t.FindFirstResultCell(firstCol, firstRow);
+        const int firstLine = perCol ? firstCol : firstRow;
+        const int firstOther = perCol ? firstRow : firstCol;
+        for (const auto& s : chart.Series) {
+            titles.push_back(s->Title);
+            int line = -1;
+            for (int l = firstLine; l < lines; ++l)
+                if ((perCol ? t.GetColCaption(l) : t.GetRowCaption(l)) == s->Title) {
+                    EXPECT_EQ(line, -1) << "two lines titled " << s->Title;
+                    line = l;
+                }
+            if (line < 0) {
+                ADD_FAILURE() << "no line titled " << s->Title;
+                continue;
+            }
+            for (const TQORChartPoint& p : s->Points) {
+                int other = -1;
+                for (int o = firstOther; o < others && other < 0; ++o)
+                    if ((perCol ? t.GetRowCaption(o) : t.GetColCaption(o)) == p.Label)
+                        other = o;
+                if (other < 0) {
+                    ADD_FAILURE() << "no line labelled " << p.Label;
+                    continue;
+                }
+                const int col = perCol ? line : other;
+                const int row = perCol ? other : line;
+                auto* cell = dynamic_cast<TMURRes*>(t.GetCellObject(col, row));
+                if (!cell) {
+                    ADD_FAILURE() << "no result cell at " << s->Title << " / " << p.Label;
+                    continue;
+                }
+                const double value = t.GetCellValue(col, row);
+                EXPECT_EQ(p.Null, !IsDefinedValue(value)) << s->Title << " / " << p.Label;
+                if (!p.Null) {
+                    EXPECT_DOUBLE_EQ(p.Value, cell->GetChartValue(value)) << s->Title << " / " << p.Label;
+                }
+            }
+        }
+        return titles;
+    }
+    // The report saved and read back: its chart keeps the series and the selectors.
+    void SavedAndReadBack()
+    {
+        std::string saved;
+        Window->Report().SaveToStream(saved);
+        auto messages = MURCreateReportMsgList();
+        TMURRep back(Window->Report().Survey());
+        back.LoadFromStream(saved, *messages);
+        EXPECT_EQ(messages->Count(), 0);
+        std::string again;
+        back.SaveToStream(again);
+        EXPECT_EQ(again, saved);
+    }
+
+    void Ask(int answer, const std::string& question) { Prompt.Answer(answer, question); }
+
+    TMURRepWindow_Form* Window = nullptr;
+    TMURRepElemAnalysis* Analysis = nullptr;
+    TMURRepElemChart* Elem = nullptr;
+    std::function<int(TMURPar&)> Dialog;
+
+private:
+    TMURObjectDialogFunc SavedDialog_;
+};
+
+TEST_F(ChartTableChanges, SeriesFollowTheirLines)
+{
+    enum class TExpect { Same, Nothing, Any };
+    auto par = [](ChartTableChanges& t, int i) { return t.Analysis->ParList().GetPar(i); };
+    auto question = [](const char* id) {
+        return [id](TMURPar& p) {
+            auto& q = static_cast<TMURParDefQuestions&>(p);
+            q.Questions.push_back(q.Survey()->Data()->FindQuestion(id, false));
+            return MURModalOK;
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(ChartTableChanges&)> Change;
+        TExpect Expect;
+    };
+    const TCase cases[] = {
+        {"recalculated", [](ChartTableChanges& t) { t.TablePane().Commands->TableRecalc_Action->trigger(); },
+         TExpect::Same},
+        {"rows sorted by the first column, descending",
+         [](ChartTableChanges& t) {
+             TMURTableCommands& cmd = *t.TablePane().Commands;
+             std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(t.Table().FirstDataCol(), 0));
+             ASSERT_TRUE(menu);
+             cmd.SortColDescendingAction->trigger();
+         },
+         TExpect::Same},
+        {"flipped", [](ChartTableChanges& t) { t.TablePane().Commands->TableFlip_Action->trigger(); },
+         TExpect::Same},
+        {"flipped twice",
+         [](ChartTableChanges& t) {
+             t.TablePane().Commands->TableFlip_Action->trigger();
+             t.TablePane().Commands->TableFlip_Action->trigger();
+         },
+         TExpect::Same},
+        {"flipped, then sorted",
+         [](ChartTableChanges& t) {
+             t.TablePane().Commands->TableFlip_Action->trigger();
+             TMURTableCommands& cmd = *t.TablePane().Commands;
+             std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(0, t.Table().FirstDataRow()));
+             ASSERT_TRUE(menu);
+             cmd.SortRowDescendingAction->trigger();
+         },
+         TExpect::Same},
+        {"age edited to hold the regions too",
+         [question](ChartTableChanges& t) {
+             t.Dialog = question("region");
+             t.TablePane().EditPar(*t.Analysis->ParList().GetPar(1));
+         },
+         TExpect::Any},
+        {"sex edited to hold education too",
+         [question](ChartTableChanges& t) {
+             t.Dialog = question("educ");
+             t.TablePane().EditPar(*t.Analysis->ParList().GetPar(0));
+         },
+         TExpect::Same},
+        {"age deleted",
+         [par](ChartTableChanges& t) {
+             t.Ask(QORIdYes, "Would you like to delete parameter");
+             t.TablePane().DeletePar(*par(t, 1), true);
+         },
+         TExpect::Nothing},
+        {"sex deleted",
+         [par](ChartTableChanges& t) {
+             t.Ask(QORIdYes, "Would you like to delete parameter");
+             t.TablePane().DeletePar(*par(t, 0), true);
+         },
+         TExpect::Same},
+        {"age moved to the layers",
+         [par](ChartTableChanges& t) {
+             t.Table().RowParams().Remove(par(t, 1));
+             t.Table().LayerParams().AddRef(par(t, 1));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Any},
+        {"sex moved to the rows, inside age",
+         [par](ChartTableChanges& t) {
+             t.Table().ColParams().Remove(par(t, 0));
+             t.Table().RowParams().AddRef(par(t, 0));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Any},
+        {"sex moved to the rows, outside age",
+         [par](ChartTableChanges& t) {
+             t.Table().ColParams().Remove(par(t, 0));
+             t.Table().RowParams().InsertRef(0, par(t, 0));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Any},
+        {"age moved to the columns",
+         [par](ChartTableChanges& t) {
+             t.Table().RowParams().Remove(par(t, 1));
+             t.Table().ColParams().AddRef(par(t, 1));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Any},
+        {"everything moved to the layers",
+         [par](ChartTableChanges& t) {
+             t.Table().RowParams().Remove(par(t, 1));
+             t.Table().ColParams().Remove(par(t, 0));
+             t.Table().LayerParams().AddRef(par(t, 0));
+             t.Table().LayerParams().AddRef(par(t, 1));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Nothing},
+        {"survey language switched",
+         [](ChartTableChanges& t) {
+             t.Window->Report().Survey()->Environ().LangManager().SetLanguage("plk");
+             t.Window->LanguageChanged();
+         },
+         TExpect::Same},
+        {"statistic without values",
+         [par](ChartTableChanges& t) {
+             auto& stats = static_cast<TMURParStats&>(*par(t, 2));
+             stats.Stats.Clear();
+             stats.Stats.AddRef(t.Window->Report().Survey()->Info()->StatList().FindByClass(TMUZStatMediaIndCol::Class()));
+             t.TablePane().Commands->TableRecalc_Action->trigger();
+         },
+         TExpect::Any},
+    };
+    for (const bool chartShown : {true, false})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (chartShown ? ", chart shown" : ", table shown"));
+            ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
+            OpenChart();
+            TMURRepPaneChart_Frame* pane = &ChartPane();
+            const std::vector<std::string> before = CheckSeries(pane->Chart());
+            ASSERT_EQ(before.size(), 2u);
+            if (!chartShown)
+                Window->SelectElement(&Table());
+            c.Change(*this);
+            Dialog = nullptr;
+            pane = &ChartPane();
+            const std::vector<std::string> titles = CheckSeries(pane->Chart());
+            if (c.Expect == TExpect::Same) {
+                // A flipped table names its columns with the question's header too.
+                std::vector<std::string> lines;
+                for (const std::string& title : titles)
+                    lines.push_back(title.substr(title.rfind(": ") == std::string::npos ? 0 : title.rfind(": ") + 2));
+                EXPECT_EQ(lines, before);
+            }
+            if (c.Expect == TExpect::Nothing) {
+                EXPECT_TRUE(titles.empty());
+                EXPECT_TRUE(pane->NoData_Label->isVisibleTo(pane));
+            }
+            SavedAndReadBack();
+            // Calculated again, the chart is the same.
+            TablePane().Commands->TableRecalc_Action->trigger();
+            EXPECT_EQ(CheckSeries(ChartPane().Chart()), titles);
+        }
+}
+
+} // namespace
