@@ -41,6 +41,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -545,6 +547,77 @@ TEST_F(ChartPaneTest, CancellingTheTemplateFileSavesNothing)
     EXPECT_EQ(files.Shown()[0].Title, "Save to file");
     EXPECT_FALSE(std::filesystem::exists(Folder.File("missing.wct")));
     EXPECT_FALSE(Window->GetModified());
+}
+
+} // namespace
+
+namespace {
+
+// Templates files that cannot serve: saving the chart as a template into a file that cannot be
+// made says so and keeps the dialog open; applying a template from a file that is not a
+// templates file lists nothing and offers no OK. Cancelled, neither changes the chart, its
+// template or the report.
+TEST_F(ChartPaneTest, TemplatesFilesThatCannotServeChangeNothing)
+{
+    RegisterRWObjectClasses();
+    MURChartLastDlgLayout() = {};
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    pane.StoreTemplate();
+    const std::string text = Elem->ChartText();
+    const std::vector<std::string> looks = Looks(pane.Chart());
+    const std::vector<std::string> titles = Titles(pane.Chart());
+
+    // A file in a folder that is not there.
+    const std::string uncreatable = Folder.File("none/templates.wct");
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), "");
+    TQORScriptedFileDialog files;
+    files.Choose(TQORFileDialogRequest::Save, {uncreatable});
+    TQORScopedFileDialogService useFiles(files);
+    {
+        TModalScript save({[this](QWidget* w) {
+            auto* dialog = qobject_cast<TMURRWObjectLoadSaveDialog_Form*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->Pane()->Name_Edit->setText("T");
+            Prompt.Answer(QORIdOK, "cannot be written");
+            dialog->done(QDialog::Accepted);
+            EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+            EXPECT_EQ(Prompt.Remaining(), 0u);
+            dialog->done(QDialog::Rejected);
+        }});
+        pane.ChartTemplate_Action->trigger();
+        EXPECT_TRUE(save.Done());
+    }
+    EXPECT_FALSE(std::filesystem::exists(uncreatable));
+
+    // A file that holds no definitions at all.
+    const std::string damaged = Folder.File("damaged.wct");
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "\x01\x02 not a definitions file >> end; def def ;;\n";
+    }
+    SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), damaged);
+    TModalScript apply({[](QWidget* w) {
+        auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->ChartPageControl->setCurrentWidget(dialog->ChartTemplateTabSheet);
+        ASSERT_TRUE(dialog->TemplatePane());
+        EXPECT_EQ(dialog->TemplatePane()->TOC_TreeView->topLevelItemCount(), 0);
+        dialog->ApplicationEventsIdle();
+        EXPECT_FALSE(dialog->AcceptAction->isEnabled());
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(dialog->ResultChart(), nullptr);
+        dialog->done(QDialog::Rejected);
+    }});
+    pane.ChartTemplateApply_Action->trigger();
+    EXPECT_TRUE(apply.Done());
+
+    EXPECT_EQ(Elem->ChartText(), text);
+    EXPECT_EQ(Looks(pane.Chart()), looks);
+    EXPECT_EQ(Titles(pane.Chart()), titles);
+    EXPECT_FALSE(Window->GetModified());
+    std::ifstream kept(damaged, std::ios::binary);
+    const std::string rest((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, "\x01\x02 not a definitions file >> end; def def ;;\n") << "the damaged file is left as it was";
 }
 
 } // namespace
