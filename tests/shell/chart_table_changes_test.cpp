@@ -200,6 +200,26 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
              t.TablePane().EditPar(*t.Analysis->ParList().GetPar(1));
          },
          TExpect::Any},
+        {"age edited to hold the regions alone",
+         [](ChartTableChanges& t) {
+             t.Dialog = [](TMURPar& p) {
+                 auto& q = static_cast<TMURParDefQuestions&>(p);
+                 q.Questions = {q.Survey()->Data()->FindQuestion("region", false)};
+                 return MURModalOK;
+             };
+             t.TablePane().EditPar(*t.Analysis->ParList().GetPar(1));
+         },
+         TExpect::Nothing},
+        {"sex edited to hold education alone",
+         [](ChartTableChanges& t) {
+             t.Dialog = [](TMURPar& p) {
+                 auto& q = static_cast<TMURParDefQuestions&>(p);
+                 q.Questions = {q.Survey()->Data()->FindQuestion("educ", false)};
+                 return MURModalOK;
+             };
+             t.TablePane().EditPar(*t.Analysis->ParList().GetPar(0));
+         },
+         TExpect::Same},
         {"sex edited to hold education too",
          [question](ChartTableChanges& t) {
              t.Dialog = question("educ");
@@ -303,3 +323,4 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
 }
 
 } // namespace
+
