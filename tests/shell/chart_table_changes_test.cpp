@@ -185,6 +185,24 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
              t.TablePane().Commands->TableFlip_Action->trigger();
          },
          TExpect::Same},
+        {"flipped as the analysis's only table",
+         [](ChartTableChanges& t) {
+             t.Window->DeleteElement(t.Analysis->GetChild(1));
+             ASSERT_EQ(t.Analysis->ChildCount(), 1);
+             t.TablePane().Commands->TableFlip_Action->trigger();
+         },
+         TExpect::Same},
+        {"flipped as the only table, then sorted",
+         [](ChartTableChanges& t) {
+             t.Window->DeleteElement(t.Analysis->GetChild(1));
+             t.TablePane().Commands->TableFlip_Action->trigger();
+             TMURTableCommands& cmd = *t.TablePane().Commands;
+             std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(0, t.Table().FirstDataRow()));
+             ASSERT_TRUE(menu);
+             cmd.SortRowAscendingAction->trigger();
+             t.TablePane().Commands->TableFlip_Action->trigger();
+         },
+         TExpect::Same},
         {"flipped, then sorted",
          [](ChartTableChanges& t) {
              t.TablePane().Commands->TableFlip_Action->trigger();
