@@ -10,12 +10,14 @@
 #include "datakit/undefined_values.h"
 #include "framework/chart.h"
 #include "framework/prompt.h"
+#include "reports/rep_export.h"
 #include "results/res_cell.h"
 #include "results/selectors.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_commands.h"
+#include "support/zip_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -124,6 +128,23 @@ public:
             }
         }
         return titles;
+    }
+    // The report exported to a workbook: the chart's sheet holds a series per series shown,
+    // and a chart with nothing to plot is left out.
+    void Exported(std::size_t series)
+    {
+        std::vector<TMURRepElem*> elems{&Table()};
+        if (Elem->CanExportTo(1))
+            elems.push_back(Elem);
+        EXPECT_EQ(elems.size() == 2, series > 0);
+        const std::string file = Folder.File("export.xlsx");
+        ExportReportToExcel(file, Window->Report(), elems, true, false);
+        if (series == 0)
+            return;
+        pugi::xml_document doc;
+        const std::string xml = ReadZipPart(file, "xl/charts/chart1.xml");
+        ASSERT_TRUE(doc.load_buffer(xml.data(), xml.size()));
+        EXPECT_EQ(doc.select_nodes("//c:ser").size(), series);
     }
     // The report saved and read back: its chart keeps the series and the selectors.
     void SavedAndReadBack()
@@ -334,6 +355,7 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
                 EXPECT_TRUE(pane->NoData_Label->isVisibleTo(pane));
             }
             SavedAndReadBack();
+            Exported(titles.size());
             // Calculated again, the chart is the same.
             TablePane().Commands->TableRecalc_Action->trigger();
             EXPECT_EQ(CheckSeries(ChartPane().Chart()), titles);
