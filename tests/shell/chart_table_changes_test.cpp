@@ -1,6 +1,8 @@
 // A chart of chosen age groups on the demo report's table while the table changes under it, with
 // the chart's pane shown and with the table's pane shown instead: the chart's series are the
-// lines its selectors name, and each series carries the figures of its own line.
+// lines its selectors name, each series carries the figures of its own line, and the report
+// saves, reads back and exports with the chart; a template applied afterwards changes the
+// series' look only.
 #include "rep_window_fixture.h"
 #include "modal_script.h"
 
@@ -14,6 +16,8 @@
 #include "results/res_cell.h"
 #include "results/selectors.h"
 #include "shell/analysis/wiz_runner.h"
+#include "framework/gui/chart_gallery.h"
+#include "shell/report/chart_dialog.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_commands.h"
@@ -356,6 +360,25 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
             }
             SavedAndReadBack();
             Exported(titles.size());
+            // A template from the gallery, cancelled and then taken, changes the series' kind
+            // and nothing of what they show.
+            EXPECT_EQ(pane->ChartTemplateApply_Action->isEnabled(), !titles.empty());
+            for (const bool ok : {false, true}) {
+                if (titles.empty())
+                    break;
+                MURChartLastDlgLayout() = {};
+                TModalScript script({[ok](QWidget* w) {
+                    auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+                    ASSERT_TRUE(dialog);
+                    dialog->ChartGalleryPanel->SetSelectedIndex(2);
+                    dialog->done(ok ? QDialog::Accepted : QDialog::Rejected);
+                }});
+                pane->ChartTemplateApply_Action->trigger();
+                EXPECT_TRUE(script.Done());
+                EXPECT_EQ(CheckSeries(pane->Chart()), titles);
+                for (const auto& s : pane->Chart().Series)
+                    EXPECT_EQ(std::string(s->ClassName()) == "TLineSeries", ok);
+            }
             // Calculated again, the chart is the same.
             TablePane().Commands->TableRecalc_Action->trigger();
             EXPECT_EQ(CheckSeries(ChartPane().Chart()), titles);
