@@ -309,6 +309,19 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
              t.TablePane().SelectionChanged();
          },
          TExpect::Any},
+        {"statistic moved to the rows, inside age",
+         [par](ChartTableChanges& t) {
+             t.Table().LayerParams().Remove(par(t, 2));
+             t.Table().RowParams().AddRef(par(t, 2));
+             t.TablePane().SelectionChanged();
+         },
+         TExpect::Any},
+        {"statistic deleted",
+         [par](ChartTableChanges& t) {
+             t.Ask(QORIdYes, "Would you like to delete parameter");
+             t.TablePane().DeletePar(*par(t, 2), true);
+         },
+         TExpect::Any},
         {"everything moved to the layers",
          [par](ChartTableChanges& t) {
              t.Table().RowParams().Remove(par(t, 1));
