@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include <pugixml.hpp>
 
@@ -131,6 +132,13 @@ public:
                 }
             }
         }
+        // A line whose figures are all undefined in the series is left out.
+        std::map<std::string, bool> defined;
+        for (const auto& s : chart.Series)
+            for (const TQORChartPoint& p : s->Points)
+                defined[p.Label] = defined[p.Label] || !p.Null;
+        for (const auto& [label, any] : defined)
+            EXPECT_TRUE(any) << "the points labelled " << label << " are all null";
         return titles;
     }
     // The report exported to a workbook: the chart's sheet holds a series per series shown,
@@ -322,6 +330,22 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
              t.TablePane().DeletePar(*par(t, 2), true);
          },
          TExpect::Any},
+        // Nine hours of television a day: no man, some women.
+        {"percentages of a layer without men",
+         [par](ChartTableChanges& t) {
+             TMURSurvey& survey = *t.Window->Report().Survey();
+             auto& stats = static_cast<TMURParStats&>(*par(t, 2));
+             stats.Stats.Clear();
+             stats.Stats.AddRef(survey.Info()->StatList().FindByClass(TMUZStatPctCol::Class()));
+             auto hours = std::make_unique<TMURParDefQuestions>(&survey);
+             hours->Questions = {survey.Data()->FindQuestion("tvhours", false)};
+             TMURPar* added = t.Analysis->ParList().AddPar(std::move(hours));
+             t.Table().LayerParams().AddRef(added);
+             t.Table().Selections().SetSelected(*added, 9);
+             t.TablePane().BuildLayerHeaders();
+             t.TablePane().Commands->TableRecalc_Action->trigger();
+         },
+         TExpect::Same},
         {"everything moved to the layers",
          [par](ChartTableChanges& t) {
              t.Table().RowParams().Remove(par(t, 1));
