@@ -18,6 +18,7 @@
 #include "shell/analysis/wiz_runner.h"
 #include "framework/gui/chart_gallery.h"
 #include "shell/report/chart_dialog.h"
+#include "shell/report/chart_options.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_commands.h"
@@ -424,3 +425,52 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
 
 } // namespace
 
+
+namespace {
+
+// A series recoloured in the chart's settings keeps its colour on its own line when the table's
+// rows are sorted so that the two series change places, and when the table is flipped and
+// flipped back.
+TEST_F(ChartTableChanges, ASeriesLookFollowsItsLine)
+{
+    ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
+    OpenChart();
+    TMURRepPaneChart_Frame& pane = ChartPane();
+    ASSERT_EQ(pane.Chart().Series.size(), 2u);
+    TModalScript script({[](QWidget* w) {
+        auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->Series_ListBox->setCurrentRow(1);
+        dialog->SetSeriesColor(clFuchsia);
+        dialog->done(QDialog::Accepted);
+    }});
+    pane.ChartOptions_Action->trigger();
+    ASSERT_TRUE(script.Done());
+    const std::string first = pane.Chart().Series[0]->Title;
+    const std::string second = pane.Chart().Series[1]->Title;
+    const TColor firstColour = pane.Chart().Series[0]->SeriesColor;
+    ASSERT_NE(firstColour, clFuchsia);
+    auto colourOf = [this](const std::string& title) {
+        for (const auto& s : ChartPane().Chart().Series)
+            if (s->Title == title || s->Title.ends_with(": " + title))
+                return s->SeriesColor;
+        return clNone;
+    };
+    TMURTableCommands& cmd = *TablePane().Commands;
+    // Ascending by the women's column puts 25-34 before 15-24.
+    std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(Table().FirstDataCol() + 1, 0));
+    ASSERT_TRUE(menu);
+    cmd.SortColAscendingAction->trigger();
+    ASSERT_EQ(CheckSeries(ChartPane().Chart()), (std::vector<std::string>{second, first}));
+    EXPECT_EQ(colourOf(second), clFuchsia);
+    EXPECT_EQ(colourOf(first), firstColour);
+    for (int flips = 1; flips <= 2; ++flips) {
+        SCOPED_TRACE(flips);
+        cmd.TableFlip_Action->trigger();
+        EXPECT_EQ(CheckSeries(ChartPane().Chart()).size(), 2u);
+        EXPECT_EQ(colourOf(second), clFuchsia);
+        EXPECT_EQ(colourOf(first), firstColour);
+    }
+}
+
+} // namespace
