@@ -1,5 +1,6 @@
 // A chart of chosen age groups on the demo report's table while the table changes under it, with
-// the chart's pane shown and with the table's pane shown instead: the chart's series are the
+// the chart's pane shown, with the table's pane shown instead, and before the chart was ever
+// shown: the chart's series are the
 // lines its selectors name, each series carries the figures of its own line, and the report
 // saves, reads back and exports with the chart; a template applied afterwards changes the
 // series' look only.
@@ -54,7 +55,7 @@ public:
 
     // The demo report with the statistic in the layers and a chart of the second and third age
     // groups, a series per age group.
-    void OpenChart()
+    void OpenChart(bool showChart = true)
     {
         Window = Open(DemoReport([](TMURRep& r) {
             auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
@@ -69,7 +70,7 @@ public:
         Analysis = static_cast<TMURRepElemAnalysis*>(Window->Report().Root().GetChild(0));
         Elem = static_cast<TMURRepElemChart*>(Analysis->GetChild(0)->GetChild(0));
         ASSERT_EQ(Elem->RowSelectors().Count(), 2);
-        Window->SelectElement(Elem);
+        Window->SelectElement(showChart ? static_cast<TMURRepElem*>(Elem) : Elem->GetTable());
         Window->SetModified(false);
     }
     TMURRepElemTable& Table() const { return *Elem->GetTable(); }
@@ -371,19 +372,30 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
          },
          TExpect::Any},
     };
-    for (const bool chartShown : {true, false})
+    enum class TShown { Chart, TableAfterChart, TableOnly };
+    for (const TShown shown : {TShown::Chart, TShown::TableAfterChart, TShown::TableOnly})
         for (const TCase& c : cases) {
-            SCOPED_TRACE(std::string(c.Name) + (chartShown ? ", chart shown" : ", table shown"));
+            SCOPED_TRACE(std::string(c.Name) + (shown == TShown::Chart             ? ", chart shown"
+                                                : shown == TShown::TableAfterChart ? ", table shown after the chart"
+                                                                                   : ", chart never shown"));
             ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
-            OpenChart();
-            TMURRepPaneChart_Frame* pane = &ChartPane();
-            const std::vector<std::string> before = CheckSeries(pane->Chart());
+            OpenChart(shown != TShown::TableOnly);
+            std::vector<std::string> before;
+            if (shown == TShown::TableOnly) {
+                ASSERT_EQ(Elem->Pane, nullptr);
+                TQORChart chart;
+                TMURRepElemChart::SetDefaultLook(chart);
+                Elem->FillChart(chart, false);
+                before = CheckSeries(chart);
+            } else {
+                before = CheckSeries(ChartPane().Chart());
+            }
             ASSERT_EQ(before.size(), 2u);
-            if (!chartShown)
+            if (shown == TShown::TableAfterChart)
                 Window->SelectElement(&Table());
             c.Change(*this);
             Dialog = nullptr;
-            pane = &ChartPane();
+            TMURRepPaneChart_Frame* pane = &ChartPane();
             const std::vector<std::string> titles = CheckSeries(pane->Chart());
             if (c.Expect == TExpect::Same) {
                 // A flipped table names its columns with the question's header too.
