@@ -1,9 +1,8 @@
 // A chart of chosen age groups on the demo report's table while the table changes under it, with
 // the chart's pane shown, with the table's pane shown instead, and before the chart was ever
-// shown: the chart's series are the
-// lines its selectors name, each series carries the figures of its own line, and the report
-// saves, reads back and exports with the chart; a template applied afterwards changes the
-// series' look only.
+// shown: the chart's series are the lines its selectors name, each series carries the figures
+// of its own line, and the report saves, reads back and exports with the chart; a template
+// applied afterwards changes the series' look only.
 #include "rep_window_fixture.h"
 #include "modal_script.h"
 
