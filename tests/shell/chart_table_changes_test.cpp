@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -184,9 +187,18 @@ private:
     TMURObjectDialogFunc SavedDialog_;
 };
 
-TEST_F(ChartTableChanges, SeriesFollowTheirLines)
+enum class TExpect { Same, Nothing, Any };
+
+// A change of the table and what the chart then shows: the same lines, nothing, or any lines
+// (each still its own line's figures).
+struct TChange {
+    const char* Name;
+    std::function<void(ChartTableChanges&)> Change;
+    TExpect Expect;
+};
+
+const std::vector<TChange>& Changes()
 {
-    enum class TExpect { Same, Nothing, Any };
     auto par = [](ChartTableChanges& t, int i) { return t.Analysis->ParList().GetPar(i); };
     auto question = [](const char* id) {
         return [id](TMURPar& p) {
@@ -195,12 +207,7 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
             return MURModalOK;
         };
     };
-    struct TCase {
-        const char* Name;
-        std::function<void(ChartTableChanges&)> Change;
-        TExpect Expect;
-    };
-    const TCase cases[] = {
+    static const std::vector<TChange> cases = {
         {"recalculated", [](ChartTableChanges& t) { t.TablePane().Commands->TableRecalc_Action->trigger(); },
          TExpect::Same},
         {"rows sorted by the first column, descending",
@@ -371,68 +378,88 @@ TEST_F(ChartTableChanges, SeriesFollowTheirLines)
          },
          TExpect::Any},
     };
-    enum class TShown { Chart, TableAfterChart, TableOnly };
-    for (const TShown shown : {TShown::Chart, TShown::TableAfterChart, TShown::TableOnly})
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(std::string(c.Name) + (shown == TShown::Chart             ? ", chart shown"
-                                                : shown == TShown::TableAfterChart ? ", table shown after the chart"
-                                                                                   : ", chart never shown"));
-            ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
-            OpenChart(shown != TShown::TableOnly);
-            std::vector<std::string> before;
-            if (shown == TShown::TableOnly) {
-                ASSERT_EQ(Elem->Pane, nullptr);
-                TQORChart chart;
-                TMURRepElemChart::SetDefaultLook(chart);
-                Elem->FillChart(chart, false);
-                before = CheckSeries(chart);
-            } else {
-                before = CheckSeries(ChartPane().Chart());
-            }
-            ASSERT_EQ(before.size(), 2u);
-            if (shown == TShown::TableAfterChart)
-                Window->SelectElement(&Table());
-            c.Change(*this);
-            Dialog = nullptr;
-            TMURRepPaneChart_Frame* pane = &ChartPane();
-            const std::vector<std::string> titles = CheckSeries(pane->Chart());
-            if (c.Expect == TExpect::Same) {
-                // A flipped table names its columns with the question's header too.
-                std::vector<std::string> lines;
-                for (const std::string& title : titles)
-                    lines.push_back(title.substr(title.rfind(": ") == std::string::npos ? 0 : title.rfind(": ") + 2));
-                EXPECT_EQ(lines, before);
-            }
-            if (c.Expect == TExpect::Nothing) {
-                EXPECT_TRUE(titles.empty());
-                EXPECT_TRUE(pane->NoData_Label->isVisibleTo(pane));
-            }
-            SavedAndReadBack();
-            Exported(titles.size());
-            // A template from the gallery, cancelled and then taken, changes the series' kind
-            // and nothing of what they show.
-            EXPECT_EQ(pane->ChartTemplateApply_Action->isEnabled(), !titles.empty());
-            for (const bool ok : {false, true}) {
-                if (titles.empty())
-                    break;
-                MURChartLastDlgLayout() = {};
-                TModalScript script({[ok](QWidget* w) {
-                    auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
-                    ASSERT_TRUE(dialog);
-                    dialog->ChartGalleryPanel->SetSelectedIndex(2);
-                    dialog->done(ok ? QDialog::Accepted : QDialog::Rejected);
-                }});
-                pane->ChartTemplateApply_Action->trigger();
-                EXPECT_TRUE(script.Done());
-                EXPECT_EQ(CheckSeries(pane->Chart()), titles);
-                for (const auto& s : pane->Chart().Series)
-                    EXPECT_EQ(std::string(s->ClassName()) == "TLineSeries", ok);
-            }
-            // Calculated again, the chart is the same.
-            TablePane().Commands->TableRecalc_Action->trigger();
-            EXPECT_EQ(CheckSeries(ChartPane().Chart()), titles);
-        }
+    return cases;
 }
+
+// Where the user is while the table changes: on the chart, on the table after the chart was
+// shown, or on the table with the chart never shown.
+enum class TShown { Chart, TableAfterChart, TableOnly };
+
+class ChartTableChangesWhile : public ChartTableChanges,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, TShown>> {};
+
+TEST_P(ChartTableChangesWhile, SeriesFollowTheirLines)
+{
+    const TChange& c = Changes()[std::get<0>(GetParam())];
+    const TShown shown = std::get<1>(GetParam());
+    SCOPED_TRACE(c.Name);
+    ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
+    OpenChart(shown != TShown::TableOnly);
+    std::vector<std::string> before;
+    if (shown == TShown::TableOnly) {
+        ASSERT_EQ(Elem->Pane, nullptr);
+        TQORChart chart;
+        TMURRepElemChart::SetDefaultLook(chart);
+        Elem->FillChart(chart, false);
+        before = CheckSeries(chart);
+    } else {
+        before = CheckSeries(ChartPane().Chart());
+    }
+    ASSERT_EQ(before.size(), 2u);
+    if (shown == TShown::TableAfterChart)
+        Window->SelectElement(&Table());
+    c.Change(*this);
+    Dialog = nullptr;
+    TMURRepPaneChart_Frame* pane = &ChartPane();
+    const std::vector<std::string> titles = CheckSeries(pane->Chart());
+    if (c.Expect == TExpect::Same) {
+        // A flipped table names its columns with the question's header too.
+        std::vector<std::string> lines;
+        for (const std::string& title : titles)
+            lines.push_back(title.substr(title.rfind(": ") == std::string::npos ? 0 : title.rfind(": ") + 2));
+        EXPECT_EQ(lines, before);
+    }
+    if (c.Expect == TExpect::Nothing) {
+        EXPECT_TRUE(titles.empty());
+        EXPECT_TRUE(pane->NoData_Label->isVisibleTo(pane));
+    }
+    SavedAndReadBack();
+    Exported(titles.size());
+    // A template from the gallery, cancelled and then taken, changes the series' kind
+    // and nothing of what they show.
+    EXPECT_EQ(pane->ChartTemplateApply_Action->isEnabled(), !titles.empty());
+    for (const bool ok : {false, true}) {
+        if (titles.empty())
+            break;
+        MURChartLastDlgLayout() = {};
+        TModalScript script({[ok](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->ChartGalleryPanel->SetSelectedIndex(2);
+            dialog->done(ok ? QDialog::Accepted : QDialog::Rejected);
+        }});
+        pane->ChartTemplateApply_Action->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(CheckSeries(pane->Chart()), titles);
+        for (const auto& s : pane->Chart().Series)
+            EXPECT_EQ(std::string(s->ClassName()) == "TLineSeries", ok);
+    }
+    // Calculated again, the chart is the same.
+    TablePane().Commands->TableRecalc_Action->trigger();
+    EXPECT_EQ(CheckSeries(ChartPane().Chart()), titles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChartTableChangesWhile,
+    ::testing::Combine(::testing::Range<std::size_t>(0, Changes().size()),
+                       ::testing::Values(TShown::Chart, TShown::TableAfterChart, TShown::TableOnly)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, TShown>>& info) {
+        const TShown shown = std::get<1>(info.param);
+        return "Change" + std::to_string(std::get<0>(info.param)) +
+               (shown == TShown::Chart             ? "ChartShown"
+                : shown == TShown::TableAfterChart ? "TableShownAfterTheChart"
+                                                   : "ChartNeverShown");
+    });
 
 } // namespace
 
