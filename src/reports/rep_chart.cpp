@@ -418,6 +418,15 @@ void TMURRepElemChart::FlipRowsAndCols(bool refreshSelectors)
 
 void TMURRepElemChart::SetTemplateFromChart(const TQORChart& chart)
 {
+    // A chart that plots nothing for now keeps the template's series: they are the looks its
+    // lines take again once they are plotted.
+    if (chart.Series.empty())
+        if (std::unique_ptr<TQORChart> tmpl = ReadTemplate(); tmpl && !tmpl->Series.empty()) {
+            TQORChart kept = chart;
+            kept.Series = std::move(tmpl->Series);
+            SetChartText(DoubleSubstr(ComponentToText(kept), ">>"));
+            return;
+        }
     SetChartText(DoubleSubstr(ComponentToText(chart), ">>"));
 }
 
@@ -739,13 +748,22 @@ void TMURRepElemChart::RenewChartText(int indent)
     // out for writing: the chart keeps the text it has until it can be built again.
     if (TMURRepElemTable* table = GetTable(); table && table->GetColCount() == 0)
         return;
-    std::unique_ptr<TQORChart> chart = BuildPrintChart();
-    ChartText_ = DoubleSubstr(ComponentToText(*chart, MakeSpaces(indent + 2)), ">>");
+    // Nor is a chart that plots nothing for now: the text it has keeps the series' looks.
+    std::vector<bool> cols;
+    std::vector<bool> rows;
+    if (!ChartText_.empty() && !GetPlottedColsAndRows(cols, rows))
+        return;
+    // The chart as shown: each line keeps its own series' look, wherever a sort or a flip has
+    // moved it since the template was stored.
+    TQORChart chart;
+    SetDefaultLook(chart);
+    FillChart(chart, false);
+    ChartText_ = DoubleSubstr(ComponentToText(chart, MakeSpaces(indent + 2)), ">>");
 }
 
 void TMURRepElemChart::WriteKeys(std::string& out, int indent) const
 {
-    // Writing keeps the chart text (and the selectors' looks) in step with the table.
+    // Writing keeps the chart text in step with the table.
     const_cast<TMURRepElemChart*>(this)->RenewChartText(indent);
     TMURRepElem::WriteKeys(out, indent);
     WriteDefIdentifier(out, indent, "seriesIn", "", SeriesIn == 1 ? "columns" : "rows");

@@ -469,46 +469,126 @@ namespace {
 // A series recoloured in the chart's settings keeps its colour on its own line when the table's
 // rows are sorted so that the two series change places, and when the table is flipped and
 // flipped back.
-TEST_F(ChartTableChanges, ASeriesLookFollowsItsLine)
-{
-    ScopedLanguage surveyLanguage(DemoReportSurvey().Environ().LangManager(), "enu");
-    OpenChart();
-    TMURRepPaneChart_Frame& pane = ChartPane();
-    ASSERT_EQ(pane.Chart().Series.size(), 2u);
-    TModalScript script({[](QWidget* w) {
-        auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
-        ASSERT_TRUE(dialog);
-        dialog->Series_ListBox->setCurrentRow(1);
-        dialog->SetSeriesColor(clFuchsia);
-        dialog->done(QDialog::Accepted);
-    }});
-    pane.ChartOptions_Action->trigger();
-    ASSERT_TRUE(script.Done());
-    const std::string first = pane.Chart().Series[0]->Title;
-    const std::string second = pane.Chart().Series[1]->Title;
-    const TColor firstColour = pane.Chart().Series[0]->SeriesColor;
-    ASSERT_NE(firstColour, clFuchsia);
-    auto colourOf = [this](const std::string& title) {
-        for (const auto& s : ChartPane().Chart().Series)
+// The demo chart with its second series recoloured fuchsia in the chart's settings.
+class ChartSeriesLooks : public ChartTableChanges {
+public:
+    void SetUp() override
+    {
+        ChartTableChanges::SetUp();
+        OpenChart();
+        TMURRepPaneChart_Frame& pane = ChartPane();
+        ASSERT_EQ(pane.Chart().Series.size(), 2u);
+        TModalScript script({[](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->Series_ListBox->setCurrentRow(1);
+            dialog->SetSeriesColor(clFuchsia);
+            dialog->done(QDialog::Accepted);
+        }});
+        pane.ChartOptions_Action->trigger();
+        ASSERT_TRUE(script.Done());
+        First = pane.Chart().Series[0]->Title;
+        Second = pane.Chart().Series[1]->Title;
+        FirstColour = pane.Chart().Series[0]->SeriesColor;
+        ASSERT_NE(FirstColour, clFuchsia);
+    }
+    // The colour of the series of the line in the chart shown (clNone without one).
+    static TColor ColourOf(const TQORChart& chart, const std::string& title)
+    {
+        for (const auto& s : chart.Series)
             if (s->Title == title || s->Title.ends_with(": " + title))
                 return s->SeriesColor;
         return clNone;
-    };
-    TMURTableCommands& cmd = *TablePane().Commands;
+    }
+    TColor ColourOf(const std::string& title) const { return ColourOf(ChartPane().Chart(), title); }
     // Ascending by the women's column puts 25-34 before 15-24.
-    std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(Table().FirstDataCol() + 1, 0));
-    ASSERT_TRUE(menu);
-    cmd.SortColAscendingAction->trigger();
-    ASSERT_EQ(CheckSeries(ChartPane().Chart()), (std::vector<std::string>{second, first}));
-    EXPECT_EQ(colourOf(second), clFuchsia);
-    EXPECT_EQ(colourOf(first), firstColour);
+    void SortSecondFirst()
+    {
+        TMURTableCommands& cmd = *TablePane().Commands;
+        std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(Table().FirstDataCol() + 1, 0));
+        ASSERT_TRUE(menu);
+        cmd.SortColAscendingAction->trigger();
+        ASSERT_EQ(CheckSeries(ChartPane().Chart()), (std::vector<std::string>{Second, First}));
+    }
+
+    ScopedLanguage SurveyLanguage{DemoReportSurvey().Environ().LangManager(), "enu"};
+    std::string First, Second;
+    TColor FirstColour = clNone;
+};
+
+TEST_F(ChartSeriesLooks, FollowTheirLinesThroughSortsAndFlips)
+{
+    SortSecondFirst();
+    EXPECT_EQ(ColourOf(Second), clFuchsia);
+    EXPECT_EQ(ColourOf(First), FirstColour);
+    TMURTableCommands& cmd = *TablePane().Commands;
     for (int flips = 1; flips <= 2; ++flips) {
         SCOPED_TRACE(flips);
         cmd.TableFlip_Action->trigger();
         EXPECT_EQ(CheckSeries(ChartPane().Chart()).size(), 2u);
-        EXPECT_EQ(colourOf(second), clFuchsia);
-        EXPECT_EQ(colourOf(first), firstColour);
+        EXPECT_EQ(ColourOf(Second), clFuchsia);
+        EXPECT_EQ(ColourOf(First), FirstColour);
     }
+}
+
+// Saving writes the chart as it is: the looks stay on their lines in the window and in the
+// report read back, whatever order the lines stand in when it is saved.
+TEST_F(ChartSeriesLooks, StayOnTheirLinesWhenSavedInAnotherOrder)
+{
+    SortSecondFirst();
+    std::string saved;
+    Window->Report().SaveToStream(saved);
+    TablePane().Commands->TableRecalc_Action->trigger();
+    EXPECT_EQ(ColourOf(Second), clFuchsia);
+    EXPECT_EQ(ColourOf(First), FirstColour);
+    const std::unique_ptr<TQORChart> printed = Elem->BuildPrintChart();
+    EXPECT_EQ(ColourOf(*printed, Second), clFuchsia);
+    EXPECT_EQ(ColourOf(*printed, First), FirstColour);
+
+    auto messages = MURCreateReportMsgList();
+    auto back = std::make_unique<TMURRep>(Window->Report().Survey());
+    back->LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    TMURRepWindow_Form* reopened = Open(std::move(back));
+    auto* chart = static_cast<TMURRepElemChart*>(reopened->Report().Root().GetChild(0)->GetChild(0)->GetChild(0));
+    reopened->SelectElement(chart);
+    const TQORChart& shown = dynamic_cast<TMURRepPaneChart_Frame*>(chart->Pane)->Chart();
+    EXPECT_EQ(ColourOf(shown, Second), clFuchsia);
+    EXPECT_EQ(ColourOf(shown, First), FirstColour);
+}
+
+// A chart that plots nothing for a while (its lines' question in the layers) keeps its series'
+// looks through a save, a language switch and the 3D switch of that while.
+TEST_F(ChartSeriesLooks, SurviveAWhileWithNothingPlotted)
+{
+    TMURPar* age = Analysis->ParList().GetPar(1);
+    Table().RowParams().Remove(age);
+    Table().LayerParams().AddRef(age);
+    TablePane().SelectionChanged();
+    ASSERT_TRUE(ChartPane().Chart().Series.empty());
+    std::string saved;
+    Window->Report().SaveToStream(saved);
+    {
+        ScopedLanguage polish(DemoReportSurvey().Environ().LangManager(), "plk");
+        Window->LanguageChanged();
+        ChartPane();
+    }
+    Window->LanguageChanged();
+    // 3D on and off again.
+    TMURRepPaneChart_Frame& pane = ChartPane();
+    ASSERT_TRUE(pane.ChartDimChange_Action->isEnabled());
+    pane.ChartDimChange_Action->trigger();
+    pane.ChartDimChange_Action->trigger();
+    Table().LayerParams().Remove(age);
+    Table().RowParams().AddRef(age);
+    TablePane().SelectionChanged();
+    EXPECT_EQ(CheckSeries(ChartPane().Chart()), (std::vector<std::string>{First, Second}));
+    EXPECT_EQ(ColourOf(Second), clFuchsia);
+    EXPECT_EQ(ColourOf(First), FirstColour);
+    // Printing and the export draw the chart from its template.
+    const std::unique_ptr<TQORChart> printed = Elem->BuildPrintChart();
+    EXPECT_EQ(ColourOf(*printed, Second), clFuchsia);
+    EXPECT_EQ(ColourOf(*printed, First), FirstColour);
 }
 
 } // namespace
