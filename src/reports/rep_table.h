@@ -128,6 +128,10 @@ public:
     // Lays the table out anew and creates its result cells. A refused layout raises before
     // the grid is touched.
     void BuildGrid(bool resetValues);
+    // The cells and the layer elements go; the layout, texts and sizes stay until the grid is
+    // built again. The elements are made from the parameters the table shows and point into
+    // their content: once a parameter changed or went, nothing may reach them any more.
+    void ReleaseCells();
     void BuildColHeaders(bool createElements);
     void BuildRowHeaders(bool createElements);
     void SetGridLabels();

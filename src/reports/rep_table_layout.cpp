@@ -448,6 +448,13 @@ void TMURRepElemTable::FreeCells()
     }
 }
 
+void TMURRepElemTable::ReleaseCells()
+{
+    FreeCells();
+    LayerElems_.clear();
+    ValuesLoaded = false;
+}
+
 void TMURRepElemTable::SetLayerNA(std::int32_t n)
 {
     LayerNA = n;

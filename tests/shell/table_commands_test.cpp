@@ -1065,4 +1065,60 @@ TEST_F(TableOptimizerTest, OpensTheOptimiserDialog)
     EXPECT_TRUE(dialogs.Done());
 }
 
+// The press indicators of the optimisation analysis edited (the object dialog writes an edited
+// copy back) or deleted: the cells of every table showing them were made from their old
+// content, so no pane may show those cells again. The current table is shown anew and the
+// other tables get their panes on recalculation; all are built from what is left.
+TEST_F(TableOptimizerTest, EditingOrDeletingTheIndicatorsBuildsEveryTableAnew)
+{
+    const struct {
+        const char* Name;
+        bool Delete;
+    } cases[] = {{"the first indicator taken out", false}, {"the parameter deleted", true}};
+    const auto texts = [](const TMURRepElemTable& table) {
+        std::string all;
+        for (int row = 0; row < table.GetVisibleRowCount(); ++row)
+            for (int col = 0; col < table.GetVisibleColCount(); ++col)
+                all += table.GetCellText(col, row) + "|";
+        return all;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMURRepWindow_Form* window = OpenOptimisation(40);
+        TMURRepElemAnalysis& analysis = Analysis(*window, 0);
+        TMURRepElemTable& table = TableOf(*window, 0);
+        TMURRepPaneTable_Frame& pane = Pane(*window, table);
+        ASSERT_GT(analysis.ChildCount(), 1);
+        ASSERT_NE(texts(table).find("Number of insertions"), std::string::npos);
+        TMURPar* inds = analysis.ParList().FindNthOfClass(TMURParPressInds::MetaClass(), false, 0);
+        ASSERT_NE(inds, nullptr);
+        if (k.Delete) {
+            pane.DeletePar(*inds, false);
+            ASSERT_EQ(analysis.ParList().FindNthOfClass(TMURParPressInds::MetaClass(), false, 0), nullptr);
+        } else {
+            SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+                const std::unique_ptr<TQORObject> copy = par.CreateCopy();
+                TMURSubPar& selection = *static_cast<TMURParMulti&>(*copy).SubPars().GetSubPar(0);
+                selection.Elems().Delete(0); // the number of insertions
+                par.AssignContent(static_cast<const TMURPar&>(*copy));
+                return MURModalOK;
+            });
+            pane.EditPar(*inds);
+            // The reach limit stays with its cell.
+            EXPECT_NE(texts(table).find(">= 40"), std::string::npos);
+        }
+        for (int i = 0; i < analysis.ChildCount(); ++i) {
+            const auto& each = static_cast<const TMURRepElemTable&>(*analysis.GetChild(i));
+            SCOPED_TRACE(each.GetCaption());
+            bool cells = false;
+            for (int col = each.FirstDataCol(); col < each.GetVisibleColCount(); ++col)
+                for (int row = each.FirstDataRow(); row < each.GetVisibleRowCount(); ++row)
+                    cells = cells || dynamic_cast<TMURRes*>(each.GetCellObject(col, row));
+            EXPECT_TRUE(cells);
+            EXPECT_EQ(texts(each).find("Number of insertions"), std::string::npos);
+        }
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+    }
+}
+
 } // namespace

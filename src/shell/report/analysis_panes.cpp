@@ -108,6 +108,15 @@ int AskPlacement(QWidget* owner, TMURRepElemTable& table, int& choice)
     return result;
 }
 
+// Whether the table places the parameter in its columns, rows or layers.
+bool TableShows(TMURRepElemTable& table, const TMURPar& par)
+{
+    for (TMURParList* dimension : {&table.RowParams(), &table.ColParams(), &table.LayerParams()})
+        if (dimension->IndexOf(&par) >= 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AddMenuHeading(QMenu& menu, const QString& text, bool sub)
@@ -523,6 +532,9 @@ void TMURRepPaneAnalysisGen_Frame::RemovePar(TMURPar& par)
     TMURParList& list = ParList();
     const std::vector<TMURRepElemTable*> tables = AnalysisTables();
     for (TMURRepElemTable* table : tables) {
+        // Its cells are made from the parameter, which is about to be freed.
+        if (TableShows(*table, par))
+            table->ReleaseCells();
         for (TMURParList* dimension : {&table->RowParams(), &table->ColParams(), &table->LayerParams()})
             dimension->RemoveAndFree(&par); // every occurrence; these lists do not own it
         if (TMURRepPaneLayers_Pane* pane = LayersPaneOf(*table))
@@ -558,6 +570,11 @@ void TMURRepPaneAnalysisGen_Frame::EditPar(TMURPar& par)
     }
     if (result != MURModalOK)
         return;
+    // The parameter's content is new: the cells of the tables showing it still point into the
+    // old one, which is gone, and must not be shown before those tables are built again.
+    for (TMURRepElemTable* table : AnalysisTables())
+        if (TableShows(*table, par))
+            table->ReleaseCells();
     if (par.IsEmpty()) {
         DeletePar(par, false);
         return;
