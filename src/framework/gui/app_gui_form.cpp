@@ -33,6 +33,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -661,10 +662,20 @@ void TQORAppGUIForm::ReadSettings(IQORSettingsStore& store)
     });
     const bool opened = QORWithSettingsKey(store, root, "MainWindow", true, [&] {
         const QRect current = geometry();
-        QRect placed(store.ReadInteger("Left", current.left()), store.ReadInteger("Top", current.top()),
-                     store.ReadInteger("Width", current.width()), store.ReadInteger("Height", current.height()));
-        if (placed.width() > 0 && placed.height() > 0)
+        // Stored figures are kept within what a window can measure, so that the rectangle's
+        // right and bottom edges stay within an int; a placement that far out lies off every
+        // screen and is moved onto one.
+        auto limited = [&](const char* name, int def, int lowest) {
+            return std::clamp(store.ReadInteger(name, def), lowest, QWIDGETSIZE_MAX);
+        };
+        const int width = store.ReadInteger("Width", current.width());
+        const int height = store.ReadInteger("Height", current.height());
+        if (width > 0 && height > 0) {
+            const QRect placed(limited("Left", current.left(), -QWIDGETSIZE_MAX),
+                               limited("Top", current.top(), -QWIDGETSIZE_MAX),
+                               std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
             setGeometry(OntoScreen(placed));
+        }
         InitialMaximized_ = store.ReadBool("Maximized", true);
     });
     if (!opened)

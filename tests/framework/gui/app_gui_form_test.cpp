@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,49 @@ TEST_F(AppGUIFormTest, PlacementOffEveryScreenIsRestoredOnThePrimaryScreen)
     auto again = Make();
     EXPECT_EQ(again->geometry(), QRect(area.left() + 10, area.top() + 20, 300, 200));
     again->close();
+}
+
+// Placements at the far ends of the stored numbers leave the window whole on the primary
+// screen; sizes that are no sizes leave the designed placement.
+TEST_F(AppGUIFormTest, ExtremePlacementsEndOnThePrimaryScreen)
+{
+    Write("Language", "Current", "enu");
+    QRect designed;
+    {
+        auto form = Make();
+        designed = form->geometry();
+        form->close();
+    }
+    struct Case {
+        std::int32_t Left, Top, Width, Height;
+        bool Applied;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, true},
+        {INT32_MIN, INT32_MIN, 300, 200, true},
+        {INT32_MIN, 0, INT32_MAX, 300, true},
+        {0, INT32_MAX - 100, 300, 200, true},
+        {10, 10, -300, -200, false},
+        {10, 10, 0, 0, false},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Left << "," << c.Top << " " << c.Width << "x" << c.Height);
+        WriteInt("MainWindow", "Left", c.Left);
+        WriteInt("MainWindow", "Top", c.Top);
+        WriteInt("MainWindow", "Width", c.Width);
+        WriteInt("MainWindow", "Height", c.Height);
+        WriteInt("MainWindow", "Maximized", 0);
+        auto form = Make();
+        const QRect got = form->geometry();
+        if (c.Applied) {
+            EXPECT_TRUE(area.contains(got)) << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
+            EXPECT_GT(got.width(), 0);
+            EXPECT_GT(got.height(), 0);
+        } else {
+            EXPECT_EQ(got, designed);
+        }
+        form->close();
+    }
 }
 
 TEST_F(AppGUIFormTest, BarsKeepTheirVisibilityAcrossARestart)
