@@ -662,6 +662,33 @@ void TQORRegistry::WriteDateTime(const std::string& name, double value)
     SetValue(name, TypeTime, DoubleToHex("$", value));
 }
 
+// ---- TQORReadingSettingsStore ------------------------------------------------------------------
+
+void TQORReadingSettingsStore::CloseKey()
+{
+    try {
+        Store_->CloseKey();
+    } catch (const EInOutError&) {
+        // The key is closed; only its saving failed.
+    }
+}
+
+void TQORReadingSettingsStore::MoveKey(const std::string& oldKey, const std::string& newKey, bool deleteOld)
+{
+    try {
+        Store_->MoveKey(oldKey, newKey, deleteOld);
+    } catch (const EInOutError&) {
+    }
+}
+
+void TQORReadingSettingsStore::DeleteKeyTree(const std::string& key)
+{
+    try {
+        Store_->DeleteKeyTree(key);
+    } catch (const EInOutError&) {
+    }
+}
+
 // ---- Where the settings live ------------------------------------------------------------------
 
 std::string GetSettingsFolder()

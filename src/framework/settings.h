@@ -178,6 +178,48 @@ private:
     std::vector<std::string> CurrentKey_; // the components of the open key's path
 };
 
+// A store for a pass that reads settings: it forwards every operation to the given store, but
+// a failure to save what the pass changed (sections created on opening, keys moved from an old
+// place) is dropped, so that an unwritable settings folder still lets every value be read.
+// The changes stay in the shared keys, and the next writing pass saves them or reports why not.
+class TQORReadingSettingsStore : public IQORSettingsStore {
+public:
+    explicit TQORReadingSettingsStore(IQORSettingsStorePtr store) : Store_(std::move(store)) {}
+
+    void CloseKey() override;
+    bool DeleteValue(const std::string& name) override { return Store_->DeleteValue(name); }
+    bool KeyExists(const std::string& key) override { return Store_->KeyExists(key); }
+    bool KeyIsEmpty(const std::string& key) override { return Store_->KeyIsEmpty(key); }
+    void MoveKey(const std::string& oldKey, const std::string& newKey, bool deleteOld) override;
+    bool OpenKey(const std::string& root, const std::string& section, bool canCreate) override
+    {
+        return Store_->OpenKey(root, section, canCreate);
+    }
+    bool ReadBool(const std::string& name, bool def) override { return Store_->ReadBool(name, def); }
+    std::int32_t ReadInteger(const std::string& name, std::int32_t def) override
+    {
+        return Store_->ReadInteger(name, def);
+    }
+    std::string ReadString(const std::string& name, const std::string& def) override
+    {
+        return Store_->ReadString(name, def);
+    }
+    void DeleteKeyTree(const std::string& key) override;
+    void WriteBool(const std::string& name, bool value) override { Store_->WriteBool(name, value); }
+    void WriteInteger(const std::string& name, std::int32_t value) override { Store_->WriteInteger(name, value); }
+    void WriteString(const std::string& name, const std::string& value) override
+    {
+        Store_->WriteString(name, value);
+    }
+    double ReadFloat(const std::string& name, double def) override { return Store_->ReadFloat(name, def); }
+    void WriteFloat(const std::string& name, double value) override { Store_->WriteFloat(name, value); }
+    double ReadDateTime(const std::string& name, double def) override { return Store_->ReadDateTime(name, def); }
+    void WriteDateTime(const std::string& name, double value) override { Store_->WriteDateTime(name, value); }
+
+private:
+    IQORSettingsStorePtr Store_;
+};
+
 // The folder of the user's settings file: QOR_SETTINGS_DIR when set, otherwise
 // $XDG_CONFIG_HOME (or ~/.config) + "/QOR Software/QOR Data Analyzer"; empty when no home
 // folder is known.

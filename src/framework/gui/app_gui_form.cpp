@@ -618,9 +618,11 @@ void TQORAppGUIForm::LoadSettings()
 {
     if (!UsesSettings())
         return;
-    IQORSettingsStorePtr store = CreateSettingsStore();
-    if (!store)
+    IQORSettingsStorePtr created = CreateSettingsStore();
+    if (!created)
         return;
+    // Reading goes on when the settings folder cannot be written; saving on exit reports it.
+    auto store = std::make_shared<TQORReadingSettingsStore>(created);
     const std::string old = GetOldSettingsKey();
     if (!old.empty() && store->KeyExists(old)) {
         store->MoveKey(old, GetSettingsKey(), true);

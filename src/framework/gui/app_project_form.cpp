@@ -363,8 +363,11 @@ void TQORAppProjectForm::LoadProjectSettings()
 {
     if (!UsesProjectSettings())
         return;
-    if (IQORSettingsStorePtr store = CreateProjectSettingsStore())
-        ReadProjectSettings(*store);
+    // A settings folder that cannot be written does not stop the project from opening.
+    if (IQORSettingsStorePtr store = CreateProjectSettingsStore()) {
+        TQORReadingSettingsStore reading(store);
+        ReadProjectSettings(reading);
+    }
 }
 
 void TQORAppProjectForm::SaveProjectSettings()
