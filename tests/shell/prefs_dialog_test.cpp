@@ -339,3 +339,82 @@ TEST_F(PrefsDialogTest, HelpIsOfferedAndOpensTheActivePagesTopic)
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"PrefsLang", "PrefsGrid", "PrefsExt"}));
 }
+
+namespace {
+
+// Every value that the pages edit, one line each.
+std::vector<std::string> PrefsLines(TMURAppForm& main)
+{
+    const TMURPrefsGrid& g = MURPrefsGrid();
+    const TMURPrefsBorders& b = MURPrefsBorders();
+    const TMURPrefsStats& s = MURPrefsStats();
+    const TQORProjectPrefs& p = main.ProjectPrefs();
+    auto n = [](auto v) { return std::to_string(v); };
+    return {"FixedMaxWidth " + n(g.FixedMaxWidth), "ResultsMaxWidth " + n(g.ResultsMaxWidth),
+            "ResultsCellColor " + n(g.ResultsCellColor), "ResultsFontColor " + n(g.ResultsFontColor),
+            "FixedCellColor " + n(g.FixedCellColor), "FixedFontColor " + n(g.FixedFontColor),
+            "EditCellColor " + n(g.EditCellColor), "EditFontColor " + n(g.EditFontColor),
+            "BaseFontColor " + n(g.BaseFontColor), "BaseDiffFontColor " + n(g.BaseDiffFontColor),
+            "UseBaseFontColor " + n(g.UseBaseFontColor), "UseBaseDiffFontColor " + n(g.UseBaseDiffFontColor),
+            "MajorVisibleInCols " + n(b.MajorVisibleInCols), "MajorVisibleInRows " + n(b.MajorVisibleInRows),
+            "MinorVisibleInCols " + n(b.MinorVisibleInCols), "MinorVisibleInRows " + n(b.MinorVisibleInRows),
+            "MajorColor " + n(b.MajorColor), "MinorColor " + n(b.MinorColor),
+            "SigLevel " + FormatSettingsNumber(s.SigLevel), "DecPlacesPct " + n(s.DecPlacesPct),
+            "DecPlacesMeans " + n(s.DecPlacesMeans), "ShowPctSign " + n(s.ShowPctSign),
+            "ShowCodesForMeans " + n(s.ShowCodesForMeans), "BaseDiff " + n(s.BaseDiff),
+            "AutoOpen " + n(p.AutoOpen), "GivenName " + p.GivenName, "ShowManager " + n(p.ShowManager),
+            "Language " + GetLangManager().Language()};
+}
+
+} // namespace
+
+// OK without a change keeps every value, defaults and system colours among them, in either
+// language, and the values come back after a restart.
+TEST_F(PrefsDialogTest, OKWithoutAChangeKeepsEveryValueInEitherLanguage)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TMURAppForm&)> Set;
+    } cases[] = {
+        {"defaults", [](TMURAppForm&) {}},
+        {"changed",
+         [](TMURAppForm& main) {
+             MURPrefsGrid() = {150, 90, 0x00102030, 0xFF00000F, 0x00405060, 0x00708090, 0xFF000005, 0x00A0B0C0, 0x00010203, 0xFF000008, false, false};
+             MURPrefsBorders() = {true, true, true, true, 0x00112233, 0xFF000010};
+             MURPrefsStats().SigLevel = 0.125;
+             MURPrefsStats().DecPlacesPct = 3;
+             MURPrefsStats().DecPlacesMeans = 0;
+             MURPrefsStats().ShowPctSign = true;
+             MURPrefsStats().ShowCodesForMeans = false;
+             MURPrefsStats().BaseDiff = false;
+             main.ProjectPrefs().AutoOpen = 0;
+             main.ProjectPrefs().GivenName = "/surveys/zażółć gęślą.wsv";
+             main.ProjectPrefs().ShowManager = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const char* language : {"enu", "plk"}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + language);
+            std::vector<std::string> before, afterOK, afterRestart;
+            WithDialog([&](TMURPrefsDialogForm& first, TMURAppForm& main) {
+                first.CancelAction->trigger();
+                c.Set(main);
+                main.SetLanguages(language, "");
+                before = PrefsLines(main);
+                auto dialog = CreateForm<TMURPrefsDialogForm>(&main, nullptr);
+                dialog->AcceptActionExecute();
+                main.SetLanguages(MURPrefsChosenAppLanguage(), "");
+                afterOK = PrefsLines(main);
+            });
+            FreeApp();
+            MURPrefsGrid() = {};
+            MURPrefsBorders() = {};
+            MURPrefsStats() = {};
+            Run([&](TMURAppForm& main) { afterRestart = PrefsLines(main); }, false);
+            FreeApp();
+            EXPECT_EQ(afterOK, before);
+            EXPECT_EQ(afterRestart, before);
+            GetLangManager().SetLanguage("enu");
+        }
+    }
+}
