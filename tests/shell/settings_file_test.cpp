@@ -80,6 +80,61 @@ protected:
     TRecordingPrompt Prompt_;
 };
 
+// A damaged settings file: what cannot be read gives the defaults, the rest is read, the
+// program runs without a word about it, and the sections of other programs and the lines it
+// could not read are still in the file after it has saved its own.
+TEST_F(SettingsFileTest, ADamagedFileGivesDefaultsAndKeepsTheOtherSections)
+{
+    const std::string other = "[Other\\Tool]\nKeep=str:me\n";
+    const std::string stats = "[" + Root + "Statistics]\n";
+    static const char garbage[] = "\0\x01\xff\xfe[\n=\n[]\n\xc3(\n";
+    const std::string Garbage(garbage, sizeof garbage - 1);
+    struct Case {
+        const char* Name;
+        std::string Text;
+        int DecPlacesPct;
+        double SigLevel;
+        bool ShowPctSign;
+        std::string KeptLine; // a line of the damaged file that must survive the save
+    } cases[] = {
+        {"binary garbage",
+         other + Garbage + std::string(1 << 20, 'x') + "\n" + stats +
+             "DecPlacesPct=int:3\n",
+         3, 0.05, false, std::string("\xc3(")},
+        {"truncated in a value", other + stats + "ShowPctSign=int:1\nDecPlacesPct=in", 1, 0.05, true,
+         "DecPlacesPct=in"},
+        {"truncated in a section name", other + stats + "DecPlacesPct=int:2\n[" + Root + "Gri", 2, 0.05, false,
+         "[" + Root + "Gri"},
+        {"wrong types",
+         other + stats + "DecPlacesPct=str:3\nSigLevel=int:1\nShowPctSign=str:yes\n[" + Root +
+             "Language]\nCurrent=int:5\n",
+         1, 0.05, false, "Keep=str:me"},
+        {"huge values",
+         other + stats + "DecPlacesPct=int:99999999999\nSigLevel=str:1e999\nShowPctSign=int:-7\n[" + Root +
+             "Recents]\nCount=int:2147483647\nFile0=str:" + std::string(100000, 'y') + "\n",
+         1, 0.05, true, "Keep=str:me"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetPrefs();
+        Prompt_.Boxes.clear();
+        Put(c.Text);
+        std::string language;
+        const int code = RunRecorded([&](TMURAppForm&) { language = GetLangManager().Language(); }, false);
+        FreeApp();
+        EXPECT_EQ(code, QORExit_OK);
+        EXPECT_EQ(Prompt_.Others(), std::vector<std::string>{});
+        EXPECT_EQ(MURPrefsStats().DecPlacesPct, c.DecPlacesPct);
+        EXPECT_DOUBLE_EQ(MURPrefsStats().SigLevel, c.SigLevel);
+        EXPECT_EQ(MURPrefsStats().ShowPctSign, c.ShowPctSign);
+        EXPECT_EQ(language, "enu");
+        const std::string after = Text();
+        EXPECT_NE(after.find(other), std::string::npos);
+        EXPECT_NE(after.find(c.KeptLine), std::string::npos);
+        EXPECT_NE(after.find("[" + Root + "Grid]"), std::string::npos);
+    }
+}
+
 // A settings folder that cannot be created, or one where the file can be read but not replaced:
 // the program starts with what it read, opens the survey, and reports at the end that it could
 // not save; the file stays as it was.
