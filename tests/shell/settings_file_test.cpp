@@ -25,6 +25,8 @@ public:
     int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
         Boxes.push_back(caption + ": " + text);
+        if (WhileShown)
+            WhileShown(text);
         return flags & QORMB_ButtonMask ? (flags & QORMB_ButtonMask) == QORMB_YesNo ? QORIdNo : QORIdCancel
                                         : QORIdOK;
     }
@@ -38,6 +40,7 @@ public:
         return others;
     }
     std::vector<std::string> Boxes;
+    std::function<void(const std::string& text)> WhileShown; // runs while a box is open
 };
 
 class SettingsFileTest : public TMainFormTest {
@@ -178,6 +181,30 @@ TEST_F(SettingsFileTest, AnUnwritableFolderStillLetsTheProgramStartAndOpenTheSur
             EXPECT_EQ(box.find("Project open error"), std::string::npos) << box;
         }
     }
+}
+
+// Another instance of the program saves its settings while this one asks whether to
+// associate the survey extension; the answer is saved without taking the other's values away.
+TEST_F(SettingsFileTest, AnotherInstancesSaveDuringTheAssociationQuestionIsKept)
+{
+    Put("[" + Root + "Statistics]\nDecPlacesPct=int:2\n");
+    Prompt_.WhileShown = [&](const std::string& text) {
+        if (text.find("are not associated") == std::string::npos)
+            return;
+        // The other program reads and writes the file on its own.
+        TQORRegistry other(std::make_shared<TQORSettingsFile>(File().string()));
+        ASSERT_TRUE(other.OpenKey(Root, "Surveys\\Other", true));
+        other.WriteString("Language", "plk");
+        other.CloseKey();
+    };
+    RunRecorded([](TMURAppForm&) {}, false);
+    FreeApp();
+    TQORRegistry after(std::make_shared<TQORSettingsFile>(File().string()));
+    ASSERT_TRUE(after.OpenKey(Root, "Surveys\\Other", false));
+    EXPECT_EQ(after.ReadString("Language", ""), "plk");
+    after.CloseKey();
+    ASSERT_TRUE(after.OpenKey(Root, "FileTypes", false));
+    EXPECT_FALSE(after.ReadBool(".wsv", true));
 }
 
 } // namespace

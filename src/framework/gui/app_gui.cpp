@@ -123,10 +123,13 @@ void TQORAppGUI::RegisterFileTypes()
         return;
     // The extensions the user declined on an earlier start are kept in the main form's
     // settings and not offered again; the preferences can still register them.
+    // A store holds the keys as they were read; none is kept open across the question, so
+    // that the answer is written over what the file holds then (another instance of the
+    // program may have saved its settings meanwhile).
     auto* form = dynamic_cast<TQORAppGUIForm*>(MainForm());
-    IQORSettingsStorePtr store = form && form->UsesSettings() ? form->CreateSettingsStore() : nullptr;
-    const std::string root = store ? form->GetSettingsKey() : std::string();
-    if (store)
+    const bool usesSettings = form && form->UsesSettings();
+    const std::string root = usesSettings ? form->GetSettingsKey() : std::string();
+    if (IQORSettingsStorePtr store = usesSettings ? form->CreateSettingsStore() : nullptr)
         QORWithSettingsKey(*store, root, FileTypesSection, false, [&] {
             std::erase_if(extensions, [&](const std::string& ext) { return !store->ReadBool(ext, true); });
         });
@@ -137,7 +140,8 @@ void TQORAppGUI::RegisterFileTypes()
         name.replace(at, 2, " ");
     TDynStringArr declined;
     OfferFileTypeRegistration(extensions, GetProgramPath(), name, [this] { return WriteAppIconFile(); }, &declined);
-    if (store && !declined.empty()) {
+    IQORSettingsStorePtr store = usesSettings && !declined.empty() ? form->CreateSettingsStore() : nullptr;
+    if (store) {
         try {
             QORWithSettingsKey(*store, root, FileTypesSection, true, [&] {
                 for (const std::string& ext : declined)
