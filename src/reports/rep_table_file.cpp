@@ -188,8 +188,12 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             }
             PlacePar(list, par, false);
         }
-        if (placedAgain)
+        if (placedAgain) {
             scanner.AddMsgAt(TMURMsgWarning_ParPlacedAgain, keyPos);
+            // The stored values were computed with the placement left out: they do not belong
+            // to the layout as read.
+            recalc = true;
+        }
     };
 
     // "key = v, v, ...;" of doubles (results) or numbers taken to the nearest integer. A value

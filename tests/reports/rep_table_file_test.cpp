@@ -407,6 +407,48 @@ TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
     }
 }
 
+// A placement left out on reading changes what the stored values were computed for: a table
+// whose rows and layers both held the sex, computed for women, reads back without its layer,
+// so the stored women's figures would stand for everyone. The analysis is computed again, and
+// its figures then are those of the layout as read.
+TEST_F(RepTableFile, APlacementLeftOutComputesTheAnalysisAgain)
+{
+    TMURRepElemAnalysis& a = AddAnalysis();
+    TMURParDefQuestions& sex = Question(a, "sex");
+    TMURParDefQuestions& region = Question(a, "region");
+    Stats(a);
+    TMURRepElemTable& table = AddTable(a);
+    table.AddRowParam(&region, false);
+    table.AddColParam(&sex, false);
+    table.AddLayerParam(&sex, false);
+    table.Selections().SetSelected(sex, 1);
+    table.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
+    auto messages = MURCreateReportMsgList();
+    auto back = Load(Save(*Report), *messages);
+    ASSERT_EQ(messages->Count(), 1) << DumpMsgs(*messages);
+    EXPECT_TRUE(messages->GetMsg(0)->IsA(TMURMsgWarning_ParPlacedAgain));
+    TMURRepElemTable& read = TableOf(*back, 0);
+    ASSERT_EQ(read.LayerParams().Count(), 0);
+    EXPECT_TRUE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0))->NeedsRecalc);
+    EXPECT_FALSE(read.ValuesLoaded);
+    // Once computed as the table pane does (laid out afresh unless values were loaded), the
+    // cells hold everyone's counts, not the women's.
+    if (!read.ValuesLoaded)
+        read.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(read), TMURTableCalcResult::Calculated);
+    TMURRepElemTable direct(read.GetAnalysis(), &Survey());
+    direct.AddRowParam(read.RowParams().GetPar(0), false);
+    direct.AddColParam(read.ColParams().GetPar(0), false);
+    direct.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(direct), TMURTableCalcResult::Calculated);
+    ASSERT_EQ(read.GetColCount(), direct.GetColCount());
+    ASSERT_EQ(read.GetRowCount(), direct.GetRowCount());
+    for (int col = 0; col < direct.GetColCount(); ++col)
+        for (int row = 0; row < direct.GetRowCount(); ++row)
+            EXPECT_EQ(read.StoredCell(col, row).Text, direct.StoredCell(col, row).Text) << col << "," << row;
+}
+
 // Widths, heights and hidden flags are bounded by the grid the table lays out: the values
 // beyond it are counted and dropped with one message, and a long list is read without an
 // object per value (in the sanitizer build, where the heap is counted, a value costs a few
