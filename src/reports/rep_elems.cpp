@@ -73,6 +73,14 @@ bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text)
     return true;
 }
 
+void MURWriteRawText(std::string& out, int indent, const char* key, const std::string& text)
+{
+    if (text.find("\r\n") == std::string::npos)
+        WriteDefString(out, indent, key, "", text);
+    else
+        WriteDefLongText(out, indent, key, "", text);
+}
+
 // ---------------------------------------------------------------------------------------
 // TMURRepElem
 
@@ -172,7 +180,7 @@ void TMURRepElem::SetTitleFont(TMURRepPrinter& printer) const
 void TMURRepElem::WriteKeys(std::string& out, int indent) const
 {
     if (!Title_.empty())
-        WriteDefString(out, indent, "title", "", Title_);
+        MURWriteRawText(out, indent, "title", Title_);
     else
         WriteDefInteger(out, indent, "number", "", Number);
     if (!Expanded_)

@@ -233,6 +233,11 @@ private:
 // "=" is skipped (and counts as read). False when the key does not stand here.
 bool MURReadRawText(TMUVScanner& scanner, const char* key, std::string& text);
 
+// Writes "key = text;" so that MURReadRawText reads the text back: a quoted string, or a long
+// text when the text holds a line break (a quoted string ends at one). Only a file can give a
+// title a line break; what it gave is kept.
+void MURWriteRawText(std::string& out, int indent, const char* key, const std::string& text);
+
 // The text of an export's lines: each line followed by CR LF.
 std::string MURRepLinesToText(const std::vector<std::string>& lines);
 // The text without its trailing CR and LF characters.

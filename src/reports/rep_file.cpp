@@ -81,7 +81,7 @@ void TMURRep::WriteBody(std::string& out, int indent) const
     WriteDefStart(out, indent, "report");
     WriteDefIdentifier(out, indent, "survey", "", Survey_ ? Survey_->GetFullID() : std::string("@"));
     WriteDefDouble(out, indent, "dataSignature", "", Survey_ ? Survey_->DataSignature : 0.0);
-    WriteDefString(out, indent, "title", "", Title);
+    MURWriteRawText(out, indent, "title", Title);
     if (Zoomed)
         WriteDefBoolean(out, indent, "zoomed", "", true);
     WriteDefInteger(out, indent, "selectedIndex", "", SelectedIndex);

@@ -158,6 +158,35 @@ TEST_F(RepFile, ARoundTripReadsWithoutMessagesAndWritesTheSameBytes)
     EXPECT_FALSE(back->WarnIfRecalcNeeded());
 }
 
+// A title that a file gives as a long text over two lines (a quoted string cannot hold a line
+// break) is written so that it reads back: the report's own title and an element's.
+TEST_F(RepFile, ATitleOverTwoLinesReadsBack)
+{
+    std::string text = Save(*DemoReport());
+    const std::size_t reportTitle = text.find("\r\n  title = ");
+    ASSERT_NE(reportTitle, std::string::npos);
+    const std::size_t lineEnd = text.find("\r\n", reportTitle + 2);
+    text.replace(reportTitle, lineEnd - reportTitle, "\r\n  title = <<Raport\r\nna dwoch liniach>>;");
+    const std::string number = "    number = 1;\r\n";
+    ASSERT_NE(text.find(number), std::string::npos);
+    text.replace(text.find(number), number.size(), "    title = <<Analiza\r\ndruga linia>>;\r\n");
+    auto messages = MURCreateReportMsgList();
+    auto report = Load(text, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    EXPECT_EQ(report->Title, "Raport\r\nna dwoch liniach");
+    EXPECT_EQ(report->Root().GetChild(0)->Title(), "Analiza\r\ndruga linia");
+
+    const std::string saved = Save(*report);
+    auto again = MURCreateReportMsgList();
+    std::unique_ptr<TMURRep> back;
+    ASSERT_NO_THROW(back = Load(saved, *again));
+    EXPECT_EQ(again->Count(), 0);
+    EXPECT_EQ(back->Title, report->Title);
+    EXPECT_EQ(back->Root().GetChild(0)->Title(), "Analiza\r\ndruga linia");
+    ASSERT_EQ(back->Root().ChildCount(), 2);
+    EXPECT_EQ(Save(*back), saved);
+}
+
 TEST_F(RepFile, TheHeadAndTheReportBlockAsTheFileHasThem)
 {
     const std::string good = Save(*DemoReport());
