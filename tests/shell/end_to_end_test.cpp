@@ -4,7 +4,7 @@
 // report recents showing the same cells without computing, then exported to a workbook that
 // reads back as the grid shows it.
 #include "main_form_fixture.h"
-#include "modal_script.h"
+#include "wiz_step_script.h"
 
 #include "framework/dialogs.h"
 #include "framework/gui/form.h"
@@ -41,85 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The child of the dialog with the object name; a missing one fails the test.
-template <class W>
-W* Named(QWidget* dialog, const char* name)
-{
-    W* w = dialog ? dialog->findChild<W*>(name) : nullptr;
-    EXPECT_NE(w, nullptr) << "no " << name << " in "
-                          << (dialog ? dialog->objectName().toStdString() : "(none)");
-    return w;
-}
-
-void Click(QWidget* dialog, const char* button)
-{
-    if (auto* b = Named<QPushButton>(dialog, button)) {
-        EXPECT_TRUE(b->isEnabled()) << button;
-        b->click();
-    }
-}
-
-// The first node of the tree with the caption.
-QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    ADD_FAILURE() << "no node " << caption.toStdString();
-    return nullptr;
-}
-
-std::vector<std::string> Captions(QTreeWidget* tree)
-{
-    std::vector<std::string> captions;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        captions.push_back((*it)->text(0).toStdString());
-    return captions;
-}
-
-// The new-analysis dialog: the wizard of the tab by its name, on the records and with the weight.
-TModalStep ChooseWizard(const QString& tab, const QString& wizard, const QString& basedOn,
-                        const QString& weight)
-{
-    return [=](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "WizBegDialog");
-        auto* tabs = Named<QTabBar>(d, "WizTabControl");
-        auto* list = Named<QListWidget>(d, "WizListView");
-        auto* records = Named<QListWidget>(d, "DataBasedOnListView");
-        auto* weights = Named<QListWidget>(d, "WeightListView");
-        ASSERT_TRUE(tabs && list && records && weights);
-        for (int t = 0; t < tabs->count(); ++t)
-            if (tabs->tabText(t) == tab)
-                tabs->setCurrentIndex(t);
-        const QList<QListWidgetItem*> wizards = list->findItems(wizard, Qt::MatchExactly);
-        ASSERT_EQ(wizards.size(), 1) << wizard.toStdString();
-        list->setCurrentItem(wizards.front());
-        const QList<QListWidgetItem*> base = records->findItems(basedOn, Qt::MatchExactly);
-        ASSERT_EQ(base.size(), 1) << basedOn.toStdString();
-        records->setCurrentItem(base.front());
-        const QList<QListWidgetItem*> chosen = weights->findItems(weight, Qt::MatchContains);
-        ASSERT_EQ(chosen.size(), 1) << weight.toStdString();
-        weights->setCurrentItem(chosen.front());
-        Click(d, "AcceptButton");
-    };
-}
-
-// A step's parameter dialog, showing the pane of the class; the script works the pane.
-TModalStep Step(const char* pane, std::function<void(QWidget* dialog)> script = {})
-{
-    return [=](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "MURRWObjectDialog_Form");
-        auto* form = qobject_cast<TMURRWObjectDialog_Form*>(d);
-        ASSERT_NE(form, nullptr);
-        ASSERT_NE(form->Pane(), nullptr);
-        EXPECT_STREQ(form->Pane()->metaObject()->className(), pane);
-        TQORIdleHub::Get().RunIdle();
-        if (script)
-            script(d);
-        TQORIdleHub::Get().RunIdle();
-        Click(d, "AcceptButton");
-    };
-}
+using namespace wiz_steps;
 
 // The questions step of the dialog's title qualifier: the question added from the survey's tree.
 TModalStep ChooseQuestion(const char* qualifier, const QString& question)
@@ -177,14 +99,6 @@ TModalStep KeepOnlyStatistic(const QString& statistic)
         Click(d, "AddDel_Button");
         EXPECT_EQ(Captions(chosen), std::vector<std::string>{statistic.toStdString()});
     });
-}
-
-TModalStep Finish()
-{
-    return [](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "WizFinDialog");
-        Click(d, "AcceptButton");
-    };
 }
 
 std::vector<TMURRepElemTable*> Tables(const TMURRep& report)

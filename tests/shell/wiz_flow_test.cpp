@@ -3,7 +3,7 @@
 // then Finish; the analysis made must hold the last choices only, and its table the figures a
 // direct pass over the demo survey gives for them.
 #include "main_form_fixture.h"
-#include "modal_script.h"
+#include "wiz_step_script.h"
 
 #include "datakit/storage/recsets.h"
 #include "datakit/undefined_values.h"
@@ -48,74 +48,7 @@
 
 namespace {
 
-template <class W>
-W* Named(QWidget* dialog, const char* name)
-{
-    W* w = dialog ? dialog->findChild<W*>(name) : nullptr;
-    EXPECT_NE(w, nullptr) << "no " << name << " in " << (dialog ? dialog->objectName().toStdString() : "(none)");
-    return w;
-}
-
-void Click(QWidget* dialog, const char* button)
-{
-    if (auto* b = Named<QPushButton>(dialog, button)) {
-        EXPECT_TRUE(b->isEnabled()) << button;
-        b->click();
-    }
-}
-
-QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption)
-            return *it;
-    ADD_FAILURE() << "no node " << caption.toStdString();
-    return nullptr;
-}
-
-// The new-analysis dialog: the wizard of the tab by its name, on the records and with the weight.
-TModalStep ChooseWizard(const QString& tab, const QString& wizard, const QString& basedOn, const QString& weight)
-{
-    return [=](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "WizBegDialog");
-        auto* tabs = Named<QTabBar>(d, "WizTabControl");
-        auto* list = Named<QListWidget>(d, "WizListView");
-        auto* records = Named<QListWidget>(d, "DataBasedOnListView");
-        auto* weights = Named<QListWidget>(d, "WeightListView");
-        ASSERT_TRUE(tabs && list && records && weights);
-        for (int t = 0; t < tabs->count(); ++t)
-            if (tabs->tabText(t) == tab)
-                tabs->setCurrentIndex(t);
-        const QList<QListWidgetItem*> wizards = list->findItems(wizard, Qt::MatchExactly);
-        ASSERT_EQ(wizards.size(), 1) << wizard.toStdString();
-        list->setCurrentItem(wizards.front());
-        const QList<QListWidgetItem*> base = records->findItems(basedOn, Qt::MatchExactly);
-        ASSERT_EQ(base.size(), 1) << basedOn.toStdString();
-        records->setCurrentItem(base.front());
-        const QList<QListWidgetItem*> chosen = weights->findItems(weight, Qt::MatchContains);
-        ASSERT_EQ(chosen.size(), 1) << weight.toStdString();
-        weights->setCurrentItem(chosen.front());
-        Click(d, "AcceptButton");
-    };
-}
-
-// A step's parameter dialog showing the pane of the class: the script works the pane, then the
-// button given closes the step (Next, or Back).
-TModalStep Step(const char* pane, std::function<void(QWidget*)> script = {}, const char* button = "AcceptButton")
-{
-    return [=](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "MURRWObjectDialog_Form");
-        auto* form = qobject_cast<TMURRWObjectDialog_Form*>(d);
-        ASSERT_NE(form, nullptr);
-        ASSERT_NE(form->Pane(), nullptr);
-        EXPECT_STREQ(form->Pane()->metaObject()->className(), pane);
-        TQORIdleHub::Get().RunIdle();
-        if (script)
-            script(d);
-        TQORIdleHub::Get().RunIdle();
-        Click(d, button);
-    };
-}
+using namespace wiz_steps;
 
 // Empties the step's choice with the Clear button (its question is answered Yes by the test).
 void ClearChoice(QWidget* d)
@@ -176,14 +109,6 @@ TModalStep FinishInto(int row, const QString& title)
         current->click();
         list->setCurrentRow(row);
         edit->setText(title);
-        Click(d, "AcceptButton");
-    };
-}
-
-TModalStep Finish()
-{
-    return [](QWidget* d) {
-        ASSERT_EQ(d->objectName(), "WizFinDialog");
         Click(d, "AcceptButton");
     };
 }
