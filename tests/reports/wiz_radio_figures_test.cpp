@@ -610,4 +610,84 @@ TEST_F(WizRadioFigures, StationInTheLayersWithSeveralIndicators)
         ExpectCalculationEqualsCellsOneByOne(t, rows, cols);
 }
 
+
+// Choices at the edges of what the panes offer, with every indicator at once and a sub-total
+// of the stations: one weekday, the weekend and the whole week; a single quarter-hour at each
+// end of the day, the whole day as two 12-hour bands of which the second runs past midnight,
+// and all 96 quarter-hours as one line. Each cell against the direct pass, and the same after
+// the report is read back.
+TEST_F(WizRadioFigures, EdgeChoicesOfDaysQuartersAndStations)
+{
+    StationsOf["Sub-total"] = {"01", "02", "04", "05"};
+    const auto quarters = [](int first, int count) {
+        std::set<int> qs;
+        for (int q = first; q < first + count; ++q)
+            qs.insert((q - 1) % Quarters + 1);
+        return qs;
+    };
+    struct TCase {
+        const char* Name;
+        const TMURWizClass* Class;
+        std::string Dimension;
+        std::map<std::string, std::function<void(TCond&)>> Columns;
+    } cases[] = {
+        {"days", &TMURWizRadioDays::MetaClass(),
+         List("sun") + "def subpar list = sat, sun; grouped = 1; name = \"Weekend\"; end;" +
+             "def subpar list = mon, tue, wed, thu, fri, sat, sun; grouped = 1; name = \"Week\"; end;",
+         {{"Sunday", [](TCond& c) { c.Days = {7}; }},
+          {"Weekend", [](TCond& c) { c.Days = {6, 7}; }},
+          {"Week", [](TCond& c) { c.Days = {1, 2, 3, 4, 5, 6, 7}; }}}},
+        {"quarter-hours", &TMURWizRadioQs::MetaClass(),
+         List("Q1, Q96") + "def subpar list = Q9, Q57; segSize = 48; startHour = 2; end;" +
+             "def subpar list = Q5, Q53; segSize = 48; startHour = 1; grouped = 1; name = \"Day\"; end;",
+         {{FormatQuarterRange(1, 1), [&](TCond& c) { c.Qs = quarters(1, 1); }},
+          {FormatQuarterRange(96, 96), [&](TCond& c) { c.Qs = quarters(96, 1); }},
+          {FormatQuarterRange(9, 56), [&](TCond& c) { c.Qs = quarters(9, 48); }},
+          // A band past midnight is named by its two parts, the morning first.
+          {FormatQuarterRange(1, 8) + ", " + FormatQuarterRange(57, 96), [&](TCond& c) { c.Qs = quarters(57, 48); }},
+          {"Day", [&](TCond& c) { c.Qs = quarters(1, 96); }}}},
+    };
+    const std::string indList = List("spo, awa, week, day, qs, share, meanTime, avgQ");
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMURRepElemTable& t = Table(*k.Class, {{Wave1}, {}, {Radios}, {k.Dimension}, {indList}});
+        t.RowParams().GetPar(0)->SubTotal = true;
+        TMURPar* indPar = t.GetAnalysis()->ParList().FindNthOfClass(TMURParRadioInds::MetaClass(), true, 0);
+        ASSERT_NE(indPar, nullptr);
+        for (const auto& [label, ind] : IndOf) {
+            SCOPED_TRACE(ind);
+            ShowLayerItem(t, *indPar, ind);
+            std::set<std::string> rows, columns;
+            ExpectCells(t, [&](const std::string& row, const std::string& col) -> std::optional<double> {
+                rows.insert(row);
+                columns.insert(col);
+                if (k.Columns.count(col) == 0 || StationsOf.count(row) == 0) {
+                    ADD_FAILURE() << "cell " << row << " / " << col;
+                    return std::nullopt;
+                }
+                TCond cell;
+                k.Columns.at(col)(cell);
+                // The summary questions are asked once, whatever the day.
+                if (ind == "spo" || ind == "awa" || ind == "week")
+                    cell.Days.clear();
+                const std::vector<std::string>& stations = StationsOf.at(row);
+                if (!ByResp(ind)) {
+                    const double figure = Figure(ind, stations, cell);
+                    return std::isnan(figure) ? std::nullopt : std::optional<double>(figure);
+                }
+                const TCond rowBase;
+                double in = 0;
+                for (const TResp& r : Resp)
+                    if (InBase(r, cell) && Hit(r, ind, stations, cell) && Hit(r, ind, stations, rowBase))
+                        in += r.W;
+                return in / Weighted(rowBase, ind, stations);
+            });
+            // Three stations, the two groups and the sub-total, in every column.
+            EXPECT_EQ(rows.size(), 6u);
+            EXPECT_EQ(columns.size(), k.Columns.size());
+        }
+    }
+    ExpectTheReportReadBackCalculatesTheSame();
+}
+
 } // namespace

@@ -827,4 +827,77 @@ TEST_F(WizTVCells, EstimatesChannelInTheLayers)
     });
 }
 
+
+// Choices at the edges of what the panes offer: one weekday, the weekend and the whole week;
+// a single quarter-hour at each end of the day, the whole day as two 12-hour bands of which
+// the second runs past midnight, and a 2-hour band from 23:00; every indicator and a sub-total
+// of the channels. Each cell against the direct pass, and the same after the report is read
+// back.
+TEST_F(WizTVCells, EdgeChoicesOfDaysQuartersAndChannels)
+{
+    StationsOf["Sub-total"] = {1, 2, 3};
+    std::map<std::string, std::set<int>> quartersOf;
+    const auto band = [&](int first, int length) {
+        std::set<int> qs;
+        for (int q = first; q < first + length; ++q)
+            qs.insert((q - 1) % 96 + 1);
+        quartersOf[FormatQuarterRange(first, first + length - 1)] = qs;
+    };
+    band(1, 1);
+    band(96, 1);
+    band(9, 48);
+    band(57, 48);
+    band(93, 8);
+    TMURRepElemTable& t =
+        Table(TMURWizTVDaysQs::MetaClass(),
+              {{Wave1},
+               {},
+               {ChannelsAndGroup},
+               {List("sun") + "def subpar list = sat, sun; grouped = 1; name = \"Weekend\"; end;" +
+                "def subpar list = mon, tue, wed, thu, fri, sat, sun; grouped = 1; name = \"Week\"; end;"},
+               {List("Q1, Q96") + "def subpar list = Q9, Q57; segSize = 48; startHour = 2; end;" +
+                "def subpar list = Q93; segSize = 8; startHour = 23; end;"},
+               {AllTVInds}});
+    t.RowParams().GetPar(t.RowParams().Count() - 1)->SubTotal = true;
+    ForEachIndicator(t, [&](const std::string& label) {
+        int cells = 0;
+        std::string quarter;
+        for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
+            const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
+            quarter = q.empty() ? quarter : q;
+            for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col) {
+                const TMURRes* res = t.StoredResult(col, row);
+                if (!res)
+                    continue;
+                const std::string station = t.StoredCell(t.FirstDataCol() - 1, row).Text;
+                const std::string days = t.StoredCell(col, t.FirstDataRow() - 1).Text;
+                SCOPED_TRACE(quarter + " / " + station + " / " + days);
+                ASSERT_EQ(quartersOf.count(quarter), 1u) << DumpTable(t);
+                ASSERT_EQ(StationsOf.count(station), 1u) << DumpTable(t);
+                TTVCond c;
+                c.Qs = quartersOf.at(quarter);
+                if (days == "Sunday")
+                    c.Days = {7};
+                else if (days == "Weekend")
+                    c.Days = {6, 7};
+                else if (days == "Week")
+                    c.Days = {1, 2, 3, 4, 5, 6, 7};
+                else
+                    ADD_FAILURE() << "column " << days;
+                const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
+                ++cells;
+                if (std::isnan(want)) {
+                    EXPECT_FALSE(res->HasValue()) << res->Value;
+                    continue;
+                }
+                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
+                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)));
+            }
+        }
+        // Five quarter-hour lines of five channel lines, three day columns.
+        EXPECT_EQ(cells, 5 * 5 * 3) << DumpTable(t);
+    });
+    ExpectTheReportReadBackCalculatesTheSame();
+}
+
 } // namespace
