@@ -188,9 +188,9 @@ protected:
 };
 
 // Groups in the columns, the education (which some respondents refuse) in the rows, each
-// statistic of the layers in turn, with missing answers left out of the bases and kept in
-// them: a group's missing records leave the bases of its cells only when missing answers
-// are left out.
+// statistic of the layers in turn (percents, counts, estimate, index), with missing answers
+// left out of the bases and kept in them: a group's missing records leave the bases of its
+// cells only when missing answers are left out.
 TEST_F(WizGroupFigures, GroupsInTheColumnsAgainstADirectPass)
 {
     const std::vector<TGroupCase> groups = Groups();
@@ -200,9 +200,11 @@ TEST_F(WizGroupFigures, GroupsInTheColumnsAgainstADirectPass)
             auto& s = static_cast<TMURParStats&>(par);
             s.Stats.Clear();
             s.AddStatsOfClasses({&TMUZStatPctCol::Class(), &TMUZStatPctRow::Class(), &TMUZStatCntW::Class(),
-                                 &TMUZStatCntA::Class()});
+                                 &TMUZStatCntA::Class(), &TMUZStatEst::Class(), &TMUZStatIndex::Class(),
+                                 &TMUZStatPctLayer::Class()});
             s.ExcludeSysMis = exclude;
         };
+        const double population = Survey->WeightList()->FindByID("wpop")->Population;
         TMURRepElemTable& t = FirstTable(Build(TMURWizGenCmpGroupsMany::MetaClass(),
                                                {{Wave1}, {Definitions(groups)}, {"list = educ;"}, {"", stats}}));
         std::map<std::string, const TGroupCase*> byName;
@@ -244,7 +246,7 @@ TEST_F(WizGroupFigures, GroupsInTheColumnsAgainstADirectPass)
                         group = found->second;
                         columns.insert(colLabel);
                     }
-                    double cellW = 0, cellN = 0, rowW = 0, rowN = 0, colW = 0, colN = 0;
+                    double cellW = 0, cellN = 0, rowW = 0, rowN = 0, colW = 0, colN = 0, baseW = 0;
                     for (std::size_t i = 0; i < D->N; ++i) {
                         if (D->Wave[i] != 1)
                             continue;
@@ -261,18 +263,30 @@ TEST_F(WizGroupFigures, GroupsInTheColumnsAgainstADirectPass)
                             colW += D->W[i];
                             colN += 1;
                         }
-                        if (rowIn && colIn) {
+                        if (rowIn && colIn && !missing) {
                             cellW += D->W[i];
                             cellN += 1;
                         }
+                        if (!missing)
+                            baseW += D->W[i];
                     }
                     std::optional<double> expected;
                     const auto& kind = res->Stat->ClassType();
+                    const bool alongCols = &kind == &TMUZStatPctCol::Class() || &kind == &TMUZStatCntW::Class() ||
+                                           &kind == &TMUZStatCntA::Class() || &kind == &TMUZStatIndex::Class();
+                    const bool alongRows = &kind == &TMUZStatPctRow::Class() || &kind == &TMUZStatIndex::Class();
                     // The margins show the base where the statistic runs along them.
-                    if (rowMargin && &kind != &TMUZStatPctRow::Class())
+                    if (rowMargin && alongCols)
                         expected = &kind == &TMUZStatCntW::Class() ? colW : colN;
-                    else if (res->HasColMargins() && &kind == &TMUZStatPctRow::Class())
+                    else if (res->HasColMargins() && alongRows)
                         expected = rowN;
+                    else if (&kind == &TMUZStatEst::Class())
+                        expected = cellW / baseW * population;
+                    else if (&kind == &TMUZStatPctLayer::Class())
+                        expected = cellW / baseW;
+                    else if (&kind == &TMUZStatIndex::Class())
+                        expected = colW > 0 && rowW > 0 ? std::optional(100 * baseW * cellW / (colW * rowW))
+                                                        : std::nullopt;
                     else if (&kind == &TMUZStatPctCol::Class())
                         expected = colW > 0 ? std::optional(cellW / colW) : std::nullopt;
                     else if (&kind == &TMUZStatPctRow::Class())
