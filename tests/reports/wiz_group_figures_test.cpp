@@ -544,4 +544,35 @@ TEST_F(WizGroupFigures, BaseRowsShowTheBasesOfTheGroupsPercents)
     ExpectTheReportReadBackCalculatesTheSame();
 }
 
+// With both waves in the layers, the groups (and a group of all cases) count the records of
+// the wave shown: each layer's column percents and column bases against a direct pass.
+TEST_F(WizGroupFigures, GroupsCountTheWaveOfTheLayerShown)
+{
+    std::vector<TGroupCase> groups = Groups();
+    groups.push_back({"Everyone", "all", [](std::size_t) { return TTri{true}; }});
+    TMURRepElemTable& t = FirstTable(Build(TMURWizGenCmpGroupsMany::MetaClass(),
+                                           {{"def subpar list = w1; end; def subpar list = w2; end;"},
+                                            {Definitions(groups)},
+                                            {"list = educ;"}}));
+    ASSERT_EQ(PlacedPars(t, [](const TMURPar& p) { return p.GetLongCaption(); }),
+              "layers: Waves, Statistics; cols: Target groups; rows: Questions");
+    std::map<std::string, TLine> educ;
+    const char* names[] = {"primary", "vocational", "secondary", "higher"};
+    for (int k = 1; k <= 4; ++k)
+        educ[names[k - 1]] = D->Code("educ", k);
+    educ["N ="] = {};
+    for (int wave : {1, 2}) {
+        SCOPED_TRACE(wave);
+        t.Selections().SetSelected(*t.LayerParams().GetPar(0), wave - 1);
+        t.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+        TExpectedTable e{*D, [this, wave](std::size_t i) { return D->Wave[i] == wave; }, educ, {{"Total", {}}}, {}};
+        for (const TGroupCase& g : groups)
+            e.Cols[g.Name] = {[&g](std::size_t i) { return g.Truth(i).value_or(false); }, ""};
+        e.Show = [](const std::string& row, const std::string&) { return row == "N =" ? TShow::ColN : TShow::PctCol; };
+        e.SkipCols = {"HoursNone"};
+        EXPECT_EQ(e.Check(t), 5 * static_cast<int>(groups.size())) << DumpTable(t);
+    }
+}
+
 } // namespace
