@@ -367,7 +367,10 @@ void TMURSortDataInfo::WriteDefKeys(std::string& out, int indent) const
 {
     if (SortPar)
         WriteDefInteger(out, indent, "sortParIndex", "", SortParIndex);
-    WriteDefIdentifier(out, indent, "sortOrder", "", SortOrder == 1 ? "ascending" : "descending");
+    // A key read without a direction it recognised sorts nothing; written as "descending" it
+    // would sort the table the next time the report is opened.
+    if (SortOrder != 0)
+        WriteDefIdentifier(out, indent, "sortOrder", "", SortOrder == 1 ? "ascending" : "descending");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -290,6 +290,17 @@ TEST_F(Selectors, SortKeysAndUnknownBlocks)
         EXPECT_EQ(key.Elems().Count(), c.elems) << c.name;
         EXPECT_EQ(msgs.Count(), c.messages) << c.name << "\n" << Texts(msgs);
         EXPECT_TRUE(scanner->SkipDefStart("after")) << c.name;
+        // Written and read again, the key sorts as it did: a key without a direction sorts
+        // nothing, and must not come back sorting one way.
+        std::string text;
+        key.WriteDef(text, 0);
+        TQORMsgList again;
+        auto rescan = Scan(text, again);
+        ASSERT_TRUE(rescan->SkipDefStart("sortDataInfo")) << c.name << "\n" << text;
+        TMURSortDataInfo back;
+        ReadDataInfoElems(back, Survey, *rescan);
+        EXPECT_EQ(back.SortOrder, c.sortOrder) << c.name << "\n" << text;
+        EXPECT_EQ(again.Count(), 0) << c.name << "\n" << Texts(again);
     }
 }
 
