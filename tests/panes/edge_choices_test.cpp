@@ -25,16 +25,13 @@ class EdgeChoicesTest : public ShortListTest {
 protected:
     static void SetUpTestSuite()
     {
-        Scratch = std::make_unique<TShortListScratch>("edges");
-        const std::string file = Scratch->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(10, 10));
-        Demo = OpenShortListSurvey(file).release();
+        Shared = std::make_unique<TShortListDemo>("edges");
+        Demo = Shared->Survey.get();
     }
     static void TearDownTestSuite()
     {
-        delete Demo;
         Demo = nullptr;
-        Scratch.reset();
+        Shared.reset();
     }
 
     static QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption)
@@ -92,7 +89,7 @@ protected:
         return static_cast<TMURParMulti&>(*Pars.back());
     }
 
-    static inline std::unique_ptr<TShortListScratch> Scratch;
+    static inline std::unique_ptr<TShortListDemo> Shared;
     static inline TMURWinSurvey* Demo = nullptr;
 };
 

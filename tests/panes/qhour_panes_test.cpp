@@ -23,16 +23,13 @@ class QHourPanesTest : public ShortListTest {
 protected:
     static void SetUpTestSuite()
     {
-        Scratch = std::make_unique<TShortListScratch>("qhours");
-        const std::string file = Scratch->File("demo.wsv");
-        WriteSurveyFile(file, DemoSurveyData(10, 10));
-        Demo = OpenShortListSurvey(file).release();
+        Shared = std::make_unique<TShortListDemo>("qhours");
+        Demo = Shared->Survey.get();
     }
     static void TearDownTestSuite()
     {
-        delete Demo;
         Demo = nullptr;
-        Scratch.reset();
+        Shared.reset();
     }
 
     // A sub-parameter of bands of the length from the start hour, one element per first
@@ -60,7 +57,7 @@ protected:
         pane->Segment_ComboBox->setCurrentIndex(pane->Segment_ComboBox->findData(length));
     }
 
-    static inline std::unique_ptr<TShortListScratch> Scratch;
+    static inline std::unique_ptr<TShortListDemo> Shared;
     static inline TMURWinSurvey* Demo = nullptr;
 };
 

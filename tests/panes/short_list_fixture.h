@@ -2,6 +2,7 @@
 // The short-list panes over surveys written for the test: a host window, the idle steps on
 // demand, the parameter's definition text and its reading back.
 #include "deflang/def_scanner.h"
+#include "demo_survey/demo_survey.h"
 #include "framework/gui/form.h"
 #include "panes/last_layouts.h"
 #include "panes/pane_frames.h"
@@ -9,6 +10,7 @@
 #include "parameters/app_survey.h"
 #include "parameters/params.h"
 #include "support/lang_fixture.h"
+#include "surveywriter/survey_file_writer.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -49,6 +51,19 @@ inline std::unique_ptr<TMURWinSurvey> OpenShortListSurvey(const std::string& fil
     survey->AfterOpen();
     return survey;
 }
+
+// A small demo survey (ten respondents a wave) written into a scratch folder of its own and
+// opened, for the tests of a suite to share.
+struct TShortListDemo {
+    explicit TShortListDemo(const std::string& name) : Scratch(name)
+    {
+        const std::string file = Scratch.File("demo.wsv");
+        WriteSurveyFile(file, DemoSurveyData(10, 10));
+        Survey = OpenShortListSurvey(file);
+    }
+    TShortListScratch Scratch;
+    std::unique_ptr<TMURWinSurvey> Survey; // closed before its folder goes
+};
 
 // The statements of the parameter's definition.
 inline std::string DefText(const TMURPar& par)

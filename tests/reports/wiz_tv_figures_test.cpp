@@ -436,6 +436,27 @@ protected:
             check(label);
         }
     }
+    // Each result cell of a table with the quarter-hours and the stations in its rows and the
+    // days in its columns, with the captions of its quarter-hour, station and day.
+    static void ForEachQuarterCell(const TMURRepElemTable& t,
+                                   const std::function<void(const std::string&, const std::string&,
+                                                            const std::string&, const TMURRes&)>& check)
+    {
+        std::string quarter;
+        for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
+            const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
+            quarter = q.empty() ? quarter : q;
+            for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col) {
+                const TMURRes* res = t.StoredResult(col, row);
+                if (!res)
+                    continue;
+                const std::string station = t.StoredCell(t.FirstDataCol() - 1, row).Text;
+                const std::string day = t.StoredCell(col, t.FirstDataRow() - 1).Text;
+                SCOPED_TRACE(quarter + " / " + station + " / " + day);
+                check(quarter, station, day, *res);
+            }
+        }
+    }
     // Moves the stations from the rows into the layers and puts the sex question in the rows.
     TMURPar* ChannelsToLayersSexToRows(TMURRepElemTable& t)
     {
@@ -526,28 +547,16 @@ TEST_F(WizTVCells, DaysWizardIndicatorsInTheLayers)
                {"def subpar list = Q77; segSize = 4; end; def subpar list = Q29; end;"},
                {AllTVInds}});
     ForEachIndicator(t, [&](const std::string& label) {
-        std::string quarter;
-        for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
-            const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
-            quarter = q.empty() ? quarter : q;
-            for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col) {
-                const TMURRes* res = t.StoredResult(col, row);
-                if (!res)
-                    continue;
-                const std::string station = t.StoredCell(t.FirstDataCol() - 1, row).Text;
-                const std::string day = t.StoredCell(col, t.FirstDataRow() - 1).Text;
-                SCOPED_TRACE(quarter + " / " + station + " / " + day);
-                TTVCond c;
-                c.Sex = 1;
-                c.Days = {day == "Monday" ? 1 : 7};
-                c.Qs =
-                    quarter == "07:00 - 07:14" ? std::set<int>{29} : std::set<int>{77, 78, 79, 80};
-                const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
-                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
-                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)))
-                    << DumpTable(t);
-            }
-        }
+        ForEachQuarterCell(t, [&](const std::string& quarter, const std::string& station,
+                                  const std::string& day, const TMURRes& res) {
+            TTVCond c;
+            c.Sex = 1;
+            c.Days = {day == "Monday" ? 1 : 7};
+            c.Qs = quarter == "07:00 - 07:14" ? std::set<int>{29} : std::set<int>{77, 78, 79, 80};
+            const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
+            ASSERT_TRUE(res.HasValue()) << DumpTable(t);
+            EXPECT_NEAR(res.Value, want, 1e-9 * std::max(1.0, std::fabs(want))) << DumpTable(t);
+        });
     });
 }
 
@@ -861,39 +870,29 @@ TEST_F(WizTVCells, EdgeChoicesOfDaysQuartersAndChannels)
     t.RowParams().GetPar(t.RowParams().Count() - 1)->SubTotal = true;
     ForEachIndicator(t, [&](const std::string& label) {
         int cells = 0;
-        std::string quarter;
-        for (int row = t.FirstDataRow(); row < t.GetRowCount(); ++row) {
-            const std::string q = t.StoredCell(t.FirstDataCol() - 2, row).Text;
-            quarter = q.empty() ? quarter : q;
-            for (int col = t.FirstDataCol(); col < t.GetColCount(); ++col) {
-                const TMURRes* res = t.StoredResult(col, row);
-                if (!res)
-                    continue;
-                const std::string station = t.StoredCell(t.FirstDataCol() - 1, row).Text;
-                const std::string days = t.StoredCell(col, t.FirstDataRow() - 1).Text;
-                SCOPED_TRACE(quarter + " / " + station + " / " + days);
-                ASSERT_EQ(quartersOf.count(quarter), 1u) << DumpTable(t);
-                ASSERT_EQ(StationsOf.count(station), 1u) << DumpTable(t);
-                TTVCond c;
-                c.Qs = quartersOf.at(quarter);
-                if (days == "Sunday")
-                    c.Days = {7};
-                else if (days == "Weekend")
-                    c.Days = {6, 7};
-                else if (days == "Week")
-                    c.Days = {1, 2, 3, 4, 5, 6, 7};
-                else
-                    ADD_FAILURE() << "column " << days;
-                const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
-                ++cells;
-                if (std::isnan(want)) {
-                    EXPECT_FALSE(res->HasValue()) << res->Value;
-                    continue;
-                }
-                ASSERT_TRUE(res->HasValue()) << DumpTable(t);
-                EXPECT_NEAR(res->Value, want, 1e-9 * std::max(1.0, std::fabs(want)));
+        ForEachQuarterCell(t, [&](const std::string& quarter, const std::string& station,
+                                  const std::string& days, const TMURRes& res) {
+            ASSERT_EQ(quartersOf.count(quarter), 1u) << DumpTable(t);
+            ASSERT_EQ(StationsOf.count(station), 1u) << DumpTable(t);
+            TTVCond c;
+            c.Qs = quartersOf.at(quarter);
+            if (days == "Sunday")
+                c.Days = {7};
+            else if (days == "Weekend")
+                c.Days = {6, 7};
+            else if (days == "Week")
+                c.Days = {1, 2, 3, 4, 5, 6, 7};
+            else
+                ADD_FAILURE() << "column " << days;
+            const double want = Figure(IndOf.at(label), StationsOf.at(station), c);
+            ++cells;
+            if (std::isnan(want)) {
+                EXPECT_FALSE(res.HasValue()) << res.Value;
+                return;
             }
-        }
+            ASSERT_TRUE(res.HasValue()) << DumpTable(t);
+            EXPECT_NEAR(res.Value, want, 1e-9 * std::max(1.0, std::fabs(want)));
+        });
         // Five quarter-hour lines of five channel lines, three day columns.
         EXPECT_EQ(cells, 5 * 5 * 3) << DumpTable(t);
     });
