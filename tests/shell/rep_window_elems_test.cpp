@@ -361,3 +361,119 @@ TEST_F(RepWindowElemsTest, ANewChartTakenAway)
 }
 
 } // namespace
+
+namespace {
+
+// Every cell of the table as "text=value" lines, row by row (without the grid's own
+// column letters and row numbers, which a pane fills in).
+std::string Cells(const TMURRepElemTable& t)
+{
+    std::string s;
+    for (int row = 1; row < t.GetRowCount(); ++row) {
+        for (int col = 1; col < t.GetColCount(); ++col)
+            s += t.StoredCell(col, row).Text + "=" + std::to_string(t.StoredCell(col, row).Value) + "|";
+        s += "\n";
+    }
+    return s;
+}
+
+// Copies of an analysis pasted into a second report twice, that window closed, a table
+// duplicated, then the analysis moved into a third report and what stays of the source taken
+// away: every copied table, calculated in its new window, saved and read back, shows the cells
+// of the table it came from.
+TEST_F(RepWindowElemsTest, PastedCopiesShowTheFiguresOfTheirSources)
+{
+    // The statistic (the count) placed in the layers of the first analysis's tables, so that
+    // their cells hold figures.
+    auto* source = Open(DemoReport([](TMURRep& report) {
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
+        for (int i = 0; i < analysis->ChildCount(); ++i) {
+            auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
+            table->AddLayerParam(analysis->ParList().GetPar(2), false);
+            table->BuildGrid(true);
+            MURCalculateTable(*table);
+        }
+    }));
+    const auto tableAt = [](TMURRepWindow_Form& w, const std::vector<int>& path) {
+        return static_cast<TMURRepElemTable*>(At(w.Report(), path));
+    };
+    const std::string first = Cells(*tableAt(*source, {0, 0}));
+    const std::string second = Cells(*tableAt(*source, {0, 1}));
+    ASSERT_NE(first, second);
+    ASSERT_EQ(first.find("!DEF"), std::string::npos) << first;
+    const auto target = [&](const std::string& name) {
+        auto report = std::make_unique<TMURRep>(&DemoReportSurvey());
+        AddTestAnalysis(*report, 1, 1, false);
+        return Open(std::move(report), Folder.File(name + ".wrp"));
+    };
+    const auto copyInto = [&](const std::string& name, int row, bool copy) {
+        auto previous = TMURRepWindow_Form::SetCopyMoveDialogRunner([&](TMURCopyMoveDialog_Form& dialog) {
+            dialog.Report_ComboBox->setCurrentIndex(
+                dialog.Report_ComboBox->findText(QString::fromStdString(name), Qt::MatchContains));
+            dialog.Analysis_ListBox->setCurrentRow(row < 0 ? dialog.Analysis_ListBox->count() - 1 : row);
+            dialog.Copy_CheckBox->setChecked(copy);
+            return true;
+        });
+        source->SelectElement(At(source->Report(), {0}));
+        source->RepElemCopy_Action->trigger();
+        TMURRepWindow_Form::SetCopyMoveDialogRunner(previous);
+        QApplication::processEvents();
+        TQORIdleHub::Get().RunIdle();
+    };
+    // Each copied table calculated in its window, then its file read back.
+    const auto expectFigures = [&](TMURRepWindow_Form& w, int analysis, const std::vector<std::string>& cells) {
+        TMURRepElem* a = At(w.Report(), {analysis});
+        ASSERT_EQ(a->ChildCount(), static_cast<int>(cells.size()));
+        for (int i = 0; i < a->ChildCount(); ++i) {
+            SCOPED_TRACE("table " + std::to_string(i + 1));
+            auto* t = static_cast<TMURRepElemTable*>(a->GetChild(i));
+            w.CalculateTableElem(*t);
+            EXPECT_TRUE(t->Calculated);
+            EXPECT_EQ(Cells(*t), cells[static_cast<std::size_t>(i)]);
+        }
+        const std::string file = Folder.File("figures" + std::to_string(++Saved_) + ".wrp");
+        w.SaveToFile(file);
+        TMURRep read(&DemoReportSurvey());
+        TQORMsgList messages(100, 100);
+        read.LoadFromFile(file, messages);
+        EXPECT_EQ(messages.Count(), 0);
+        for (int i = 0; i < a->ChildCount(); ++i)
+            EXPECT_EQ(Cells(*static_cast<TMURRepElemTable*>(read.Root().GetChild(analysis)->GetChild(i))),
+                      cells[static_cast<std::size_t>(i)]);
+    };
+
+    auto* pasted = target("pasted");
+    WalkAll(*source);
+    copyInto("pasted", -1, true);
+    copyInto("pasted", 0, true);
+    EXPECT_EQ(Model(pasted->Report().Root()),
+              "Analysis 1[Table 1[Chart 1],Table 2],Analysis 1[Table 1],Analysis 1[Table 1[Chart 1],Table 2]");
+    WalkAll(*pasted);
+    expectFigures(*pasted, 0, {first, second});
+    expectFigures(*pasted, 2, {first, second});
+    pasted->SetModified(false);
+    EXPECT_TRUE(pasted->CloseWindow());
+    QApplication::processEvents();
+    TQORIdleHub::Get().RunIdle();
+
+    // The source's first table duplicated and calculated.
+    source->SelectElement(At(source->Report(), {0, 0}));
+    source->RepElemCopy_Action->trigger();
+    expectFigures(*source, 0, {first, second, first});
+
+    auto* moved = target("moved");
+    WalkAll(*source);
+    copyInto("moved", 0, false);
+    EXPECT_EQ(Model(source->Report().Root()), "Analysis 2[Table 1]");
+    Prompt.Answer(QORIdYes, "Delete");
+    SelectNodes(*source, {At(source->Report(), {0})});
+    source->RepElemDel_Action->trigger();
+    EXPECT_EQ(Model(source->Report().Root()), "");
+    WalkAll(*source);
+    WalkAll(*moved);
+    expectFigures(*moved, 0, {first, second, first});
+    SaveAndClose(moved, "Analysis 1[Table 1[Chart 1],Table 2,Table 1[Chart 1]],Analysis 1[Table 1]");
+    SaveAndClose(source, "");
+}
+
+} // namespace
