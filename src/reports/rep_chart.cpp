@@ -748,16 +748,14 @@ void TMURRepElemChart::RenewChartText(int indent)
     // out for writing: the chart keeps the text it has until it can be built again.
     if (TMURRepElemTable* table = GetTable(); table && table->GetColCount() == 0)
         return;
-    // Nor is a chart that plots nothing for now: the text it has keeps the series' looks.
-    std::vector<bool> cols;
-    std::vector<bool> rows;
-    if (!ChartText_.empty() && !GetPlottedColsAndRows(cols, rows))
-        return;
     // The chart as shown: each line keeps its own series' look, wherever a sort or a flip has
     // moved it since the template was stored.
     TQORChart chart;
     SetDefaultLook(chart);
     FillChart(chart, false);
+    // Nor is a chart that plots nothing for now: the text it has keeps the series' looks.
+    if (chart.Series.empty() && !ChartText_.empty())
+        return;
     ChartText_ = DoubleSubstr(ComponentToText(chart, MakeSpaces(indent + 2)), ">>");
 }
 

@@ -33,7 +33,7 @@ struct TDemoColumns {
     {
         Recset = survey.RecsetList()[0];
         N = static_cast<std::size_t>(Recset->GetRecCount());
-        for (const char* name : {"sex", "age", "region", "educ", "rate_alfa", "rate_beta", "rate_gamma"}) {
+        for (const char* name : {"sex", "age", "region", "educ", "rate_alfa", "rate_beta", "rate_gamma", "tvhours"}) {
             TDynDoubleArr v(N);
             Recset->ReadColumn(name, v);
             Cols[name] = v;

@@ -57,8 +57,7 @@ protected:
     {
         WizGenStats::SetUp();
         D = std::make_unique<TDemoColumns>(*Survey);
-        Hours = TDynDoubleArr(D->N);
-        D->Recset->ReadColumn("tvhours", Hours);
+        Hours = D->Cols.at("tvhours");
     }
     TSums Sum(const std::function<bool(std::size_t)>& in, const TDynDoubleArr* x = nullptr) const
     {

@@ -84,8 +84,7 @@ protected:
     {
         TWizDemoTest::SetUp();
         D = std::make_unique<TDemoColumns>(*Survey);
-        Hours = TDynDoubleArr(D->N);
-        D->Recset->ReadColumn("tvhours", Hours);
+        Hours = D->Cols.at("tvhours");
     }
 
     // The answer of a coded question: missing without a value among its codes.
