@@ -1,10 +1,12 @@
 // The press-audit page: the import of a title's workbook in its three layouts, the grids of
-// counts with their totals and means, editing a count, the page's workbook buttons, and an
-// import inside the running program while a survey is handed over.
+// counts with their totals and means, editing a count, the page's workbook buttons, an import
+// inside the running program while a survey is handed over, imported figures through the saved
+// file into the audit indicators, and damaged workbooks.
 #include "main_form_fixture.h"
 #include "manager_fixture.h"
 
 #include "datakit/media/regions.h"
+#include "datakit/weights.h"
 #include "framework/gui/form.h"
 #include "framework/gui/grid.h"
 #include "framework/lang.h"
@@ -17,8 +19,11 @@
 #include "framework/gui/master_detail.h"
 #include "panes/grids/grid_pane.h"
 #include "parameters/global_defs.h"
+#include "results/cell_elems.h"
+#include "results/press_elems.h"
 #include "shell/manager/survey_manager.h"
 #include "shell/manager/zkdp_pane.h"
+#include "support/biff8_writer.h"
 #include "support/lang_fixture.h"
 
 #include <QApplication>
@@ -575,3 +580,233 @@ TEST_F(ZKDPImportInProgram, ASurveyHandedOverDuringTheImportWaitsForIt)
 }
 
 } // namespace
+
+namespace {
+
+// The audit survey with the circulation and sales indicators, and the cells that show them.
+class ZKDPFiguresTest : public ZKDPTest {
+protected:
+    void OpenWithIndicators(int waves)
+    {
+        RegisterResultElements();
+        TSurveyFileData data;
+        data.DefinitionText = ManagerDefinition({"", true, true, waves});
+        const std::string ar = "columnPrefix = ar_; numeric = 0:1; end;\r\n";
+        const std::size_t at = data.DefinitionText.find(ar);
+        ASSERT_NE(at, std::string::npos);
+        data.DefinitionText.insert(at + ar.size(), "    def indicator id = circ; name = \"Circulation\"; end;\r\n"
+                                                   "    def indicator id = sales; name = \"Sales\"; end;\r\n"
+                                                   "    def indicator id = ar2circ; name = \"AR/C\"; columnPrefix = ar_; numeric = 0:1; end;\r\n"
+                                                   "    def indicator id = ar2sales; name = \"AR/S\"; columnPrefix = ar_; numeric = 0:1; end;\r\n");
+        data.Date = 45000.5;
+        std::vector<TColumns> blocks;
+        for (int w = 0; w < waves; ++w)
+            blocks.push_back({{"respid", {double(w + 1)}}, {"sex", {1}}, {"ar_a", {0.5}}, {"ar_b", {0.5}}, {"ar_c", {0.5}}});
+        data.Recsets.push_back(MakeRecset("resp", blocks));
+        OpenData(data);
+        ASSERT_NE(Survey->CirculationData(), nullptr);
+    }
+
+    // The value of a cell of the indicator for the title on the weekdays, over every respondent
+    // of a population of 1,000; -1 when it cannot be computed.
+    double Figure(const char* ind, const char* title, TQORDaySet days)
+    {
+        Keep_.clear();
+        auto titles = std::make_unique<TMURResPressTitles>(Survey.get(), -1, nullptr);
+        titles->Titles.push_back({Title(title), days});
+        TMURDataBasedOn basedOn(Survey->RecsetList()[0]);
+        TMUZWeight population(Survey.get());
+        population.Population = 1000;
+        TMURRes cell(Survey.get(), &population, &basedOn);
+        cell.AddRowElem(std::make_unique<TMURResElemRef>(Survey.get(), Keep(std::move(titles))));
+        TMURSubElemPressInd selection(
+            dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey.get())->PressIndList().FindByID(ind)));
+        auto indElem = std::make_unique<TMURResPressInd>(Survey.get(), -1, nullptr);
+        indElem->SetSelection(&selection);
+        cell.AddLayerElem(std::make_unique<TMURResElemRef>(Survey.get(), Keep(std::move(indElem))));
+        cell.AddLayerElem(std::make_unique<TMURResElemRef>(
+            Survey.get(), Keep(std::make_unique<TStatElem>(Survey.get(), &Plain_, TMUZStatMediaIndCol::Class(), false))));
+        cell.AddColElem(std::make_unique<TMURResElemRef>(
+            Survey.get(), Keep(std::make_unique<TRangeElem>(Survey.get(), &Select_, "respid", 1, 9))));
+        TMURResManager manager(Survey.get(), &basedOn);
+        cell.Compute(&manager);
+        return cell.NotComputable || cell.NotDefined ? -1 : cell.Value;
+    }
+
+private:
+    TMURResElem* Keep(std::unique_ptr<TMURResElem> elem)
+    {
+        Keep_.push_back(std::move(elem));
+        return Keep_.back().get();
+    }
+    TPlainPar Plain_{nullptr};
+    TSelectPar Select_{nullptr};
+    std::vector<std::unique_ptr<TMURResElem>> Keep_;
+};
+
+} // namespace
+
+// Two workbooks as the import expects them, read through the page's button: their figures
+// show in the grids, are saved and read back as they stand, and make the audit indicators.
+TEST_F(ZKDPFiguresTest, ASoundWorkbookGivesItsFiguresToThePageTheFileAndTheIndicators)
+{
+    OpenWithIndicators(2);
+    Survey->GlobalZKDPFile = Path("audit.wqt");
+    std::ofstream(Survey->GlobalZKDPFile).flush();
+    // Title a: the months of both waves, regional sales of both; a sheet of other figures with
+    // a Polish name and texts where the counts stand is passed over.
+    std::vector<TBookCell> months = MonthRow(4, "stycze\xc5\x84", 4, 1234567, 1100000);
+    for (const auto& c : MonthRow(5, " lu ty ", 6, 2147483647, 987654))
+        months.push_back(c);
+    WriteBook(Path("a.xlsx"),
+              {{"Zestawienie \xc5\x82\xc4\x85\x63zne", {{1, 4, std::string("stycze\xc5\x84")}, {2, 4, std::string("x")}}},
+               {"2003", months},
+               {"Geo I 2003", {{2, 2, 400000.0}, {2, 3, 300000.0}, {2, 4, 200000.0}}},
+               {"Geo II 2003", {{2, 2, 410000.0}, {2, 4, 210000.0}}}});
+    // Title b on Monday, Wednesday and Friday: issues, circulation and sales per day and wave.
+    std::vector<TBookCell> days;
+    for (int w = 0; w < 2; ++w)
+        for (int d : {0, 2, 4}) {
+            const int row = w * 7 + d + 4;
+            days.push_back({9, row, double(1 + d)});
+            days.push_back({10, row, 10000.0 * (w + 1) + 100 * d});
+            days.push_back({16, row, 9000.0 * (w + 1) + 100 * d});
+        }
+    WriteBook(Path("b.xlsx"), {{"Wydania 2003", days}});
+
+    ShowPage();
+    for (const char* title : {"Title A", "Title B"}) {
+        Choose(title);
+        Prompt.Answer(QORIdYes, "Import ZKDP data for this title?");
+        Pane->ExcelImportButton->click();
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+    }
+    const std::string records =
+        "a/w1 1234567,4,1100000;a/w2 2147483647,6,987654;"
+        "a/w1/north 0,0,400000;a/w1/south 0,0,300000;a/w1/east 0,0,200000;"
+        "a/w2/north 0,0,410000;a/w2/south 0,0,0;a/w2/east 0,0,210000;"
+        "b/w1/d0 10000,1,9000;b/w1/d2 10200,3,9200;b/w1/d4 10400,5,9400;"
+        "b/w2/d0 20000,1,18000;b/w2/d2 20200,3,18200;b/w2/d4 20400,5,18400;";
+    EXPECT_EQ(Records(), records);
+
+    // The grids; the means of circulation and sales weighted by the issues of their waves:
+    // (4 x 1,234,567 + 6 x 2,147,483,647) / 10 and (4 x 400,000 + 6 x 410,000) / 10.
+    const struct {
+        const char* Title;
+        int Tab;
+        const char* Text;
+    } grids[] = {
+        {"Title A", 0, "|Mean|W1|W2\nTotal|5|4|6\n"},
+        {"Title A", 1, "|Mean|W1|W2\nTotal|1,288,984,015|1,234,567|2,147,483,647\n"},
+        {"Title A", 2,
+         "|Mean|W1|W2\nRegions|||\nTotal||900,000|620,000\nNorth|406,000|400,000|410,000\n"
+         "South|300,000|300,000|\nEast|206,000|200,000|210,000\n"},
+        {"Title B", 0, "|Mean|W1|W2\nDays|||\nTotal||9|9\nMonday|1|1|1\nWednesday|3|3|3\nFriday|5|5|5\n"},
+        {"Title B", 1,
+         "|Mean|W1|W2\nDays|||\nTotal||30,600|60,600\nMonday|15,000|10,000|20,000\n"
+         "Wednesday|15,200|10,200|20,200\nFriday|15,400|10,400|20,400\n"},
+        {"Title B", 2,
+         "|Mean|W1|W2\nDays|||\nTotal||27,600|54,600\nMonday|13,500|9,000|18,000\n"
+         "Wednesday|13,700|9,200|18,200\nFriday|13,900|9,400|18,400\n"},
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(std::string(g.Title) + " " + std::to_string(g.Tab));
+        Choose(g.Title);
+        Pane->InfoPageControl->setCurrentIndex(g.Tab);
+        EXPECT_EQ(GridText(g.Tab), g.Text);
+    }
+
+    // Saved as the survey closes and read back as the survey opens: the records with counts.
+    Prompt.Answer(QORIdYes, "ZKDP data");
+    ASSERT_TRUE(Survey->CloseQuery());
+    Audit().Elems().Clear();
+    Survey->LoadCirculationData();
+    EXPECT_EQ(Records(), "a/w1 1234567,4,1100000;a/w2 2147483647,6,987654;"
+                         "a/w1/north 0,0,400000;a/w1/south 0,0,300000;a/w1/east 0,0,200000;"
+                         "a/w2/north 0,0,410000;a/w2/east 0,0,210000;"
+                         "b/w1/d0 10000,1,9000;b/w1/d2 10200,3,9200;b/w1/d4 10400,5,9400;"
+                         "b/w2/d0 20000,1,18000;b/w2/d2 20200,3,18200;b/w2/d4 20400,5,18400;");
+
+    // The indicators: every record of the title on the chosen days adds its circulation or its
+    // sales, a title with weekdays divided by the number of days chosen.
+    const struct {
+        const char* Ind;
+        const char* Title;
+        TQORDaySet Days;
+        double Value;
+    } figures[] = {
+        {"circ", "a", 0, 1234567.0 + 2147483647.0},
+        {"sales", "a", 0, 1100000.0 + 987654 + 400000 + 300000 + 200000 + 410000 + 210000},
+        {"circ", "b", 0, (10000.0 + 10200 + 10400 + 20000 + 20200 + 20400) / 3},
+        {"circ", "b", 0x11, (10000.0 + 10400 + 20000 + 20400) / 2},
+        {"sales", "b", 0x04, (9200.0 + 18200) / 1},
+        {"circ", "b", 0x02, -1},
+        {"circ", "c", 0, -1},
+        // The audit figure per estimated reader: each respondent reads a with 0.5, so the
+        // readers are 0.5 x 1,000 of the population.
+        {"ar2circ", "a", 0, (1234567.0 + 2147483647.0) / (0.5 * 1000)},
+        {"ar2sales", "a", 0, (1100000.0 + 987654 + 400000 + 300000 + 200000 + 410000 + 210000) / (0.5 * 1000)},
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(std::string(f.Ind) + " " + f.Title + " " + std::to_string(f.Days));
+        EXPECT_DOUBLE_EQ(Figure(f.Ind, f.Title, f.Days), f.Value);
+    }
+}
+
+
+// However the workbook is damaged, the import names the file and what is wrong, and the
+// figures, their modified flag and their saved file stay as they were, even when the user chose
+// to clear the title's figures first.
+TEST_F(ZKDPTest, ADamagedWorkbookLeavesTheFiguresAndTheirFileAsTheyWere)
+{
+    OpenAudit(2);
+    Survey->GlobalZKDPFile = Path("audit.wqt");
+    std::ofstream(Survey->GlobalZKDPFile).flush();
+    Add("a", 0, -1, "", 100, 1, 0);
+    Add("b", 0, 0, "", 300, 2, 0);
+    Audit().Modified = true;
+    Prompt.Answer(QORIdYes, "ZKDP data");
+    ASSERT_TRUE(Survey->CloseQuery());
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string saved = read(Survey->GlobalZKDPFile);
+    ASSERT_FALSE(saved.empty());
+
+    WriteBook(Path("good.xlsx"), {{"2003", MonthRow(4, "stycze\xc5\x84", 4, 1000, 800)}});
+    const std::string good = read(Path("good.xlsx"));
+    TBiff8Writer xls;
+    xls.AddSheet("2003");
+    xls.SetText(1, 4, "stycze\xc5\x84");
+    xls.SetNumber(2, 4, 3);
+    std::string noBof = xls.Build();
+    noBof[512] = '\x7F';
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;
+    } cases[] = {
+        {"an empty file", "", "is not a workbook"},
+        {"a text", "Nak\xc5\x82\x61\x64 2003\r\n", "is not a workbook"},
+        {"half a package", good.substr(0, good.size() / 2), "is damaged"},
+        {"a cut .xls", xls.Build().substr(0, 700), "Cannot read workbook"},
+        {"an .xls without its first record", noBof, "Cannot read workbook"},
+    };
+    ShowPage();
+    Choose("Title A");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(Path("a.xlsx"), std::ios::binary | std::ios::trunc) << c.Bytes;
+        Pane->RefreshPage();
+        Prompt.Answer(QORIdYes, "Clear existing ZKDP data for this title before import?").Answer(QORIdOK, c.Message);
+        Pane->ExcelImportButton->click();
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_NE(Prompt.Shown().back().Text.find(Path("a.xlsx")), std::string::npos) << Prompt.Shown().back().Text;
+        EXPECT_EQ(Records(), "a/w1 100,1,0;b/w1/d0 300,2,0;");
+        EXPECT_FALSE(Audit().Modified);
+        EXPECT_EQ(GridText(0), "|Mean|W1|W2\nTotal|1|1|\n");
+    }
+    EXPECT_TRUE(Survey->CloseQuery());
+    EXPECT_EQ(read(Survey->GlobalZKDPFile), saved);
+}
