@@ -187,6 +187,32 @@ std::string CellMark(const TMURParStats* stats, const TMURRes& res)
     return {};
 }
 
+// Whether the element is an item of the parameter (or of the axis parameter it splits into).
+// A row-header column also heads the lines of other parameters (the statistics of a margin
+// block), whose item numbers mean nothing to this one.
+bool IsElemOfPar(const TMURResElem& elem, const TMURPar& par)
+{
+    for (const TMURPar* p = elem.GetPar(); p; p = p->ParentPar)
+        if (p == &par)
+            return true;
+    return false;
+}
+
+// The position of the element in the parameter's swapped grid, where group headers are counted
+// among the items: a heading element carries its position, an item element its item number,
+// which is the number of positions before it that head no group.
+int SwappedPosition(const TMURPar& par, const TMURResElem& elem, const TMURItemFlags& flags)
+{
+    const int index = elem.GetIndex();
+    if (elem.IsHeading() || index < 0)
+        return index;
+    const int positions = par.GetItemDimsSwapped(flags).Depth;
+    for (int p = 0, items = 0; p < positions; ++p)
+        if (!par.IsGroupHeader(p, flags.Listed, flags.Expansion, flags.GroupHeads) && items++ == index)
+            return p;
+    return index;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -243,11 +269,11 @@ void TMURRepElemTable::GetRangeText(std::vector<std::string>& lines, const TMURT
                             --above;
                         if (above >= firstDataRow) {
                             auto* elem = dynamic_cast<TMURResElem*>(GetCellObject(h, above));
-                            if (groups && elem) {
+                            if (groups && elem && IsElemOfPar(*elem, *par)) {
                                 const TMURItemFlags flags = LevelOptions(true, parIndex, nullptr);
                                 line += MURFieldText(par->GetGroupHeaderLabel(
-                                            elem->GetIndex(), flags.Listed, flags.Expansion,
-                                            flags.GroupHeads)) +
+                                            SwappedPosition(*par, *elem, flags), flags.Listed,
+                                            flags.Expansion, flags.GroupHeads)) +
                                         "\r\n" + std::string(static_cast<std::size_t>(h - 1), '\t');
                             }
                             if (cell.empty())

@@ -3,6 +3,7 @@
 
 #include "framework/services.h"
 #include "framework/workbook.h"
+#include "reports/rep_table_calc.h"
 #include "reports/rep_table_output.h"
 
 #include <gtest/gtest.h>
@@ -308,3 +309,69 @@ TEST(RepTableOutputTexts, FieldsAndShortening)
 TEST(RepTableOutputTexts, CopyOptionsStartWithEverything) { EXPECT_EQ(MURCopyOptions(), 63); }
 
 } // namespace
+
+// A copied range starting on a line of a list of questions in the rows writes the group label
+// of the question the line's response belongs to, also below the second question's first
+// response (whose item number counts no heading). A line of the statistics in the margin
+// block, in the same header column, belongs to no question and gets no group label.
+TEST(RepTableOutputQuestions, GroupLabelsOfAQuestionList)
+{
+    ScopedLanguage english{"enu"};
+    TTableFixture G{DemoReportSurvey()};
+    TMURParStats& stats = G.Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()});
+    stats.ColMargins = true;
+    G.Table->AddRowParam(&stats, false);
+    G.Table->AddRowParam(&G.Question({"sex", "agegrp"}), false);
+    G.Table->AddColParam(&G.Question({"sex"}), false);
+    G.Table->BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(*G.Table), TMURTableCalcResult::Calculated);
+    TMURRepElemTable& t = *G.Table;
+    ASSERT_EQ(t.FirstDataCol(), 3);
+    // The line of the response under the block's label: the statistics (and the margin block's
+    // "Total") in header column 1, the questions in column 2.
+    const auto rowOf = [&t](const std::string& block, const std::string& label) {
+        int r = t.FirstDataRow();
+        while (r < t.GetVisibleRowCount() && t.GetCellText(1, r) != block)
+            ++r;
+        while (r < t.GetVisibleRowCount() && t.GetCellText(2, r) != label)
+            ++r;
+        return r;
+    };
+    const struct {
+        const char* Block;
+        const char* Label;
+        const char* Group; // empty: no group label line
+    } cases[] = {
+        {"Total", "Col % (N = )", ""}, {"CntW", "male", "Sex"},  {"CntW", "15-24", "Age"},
+        {"CntW", "25-34", "Age"},      {"Col %", "female", "Sex"}, {"Col %", "15-24", "Age"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Block) + " / " + c.Label);
+        const int r = rowOf(c.Block, c.Label);
+        ASSERT_LT(r, t.GetVisibleRowCount());
+        std::vector<std::string> figure, lines;
+        t.GetRangeText(figure, {3, r, 3, r}, false, false, 0);
+        t.GetRangeText(lines, {3, r, 3, r}, false, false, MUROutHeaders);
+        const std::string group = *c.Group ? std::string(c.Group) + "\r\n\t" : "";
+        EXPECT_EQ(MURRepLinesToText(lines), "Analysis - Table 1\r\n\r\n\t\tSex\r\n\t\tmale\r\n" +
+                                                std::string(c.Block) + "\t" + group + c.Label + "\t" +
+                                                MURRepLinesToText(figure));
+    }
+
+    // A question split into its response axes answers for its axis, whose items give the
+    // label of the axis.
+    TTableFixture S{DemoReportSurvey()};
+    TMURParDefQuestions& brands = S.Question({"brands"});
+    ASSERT_TRUE(brands.SetSplitResponseAxes(true));
+    S.Table->AddRowParam(&brands, true);
+    S.Table->AddColParam(&S.Stats({&TMUZStatCntW::Class()}), false);
+    S.Table->BuildGrid(true);
+    const int col = S.Table->FirstDataCol();
+    int beta = S.Table->FirstDataRow();
+    while (beta < S.Table->GetVisibleRowCount() && S.Table->GetCellText(col - 1, beta) != "Beta")
+        ++beta;
+    std::vector<std::string> lines;
+    S.Table->GetRangeText(lines, {col, beta, col, beta}, false, false, MUROutHeaders);
+    EXPECT_NE(MURRepLinesToText(lines).find("\r\nBrand rating - Brand\r\nBeta\t"), std::string::npos)
+        << MURRepLinesToText(lines);
+}
