@@ -287,8 +287,11 @@ void TMURRepElemTable::GetRangeText(std::vector<std::string>& lines, const TMURT
         for (int c = range.Left; c <= range.Right; ++c) {
             if (c > range.Left)
                 line += '\t';
+            // A result cell shows two blanks of room for its mark even before it holds a
+            // figure (a table not calculated yet): blank is empty here, so that no figure is
+            // written where the grid shows none.
             const std::string cellText = GetCellText(c, r);
-            if (cellText.empty())
+            if (MURFieldText(cellText).empty())
                 continue;
             auto* res = dynamic_cast<TMURRes*>(GetCellObject(c, r));
             if (!res) {

@@ -251,6 +251,38 @@ TEST_F(RepTableOutput, WorksheetMarks)
     }
 }
 
+// A table built but not calculated yet shows no figures while its statistics ask for marks
+// (each cell shows only the room for its mark); the copy, the text export and the worksheet
+// write none either, with and without the marks.
+TEST_F(RepTableOutput, CellsNotCalculatedYetGiveNoFigures)
+{
+    auto owned = std::make_unique<TMURRepElemTable>(F.Analysis, &F.Survey);
+    auto* table = static_cast<TMURRepElemTable*>(F.Analysis->AddChild(std::move(owned)));
+    table->AddRowParam(&Rows, false);
+    table->AddColParam(&Cols, false);
+    table->BuildGrid(true);
+    ASSERT_TRUE(Stats.SigPct);
+    const std::string rows = "Q\t\t\t\r\nx\t\t\t\r\ny z\t\t\t\r\n";
+    for (int options : {0, MUROutFullPrecision | MUROutPctSigns | MUROutMarks}) {
+        SCOPED_TRACE(options);
+        table->CopySelectionToClipboard({2, 2, 4, 4}, options);
+        EXPECT_EQ(MURMemoryClipboardText(), "\t\t\r\n\t\t\r\n\t\t\r\n");
+    }
+    for (bool marks : {false, true}) {
+        SCOPED_TRACE(marks);
+        std::vector<std::string> lines;
+        table->ExportToText(lines, marks);
+        EXPECT_NE(MURRepLinesToText(lines).find("\tK\tc1\tc 2\r\n" + rows), std::string::npos)
+            << MURRepLinesToText(lines);
+        TQORExcel workbook;
+        TQORWorksheet* sheet = nullptr;
+        table->ExportToExcel(workbook, nullptr, marks, 0, sheet);
+        for (int r = 3; r <= 4; ++r)
+            for (int c = 3; c <= 4; ++c)
+                EXPECT_EQ(workbook.GetValue(sheet, c, r + 2), TQORWorksheet::TValue()) << c << "," << r;
+    }
+}
+
 // Formatting stops at the sheet's last column; the rest of the table is left as pasted.
 TEST(RepTableOutputWide, ThreeHundredColumns)
 {
