@@ -70,6 +70,10 @@ struct TOptionsStep {
     const char* Name;
     std::function<void(TPanel&)> Change;
     const char* Kinds; // the kinds of the table's columns under each sex, in order
+    bool Exclude;      // missing data left out
+    int Decimals;      // of the percentages
+    bool Sign;         // "%" after the percentages
+    double Level;      // of the test of fractions; 0: not tested
 };
 
 class StatsTable : public RepWindowTest {
@@ -154,9 +158,9 @@ private:
     TMURObjectDialogFunc SavedDialog_;
 };
 
-// "kind,kind,..." of the result cells of the first male column block: the first row with
-// results, left to right up to the half of the row.
-std::string KindsOfFirstRow(const TMURRepElemTable& t)
+// "kind,kind,..." of the male block of the first row with results (the female block repeats
+// it, else the answer says so).
+std::string KindsUnderEachSex(const TMURRepElemTable& t)
 {
     for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r) {
         std::vector<std::string> ids;
@@ -212,9 +216,9 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
              p.DecPlacesPctEdit->setText("3");
              p.ShowPctSignCheckBox->setCheckState(Qt::Checked);
          },
-         "cntA,cntW,pctCol,pctRow,pctLayer"},
+         "cntA,cntW,pctCol,pctRow,pctLayer", false, 3, true, 0},
         {"missing data excluded", [](TPanel& p) { p.SysMisCheckBox->setChecked(true); },
-         "cntA,cntW,pctCol,pctRow,pctLayer"},
+         "cntA,cntW,pctCol,pctRow,pctLayer", true, 3, true, 0},
         {"fractions tested",
          [](TPanel& p) {
              p.SigPctCheckBox->setChecked(true);
@@ -222,7 +226,7 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
              p.DecPlacesPctEdit->setText("0");
              p.ShowPctSignCheckBox->setCheckState(Qt::Unchecked);
          },
-         "cntA,cntW,pctCol,pctRow,pctLayer"},
+         "cntA,cntW,pctCol,pctRow,pctLayer", true, 0, false, 0.2},
         {"reordered and one removed",
          [](TPanel& p) {
              SelectChosen(p, {4});
@@ -233,12 +237,13 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
              SelectChosen(p, {2});
              p.DeleteSelected();
          },
-         "pctLayer,cntA,pctCol,pctRow"},
-        {"flipped", [](TPanel& p) {
+         "pctLayer,cntA,pctCol,pctRow", true, 0, false, 0.2},
+        {"flipped",
+         [](TPanel& p) {
              SelectChosen(p, {2, 3});
              p.FlipAction->trigger();
          },
-         "pctLayer,cntA,pctRow,pctCol"},
+         "pctLayer,cntA,pctRow,pctCol", true, 0, false, 0.2},
         {"the old choice again",
          [](TPanel& p) {
              p.ClearSelection();
@@ -248,7 +253,7 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
              p.SigLevelUserEdit->setText("0.05");
              p.DecPlacesPctEdit->setText("1");
          },
-         "cntA,cntW,pctCol,pctRow,pctLayer"},
+         "cntA,cntW,pctCol,pctRow,pctLayer", false, 1, false, 0},
     };
     for (const TOptionsStep& step : steps) {
         SCOPED_TRACE(step.Name);
@@ -262,12 +267,12 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
         Pane->EditPar(*Stats);
         ASSERT_TRUE(script.Done());
         EXPECT_TRUE(w->GetModified());
-        EXPECT_EQ(KindsOfFirstRow(*Table), step.Kinds);
+        EXPECT_EQ(KindsUnderEachSex(*Table), step.Kinds);
 
         // Every cell against the records: a cell of education e and sex s counts the records
         // of both; with missing data excluded the records without an education leave its
         // column and layer bases (the row base is education e's own).
-        const bool exclude = Stats->ExcludeSysMis;
+        const bool exclude = step.Exclude;
         int checked = 0, marked = 0;
         for (int r = Table->FirstDataRow(); r < Table->GetRowCount(); ++r)
             for (int c = Table->FirstDataCol(); c < Table->GetColCount(); ++c) {
@@ -300,20 +305,20 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
                 EXPECT_NEAR(Table->StoredCell(c, r).Value, expected, 1e-9 * std::max(1.0, expected)) << where;
                 if (res->Stat->IsPct()) {
                     char text[64];
-                    std::snprintf(text, sizeof text, "%.*f", Stats->DecPlacesPct, expected * 100);
-                    EXPECT_EQ(Table->StoredCell(c, r).Text, std::string(text) + (Stats->GetShowPctSign() ? "%" : ""))
+                    std::snprintf(text, sizeof text, "%.*f", step.Decimals, expected * 100);
+                    EXPECT_EQ(Table->StoredCell(c, r).Text, std::string(text) + (step.Sign ? "%" : ""))
                         << where;
                 }
                 // The actual count is tested on case counts: z of the cell against the count
                 // its row and column bases lead to expect.
                 if (id == "cntA") {
                     int mark = 0;
-                    if (Stats->SigPct) {
+                    if (step.Level > 0) {
                         const double total = d.Count(kept), rows = d.Count(inRow), cols = d.Count(col);
                         const double x = d.Count(cell), ex = rows * cols / total;
                         const double z = (x - ex) / std::sqrt(ex * (1 - rows / total) * (1 - cols / total));
                         double lower = 0, upper = 0;
-                        GetZBounds(lower, upper, 1 - Stats->SigLevel);
+                        GetZBounds(lower, upper, 1 - step.Level);
                         mark = z >= upper ? 1 : z <= lower ? -1 : 0;
                     }
                     EXPECT_EQ(res->SigMark, mark) << where;
@@ -324,8 +329,9 @@ TEST_F(StatsTable, TheChosenOptionsShowInTheTableAndAreKeptBySaving)
                 }
                 ++checked;
             }
-        EXPECT_EQ(checked, 4 * 2 * std::count(step.Kinds, step.Kinds + std::strlen(step.Kinds), ',') + 8);
-        if (Stats->SigPct) {
+        const long kinds = std::count(step.Kinds, step.Kinds + std::strlen(step.Kinds), ',') + 1;
+        EXPECT_EQ(checked, 4 * 2 * kinds) << "four educations by two sexes by the kinds";
+        if (step.Level > 0) {
             EXPECT_GT(marked, 0) << "the level leaves no count marked";
         }
 
