@@ -3,6 +3,7 @@
 #include "rep_window_fixture.h"
 
 #include "framework/random.h"
+#include "framework/services.h"
 #include "framework/shell.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/wizards.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -414,6 +416,40 @@ TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
     // Without a survey the generator does not open.
     MURQAAutoGenMenuClick(form, form.Survey());
     MURQAReportExportMenuClick(form);
+}
+
+} // namespace
+
+namespace {
+
+// An Esc during a calculation asks whether to cancel it. Yes stops the run: the report being
+// built is not written with blank cells as reference material, and no later wizard follows; No
+// lets the run go on.
+TEST_F(TestGenTest, AnEscThatCancelsACalculationStopsTheRunWithoutWritingTheReport)
+{
+    const struct {
+        int Answer;
+        std::size_t Reports;
+    } cases[] = {{QORIdYes, 0}, {QORIdNo, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer == QORIdYes ? "Yes" : "No");
+        fs::remove_all(*Root_ / "Reports");
+        auto dialog = Dialog();
+        CheckOnly(*dialog->RepToTest_ListView, {0, 1});
+        // An Esc pressed while the first table is computed.
+        QWidget target;
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        Prompt.Answer(c.Answer, "Cancel current calculations?");
+        if (c.Answer == QORIdYes)
+            EXPECT_THROW(dialog->GenerateReports(), EEscKeyPressed);
+        else
+            EXPECT_NO_THROW(dialog->GenerateReports());
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(FilesOf(ReferenceFolder(), ".wrp").size(), c.Reports);
+        EXPECT_EQ(FilesOf(ReferenceFolder(), ".txt").size(), c.Reports);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(dynamic_cast<TMURRepWindow_Form*>(w), nullptr);
+    }
 }
 
 } // namespace

@@ -140,14 +140,15 @@ TMURRepElemTable& TMURRepPaneTable_Frame::Table() const
     return static_cast<TMURRepElemTable&>(Element());
 }
 
-void TMURRepPaneTable_Frame::Recalculate(bool rebuild)
+TMURTableCalcResult TMURRepPaneTable_Frame::Recalculate(bool rebuild)
 {
     ++Calculations;
     // The grid pane shows the result (a skipped calculation leaves the table uncalculated),
     // marks the window modified and, through GridRebuilt, refills the layer headers' lists.
-    GridPane->Recalculate(rebuild);
+    const TMURTableCalcResult result = GridPane->Recalculate(rebuild);
     UpdateLayerN();
     RefreshChartPanes();
+    return result;
 }
 
 void TMURRepPaneTable_Frame::SelectionChanged() { Recalculate(true); }

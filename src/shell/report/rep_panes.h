@@ -9,6 +9,7 @@
 // the layer headers of a table; the table pane on the table grid pane; and the chart pane
 // (chart_pane.h).
 #include "reports/rep_elems.h"
+#include "reports/rep_table_calc.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -227,8 +228,8 @@ public:
 
     TMURRepElemTable& Table() const;
     // Calculates the table (laid out anew first with rebuild) and shows it; the window is
-    // marked modified.
-    void Recalculate(bool rebuild);
+    // marked modified. The calculation's outcome: Cancelled when the user stopped it with Esc.
+    TMURTableCalcResult Recalculate(bool rebuild);
     // Shows the table's present texts (the window is marked modified); when the analysis
     // tests significance, whose marks depend on the cells' neighbours, recalculates instead.
     void RefreshGrid();

@@ -793,13 +793,12 @@ TMURRepPane_Frame* TMURRepWindow_Form::ShowElementPane(TMURRepElem& element, QWi
     return pane;
 }
 
-void TMURRepWindow_Form::CalculateTableElem(TMURRepElemTable& table)
+TMURTableCalcResult TMURRepWindow_Form::CalculateTableElem(TMURRepElemTable& table)
 {
     auto* pane = dynamic_cast<TMURRepPaneTable_Frame*>(table.Pane);
     if (!pane)
         pane = dynamic_cast<TMURRepPaneTable_Frame*>(ShowElementPane(table, Analysis_Panel, false));
-    if (pane)
-        pane->Recalculate(true);
+    return pane ? pane->Recalculate(true) : TMURTableCalcResult::Skipped;
 }
 
 void TMURRepWindow_Form::RefreshTableElem(TMURRepElemTable& table)

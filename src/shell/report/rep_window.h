@@ -7,6 +7,7 @@
 // The report stays free of Qt: the window finds itself from the report through
 // MURRepWindowOf, and every pane reaches its window that way.
 #include "framework/gui/child_mdi.h"
+#include "reports/rep_table_calc.h"
 
 #include <functional>
 #include <memory>
@@ -65,7 +66,8 @@ public:
     // window modified.
     void InsertElement(TMURRepElem* parent, std::unique_ptr<TMURRepElem> element, int index,
                        TMURRepElem* select);
-    void CalculateTableElem(TMURRepElemTable& table);
+    // Calculates the table in its pane (made hidden when it has none); Skipped without a pane.
+    TMURTableCalcResult CalculateTableElem(TMURRepElemTable& table);
     void RefreshTableElem(TMURRepElemTable& table);
     TMURRepElem* GetCurrentElement() const;
     void SelectElement(TMURRepElem* element);
