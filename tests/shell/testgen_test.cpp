@@ -5,10 +5,12 @@
 #include "framework/random.h"
 #include "framework/services.h"
 #include "framework/shell.h"
+#include "parameters/prices.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/wizards.h"
 #include "reports/rep_register.h"
 #include "shell/main_form.h"
+#include "shell/report/rep_panes.h"
 #include "shell/testgen/backward_check_dialog.h"
 #include "shell/testgen/qa_menu.h"
 #include "shell/testgen/test_run.h"
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -416,6 +420,89 @@ TEST_F(TestGenTest, TheQAMenuIsHiddenAndItsCommandsWaitForASurveyAndAReport)
     // Without a survey the generator does not open.
     MURQAAutoGenMenuClick(form, form.Survey());
     MURQAReportExportMenuClick(form);
+}
+
+} // namespace
+
+namespace {
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file below the folder, relative to it.
+std::vector<std::string> TreeOf(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// What the later test runs do with a generated report: read back, it exports the text written
+// beside it, and so it does once every analysis is calculated again.
+TEST_F(TestGenTest, GeneratedReportsReadBackAndRecalculateToTheTextsWrittenBesideThem)
+{
+    setenv("QOR_TEST_SEED", "2", 1);
+    auto dialog = Dialog();
+    dialog->AcceptActionExecute();
+    EXPECT_EQ(Prompt.Shown().size(), 0u);
+
+    const std::vector<fs::path> reports = FilesOf(ReferenceFolder(), ".wrp");
+    EXPECT_EQ(static_cast<int>(reports.size()), dialog->RepToTest_ListView->count());
+    // Nothing but the reports and their texts.
+    std::vector<std::string> expected;
+    for (const fs::path& file : reports) {
+        const std::string name = "Reports/Reference/demo/" + file.filename().string();
+        expected.push_back(name);
+        expected.push_back(fs::path(name).replace_extension(".txt").string());
+    }
+    expected.push_back("Data/demo/demo.wsv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TreeOf(*Root_), expected);
+
+    const fs::path again = *Root_ / "again.txt";
+    for (const fs::path& file : reports) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string stored = FileText(fs::path(file).replace_extension(".txt"));
+        ASSERT_FALSE(stored.empty());
+        auto report = std::make_unique<TMURRep>(Survey_);
+        TQORMsgList messages(100, 100);
+        report->LoadFromFile(file.string(), messages);
+        EXPECT_EQ(messages.Count(), 0);
+        auto* window = CreateChildForm<TMURRepWindow_Form>(nullptr, file.string(), std::move(report));
+        QApplication::processEvents();
+        MURExportReportText(window->Report(), again.string());
+        EXPECT_EQ(FileText(again), stored) << "read back";
+
+        // Random prices have more decimals than a report file keeps of a price (cents):
+        // figures that cost a plan come out otherwise once calculated from the prices read.
+        TMURRepElemRoot& root = window->Report().Root();
+        bool priced = false;
+        for (int i = 0; i < root.ChildCount(); ++i) {
+            auto* analysis = dynamic_cast<TMURRepElemAnalysis*>(root.GetChild(i));
+            ASSERT_NE(analysis, nullptr);
+            for (int p = 0; p < analysis->ParList().Count(); ++p)
+                priced = priced || dynamic_cast<TMURParPrices*>(analysis->ParList().GetPar(p));
+            auto* pane = dynamic_cast<TMURRepPaneAnalysisGen_Frame*>(
+                window->ShowElementPane(*analysis, window->Analysis_Panel, true));
+            ASSERT_NE(pane, nullptr);
+            pane->RecalculateAnalysis();
+        }
+        MURExportReportText(window->Report(), again.string());
+        if (!priced) {
+            EXPECT_EQ(FileText(again), stored) << "recalculated";
+        }
+        MURCloseTestWindow(*window);
+        fs::remove(again);
+        fs::remove(fs::path(again).replace_extension(".~txt"));
+    }
 }
 
 } // namespace
