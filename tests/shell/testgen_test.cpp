@@ -540,3 +540,33 @@ TEST_F(TestGenTest, AnEscThatCancelsACalculationStopsTheRunWithoutWritingTheRepo
 }
 
 } // namespace
+
+namespace {
+
+// A parameter file read back holds every definition without a message, and written again is
+// the same text: its random contents survive a round through the file.
+TEST_F(TestGenTest, ParameterFilesReadBackToTheSameText)
+{
+    auto dialog = Dialog();
+    dialog->CheckBox1->setChecked(false);
+    dialog->CheckBox2->setChecked(true);
+    dialog->ParCount_Edit->setText("20");
+    dialog->AcceptActionExecute();
+    const std::vector<fs::path> files = FilesOf(*Root_ / "bwd_test", ".wqt");
+    ASSERT_FALSE(files.empty());
+    const fs::path again = *Root_ / "again.wqt";
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        TMURRWObjectFile read(Survey_, MURRWObjectFileKind_Parameters);
+        read.LoadFromFile(file.string());
+        EXPECT_EQ(read.LoadMessages().Count(), 0);
+        for (int e = 0; e < read.Elems().Count(); ++e) {
+            EXPECT_NE(read.Elems().Item(e)->Object(), nullptr) << read.Elems().Item(e)->RawText;
+            EXPECT_EQ(read.Elems().Item(e)->Messages().Count(), 0) << read.Elems().Item(e)->RawText;
+        }
+        read.SaveToFile(again.string());
+        EXPECT_EQ(FileText(again), FileText(file));
+    }
+}
+
+} // namespace
