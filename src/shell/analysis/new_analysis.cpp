@@ -2,12 +2,14 @@
 
 #include "datakit/weights.h"
 #include "framework/lang.h"
+#include "framework/services.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
 #include "parameters/wizards.h"
 #include "reports/rep_analysis.h"
 #include "reports/rep_elems.h"
 #include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
 #include "reports/wiz_steps.h"
 #include "shell/analysis/wiz_beg_dialog.h"
 #include "shell/analysis/wiz_fin_dialog.h"
@@ -29,14 +31,16 @@ std::unique_ptr<TMURRepElemAnalysis> MURBuildAnalysisFromWizard(TMURRep& report,
 }
 
 TMURRepElemAnalysis& MURInsertNewAnalysis(TMURRepWindow_Form& window, std::unique_ptr<TMURRepElemAnalysis> analysis,
-                                          int index, TMURWiz& wizard, bool completedEarly)
+                                          int index, TMURWiz& wizard, bool completedEarly,
+                                          bool stopOnCancel)
 {
     TMURRepElemAnalysis& added = *analysis;
     TMURRepElem* first = added.ChildCount() > 0 ? added.GetChild(0) : &added;
     window.InsertElement(nullptr, std::move(analysis), index, first);
     const std::vector<TMURRepElemTable*> tables = MURTablesOf(&added);
     for (TMURRepElemTable* table : tables)
-        window.CalculateTableElem(*table);
+        if (window.CalculateTableElem(*table) == TMURTableCalcResult::Cancelled && stopOnCancel)
+            throw EEscKeyPressed();
     if (!completedEarly)
         wizard.AfterCalculate(added);
     for (TMURRepElemTable* table : tables)

@@ -43,7 +43,9 @@ std::unique_ptr<TMURRepElemAnalysis> MURBuildAnalysisFromWizard(TMURRep& report,
 // Inserts the analysis into the window's report at the index among the analyses (negative: at
 // the end), its first element shown; every table is calculated, then the wizard's
 // after-calculation step runs (not when the steps completed early) and the tables are shown
-// again.
+// again. With stopOnCancel, a calculation the user stopped with Esc raises EEscKeyPressed
+// before the wizard's step, the analysis left in the report.
 TMURRepElemAnalysis& MURInsertNewAnalysis(TMURRepWindow_Form& window, std::unique_ptr<TMURRepElemAnalysis> analysis,
-                                          int index, TMURWiz& wizard, bool completedEarly);
+                                          int index, TMURWiz& wizard, bool completedEarly,
+                                          bool stopOnCancel = false);
 

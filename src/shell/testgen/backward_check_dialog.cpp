@@ -7,7 +7,6 @@
 #include "framework/lang.h"
 #include "framework/prompt.h"
 #include "framework/random.h"
-#include "framework/services.h"
 #include "framework/shell.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
@@ -18,7 +17,6 @@
 #include "reports/rep_elems.h"
 #include "reports/rep_export.h"
 #include "reports/rep_table.h"
-#include "reports/rep_table_calc.h"
 #include "shell/analysis/new_analysis.h"
 #include "shell/report/rep_window.h"
 
@@ -309,23 +307,6 @@ std::unique_ptr<TMURRepElemAnalysis> TMURBackwardCheckDialog_Form::BuildCandidat
     return analysis;
 }
 
-void TMURBackwardCheckDialog_Form::InsertAnalysis(TMURRepWindow_Form& window,
-                                                  std::unique_ptr<TMURRepElemAnalysis> analysis, TMURWiz& wizard)
-{
-    TMURRepElemAnalysis& added = *analysis;
-    TMURRepElem* first = added.ChildCount() > 0 ? added.GetChild(0) : &added;
-    window.InsertElement(nullptr, std::move(analysis), -1, first);
-    const std::vector<TMURRepElemTable*> tables = MURTablesOf(&added);
-    // A table whose calculation the user stopped with Esc has blank cells: such a report is no
-    // reference, and the user asked the run to stop.
-    for (TMURRepElemTable* table : tables)
-        if (window.CalculateTableElem(*table) == TMURTableCalcResult::Cancelled)
-            throw EEscKeyPressed();
-    wizard.AfterCalculate(added);
-    for (TMURRepElemTable* table : tables)
-        window.RefreshTableElem(*table);
-}
-
 void TMURBackwardCheckDialog_Form::GenerateReport(TMURWiz& wizard)
 {
     const std::string fileName = MURTestReportFileName(Survey_.FileName, FolderName_, GUIDToString(CreateGUID()));
@@ -347,7 +328,9 @@ void TMURBackwardCheckDialog_Form::GenerateReport(TMURWiz& wizard)
                 ShowErrorBox(Format(Tr(SMURTestGen_GivenUp), {wizard.WizClass().Name}));
                 return;
             }
-            InsertAnalysis(*window, std::move(candidate), wizard);
+            // A table whose calculation the user stopped with Esc has blank cells: such a
+            // report is no reference, and the user asked the run to stop.
+            MURInsertNewAnalysis(*window, std::move(candidate), -1, wizard, false, true);
         } while (gen.RandomInt(2) != 0);
 
         QApplication::processEvents();

@@ -70,10 +70,6 @@ private:
     // A new analysis of the report built from the wizard with random contents; not yet in
     // the report.
     std::unique_ptr<TMURRepElemAnalysis> BuildCandidate(TMURRepWindow_Form& window, TMURWiz& wizard, int number);
-    // Appends the analysis to the window's report with its table shown, calculates its tables
-    // and runs the wizard's step after calculation; raises EEscKeyPressed when the user
-    // cancelled a calculation.
-    void InsertAnalysis(TMURRepWindow_Form& window, std::unique_ptr<TMURRepElemAnalysis> analysis, TMURWiz& wizard);
 
     std::string FolderName_;
     TMURSurvey& Survey_;
