@@ -174,6 +174,51 @@ bool NeedsGridFilter(const TMURResElemList& list)
 
 bool Is(const TMUZStat* stat, const TMUZStatClass& cls) { return stat && stat->InheritsFrom(cls); }
 
+// What a computation asks of its statistic kind, found once per kind class (per thread, so
+// that no lock is taken): a kind's class decides every answer, and each InheritsFrom walks
+// the class chain after a guarded static. No statistic answers false throughout.
+struct TStatFacts {
+    bool Summary : 1 = false;
+    bool Share : 1 = false;
+    bool Est : 1 = false;
+    bool Index : 1 = false;
+    bool CntW : 1 = false;
+    bool CntA : 1 = false;
+    bool ColPct : 1 = false;   // column percent or column media indicator
+    bool RowPct : 1 = false;   // row percent or row media indicator
+    bool LayerPct : 1 = false; // layer percent or layer media indicator
+    bool Media : 1 = false;
+    bool AlongRows : 1 = false;
+    bool AlongCols : 1 = false;
+};
+
+TStatFacts StatFactsOf(const TMUZStat* stat)
+{
+    if (!stat)
+        return {};
+    const TMUZStatClass& cls = stat->ClassType();
+    thread_local std::vector<std::pair<const TMUZStatClass*, TStatFacts>> known;
+    for (const auto& [c, facts] : known)
+        if (c == &cls)
+            return facts;
+    const auto is = [&cls](const TMUZStatClass& other) { return cls.InheritsFrom(&other); };
+    TStatFacts facts;
+    facts.Summary = is(TMUZStatSummary::Class());
+    facts.Share = is(TMUZStatShare::Class());
+    facts.Est = is(TMUZStatEst::Class());
+    facts.Index = is(TMUZStatIndex::Class());
+    facts.CntW = is(TMUZStatCntW::Class());
+    facts.CntA = is(TMUZStatCntA::Class());
+    facts.ColPct = is(TMUZStatPctCol::Class()) || is(TMUZStatMediaIndCol::Class());
+    facts.RowPct = is(TMUZStatPctRow::Class()) || is(TMUZStatMediaIndRow::Class());
+    facts.LayerPct = is(TMUZStatPctLayer::Class()) || is(TMUZStatMediaIndLayer::Class());
+    facts.Media = is(TMUZStatMedia::Class());
+    facts.AlongRows = cls.IsAlong(MUZDirRows);
+    facts.AlongCols = cls.IsAlong(MUZDirCols);
+    known.emplace_back(&cls, facts);
+    return facts;
+}
+
 void AddUnique(std::vector<const TMURBits*>& list, const TMURBits* bits)
 {
     if (std::find(list.begin(), list.end(), bits) == list.end())
@@ -221,6 +266,8 @@ struct TMURWorkState {
     std::vector<TMURResElem*> Context; // the grid filter's context while narrowing by lines
     // The manager is preparing a table: the computation only notes the sums it will ask for.
     bool Collect = false;
+    // The statistic kind's facts (the kind stays the same during a computation).
+    TStatFacts Kind;
 
     // Back to the state of a new computation; the lists keep their capacity. Every field
     // above is set here.
@@ -252,6 +299,7 @@ struct TMURWorkState {
         RemovedW = 0;
         Context.clear();
         Collect = false;
+        Kind = TStatFacts();
     }
 
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
@@ -640,7 +688,7 @@ bool TMURRes::IsMediaFree() const
 {
     if (MediaFree_ >= 0)
         return MediaFree_ == 1;
-    return !HasMediaElems() && !Is(Stat, TMUZStatMedia::Class());
+    return !HasMediaElems() && !StatFactsOf(Stat).Media;
 }
 bool TMURRes::HasRowMargins() const { return Roles().RowMargins != nullptr; }
 bool TMURRes::HasColMargins() const { return Roles().ColMargins != nullptr; }
@@ -661,7 +709,7 @@ bool TMURRes::UsesOtherRecset() const
 
 void TMURRes::BindMediaIndicator()
 {
-    if (Is(Stat, TMUZStatMedia::Class()))
+    if (StatFactsOf(Stat).Media)
         MediaHooks().BindMediaIndicator(*this);
 }
 
@@ -895,6 +943,7 @@ void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
     const TWorkLease lease;
     TMURWorkState& work = *lease;
     plan.Resume(work);
+    work.Kind = StatFactsOf(Stat);
     RecordPass(work);
 }
 
@@ -962,6 +1011,7 @@ void TMURRes::Compute(TMURResManager* manager)
     const TWorkLease lease;
     TMURWorkState& work = *lease;
     work.Reset(manager, RecsetIndex_);
+    work.Kind = StatFactsOf(Stat);
     work.Excl = ExcludesMissing();
     PrepareBases(work);
     work.Collect = collect;
@@ -979,7 +1029,7 @@ void TMURRes::PrepareBases(TMURWorkState& work)
 {
     TMURResManager& manager = *work.Manager;
     TMURMediaHooks& hooks = MediaHooks();
-    work.HasBaseCopy = hooks.IsPressGrossImpressions(*this) || Is(Stat, TMUZStatEst::Class());
+    work.HasBaseCopy = hooks.IsPressGrossImpressions(*this) || work.Kind.Est;
     if (work.HasBaseCopy)
         work.BaseCopy = manager.BaseFlags();
     if (manager.LayerHasMissing())
@@ -987,22 +1037,21 @@ void TMURRes::PrepareBases(TMURWorkState& work)
     work.Buffers[0].assign(1, &manager.LayerFlags());
     work.Buffers[1].assign(1, &manager.LayerFlags());
 
-    NarrowBaseByLines(work, RowElems_, !Stat || Stat->IsAlong(MUZDirCols), true, RowBaseElems_,
-                      TMUZStatPctRow::Class(), TMUZStatMediaIndRow::Class());
-    NarrowBaseByLines(work, ColElems_, !Stat || Stat->IsAlong(MUZDirRows), false, ColBaseElems_,
-                      TMUZStatPctCol::Class(), TMUZStatMediaIndCol::Class());
+    NarrowBaseByLines(work, RowElems_, !Stat || work.Kind.AlongCols, true, RowBaseElems_,
+                      work.Kind.RowPct || work.Kind.Index);
+    NarrowBaseByLines(work, ColElems_, !Stat || work.Kind.AlongRows, false, ColBaseElems_,
+                      work.Kind.ColPct || work.Kind.Index);
 }
 
 void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
-                                bool ownIsRow, const TMURResElemList& baseElems,
-                                const TMUZStatClass& kind1, const TMUZStatClass& kind2)
+                                bool ownIsRow, const TMURResElemList& baseElems, bool mediaPasses)
 {
     if (lines.Count() == 0)
         return;
     const int own = ownIsRow ? 0 : 1;
     const int other = 1 - own;
-    const bool share = Is(Stat, TMUZStatShare::Class());
-    const bool summary = Is(Stat, TMUZStatSummary::Class());
+    const bool share = work.Kind.Share;
+    const bool summary = work.Kind.Summary;
     // The grid filter's context: the elements not yet applied.
     std::vector<TMURResElem*>& context = work.Context;
     context.clear();
@@ -1042,8 +1091,7 @@ void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& line
             ApplyToBuffer(work, own, *e);
         }
     }
-    if ((Is(Stat, kind1) || Is(Stat, kind2) || Is(Stat, TMUZStatIndex::Class())) &&
-        MediaHooks().HasFilterPasses(*this, baseElems)) {
+    if (mediaPasses && MediaHooks().HasFilterPasses(*this, baseElems)) {
         TMURBits& flags = work.Materialize(work.Buffers[own], false);
         double removedN = 0, removedW = 0;
         MediaHooks().ApplyTVFilters(*this, baseElems, flags, removedN, removedW);
@@ -1145,7 +1193,7 @@ void TMURRes::RecordPass(TMURWorkState& work)
 
     if (work.Collect) {
         // The sums of the cell and of the layer the statistics below ask for.
-        if (Stat && !Is(Stat, TMUZStatSummary::Class())) {
+        if (Stat && !work.Kind.Summary) {
             manager.SumCell(work.CellFactors, work.Missing, work.RowKept, work.ColKept,
                             &work.CellSums);
             work.Layer.assign(1, &manager.LayerFlags());
@@ -1203,7 +1251,8 @@ void TMURRes::Dispatch(TMURWorkState& work)
     TMURResManager& manager = *work.Manager;
     TMURMediaHooks& hooks = MediaHooks();
     const double population = Weight ? Weight->Population : 0.0;
-    const bool estimate = Is(Stat, TMUZStatEst::Class());
+    const TStatFacts kind = work.Kind;
+    const bool estimate = kind.Est;
 
     TMURCellRecords records(work);
     if (hooks.ComputePressContactDistribution(*this, records)) {
@@ -1229,14 +1278,14 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NotComputable = true;
             else
                 Value = Value / NW * population;
-        } else if (NW < BaseLimit || Is(Stat, TMUZStatIndex::Class()))
+        } else if (NW < BaseLimit || kind.Index)
             NotComputable = true;
         else
             Value = Value / NW;
         return;
     }
 
-    if (!Is(Stat, TMUZStatSummary::Class())) {
+    if (!kind.Summary) {
         // The layer's sums over the records outside the cell's missing ones.
         const auto layerSums = [&] {
             return work.LayerSums && work.Cacheable
@@ -1252,11 +1301,11 @@ void TMURRes::Dispatch(TMURWorkState& work)
         CellN = cell.N;
         const double layerN = manager.LayerN[static_cast<std::size_t>(work.Recset)];
         const double layerW = manager.LayerW[static_cast<std::size_t>(work.Recset)];
-        if (Is(Stat, TMUZStatCntW::Class())) {
+        if (kind.CntW) {
             LayerBaseW = layerSums().W;
             Value = CellW;
             N = NW = MUZEmptyValue;
-        } else if (Is(Stat, TMUZStatCntA::Class())) {
+        } else if (kind.CntA) {
             LayerBaseN = layerSums().N;
             Value = CellN;
             N = NW = MUZEmptyValue;
@@ -1268,7 +1317,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 Value = CellW / NW * population;
             else
                 NotComputable = true;
-        } else if (Is(Stat, TMUZStatIndex::Class())) {
+        } else if (kind.Index) {
             const double colW = ColBaseW - work.RemovedW;
             const double rowW = RowBaseW - work.RemovedW;
             const double d = colW * rowW;
@@ -1294,10 +1343,8 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 NW = RowBaseW;
             } else
                 Value = NW * CellW * 100 / d;
-        } else if (Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class()) ||
-                   Is(Stat, TMUZStatPctRow::Class()) || Is(Stat, TMUZStatMediaIndRow::Class())) {
-            const bool cols =
-                Is(Stat, TMUZStatPctCol::Class()) || Is(Stat, TMUZStatMediaIndCol::Class());
+        } else if (kind.ColPct || kind.RowPct) {
+            const bool cols = kind.ColPct;
             LayerBaseW += layerSums().W;
             Partial = Partial || work.RemovedN > 0 || work.RemovedW > 0 ||
                       (cols ? work.ColHadMissing : work.RowHadMissing);
@@ -1307,8 +1354,7 @@ void TMURRes::Dispatch(TMURWorkState& work)
                 Value = CellW / NW;
             else
                 NotComputable = true;
-        } else if (Is(Stat, TMUZStatPctLayer::Class()) ||
-                   Is(Stat, TMUZStatMediaIndLayer::Class())) {
+        } else if (kind.LayerPct) {
             const TMURSums l = layerSums();
             if (l.MissN > 0) {
                 Partial = true;

@@ -325,9 +325,10 @@ private:
     void ResumePlan(TMURResManager& manager, const TMURCellPlan& plan);
     // The row base and column base narrowed by the lines, before the record pass.
     void PrepareBases(TMURWorkState& work);
+    // mediaPasses: the statistic is the base's percent or media indicator kind or the index,
+    // for which the media passes run over the base elements on the own base.
     void NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& lines, bool along,
-                           bool ownIsRow, const TMURResElemList& baseElems,
-                           const TMUZStatClass& kind1, const TMUZStatClass& kind2);
+                           bool ownIsRow, const TMURResElemList& baseElems, bool mediaPasses);
     // The grid filter's context is the work state's.
     void ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem);
     void RecordPass(TMURWorkState& work);
