@@ -268,6 +268,8 @@ struct TMURWorkState {
     bool Collect = false;
     // The statistic kind's facts (the kind stays the same during a computation).
     TStatFacts Kind;
+    // The computation goes on from the state a table's preparation kept (TMURCellPlan).
+    bool Resumed = false;
 
     // Back to the state of a new computation; the lists keep their capacity. Every field
     // above is set here.
@@ -300,6 +302,20 @@ struct TMURWorkState {
         Context.clear();
         Collect = false;
         Kind = TStatFacts();
+        Resumed = false;
+    }
+
+    // The cell as its factors outside the missing records, for a computation that went on
+    // from its noted sums without making it.
+    void EnsureCell()
+    {
+        if (!Cell.empty())
+            return;
+        CellFactors = Buffers[0];
+        for (const TMURBits* f : Buffers[1])
+            AddUnique(CellFactors, f);
+        Cell = CellFactors;
+        CellMissing = Missing;
     }
 
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
@@ -535,6 +551,7 @@ void SetMediaHooks(TMURMediaHooks* hooks) { InstalledHooks = hooks; }
 
 const TMURBits& TMURCellRecords::Flags()
 {
+    Work_.EnsureCell();
     if (Work_.Cell.size() != 1 || !Work_.CellMissing.empty()) {
         TMURBits& cell = Work_.Materialize(Work_.Cell, false);
         for (const TMURBits* m : Work_.CellMissing)
@@ -944,6 +961,7 @@ void TMURRes::ResumePlan(TMURResManager& manager, const TMURCellPlan& plan)
     TMURWorkState& work = *lease;
     plan.Resume(work);
     work.Kind = StatFactsOf(Stat);
+    work.Resumed = true;
     RecordPass(work);
 }
 
@@ -1131,11 +1149,16 @@ void TMURRes::RecordPass(TMURWorkState& work)
     RowBaseN = ColBaseN = LayerBaseN = 0;
     RowBaseW = ColBaseW = LayerBaseW = 0;
 
-    // Cell := row base and column base; the grid filter acts on it.
-    work.Cell = work.Buffers[0];
-    for (const TMURBits* f : work.Buffers[1])
-        AddUnique(work.Cell, f);
-    if (NeedsGridFilter(Elems_)) {
+    // Cell := row base and column base; the grid filter acts on it. A state with the grid
+    // filter is not kept, so a resumed computation has none. While the bases stay shared the
+    // cell is made anew below.
+    const bool grid = !work.Resumed && NeedsGridFilter(Elems_);
+    if (grid || !work.Cacheable) {
+        work.Cell = work.Buffers[0];
+        for (const TMURBits* f : work.Buffers[1])
+            AddUnique(work.Cell, f);
+    }
+    if (grid) {
         TMURBits& cell = work.Materialize(work.Cell, false);
         TMURBits& missing = work.MaterializeMissing();
         ApplyGridFilter(cell, missing, work.Removed, work.Recset, Elems_, noMargins,
@@ -1165,7 +1188,11 @@ void TMURRes::RecordPass(TMURWorkState& work)
     ColBaseN = col.N;
     ColBaseW = col.W;
     // Cell := cell and row base and column base.
-    if (work.Cacheable) {
+    if (work.Cacheable && work.Resumed && work.CellSums) {
+        // The cell's sums were noted: its records are made when a pass asks for them.
+        work.Cell.clear();
+        work.CellMissing.clear();
+    } else if (work.Cacheable) {
         // Cells with the same elements share the sum, however their elements are split
         // between the bases.
         work.CellFactors = work.Buffers[0];
@@ -1219,6 +1246,7 @@ void TMURRes::RecordPass(TMURWorkState& work)
     work.RemovedN = 0;
     work.RemovedW = 0;
     if (hooks.HasFilterPasses(*this, Elems_)) {
+        work.EnsureCell();
         TMURBits& cell = work.Materialize(work.Cell, false);
         for (const TMURBits* m : work.CellMissing)
             cell.AndNot(*m);

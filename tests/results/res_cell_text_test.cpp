@@ -393,6 +393,39 @@ TEST_F(ResCellTextTest, ACellAMediaIndicatorComputedGetsNoCountMark)
     EXPECT_EQ(cell->SigMark, 0);
 }
 
+// Computes every cell as a television indicator reading the cell's records would: the value
+// sum is their count, over a base of 100.
+class TRecordCountHooks : public TMURMediaHooks {
+public:
+    bool ComputeTVIndicator(TMURRes& cell, TMURCellRecords& records) override
+    {
+        cell.Value = static_cast<double>(records.Flags().PopCount());
+        cell.N = cell.NW = 100;
+        return true;
+    }
+};
+
+TEST_F(ResCellTextTest, AnIndicatorReadsTheCellsRecordsAlsoAfterTheTableWasPrepared)
+{
+    TRecordCountHooks hooks;
+    SetMediaHooks(&hooks);
+    struct TRestore {
+        ~TRestore() { SetMediaHooks(nullptr); }
+    } restore;
+    // The men are the first 100 records, code 1 of c60 the first 60 of them: 60 records.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared with its table" : "computed alone");
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        auto cell = Cell(Weight("w1"), {Range("row", 1, 1)},
+                         {Range("c60", 1, 1), StatElem(TMUZStatPctCol::Class())});
+        if (prepared)
+            manager.PrepareCells({cell.get()});
+        cell->Compute(&manager);
+        ASSERT_TRUE(cell->HasValue());
+        EXPECT_DOUBLE_EQ(cell->Value, 0.6);
+    }
+}
+
 // The pooled or Welch t statistic and degrees of freedom of two groups, from their values.
 struct TPlainT {
     double T = 0;
