@@ -219,10 +219,16 @@ TStatFacts StatFactsOf(const TMUZStat* stat)
     return facts;
 }
 
+// Adds the set unless the list holds it, in address order: the manager then takes a list as
+// it stands for the key of its sum.
 void AddUnique(std::vector<const TMURBits*>& list, const TMURBits* bits)
 {
-    if (std::find(list.begin(), list.end(), bits) == list.end())
-        list.push_back(bits);
+    auto at = list.end();
+    while (at != list.begin() && std::less<const TMURBits*>()(bits, *(at - 1)))
+        --at;
+    if (at != list.begin() && *(at - 1) == bits)
+        return;
+    list.insert(at, bits);
 }
 
 } // namespace
@@ -263,7 +269,13 @@ struct TMURWorkState {
     bool ColHadMissing = false;
     double RemovedN = 0;
     double RemovedW = 0;
-    std::vector<TMURResElem*> Context; // the grid filter's context while narrowing by lines
+    // The grid filter's context while narrowing by lines, made when the filter acts: the
+    // line at ContextAt of ContextLines is being applied (ContextAlong: the walk from the
+    // innermost line).
+    std::vector<TMURResElem*> Context;
+    const TMURResElemList* ContextLines = nullptr;
+    int ContextAt = -1;
+    bool ContextAlong = false;
     // The manager is preparing a table: the computation only notes the sums it will ask for.
     bool Collect = false;
     // The statistic kind's facts (the kind stays the same during a computation).
@@ -300,6 +312,9 @@ struct TMURWorkState {
         RemovedN = 0;
         RemovedW = 0;
         Context.clear();
+        ContextLines = nullptr;
+        ContextAt = -1;
+        ContextAlong = false;
         Collect = false;
         Kind = TStatFacts();
         Resumed = false;
@@ -894,8 +909,30 @@ void TMURRes::ApplyToBuffer(TMURWorkState& work, int buffer, TMURResElem& elem)
     if (!elem.GetPar()->HasRecordMasks()) {
         TMURBits& flags = work.Materialize(factors, false);
         TMURBits& missing = work.MaterializeMissing();
+        // The elements not yet applied: walking from the innermost line, all the cell's
+        // elements but the lines after this one; otherwise the layer elements and the lines
+        // up to this one.
+        std::vector<TMURResElem*>& elems = work.Context;
+        elems.clear();
+        if (const TMURResElemList* lines = work.ContextLines) {
+            if (work.ContextAlong) {
+                for (int i = 0; i < Elems_.Count(); ++i) {
+                    TMURResElem* e = Elems_.GetElem(i);
+                    bool applied = false;
+                    for (int j = work.ContextAt + 1; j < lines->Count() && !applied; ++j)
+                        applied = lines->GetElem(j) == e;
+                    if (!applied)
+                        elems.push_back(e);
+                }
+            } else {
+                for (int i = 0; i < LayerElems_.Count(); ++i)
+                    elems.push_back(LayerElems_.GetElem(i));
+                for (int j = 0; j <= work.ContextAt; ++j)
+                    elems.push_back(lines->GetElem(j));
+            }
+        }
         TMURResElemList context(false);
-        for (TMURResElem* e : work.Context)
+        for (TMURResElem* e : elems)
             context.AddRef(e);
         ApplyGridFilter(flags, missing, work.Removed, work.Recset, context, false,
                         work.HasBaseCopy ? &work.BaseCopy : nullptr);
@@ -1070,45 +1107,36 @@ void TMURRes::NarrowBaseByLines(TMURWorkState& work, const TMURResElemList& line
     const int other = 1 - own;
     const bool share = work.Kind.Share;
     const bool summary = work.Kind.Summary;
-    // The grid filter's context: the elements not yet applied.
-    std::vector<TMURResElem*>& context = work.Context;
-    context.clear();
-    const auto remove = [&context](TMURResElem* e) {
-        if (const auto it = std::find(context.begin(), context.end(), e); it != context.end())
-            context.erase(it);
-    };
+    // The grid filter's context (the elements not yet applied) is made from the line being
+    // applied when the filter acts.
+    work.ContextLines = &lines;
+    work.ContextAlong = along;
     if (along) {
-        for (int i = 0; i < Elems_.Count(); ++i)
-            context.push_back(Elems_.GetElem(i));
         for (int i = lines.Count() - 1; i >= 0; --i) {
             TMURResElem* e = lines.GetElem(i);
             if (summary)
                 UpdateSummaryElem(work, *e);
-            if (!Restricts(*e)) {
-                remove(e);
+            if (!Restricts(*e))
                 continue;
-            }
+            work.ContextAt = i;
             if (!share)
                 ApplyToBuffer(work, own, *e);
-            remove(e);
             for (int j = i - 1; j >= 0; --j) {
                 TMURResElem* e2 = lines.GetElem(j);
+                work.ContextAt = j;
                 if (share)
                     ApplyToBuffer(work, own, *e2);
                 ApplyToBuffer(work, other, *e2);
-                remove(e2);
             }
             break;
         }
     } else {
-        for (int i = 0; i < LayerElems_.Count(); ++i)
-            context.push_back(LayerElems_.GetElem(i));
         for (int i = 0; i < lines.Count(); ++i) {
-            TMURResElem* e = lines.GetElem(i);
-            context.push_back(e);
-            ApplyToBuffer(work, own, *e);
+            work.ContextAt = i;
+            ApplyToBuffer(work, own, *lines.GetElem(i));
         }
     }
+    work.ContextLines = nullptr;
     if (mediaPasses && MediaHooks().HasFilterPasses(*this, baseElems)) {
         TMURBits& flags = work.Materialize(work.Buffers[own], false);
         double removedN = 0, removedW = 0;

@@ -323,10 +323,19 @@ void SumRange(const std::vector<const TMURBits*>& factors, const TMURBits* missi
     }
 }
 
-// Appends the sets to the key in address order, each once. A key part has a few members:
-// each goes into its place among those before it.
+// Appends the sets to the key in address order, each once. Sets already so (the cells keep
+// their lists so) go in as they stand; otherwise, as a key part has a few members, each goes
+// into its place among those before it.
 void AppendSorted(std::vector<const void*>& key, const std::vector<const TMURBits*>& sets)
 {
+    bool ordered = true;
+    for (std::size_t k = 1; k < sets.size() && ordered; ++k)
+        ordered = std::less<const TMURBits*>()(sets[k - 1], sets[k]);
+    if (ordered) {
+        for (const TMURBits* p : sets)
+            key.push_back(p);
+        return;
+    }
     const auto from = static_cast<std::ptrdiff_t>(key.size());
     for (const void* p : sets) {
         const auto at = std::lower_bound(key.begin() + from, key.end(), p);
