@@ -410,8 +410,12 @@ struct TMURCellRoles {
 // from them afresh.
 struct TMURCellPlan {
     // The row base's factors, the column base's and the missing sets, one list after the
-    // other (a plan is kept for every cell of a table: one small block each).
-    std::vector<const TMURBits*> Sets;
+    // other (a plan is kept for every cell of a table): in the plan itself when they are few.
+    static constexpr std::size_t FewSets = 10;
+    std::array<const TMURBits*, FewSets> Few{};
+    std::vector<const TMURBits*> More;
+    std::uint32_t SetCount = 0;
+    const TMURBits* const* Sets() const { return SetCount <= FewSets ? Few.data() : More.data(); }
     std::uint32_t RowCount = 0;
     std::uint32_t ColCount = 0;
     TMURResManager* Manager = nullptr;
@@ -430,11 +434,17 @@ struct TMURCellPlan {
     // Keeps the inputs of the record pass from a state that can be kept.
     void Keep(const TMURWorkState& work)
     {
-        Sets.clear();
-        Sets.reserve(work.Buffers[0].size() + work.Buffers[1].size() + work.Missing.size());
-        Sets.insert(Sets.end(), work.Buffers[0].begin(), work.Buffers[0].end());
-        Sets.insert(Sets.end(), work.Buffers[1].begin(), work.Buffers[1].end());
-        Sets.insert(Sets.end(), work.Missing.begin(), work.Missing.end());
+        const std::size_t count =
+            work.Buffers[0].size() + work.Buffers[1].size() + work.Missing.size();
+        const TMURBits** out = Few.data();
+        if (count > FewSets) {
+            More.resize(count);
+            out = More.data();
+        }
+        out = std::copy(work.Buffers[0].begin(), work.Buffers[0].end(), out);
+        out = std::copy(work.Buffers[1].begin(), work.Buffers[1].end(), out);
+        std::copy(work.Missing.begin(), work.Missing.end(), out);
+        SetCount = static_cast<std::uint32_t>(count);
         RowCount = static_cast<std::uint32_t>(work.Buffers[0].size());
         ColCount = static_cast<std::uint32_t>(work.Buffers[1].size());
         Manager = work.Manager;
@@ -452,11 +462,12 @@ struct TMURCellPlan {
     void Resume(TMURWorkState& work) const
     {
         work.Reset(Manager, Recset);
-        const auto row = Sets.begin() + RowCount;
+        const TMURBits* const* sets = Sets();
+        const auto row = sets + RowCount;
         const auto col = row + ColCount;
-        work.Buffers[0].assign(Sets.begin(), row);
+        work.Buffers[0].assign(sets, row);
         work.Buffers[1].assign(row, col);
-        work.Missing.assign(col, Sets.end());
+        work.Missing.assign(col, sets + SetCount);
         work.Excl = Excl;
         work.Removed = Removed;
         work.SummaryUndefined = SummaryUndefined;
@@ -677,14 +688,24 @@ const TMURCellRoles& TMURRes::Roles() const
         return *Roles_;
     auto roles = std::make_shared<TMURCellRoles>();
     // The first statistics element and the first waves element, each as its role or its
-    // general class.
+    // general class; the first margins element among the rows and among the columns, whose
+    // lists the cell's elements hold in the same order (found in them alone otherwise).
+    int row = 0, col = 0;
     for (int i = 0; i < Elems_.Count(); ++i) {
         TMURResElem* e = Elems_.GetElem(i);
         roles->AddElem(e);
+        const bool isRow = row < RowElems_.Count() && RowElems_.GetElem(row) == e;
+        const bool isCol = !isRow && col < ColElems_.Count() && ColElems_.GetElem(col) == e;
+        row += isRow ? 1 : 0;
+        col += isCol ? 1 : 0;
         TMURResElem* target = GetTargetElem(e);
         if (!target)
             continue;
         const TElemFacts facts = FactsOf(*target);
+        if (facts.Margins && isRow && !roles->RowMargins)
+            roles->RowMargins = e;
+        if (facts.Margins && isCol && !roles->ColMargins)
+            roles->ColMargins = e;
         if (!roles->Stat) {
             if (facts.StatRole)
                 roles->Stat = dynamic_cast<IMURStatRole*>(target);
@@ -699,8 +720,10 @@ const TMURCellRoles& TMURRes::Roles() const
         }
         roles->MediaElems = roles->MediaElems || facts.Media;
     }
-    roles->RowMargins = FindMargins(RowElems_);
-    roles->ColMargins = FindMargins(ColElems_);
+    if (row != RowElems_.Count())
+        roles->RowMargins = FindMargins(RowElems_);
+    if (col != ColElems_.Count())
+        roles->ColMargins = FindMargins(ColElems_);
     Roles_ = std::move(roles);
     return *Roles_;
 }
