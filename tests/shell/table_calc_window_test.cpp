@@ -14,8 +14,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -331,6 +334,47 @@ TEST_F(TableCalcWindowTest, WindowsCalculatingOneAfterAnotherKeepTheirOwnFigures
         EXPECT_EQ(Cells(b), Fresh(*second, 2, 0));
         EXPECT_EQ(Cells(c), Fresh(*other, 0, 1));
         EXPECT_NE(Cells(a), Cells(b));
+    }
+}
+
+// Text typed through an input method while a table calculates reaches no window, as typed
+// keys do not: the contents keep their selection and the title its text, and the table ends
+// with the figures of a fresh calculation.
+TEST_F(TableCalcWindowTest, TextOfAnInputMethodTypedWhileATableCalculatesIsLost)
+{
+    TMURRepWindow_Form* w = Open(DemoReport());
+    w->show();
+    TMURRepElemTable& table = TableAt(w->Report(), 0, 0);
+    w->SelectElement(&table);
+    QApplication::processEvents();
+    const int rounds = Rounds(*w, table);
+    const std::string title = w->Title_Edit->text().toStdString();
+    const std::vector<std::string> fresh = Fresh(*w, 0, 0);
+    struct TCase {
+        const char* Name;
+        QWidget* Target;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"the contents, searching the chart", w->TOC_TreeView, "C"},
+        {"the contents, searching the analysis", w->TOC_TreeView, "A"},
+        {"the title", w->Title_Edit, "x"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w->SelectElement(&table);
+        c.Target->setFocus();
+        QApplication::processEvents();
+        TPostAfter typed(c.Target, rounds / 2, [&c] {
+            auto* e = new QInputMethodEvent();
+            e->setCommitString(c.Text);
+            return e;
+        });
+        EXPECT_EQ(w->CalculateTableElem(table), TMURTableCalcResult::Calculated);
+        QApplication::processEvents();
+        EXPECT_EQ(w->GetCurrentElement(), &table);
+        EXPECT_EQ(w->Title_Edit->text().toStdString(), title);
+        EXPECT_EQ(Cells(table), fresh);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The Esc check of long work: while the work polls the abort check, pending events are
-// processed under a filter that swallows every key press (noting Esc), every mouse press,
-// wheel turn, close request and drop of the program's windows (a modal dialog opened after the
-// check was made excepted: a question asked meanwhile), so nothing re-enters the program while
-// it works.
+// processed under a filter that swallows every key press (noting Esc), text typed through an
+// input method, every mouse press, wheel turn, close request and drop of the program's windows
+// (a modal dialog opened after the check was made excepted: a question asked meanwhile), so
+// nothing re-enters the program while it works.
 #include "framework/services.h"
 
 #include <QObject>

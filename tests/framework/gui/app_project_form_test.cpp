@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QTimerEvent>
@@ -345,6 +346,8 @@ TEST(EscAbortTest, InputAndDropsAreHeldBackPaintingGoesOn)
     QCloseEvent close;
     QPaintEvent paint(QRect(0, 0, 5, 5));
     QTimerEvent timer(1);
+    QInputMethodEvent typed;
+    typed.setCommitString("a");
     const struct {
         const char* Name;
         QEvent* Event;
@@ -352,7 +355,7 @@ TEST(EscAbortTest, InputAndDropsAreHeldBackPaintingGoesOn)
     } cases[] = {
         {"drag enter", &enter, true}, {"drag move", &move, true}, {"drop", &drop, true},
         {"click", &click, true},      {"close", &close, true},    {"paint", &paint, false},
-        {"timer", &timer, false},
+        {"timer", &timer, false},     {"text of an input method", &typed, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
