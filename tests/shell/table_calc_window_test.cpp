@@ -265,7 +265,7 @@ TEST_F(TableCalcWindowTest, EscAnsweredYesLeavesNoHalfFiguresAndTheNextCalculati
     }
 }
 
-// The analysis's record set, weight and layer selection changed between calculations, and the
+// The analysis's weight, record set and layer selection changed between calculations, and the
 // table flipped: each time the cells equal those of a fresh window on the changed report.
 TEST_F(TableCalcWindowTest, ChangedParametersGiveTheFiguresOfAFreshCalculation)
 {
@@ -292,6 +292,11 @@ TEST_F(TableCalcWindowTest, ChangedParametersGiveTheFiguresOfAFreshCalculation)
              emit pane.Weight_ComboBox->activated(other);
          }},
         {"flipped", [&] { pane.Commands->TableFlip_Action->trigger(); }},
+        {"another record set", [&] {
+             ASSERT_GT(pane.DataBasedOn_ComboBox->count(), 1);
+             pane.DataBasedOn_ComboBox->setCurrentIndex(1);
+             emit pane.DataBasedOn_ComboBox->activated(1);
+         }},
         {"the first layer", [&] {
              QComboBox* combo = pane.LayerHeaders()[0]->Selection_ComboBox;
              combo->setCurrentIndex(0);
