@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -381,6 +383,59 @@ TEST_F(TableCalcWindowTest, TextOfAnInputMethodTypedWhileATableCalculatesIsLost)
         EXPECT_EQ(w->Title_Edit->text().toStdString(), title);
         EXPECT_EQ(Cells(table), fresh);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Answers the calculation's question as the program's message box does: a modal dialog runs
+// its own event loop (painting the windows, their idle steps) before the answer is given.
+class TModalQuestion : public IQORUserPrompt {
+public:
+    explicit TModalQuestion(int answer) : Answer_(answer) {}
+    int ShowMsgBox(const std::string& text, const std::string&, unsigned) override
+    {
+        EXPECT_NE(text.find("Cancel current calculations?"), std::string::npos) << text;
+        ++Asked;
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QTimer::singleShot(200, &box, &QDialog::reject);
+        box.exec();
+        return Answer_;
+    }
+    int Asked = 0;
+
+private:
+    int Answer_;
+};
+
+TEST_F(TableCalcWindowTest, TheQuestionsEventLoopLeavesTheFiguresOfAFreshCalculation)
+{
+    TMURRepWindow_Form* w = Open(LayeredReport());
+    w->show();
+    TMURRepElemTable& table = TableAt(w->Report(), 2, 0);
+    w->SelectElement(&table);
+    QApplication::processEvents();
+    const int rounds = Rounds(*w, table);
+    const std::vector<std::string> fresh = Fresh(*w, 2, 0);
+    for (int answer : {QORIdNo, QORIdYes}) {
+        SCOPED_TRACE(answer == QORIdNo ? "No" : "Yes");
+        TModalQuestion question(answer);
+        TQORScopedPrompt scoped(question);
+        TPostAfter esc(w, rounds / 2, EscPress);
+        EXPECT_EQ(w->CalculateTableElem(table),
+                  answer == QORIdNo ? TMURTableCalcResult::Calculated : TMURTableCalcResult::Cancelled);
+        EXPECT_EQ(question.Asked, 1);
+        QApplication::processEvents();
+        TQORIdleHub::Get().RunIdle();
+        if (answer == QORIdNo) {
+            EXPECT_EQ(Cells(table), fresh);
+        }
+    }
+    PaneOf(*w, table).Commands->TableRecalc_Action->trigger();
+    EXPECT_EQ(Cells(table), fresh);
 }
 
 } // namespace
