@@ -187,6 +187,25 @@ protected:
         Add(pane, {caption});
         EXPECT_TRUE(shown) << caption.toStdString();
     }
+    // Adds the indicator that takes responses: the response dialog is answered with the
+    // responses at these rows and the button (merge or separate).
+    static void AddWithResponses(TMURParPaneMediaInds_Pane& pane, const QString& caption, const std::vector<int>& rows,
+                                 const char* button)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TMURWinSelResponseForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            shown = true;
+            form->ResponseVirtualTreeView->clearSelection();
+            for (int row : rows)
+                form->ResponseVirtualTreeView->topLevelItem(row)->setSelected(true);
+            form->findChild<QPushButton*>(button)->click();
+        });
+        Add(pane, {caption});
+        EXPECT_TRUE(shown) << caption.toStdString();
+    }
     // Deletes the elements of the Selected tree with these captions.
     static void Remove(TMURParPaneMediaInds_Pane& pane, const std::set<std::string>& captions)
     {
@@ -405,6 +424,70 @@ TEST_F(IndPanesEdit, PressPlanIndicatorsChosenInThePane)
          "CancelButton");
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Cells(Table(2)), edited);
+}
+
+// Press readership: reading by weekday with its responses merged and separated, with the
+// sub-total of the titles; a respondent counts for a title when he read it on one of the chosen
+// days, and for the sub-total when he counts for any title.
+TEST_F(IndPanesEdit, PressResponsesChosenInThePane)
+{
+    ASSERT_NE(Build(TMURWizPressReadership::MetaClass(),
+                    {{Wave1}, {}, {"subTotal = 1; " + List("gaz, tyg")}, {List("spo")}}),
+              nullptr);
+    OpenWindow();
+    Edit(Par<TMURParPressInds>(), [](TMURParPaneMediaInds_Pane& pane) {
+        ShowTab(pane, "Main");
+        // Monday and Saturday; then Saturday alone, and Monday again (already there).
+        AddWithResponses(pane, "Reading by weekday...", {0, 5}, "AcceptButton");
+        AddWithResponses(pane, "Reading by weekday...", {0, 5}, "SeparateButton");
+        Remove(pane, {"Spontaneous awareness"});
+    });
+    TMURParPressInds& inds = Par<TMURParPressInds>();
+    ASSERT_EQ(inds.SubPars().Count(), 1);
+    std::vector<std::string> elems;
+    const TMURSubPar* sub = inds.SubPars()[0];
+    for (int i = 0; i < sub->Elems().Count(); ++i) {
+        const auto* e = static_cast<const TMURSubElemPressInd*>(sub->Elems().GetElem(i));
+        elems.push_back(e->Ind->ID + "(" + e->GetParamsText() + ")");
+    }
+    EXPECT_EQ(elems, (std::vector<std::string>{"rdw(Mon, Sat)", "rdw(Mon)", "rdw(Sat)"}));
+    const std::vector<std::string> labels = Labels(inds);
+    ASSERT_EQ(labels.size(), 3u);
+
+    TMUBRecset* rs = Survey->RecsetList()[0];
+    const TDynDoubleArr w = Column(rs, "weight");
+    const std::vector<int> waves = Waves();
+    // The rows: a title on all its days, a title on one weekday (only that day's reading
+    // counts), and the sub-total of the titles.
+    const std::map<std::string, std::string> titles{{"Daily Gazette", "gaz"}, {"Opinion Weekly", "tyg"}};
+    const std::map<std::string, std::string> days{{"Mon", "mon"}, {"Tue", "tue"}, {"Wed", "wed"},
+                                                  {"Thu", "thu"}, {"Fri", "fri"}, {"Sat", "sat"}};
+    // Per indicator: the days whose reading counts.
+    const std::vector<std::set<std::string>> chosen{{"mon", "sat"}, {"mon"}, {"sat"}};
+    ExpectFigures(Table(0), [&](const std::string& row, const std::string& col) {
+        const auto at = std::find(labels.begin(), labels.end(), col);
+        EXPECT_NE(at, labels.end()) << col;
+        const std::set<std::string>& read = chosen.at(static_cast<std::size_t>(at - labels.begin()));
+        std::vector<std::string> columns;
+        for (const auto& [name, id] : titles)
+            for (const auto& [caption, day] : days)
+                if (read.count(day) && (row == "Sub-total" || row == name || row == name + " (" + caption + ")"))
+                    columns.push_back("rdw_" + day + "_" + id);
+        // A column of a day without an issue reads as nothing.
+        std::vector<bool> any(waves.size(), false);
+        for (const std::string& name : columns) {
+            const TDynDoubleArr v = Column(rs, name);
+            for (std::size_t i = 0; i < any.size(); ++i)
+                any[i] = any[i] || v[i] == 1;
+        }
+        double all = 0, in = 0;
+        for (std::size_t i = 0; i < waves.size(); ++i)
+            if (waves[i] == 1) {
+                all += w[i];
+                in += any[i] ? w[i] : 0;
+            }
+        return in / all;
+    });
 }
 
 // Radio: indicators of both kinds chosen, one taken out and added again at the end; the
