@@ -100,6 +100,24 @@ protected:
         SelectAnalysis();
         Window->SetModified(false);
     }
+    // The window's report saved, the window closed, and the file read back into a new window
+    // whose tables are calculated.
+    void Reopen()
+    {
+        ASSERT_TRUE(Window->Save());
+        const std::string file = Window->GetFileName();
+        delete Window.data();
+        auto read = std::make_unique<TMURRep>(Survey.get());
+        TQORMsgList messages(100, 100);
+        read->LoadFromFile(file, messages);
+        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
+        Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
+        QApplication::processEvents();
+        SelectAnalysis();
+        for (int k = 0; k < Analysis()->ChildCount(); ++k)
+            Window->CalculateTableElem(Table(k));
+        Window->SetModified(false);
+    }
     void SelectAnalysis()
     {
         Window->SelectElement(Analysis());
@@ -405,19 +423,7 @@ TEST_F(IndPanesEdit, PressPlanIndicatorsChosenInThePane)
     const std::map<std::string, std::string> edited = Cells(t);
 
     // Saved and read back: the same choice, shown again by the pane, the same figures.
-    ASSERT_TRUE(Window->Save());
-    const std::string file = Window->GetFileName();
-    delete Window.data();
-    auto read = std::make_unique<TMURRep>(Survey.get());
-    TQORMsgList messages(100, 100);
-    read->LoadFromFile(file, messages);
-    EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
-    Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
-    QApplication::processEvents();
-    SelectAnalysis();
-    for (int k = 0; k < Analysis()->ChildCount(); ++k)
-        Window->CalculateTableElem(Table(k));
-    Window->SetModified(false);
+    Reopen();
     EXPECT_EQ(Labels(Par<TMURParPressInds>()), labels);
     EXPECT_EQ(Cells(Table(2)), edited);
     Edit(Par<TMURParPressInds>(), [&](TMURParPaneMediaInds_Pane& pane) { EXPECT_EQ(Shown(pane), labels); },
@@ -488,6 +494,11 @@ TEST_F(IndPanesEdit, PressResponsesChosenInThePane)
             }
         return in / all;
     });
+
+    const std::map<std::string, std::string> calculated = Cells(Table(0));
+    Reopen();
+    EXPECT_EQ(Labels(Par<TMURParPressInds>()), labels);
+    EXPECT_EQ(Cells(Table(0)), calculated);
 }
 
 // Radio: indicators of both kinds chosen, one taken out and added again at the end; the
@@ -545,8 +556,10 @@ TEST_F(IndPanesEdit, RadioIndicatorsChosenInThePane)
         return own / all;
     });
 
-    // The pane opens on what is stored; Cancel leaves it and the report unmarked.
-    Window->SetModified(false);
+    // Read back, the pane opens on what is stored; Cancel leaves it and the report unmarked.
+    const std::map<std::string, std::string> calculated = Cells(Table(0));
+    Reopen();
+    EXPECT_EQ(Cells(Table(0)), calculated);
     Edit(
         Par<TMURParRadioInds>(),
         [&](TMURParPaneMediaInds_Pane& pane) {
