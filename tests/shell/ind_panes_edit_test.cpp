@@ -306,13 +306,15 @@ private:
     IQORUserPrompt* SavedPrompt_ = nullptr;
 };
 
-// The contacts of one respondent with a media plan: each insertion of a title-day is read with
-// the respondent's reading probability of that day's issue, independently.
+// A title-day of a media plan: the column of the reading probability of its issue and the
+// number of insertions in it.
 struct TPlanUnit {
     const char* Column;
     int Insertions;
 };
-// P(exactly k contacts), k = 0..total insertions, for the respondent's probabilities.
+// The contacts of one respondent with a media plan, given (probability, insertions) per
+// title-day: each insertion is read with the probability of its title-day, independently.
+// Answers P(exactly k contacts) for k = 0 .. all insertions.
 std::vector<double> ContactDistribution(const std::vector<std::pair<double, int>>& units)
 {
     std::vector<double> dist{1.0};
