@@ -1,15 +1,20 @@
 // The definitions load/save dialog over files in a folder of the test's own: saving new and
 // over a name, the list edits and what reaches the disk, files that did not read whole, the
 // chart preview, and the object dialogs' Save and Load through it.
+#include "demo_dialog_fixture.h"
 #include "dialog_fixture.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/question_tree.h"
 #include "framework/chart.h"
 #include "framework/dialogs.h"
 #include "framework/prompt.h"
 #include "panes/general/load_save.h"
+#include "parameters/base_par.h"
 #include "parameters/chart_template.h"
+#include "parameters/question_par.h"
 #include "parameters/rw_object_files.h"
+#include "support/msg_dump.h"
 #include "support/read_text.h"
 #include "support/scratch_folder.h"
 
@@ -562,6 +567,125 @@ TEST_F(LoadSaveTest, AFailedWriteKeepsTheDialogOpen)
     EXPECT_EQ(Prompt.Remaining(), 0u);
 }
 
+// Names typed for a new definition or given by renaming one in the list read back from the
+// file as they were typed: letters of the file's code page, quotes, statement and comment
+// signs and a very long name; blanks, as every string the file holds, come back trimmed at
+// the ends and with runs of them made one.
+TEST_F(LoadSaveTest, NamesReadBackAsTyped)
+{
+    std::string longName;
+    for (int i = 0; i < 600; ++i)
+        longName += "Długa nazwa ";
+    longName += "koniec";
+    const struct {
+        std::string Typed;
+        std::string Read;
+    } names[] = {
+        {"Zażółć gęślą jaźń ŻÓŁĆ", "Zażółć gęślą jaźń ŻÓŁĆ"},
+        {"He said \"hi\"", "He said \"hi\""},
+        {"\"", "\""},
+        {"\"\"\"", "\"\"\""},
+        {"x\"; end; def testMulti name = \"y", "x\"; end; def testMulti name = \"y"},
+        {"// not a comment", "// not a comment"},
+        {"/* nor this */", "/* nor this */"},
+        {"tab\there", "tab\there"},
+        {"€ and §", "€ and §"},
+        {longName, longName},
+        {"  two  blanks  ", "two blanks"},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.Typed.substr(0, 40));
+        Closed = 0;
+        const std::string path = WriteFile("names.wqt");
+        {
+            auto par = Multi("", "s", {"e1"});
+            auto dialog = Dialog(true, *par, path);
+            dialog->Pane()->Name_Edit->setText(QString::fromStdString(name.Typed));
+            dialog->done(QDialog::Accepted);
+            EXPECT_EQ(Closed, 1);
+        }
+        EXPECT_TRUE(NamesIn(path) == "A B C " + name.Read) << NamesIn(path).substr(0, 80);
+        {
+            auto par = Multi("", "s", {"e1"});
+            auto dialog = Dialog(false, *par, path);
+            TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+            EXPECT_TRUE(Captions(*dialog) == "A B C " + name.Read) << Captions(*dialog).substr(0, 80);
+            pane->TocNameEdited(pane->TOC_TreeView->topLevelItem(1), QString::fromStdString(name.Typed));
+            EXPECT_TRUE(pane->Modified());
+            EXPECT_TRUE(pane->AskSaveChanges(false));
+        }
+        EXPECT_TRUE(NamesIn(path) == "A " + name.Read + " C " + name.Read) << NamesIn(path).substr(0, 80);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+    }
+}
+
+// Damaged files: a save either refuses and leaves the file's bytes as they were, or writes
+// every definition of the file again (those it could not read as they stood) with the new one.
+TEST_F(LoadSaveTest, DamagedFilesLoseNothing)
+{
+    const std::string good = FileBytes(WriteFile("good.wqt"));
+    const auto cut = [&](const char* after, std::size_t more) {
+        const std::size_t at = good.find(after);
+        return good.substr(0, at + more);
+    };
+    std::string garbage;
+    for (int i = 0; i < 4000; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 256);
+    std::string unknownKey = good;
+    unknownKey.insert(unknownKey.find("name = \"B\";") + 11, "\r\n  bogus = 1;");
+    std::string version = good;
+    version.replace(version.find("version = 1"), 11, "version = 2");
+    std::string openQuote = good;
+    openQuote.replace(openQuote.find("name = \"C\";"), 11, "name = \"C;");
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"cut in the header", good.substr(0, good.find("signature") + 14)},
+        {"cut inside a name", cut("name = \"B", 9)},
+        {"garbage", garbage},
+        {"garbage after the definitions", good + garbage},
+        {"garbage with zero bytes", std::string("\0\0\0def\0end;", 11) + good},
+        {"an unknown key inside a definition", unknownKey},
+        {"a later version", version},
+        {"a quote left open", openQuote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Closed = 0;
+        const std::string path = Path("damaged.wqt");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Bytes;
+        auto par = Multi("", "s", {"e1"});
+        auto dialog = Dialog(true, *par, path);
+        TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+        const std::string listed = Captions(*dialog);
+        const std::string error = pane->ReadError();
+        pane->Name_Edit->setText("N");
+        if (!error.empty())
+            Prompt.Answer(QORIdOK, "damaged.wqt");
+        dialog->done(QDialog::Accepted);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        const std::string after = FileBytes(path);
+        if (!error.empty()) {
+            EXPECT_EQ(Closed, 0);
+            EXPECT_EQ(after, c.Bytes) << "listed: " << listed << " error: " << error;
+            dialog->done(QDialog::Rejected);
+            continue;
+        }
+        EXPECT_EQ(Closed, 1);
+        EXPECT_EQ(NamesIn(path), listed + (listed.empty() ? "" : " ") + "N") << "listed: " << listed;
+        // Every definition of the old bytes is in the new file as it stood, those the list
+        // leaves out too.
+        for (std::size_t at = c.Bytes.find("\ndef testMulti"); at != std::string::npos;
+             at = c.Bytes.find("\ndef testMulti", at + 1)) {
+            const std::size_t end = c.Bytes.find("\r\nend;", at);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_NE(after.find(c.Bytes.substr(at, end + 7 - at)), std::string::npos)
+                << c.Bytes.substr(at, end + 7 - at);
+        }
+    }
+}
+
 class LoadSaveDialogTest : public DialogTest {
 protected:
     void SetUp() override
@@ -645,6 +769,105 @@ TEST_F(LoadSaveDialogTest, SaveThenLoadGivesEqualContent)
     EXPECT_EQ(withoutGUIDs(fresh), withoutGUIDs(*Par));
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_EQ(fresh.SubPars().Count(), 2);
+}
+
+// A questions definition read on the demo survey that names questions the survey lacks is
+// listed; its read-errors button lists each missing question by its ID, and the definition
+// loads with the questions the survey has. A definition of another class in the file is not
+// listed and stays in the file through a save.
+class DemoLoadSaveTest : public DemoDialogTest {
+protected:
+    void SetUp() override
+    {
+        DemoDialogTest::SetUp();
+        ClearRWObjectClasses();
+        RegisterRWObjectClasses();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-ls-demo-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(Dir);
+        ClearRWObjectClasses();
+        DemoDialogTest::TearDown();
+    }
+    std::string Dir;
+    TQORScriptedPrompt Prompt;
+    TQORScopedPrompt PromptGuard{Prompt};
+};
+
+TEST_F(DemoLoadSaveTest, MissingQuestionsAreListedAsReadErrors)
+{
+    const std::string path = Dir + "/q.wqt";
+    const std::string survey = "  survey = " + Demo->GetFullID() + ";\r\n";
+    const std::string base = "def base\r\n" + survey +
+                             "  list = recset, result;\r\n  show = 1, 0;\r\n  baseDiff = 1;\r\nend;";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "signature = \"{BF2AC92A-CCC0-43FF-B261-F17C803F3A0C}\";\r\nversion = 1;\r\n"
+            << "def varList\r\n" << survey << "  name = \"Known\";\r\n  question = sex;\r\nend;\r\n"
+            << base << "\r\n"
+            << "def varList\r\n" << survey
+            << "  name = \"Missing\";\r\n  question = nosuch;\r\n  question = educ;\r\n  question = gone2;\r\nend;\r\n";
+    }
+    TMURParDefQuestions edited(Demo.get());
+    TMURRWObjectLoadSaveDialog_Form dialog(nullptr, true, MURRWObjectFileKind_Parameters, edited, path);
+    dialog.DialogCreate();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog.Pane();
+    QTreeWidget* toc = pane->TOC_TreeView;
+    ASSERT_EQ(toc->topLevelItemCount(), 2) << pane->ReadError() << DumpMsgs(pane->DefinitionsFile()->LoadMessages());
+    EXPECT_EQ(toc->topLevelItem(0)->text(0), "Known");
+    EXPECT_EQ(toc->topLevelItem(1)->text(0), "Missing");
+
+    const struct {
+        int Row;
+        bool Enabled;
+        const char* Listed;
+        const char* Questions;
+    } cases[] = {
+        {0, false, nullptr, "sex"},
+        {1, true, "Question with (ID: nosuch) not found.\nQuestion with (ID: gone2) not found.", "educ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        toc->setCurrentItem(toc->topLevelItem(c.Row));
+        pane->ApplicationEventsIdle();
+        EXPECT_EQ(pane->ReadError_Action->isEnabled(), c.Enabled);
+        auto* loaded = dynamic_cast<TMURParDefQuestions*>(pane->SelectedElem()->Object());
+        ASSERT_NE(loaded, nullptr);
+        std::string ids;
+        for (TMUZQuestion* q : loaded->Questions)
+            ids += (ids.empty() ? "" : " ") + q->GetID();
+        EXPECT_EQ(ids, c.Questions);
+        if (!c.Listed)
+            continue;
+        std::string listed = "not shown";
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<TMURErrorListDialog_Form*>(QApplication::activeModalWidget());
+            if (!list)
+                return;
+            listed = list->ErrorList_Memo->toPlainText().toStdString();
+            list->accept();
+        });
+        pane->ReadError_Action->trigger();
+        EXPECT_EQ(listed, c.Listed);
+    }
+
+    edited.Questions.push_back(Demo->Data()->FindQuestion("region", false));
+    pane->Name_Edit->setText("Region");
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    const std::string after = FileBytes(path);
+    EXPECT_NE(after.find(base), std::string::npos) << after;
+    TMURRWObjectFile file(Demo.get(), MURRWObjectFileKind_Parameters);
+    file.LoadFromFile(path, &TMURParDefQuestions::MetaClass());
+    std::string names;
+    for (int i = 0; i < file.Elems().Count(); ++i)
+        if (TMURRWObject* object = file.Elems()[i]->Object())
+            names += (names.empty() ? "" : " ") + object->GetName();
+    EXPECT_EQ(names, "Known Missing Region");
 }
 
 } // namespace
