@@ -686,6 +686,77 @@ TEST_F(LoadSaveTest, DamagedFilesLoseNothing)
     }
 }
 
+// Chart templates saved under awkward names, their titles holding quotes, closing signs of
+// long texts and Polish letters, read back with the same name and chart; a second save under
+// a name in other letters overwrites the first, and a deleted template stays deleted.
+TEST_F(LoadSaveTest, ChartTemplatesReadBackAsSaved)
+{
+    const std::string path = Path("awkward.wct");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Title;
+    } charts[] = {
+        {"Wykres \"słupkowy\" żółty", {"Sprzedaż >> zasięg", "drugi \"wiersz\""}},
+        {">>", {">>>>", "<<", "end;"}},
+        {"Ąę", {"'", "''"}},
+    };
+    std::vector<std::string> texts;
+    for (const auto& c : charts) {
+        SCOPED_TRACE(c.Name);
+        TQORChart chart;
+        chart.Title.Text = c.Title;
+        chart.AddSeries(std::make_unique<TBarSeries>());
+        TMURChartTemplate edited(Survey.get());
+        edited.ChartText = ComponentToText(chart);
+        texts.push_back(edited.ChartText);
+        TMURRWObjectLoadSaveDialog_Form dialog(nullptr, true, MURRWObjectFileKind_Charts, edited, path);
+        dialog.DialogCreate();
+        dialog.Pane()->Name_Edit->setText(QString::fromUtf8(c.Name));
+        dialog.done(QDialog::Accepted);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const auto readBack = [&] {
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Charts);
+        file.LoadFromFile(path, &TMURChartTemplate::MetaClass());
+        std::vector<std::pair<std::string, std::string>> out;
+        for (int i = 0; i < file.Elems().Count(); ++i) {
+            auto* t = dynamic_cast<TMURChartTemplate*>(file.Elems()[i]->Object());
+            EXPECT_NE(t, nullptr) << i;
+            if (t)
+                out.emplace_back(t->GetName(), t->ChartText);
+        }
+        return out;
+    };
+    auto back = readBack();
+    ASSERT_EQ(back.size(), 3u);
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].first, charts[i].Name);
+        // The chart reads back whole (the text's closing line end aside).
+        EXPECT_TRUE(ComponentToText(*TextToComponent(back[i].second)) == texts[i]) << i;
+        EXPECT_EQ(TextToComponent(back[i].second)->Title.Text, charts[i].Title);
+    }
+
+    // Over the first in other letters, after deleting the second from the list.
+    TMURChartTemplate edited(Survey.get());
+    edited.ChartText = texts[2];
+    TMURRWObjectLoadSaveDialog_Form dialog(nullptr, true, MURRWObjectFileKind_Charts, edited, path);
+    dialog.DialogCreate();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog.Pane();
+    pane->TOC_TreeView->setCurrentItem(pane->TOC_TreeView->topLevelItem(1));
+    Prompt.Answer(QORIdYes, "Delete definition \">>\"?");
+    pane->DeleteSelected();
+    pane->Name_Edit->setText(QString::fromUtf8("WYKRES \"SŁUPKOWY\" ŻÓŁTY"));
+    Prompt.Answer(QORIdYes, "Overwrite definition");
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    back = readBack();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].first, "WYKRES \"SŁUPKOWY\" ŻÓŁTY");
+    EXPECT_TRUE(ComponentToText(*TextToComponent(back[0].second)) == texts[2]);
+    EXPECT_EQ(back[1].first, "Ąę");
+}
+
 class LoadSaveDialogTest : public DialogTest {
 protected:
     void SetUp() override
