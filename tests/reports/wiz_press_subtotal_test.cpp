@@ -300,7 +300,10 @@ TEST_F(WizPressSubTotal, MediaPlanSubTotalOfEveryIndicator)
             }
         }
     }
+    // The plans' tables, sub-total first, read back from the report file with the same figures.
+    ExpectTheReportReadBackCalculatesTheSame();
 }
+
 // Readership of several titles: the sub-total counts a respondent who is a reader of any of
 // its titles (reading frequency, which takes no responses, by its flag value 1: every issue) (on
 // the chosen weekdays for reading by weekday) and averages the reading probabilities over all its
@@ -382,13 +385,23 @@ TEST_F(WizPressSubTotal, ReadershipSubTotalOfEveryIndicator)
             {"Reading by weekday [Mon, Sat]",
              d.Share([&](std::size_t i) { return any(rdw, i, [](double v) { return v == 1; }); })},
         };
-        for (const auto& [ind, value] : want) {
-            SCOPED_TRACE(ind);
-            const double shown = CellValue(t, "Sub-total", ind);
-            if (value)
-                EXPECT_NEAR(shown, *value, 1e-9) << DumpTable(t);
-            else
-                EXPECT_FALSE(IsDefinedValue(shown)) << shown;
+        // The shares, and as estimates the same shares of the weight's population.
+        const double population = Survey->WeightList()->FindByID("wpop")->Population;
+        TMURPar* stats = t.GetStatsPar();
+        ASSERT_NE(stats, nullptr);
+        for (const auto& [statItem, scale] : {std::pair{0, 1.0}, {2, population}}) {
+            SCOPED_TRACE(statItem);
+            t.Selections().SetSelected(*stats, statItem);
+            t.BuildGrid(true);
+            ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+            for (const auto& [ind, value] : want) {
+                SCOPED_TRACE(ind);
+                const double shown = CellValue(t, "Sub-total", ind);
+                if (value)
+                    EXPECT_NEAR(shown, *value * scale, 1e-9 * scale) << DumpTable(t);
+                else
+                    EXPECT_FALSE(IsDefinedValue(shown)) << shown;
+            }
         }
     }
 }
