@@ -304,6 +304,44 @@ TEST_F(WizPressSubTotal, MediaPlanSubTotalOfEveryIndicator)
     ExpectTheReportReadBackCalculatesTheSame();
 }
 
+// Without insertions every title-day of the sub-total stands for one insertion: the price-list
+// comparison costs each once and reads each once.
+TEST_F(WizPressSubTotal, PriceListSubTotalOfEveryIndicator)
+{
+    const auto defaults = [](TMURPar& par) { par.ParListChanged(); };
+    TMURRepElemAnalysis* a =
+        Build(TMURWizPressPrices::MetaClass(),
+              {{Wave1},
+               {},
+               {"def subpar list = gaz, tyg; end; def subpar list = dom; end;"},
+               {"", defaults},
+               {PlanInds}});
+    ASSERT_NE(a, nullptr);
+    TMURRepElemTable& t = TableAt(a, 1);
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    std::vector<TUnit> units;
+    for (int day = 0; day < 6; ++day)
+        units.push_back({"gaz", day, 1, Price("gaz", day)});
+    units.push_back({"tyg", 0, 1, Price("tyg", 0)});
+    units.push_back({"dom", 3, 1, Price("dom", 3)});
+    const TPlanFigures f = Expected(TPressData(*Survey), units);
+    const std::string list = t.StoredCell(t.FirstDataCol(), t.FirstDataRow() - 1).Text;
+    const std::map<std::string, double> want = {{"Number of insertions", f.NOI},
+                                                {"Cost of insertions", f.COI},
+                                                {"Cost per insertion", f.CPI},
+                                                {"Readership (probability)", f.AR},
+                                                {"GRP", f.GRP},
+                                                {"Reach", f.Reach},
+                                                {"Average frequency", f.AF},
+                                                {"Contact distribution [1, 3]", f.FD13},
+                                                {"Contacts (at least) [2]", f.FDPlus2}};
+    for (const auto& [ind, value] : want)
+        EXPECT_NEAR(CellValue(t, ind, list), value, 1e-6 * std::max(1.0, std::fabs(value)))
+            << ind << "\n"
+            << DumpTable(t);
+}
+
 // Readership of several titles: the sub-total counts a respondent who is a reader of any of
 // its titles (reading frequency, which takes no responses, by its flag value 1: every issue) (on
 // the chosen weekdays for reading by weekday) and averages the reading probabilities over all its
