@@ -113,6 +113,23 @@ void WriteDefString(std::string& out, int indent, const std::string& key, const 
     WriteStatement(out, indent, FormatDefString(key, text), comment);
 }
 
+void WriteDefLineString(std::string& out, int indent, const std::string& key,
+                        const std::string& comment, const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' || text[k] == '\n') {
+            // CR LF, a lone CR and a lone LF are each one line break.
+            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+                ++k;
+            line += "\\n";
+        } else
+            line += text[k];
+    }
+    WriteDefString(out, indent, key, comment, line);
+}
+
 void WriteDefLongText(std::string& out, int indent, const std::string& key, const std::string& comment,
                       const std::string& text)
 {

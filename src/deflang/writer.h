@@ -47,6 +47,11 @@ void WriteDefDouble(std::string& out, int indent, const std::string& key, const 
                     double value);
 void WriteDefString(std::string& out, int indent, const std::string& key, const std::string& comment,
                     const std::string& text);
+// A string statement for a key that the string reader reads back as one line: a line break
+// in the text is written as the "\n" escape, which that reader turns into a line break again
+// (written as it stands it would end the reading of the value with an error).
+void WriteDefLineString(std::string& out, int indent, const std::string& key,
+                        const std::string& comment, const std::string& text);
 void WriteDefLongText(std::string& out, int indent, const std::string& key, const std::string& comment,
                       const std::string& text);
 // The GUID in braces, as a double-quoted string.

@@ -591,7 +591,7 @@ void TMURSubPar::WriteBody(std::string& out, int indent) const
     if (Hidden)
         WriteDefBoolean(out, indent, "hidden", "", true);
     if (!NameIsDefault)
-        WriteDefString(out, indent, "name", "", Name_);
+        WriteDefLineString(out, indent, "name", "", Name_);
 }
 
 std::string TMURSubPar::GetName() const { return NameIsDefault ? GetDefaultName() : Name_; }

@@ -138,7 +138,7 @@ void TMURPrice::ReadDef(TMUVScanner& scanner)
 void TMURPrice::WriteDef(std::string& out, int indent) const
 {
     WriteDefStart(out, indent, "price");
-    WriteDefString(out, indent, "name", "", Name);
+    WriteDefLineString(out, indent, "name", "", Name);
     WriteDefValue(out, indent, "price", "", PriceDefText(Price_));
     if (Days & 0x7F)
         WriteDefValue(out, indent, "days", "", DaySetToKeywords(Days, ", ", ":"));

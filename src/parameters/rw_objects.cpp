@@ -129,7 +129,7 @@ void TMURRWObject::ParListChanged() {}
 void TMURRWObject::WriteBody(std::string& out, int indent) const
 {
     if (!NameIsDefault)
-        WriteDefString(out, indent, "name", "", Name_);
+        WriteDefLineString(out, indent, "name", "", Name_);
 }
 
 std::string TMURRWObject::GetName() const { return NameIsDefault ? GetKindName() : Name_; }

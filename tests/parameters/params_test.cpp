@@ -283,6 +283,8 @@ TEST_F(ParamsTest, AMultiParameterRoundTripsThroughDefinitionsFilesAndReports)
 {
     auto multi = MakeMulti(true);
     multi->SubPars().GetSubPar(0)->Expanded = false;
+    // A name with a line break (a "\n" typed in a name read back is one) reads back whole.
+    multi->SubPars().GetSubPar(1)->SetName("Plan\r\nA");
     multi->SubTotal = true;
     multi->WizardFixed = true;
 
@@ -322,6 +324,7 @@ TEST_F(ParamsTest, AMultiParameterRoundTripsThroughDefinitionsFilesAndReports)
         EXPECT_EQ(report->SubPars().GetSubPar(i)->GUID, multi->SubPars().GetSubPar(i)->GUID);
     EXPECT_NE(report->SubPars().GetSubPar(3)->GUID, report->SubPars().GetSubPar(0)->GUID);
     EXPECT_EQ(report->GetItemLabels(), multi->GetItemLabels());
+    EXPECT_EQ(report->SubPars().GetSubPar(1)->GetName(), "Plan\r\nA");
 
     // Written statements: a null GUID and an expanded sub-parameter write nothing of theirs.
     TTestSubPar plain(Survey.get(), multi.get());

@@ -172,7 +172,8 @@ TEST_F(PricesTest, BlocksReadBackInBothNumberFormats)
         TMURPrices prices(Survey);
         TMURPriceList* list = prices.AddPriceList(Title("b"));
         list->AddNew(std::make_unique<TMURPrice>("Page \"A\"", Mon | Tue | Wed | Sat, 1234.5, true));
-        list->AddNew(std::make_unique<TMURPrice>("Half", 0, 0.125));
+        // A name with a line break reads back whole.
+        list->AddNew(std::make_unique<TMURPrice>("Half\r\npage", 0, 0.125));
         prices.AddPriceList(Title("c")); // no prices: not written
         std::string out;
         prices.WriteBody(out, 0);
@@ -187,7 +188,7 @@ TEST_F(PricesTest, BlocksReadBackInBothNumberFormats)
         EXPECT_EQ(DumpMsgs(messages), "");
         ASSERT_EQ(back.Count(), 1);
         EXPECT_EQ(back.GetPriceList(0)->Title, Title("b"));
-        EXPECT_EQ(PricesText(*back.GetPriceList(0)), "Page \"A\"=1234.5; Half=0.13");
+        EXPECT_EQ(PricesText(*back.GetPriceList(0)), "Page \"A\"=1234.5; Half\r\npage=0.13");
         EXPECT_EQ(back.GetPriceList(0)->GetPrice(0)->Days, Mon | Tue | Wed | Sat);
         EXPECT_TRUE(back.GetPriceList(0)->GetPrice(0)->Default);
         EXPECT_FALSE(back.GetPriceList(0)->GetPrice(1)->Default);

@@ -638,3 +638,38 @@ TEST_F(RWObjectFileTest, FileFilters)
 }
 
 } // namespace
+
+// A name holding a line break (typed, or made of a "\n" typed in a name read back) is written
+// so that it reads back: as one line, the line break as the escape the reader turns back.
+TEST_F(RWObjectFileTest, ANameWithALineBreakReadsBackAfterEverySave)
+{
+    const struct {
+        const char* Case;
+        std::string Name;
+        std::string Read; // the name each reading gives
+    } cases[] = {
+        {"typed backslash and n", "C:\\new", "C:\r\new"},
+        {"CR LF", "Line one\r\nLine two", "Line one\r\nLine two"},
+        {"lone LF and lone CR", "a\nb\rc", "a\r\nb\r\nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+        auto value = std::make_unique<TTestValue>(Survey.get());
+        value->SetName(c.Name);
+        value->Value = 7;
+        file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(value)));
+        std::string bytes = file.SaveToBytes();
+        // Read back and saved again, twice: each reading parses the definition whole.
+        for (int round = 0; round < 2; ++round) {
+            auto read = Load(bytes);
+            ASSERT_EQ(read->Elems().Count(), 1);
+            const auto* back = dynamic_cast<const TTestValue*>(read->Elems()[0]->Object());
+            ASSERT_NE(back, nullptr) << bytes;
+            EXPECT_EQ(read->Elems()[0]->Messages().Count(), 0);
+            EXPECT_EQ(back->GetName(), c.Read);
+            EXPECT_EQ(back->Value, 7);
+            bytes = read->SaveToBytes();
+        }
+    }
+}
