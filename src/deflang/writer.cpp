@@ -116,18 +116,9 @@ void WriteDefString(std::string& out, int indent, const std::string& key, const 
 void WriteDefLineString(std::string& out, int indent, const std::string& key,
                         const std::string& comment, const std::string& text)
 {
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '\r' || text[k] == '\n') {
-            // CR LF, a lone CR and a lone LF are each one line break.
-            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
-                ++k;
-            line += "\\n";
-        } else
-            line += text[k];
-    }
-    WriteDefString(out, indent, key, comment, line);
+    // CR LF, a lone CR and a lone LF are each one line break.
+    const std::string lines = ReplaceChar(ReplaceSubstr(text, "\r\n", "\n"), '\r', '\n');
+    WriteDefString(out, indent, key, comment, ReplaceSubstr(lines, "\n", "\\n"));
 }
 
 void WriteDefLongText(std::string& out, int indent, const std::string& key, const std::string& comment,

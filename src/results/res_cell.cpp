@@ -326,11 +326,17 @@ struct TMURWorkState {
     {
         if (!Cell.empty())
             return;
+        MakeCellFactors();
+        Cell = CellFactors;
+        CellMissing = Missing;
+    }
+
+    // The cell's factors: the row base's and the column base's, each once.
+    void MakeCellFactors()
+    {
         CellFactors = Buffers[0];
         for (const TMURBits* f : Buffers[1])
             AddUnique(CellFactors, f);
-        Cell = CellFactors;
-        CellMissing = Missing;
     }
 
     // Whether the state can be kept as a plan: it owns no bitsets and its sums are shared.
@@ -1246,9 +1252,7 @@ void TMURRes::RecordPass(TMURWorkState& work)
     } else if (work.Cacheable) {
         // Cells with the same elements share the sum, however their elements are split
         // between the bases.
-        work.CellFactors = work.Buffers[0];
-        for (const TMURBits* f : work.Buffers[1])
-            AddUnique(work.CellFactors, f);
+        work.MakeCellFactors();
         work.RowKept = rowKept;
         work.ColKept = colKept;
         if (rowKept && colKept) {

@@ -483,13 +483,7 @@ void TMURResManager::ReadCellColumns(const std::vector<TMURRes*>& cells)
     std::map<int, std::vector<std::string>> slotted;
     // Cells share their elements: each element is looked at once per record set, and each
     // weight once per run of cells with the same record set and weight.
-    struct TSeenHash {
-        std::size_t operator()(const std::pair<const TMURResElem*, int>& key) const
-        {
-            return std::hash<const void*>()(key.first) ^ (static_cast<std::size_t>(key.second) << 1);
-        }
-    };
-    std::unordered_set<std::pair<const TMURResElem*, int>, TSeenHash> seen;
+    std::unordered_set<std::pair<const TMURResElem*, int>, TElemKeyHash> seen;
     std::pair<int, const TMUZWeight*> lastWeight{-1, nullptr};
     // The weight that the first cell of a record set selects for its layer base.
     std::map<int, const TMUZWeight*> firstWeights;

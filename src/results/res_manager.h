@@ -228,13 +228,14 @@ private:
     bool LayerHasMissing_ = false;
     bool LayerAll_ = false;
     std::shared_ptr<const TDynDoubleArr> Weights_;
-    // Looked up for every line element of every cell: hashed (its values stay in place).
+    // An element in a record set, hashed.
     struct TElemKeyHash {
         std::size_t operator()(const std::pair<const TMURResElem*, int>& key) const
         {
             return std::hash<const void*>()(key.first) ^ (static_cast<std::size_t>(key.second) << 1);
         }
     };
+    // Looked up for every line element of every cell: hashed (its values stay in place).
     std::unordered_map<std::pair<const TMURResElem*, int>, TMURElemBits, TElemKeyHash> ElemBits_;
     std::map<std::pair<int, std::string>, std::shared_ptr<const TDynDoubleArr>> Columns_;
     std::map<std::pair<int, std::string>, TMURColumnSplit> Splits_;

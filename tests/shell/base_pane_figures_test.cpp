@@ -6,7 +6,7 @@
 // report file.
 #include "modal_script.h"
 #include "reports/demo_pass.h"
-#include "reports/wiz_fixture.h"
+#include "win_wiz_fixture.h"
 
 #include "datakit/stat_kinds.h"
 #include "framework/gui/form.h"
@@ -31,20 +31,11 @@
 
 namespace {
 
-class BasePaneFigures : public TWizDemoTest {
+class BasePaneFigures : public TWinWizDemoTest {
 protected:
     void SetUp() override
     {
-        TWizDemoTest::SetUp();
-        RegisterPaneClasses();
-        // The survey as the windows open it, with the panes of the parameter classes.
-        Report.reset();
-        const std::string file = Folder.File("demo.wsv");
-        auto survey = TMUBSurvey::Create<TMURWinSurvey>(file);
-        survey->Open(file, Messages);
-        ASSERT_TRUE(survey->AfterOpen());
-        Survey = std::move(survey);
-        Report = std::make_unique<TMURRep>(Survey.get());
+        TWinWizDemoTest::SetUp();
         D = std::make_unique<TDemoColumns>(*Survey);
     }
 

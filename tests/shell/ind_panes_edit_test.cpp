@@ -4,7 +4,7 @@
 // survives saving and reading back, the pane shows it again, Cancel leaves everything as it
 // was, and the report is marked changed only by an accepted edit.
 #include "modal_script.h"
-#include "reports/wiz_fixture.h"
+#include "win_wiz_fixture.h"
 #include "wiz_step_script.h"
 
 #include "datakit/media/press_inds.h"
@@ -55,20 +55,11 @@ namespace {
 std::string List(const std::string& items) { return "def subpar list = " + items + "; end;"; }
 const std::string Wave1 = List("w1");
 
-class IndPanesEdit : public TWizDemoTest {
+class IndPanesEdit : public TWinWizDemoTest {
 protected:
     void SetUp() override
     {
-        TWizDemoTest::SetUp();
-        RegisterPaneClasses();
-        // The survey as the windows open it, with the panes of the parameter classes.
-        Report.reset();
-        const std::string file = Folder.File("demo.wsv");
-        auto survey = TMUBSurvey::Create<TMURWinSurvey>(file);
-        survey->Open(file, Messages);
-        ASSERT_TRUE(survey->AfterOpen());
-        Survey = std::move(survey);
-        Report = std::make_unique<TMURRep>(Survey.get());
+        TWinWizDemoTest::SetUp();
         SavedDialog_ = SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOk,
                                              TMURWiz* wizard) {
             return ExecuteObjectDialog(par, title, finalStep, keepOk, wizard);
@@ -80,7 +71,7 @@ protected:
         delete Window.data();
         SetUserPrompt(SavedPrompt_);
         SetMURObjectDialog(SavedDialog_);
-        TWizDemoTest::TearDown();
+        TWinWizDemoTest::TearDown();
     }
 
     // The report with the analyses made so far, written to its file, read back and shown in a
