@@ -592,8 +592,9 @@ TEST_F(MultiSelEdit, DaysBuiltInThePane)
     ExpectFigures(columns);
 }
 
-// Places and sources: everything added by its radio button and grouped, a range added by
-// Shift, an item appended into it in list order, one deleted.
+// Places and sources: everything added by its radio button and grouped, an item chosen and let
+// go, a range chosen by Shift less its first item added, an item appended into it in list
+// order, one deleted.
 TEST_F(MultiSelEdit, PlacesAndSourcesBuiltInThePane)
 {
     struct TCase {
@@ -641,8 +642,14 @@ TEST_F(MultiSelEdit, PlacesAndSourcesBuiltInThePane)
             Add(p);
             Trigger(p.Grouped_Action);
             Choose(p.Sel_RadioButton);
-            ClickItem(p, 2);
+            // One item chosen and let go again: nothing to add.
+            ClickItem(p, 1);
+            ClickItem(p, 1, Qt::ControlModifier);
+            EXPECT_FALSE(p.AddDel_Button->isEnabled());
+            // A range, its first item let go.
+            ClickItem(p, 1);
             ClickItem(p, 3, Qt::ShiftModifier);
+            ClickItem(p, 1, Qt::ControlModifier);
             Add(p);
             ClickItem(p, 0);
             Press(p.Append_Button);
