@@ -1,0 +1,186 @@
+// A parameter added to an analysis and placed into its tables as the placement question is
+// answered: every table then shows the figures of a direct count over the demo survey in its
+// new layout, its layer panel shows the layer parameters' headers and the layer's N, and the
+// report file reads back with the same layout and figures.
+#include "rep_window_fixture.h"
+
+#include "reports/demo_pass.h"
+#include "results/res_cell.h"
+#include "shell/analysis/wiz_runner.h"
+#include "shell/report/par_add_dialog.h"
+#include "shell/report/pivot.h"
+#include "shell/report/rep_panes.h"
+
+#include <QLabel>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// The demo survey's questions used here as conditions on the records, item by item.
+std::vector<TLine> Items(const TDemoColumns& d, const std::string& question)
+{
+    if (question == "sex")
+        return {d.Code("sex", 1), d.Code("sex", 2)};
+    if (question == "agegrp")
+        return {d.Range("age", 15, 24), d.Range("age", 25, 34), d.Range("age", 35, 44), d.Range("age", 45, 59),
+                d.Range("age", 60, 1e9)};
+    if (question == "educ")
+        return {d.Code("educ", 1), d.Code("educ", 2), d.Code("educ", 3), d.Code("educ", 4)};
+    ADD_FAILURE() << "no items for " << question;
+    return {};
+}
+
+// Every combination of the items of the nested questions, outer question first.
+std::vector<std::function<bool(std::size_t)>> Combinations(const TDemoColumns& d, const std::vector<std::string>& questions)
+{
+    std::vector<std::function<bool(std::size_t)>> lines = {[](std::size_t) { return true; }};
+    for (const std::string& q : questions) {
+        std::vector<std::function<bool(std::size_t)>> next;
+        for (const auto& outer : lines)
+            for (const TLine& item : Items(d, q))
+                next.push_back([outer, in = item.In](std::size_t i) { return outer(i) && in(i); });
+        lines = std::move(next);
+    }
+    return lines;
+}
+
+// The result cells' values row by row.
+std::vector<double> Figures(const TMURRepElemTable& t)
+{
+    std::vector<double> values;
+    for (int r = 0; r < t.GetVisibleRowCount(); ++r)
+        for (int c = 0; c < t.GetVisibleColCount(); ++c)
+            if (dynamic_cast<TMURRes*>(t.GetCellObject(c, r)))
+                values.push_back(t.GetCellValue(c, r));
+    return values;
+}
+
+// The question of each question parameter, the caption of any other.
+std::vector<std::string> Captions(const TMURParList& list)
+{
+    std::vector<std::string> captions;
+    for (int i = 0; i < list.Count(); ++i)
+        if (auto* q = dynamic_cast<const TMURParDefQuestions*>(list.GetPar(i)); q && q->Questions.size() == 1)
+            captions.push_back(q->Questions[0]->GetID());
+        else
+            captions.push_back(list.GetPar(i)->GetCaption());
+    return captions;
+}
+
+class ParPlacementFigures : public RepWindowTest {};
+
+TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
+{
+    TDemoColumns d(DemoReportSurvey());
+    // The first analysis: table 1 age by sex, table 2 sex by age, the count (actual) in the
+    // layers of both. Education is added; each case answers the question for the tables.
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, int>> Answers; // (modal result, choice) per question
+        std::vector<std::vector<std::string>> Rows, Cols, Layers; // per table afterwards
+    } cases[] = {
+        {"columns, then rows",
+         {{MURModalOK, 0}, {MURModalOK, 1}},
+         {{"agegrp"}, {"sex", "educ"}},
+         {{"sex", "educ"}, {"agegrp"}},
+         {{"Statistics"}, {"Statistics"}}},
+        {"layers for all",
+         {{MURModalYesToAll, 2}},
+         {{"agegrp"}, {"sex"}},
+         {{"sex"}, {"agegrp"}},
+         {{"Statistics", "educ"}, {"Statistics", "educ"}}},
+        {"rows, then nowhere",
+         {{MURModalOK, 1}, {MURModalOK, 3}},
+         {{"agegrp", "educ"}, {"sex"}},
+         {{"sex"}, {"agegrp"}},
+         {{"Statistics"}, {"Statistics"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* w = Open(DemoReport([](TMURRep& report) {
+            report.SelectedIndex = 0;
+            auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
+            for (int i = 0; i < analysis->ChildCount(); ++i) {
+                auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
+                table->AddLayerParam(analysis->ParList().GetPar(2), false);
+                table->BuildGrid(true);
+                MURCalculateTable(*table);
+            }
+        }));
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(w->Report().Root().GetChild(0));
+        w->SelectElement(analysis->GetChild(1)); // the second table's pane is made and shown
+        w->SelectElement(analysis);
+        auto* pane = dynamic_cast<TMURRepPaneAnalysis_Frame*>(analysis->Pane);
+        ASSERT_NE(pane, nullptr);
+        std::vector<std::pair<int, int>> answers = c.Answers;
+        auto savedAsker = SetMURPlacementAsker([&](TMURRepElemTable&, int& choice) {
+            if (answers.empty())
+                return MURModalCancel;
+            const auto [answer, where] = answers.front();
+            answers.erase(answers.begin());
+            choice = where;
+            return answer;
+        });
+        auto savedDialog = SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+            auto& questions = static_cast<TMURParDefQuestions&>(par);
+            questions.Questions = {questions.Survey()->Data()->FindQuestion("educ", false)};
+            return MURModalOK;
+        });
+        pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+        SetMURPlacementAsker(savedAsker);
+        SetMURObjectDialog(savedDialog);
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(w->GetModified());
+
+        const std::string file = Folder.File(std::string("placed ") + c.Name + ".wrp");
+        w->SaveToFile(file);
+        TMURRep read(&DemoReportSurvey());
+        TQORMsgList messages(100, 100);
+        read.LoadFromFile(file, messages);
+        EXPECT_EQ(messages.Count(), 0);
+        for (int t = 0; t < analysis->ChildCount(); ++t) {
+            SCOPED_TRACE("table " + std::to_string(t + 1));
+            auto& table = *static_cast<TMURRepElemTable*>(analysis->GetChild(t));
+            EXPECT_TRUE(table.Calculated);
+            EXPECT_EQ(Captions(table.RowParams()), c.Rows[t]);
+            EXPECT_EQ(Captions(table.ColParams()), c.Cols[t]);
+            EXPECT_EQ(Captions(table.LayerParams()), c.Layers[t]);
+            // The layers show their first items: the count and, when placed there, primary
+            // education.
+            const bool educLayer = c.Layers[t].size() > 1;
+            const auto layer = [&](std::size_t i) { return !educLayer || d.Code("educ", 1).In(i); };
+            std::vector<double> expected;
+            for (const auto& row : Combinations(d, c.Rows[t]))
+                for (const auto& col : Combinations(d, c.Cols[t]))
+                    expected.push_back(d.Count([&](std::size_t i) { return layer(i) && row(i) && col(i); }));
+            EXPECT_EQ(Figures(table), expected);
+            // The layer N is the number of respondents in the layer shown.
+            auto* layers = dynamic_cast<TMURRepPaneLayers_Pane*>(w->ShowElementPane(table, w->Analysis_Panel, false));
+            ASSERT_NE(layers, nullptr);
+            layers->UpdateLayerN();
+            char n[32];
+            std::snprintf(n, sizeof n, "N = %.0f", d.Count(layer));
+            EXPECT_EQ(layers->LayerN_Label->text().toStdString(), n);
+            // The table's layer panel shows a header for every layer parameter, in its order.
+            const auto headers = [](const std::vector<TMURPivotHeaderPanel*>& panels) {
+                TMURParList list(nullptr, false);
+                for (TMURPivotHeaderPanel* panel : panels)
+                    list.AddRef(&panel->Par());
+                return Captions(list);
+            };
+            EXPECT_EQ(headers(layers->LayerHeaders()), c.Layers[t]);
+            // The file holds the same layout and figures.
+            auto& again = *static_cast<TMURRepElemTable*>(read.Root().GetChild(0)->GetChild(t));
+            EXPECT_EQ(Captions(again.RowParams()), c.Rows[t]);
+            EXPECT_EQ(Captions(again.ColParams()), c.Cols[t]);
+            EXPECT_EQ(Captions(again.LayerParams()), c.Layers[t]);
+            EXPECT_EQ(Figures(again), expected);
+        }
+        w->SetModified(false);
+        delete w;
+    }
+}
+
+} // namespace
