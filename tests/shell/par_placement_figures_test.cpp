@@ -36,10 +36,21 @@ std::vector<TLine> Items(const TDemoColumns& d, const std::string& question)
 std::vector<std::function<bool(std::size_t)>> Combinations(const TDemoColumns& d, const std::vector<std::string>& questions)
 {
     std::vector<std::function<bool(std::size_t)>> lines = {[](std::size_t) { return true; }};
-    for (const std::string& q : questions) {
+    for (std::size_t k = 0; k < questions.size(); ++k) {
+        // The brand rating split into its axes (the question, then its "Rating" axis parameter):
+        // the brands, each with its ratings below.
+        std::vector<TLine> items;
+        if (questions[k] == "brands" && k + 1 < questions.size() && questions[k + 1] == "Rating") {
+            for (const char* brand : {"rate_alfa", "rate_beta", "rate_gamma"})
+                for (int rating = 1; rating <= 5; ++rating)
+                    items.push_back(d.Code(brand, rating));
+            ++k;
+        } else {
+            items = Items(d, questions[k]);
+        }
         std::vector<std::function<bool(std::size_t)>> next;
         for (const auto& outer : lines)
-            for (const TLine& item : Items(d, q))
+            for (const TLine& item : items)
                 next.push_back([outer, in = item.In](std::size_t i) { return outer(i) && in(i); });
         lines = std::move(next);
     }
@@ -75,11 +86,13 @@ TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
 {
     TDemoColumns d(DemoReportSurvey());
     // The first analysis: table 1 age by sex, table 2 sex by age, the count (actual) in the
-    // layers of both. Education is added; each case answers the question for the tables.
+    // layers of both. Education (or the brand rating split into its axes) is added; each case
+    // answers the placement question for the tables.
     const struct {
         const char* Name;
         std::vector<std::pair<int, int>> Answers; // (modal result, choice) per question
         std::vector<std::vector<std::string>> Rows, Cols, Layers; // per table afterwards
+        const char* Question = "educ";                            // the question added
     } cases[] = {
         {"columns, then rows",
          {{MURModalOK, 0}, {MURModalOK, 1}},
@@ -96,6 +109,12 @@ TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
          {{"agegrp", "educ"}, {"sex"}},
          {{"sex"}, {"agegrp"}},
          {{"Statistics"}, {"Statistics"}}},
+        {"a grid question split into its axes: rows, then columns",
+         {{MURModalOK, 1}, {MURModalOK, 0}},
+         {{"agegrp", "brands", "Rating"}, {"sex"}},
+         {{"sex"}, {"agegrp", "brands", "Rating"}},
+         {{"Statistics"}, {"Statistics"}},
+         "brands"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -123,9 +142,11 @@ TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
             choice = where;
             return answer;
         });
-        auto savedDialog = SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+        auto savedDialog = SetMURObjectDialog([&c](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
             auto& questions = static_cast<TMURParDefQuestions&>(par);
-            questions.Questions = {questions.Survey()->Data()->FindQuestion("educ", false)};
+            questions.Questions = {questions.Survey()->Data()->FindQuestion(c.Question, false)};
+            questions.SetSplitResponseAxes(std::string(c.Question) == "brands");
+            questions.ContentChanged();
             return MURModalOK;
         });
         pane->AddParOfClass(TMURParDefQuestions::MetaClass());
