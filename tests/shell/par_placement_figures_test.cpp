@@ -1,11 +1,13 @@
 // A parameter added to an analysis and placed into its tables as the placement question is
 // answered: every table then shows the figures of a direct count over the demo survey in its
-// new layout, its layer panel shows the layer parameters' headers and the layer's N, and the
-// report file reads back with the same layout and figures.
+// new layout (in the order of the table's sort key, resolved to that layout), its layer panel
+// shows the layer parameters' headers and the layer's N, and the report file reads back with
+// the same layout, order and figures.
 #include "rep_window_fixture.h"
 
 #include "reports/demo_pass.h"
 #include "results/res_cell.h"
+#include "results/res_sort.h"
 #include "shell/analysis/wiz_runner.h"
 #include "shell/report/par_add_dialog.h"
 #include "shell/report/pivot.h"
@@ -13,6 +15,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -199,6 +202,102 @@ TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
             EXPECT_EQ(Captions(again.LayerParams()), c.Layers[t]);
             EXPECT_EQ(Figures(again), expected);
         }
+        w->SetModified(false);
+        delete w;
+    }
+}
+
+// The first table's rows sorted by its "female" column, falling: a parameter placed into the
+// table keeps the sort, resolved to the new layout. Nested in the rows, the rows of each age
+// group are sorted on their own; nested in the columns, the key takes the first column under
+// "female".
+TEST_F(ParPlacementFigures, TheSortOfATableFollowsAParameterPlacedIntoIt)
+{
+    TDemoColumns d(DemoReportSurvey());
+    const auto count = [&](const std::vector<TLine>& lines) {
+        return d.Count([&](std::size_t i) {
+            return std::all_of(lines.begin(), lines.end(), [i](const TLine& line) { return line.In(i); });
+        });
+    };
+    const std::vector<TLine> sexes = Items(d, "sex"), ages = Items(d, "agegrp"), educs = Items(d, "educ");
+    // Stable orders by falling counts.
+    const auto falling = [](std::size_t n, const std::function<double(std::size_t)>& value) {
+        std::vector<std::size_t> order(n);
+        for (std::size_t k = 0; k < n; ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return value(a) > value(b); });
+        return order;
+    };
+    std::vector<double> inRows, inCols;
+    for (std::size_t g = 0; g < ages.size(); ++g)
+        for (std::size_t e : falling(educs.size(), [&](std::size_t k) { return count({ages[g], educs[k], sexes[1]}); }))
+            for (const TLine& sex : sexes)
+                inRows.push_back(count({ages[g], educs[e], sex}));
+    for (std::size_t g : falling(ages.size(), [&](std::size_t k) { return count({ages[k], sexes[1], educs[0]}); }))
+        for (const TLine& sex : sexes)
+            for (const TLine& educ : educs)
+                inCols.push_back(count({ages[g], sex, educ}));
+    const struct {
+        const char* Name;
+        int Choice;
+        std::vector<double> Expected;
+    } cases[] = {
+        {"nested in the rows", 1, inRows},
+        {"nested in the columns", 0, inCols},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* w = Open(DemoReport([](TMURRep& report) {
+            report.SelectedIndex = 1;
+            auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
+            for (int i = 0; i < analysis->ChildCount(); ++i) {
+                auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
+                table->AddLayerParam(analysis->ParList().GetPar(2), false);
+                table->BuildGrid(true);
+                MURCalculateTable(*table);
+            }
+            auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            table->SortParams().ColKeys->AddNew(
+                table->CreateSortKey(MURSortOrientRows, table->FirstDataCol() + 1, MURSortDescending));
+            table->ApplySortKeys();
+        }));
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(w->Report().Root().GetChild(0));
+        auto& table = *static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+        // Before: the age groups by falling counts of women.
+        std::vector<double> before;
+        for (std::size_t g : falling(ages.size(), [&](std::size_t k) { return count({ages[k], sexes[1]}); }))
+            for (const TLine& sex : sexes)
+                before.push_back(count({ages[g], sex}));
+        ASSERT_EQ(Figures(table), before);
+
+        w->SelectElement(analysis);
+        auto* pane = dynamic_cast<TMURRepPaneAnalysis_Frame*>(analysis->Pane);
+        ASSERT_NE(pane, nullptr);
+        std::vector<std::pair<int, int>> answers = {{MURModalOK, c.Choice}, {MURModalOK, 3}};
+        auto savedAsker = SetMURPlacementAsker([&](TMURRepElemTable&, int& choice) {
+            const auto [answer, where] = answers.front();
+            answers.erase(answers.begin());
+            choice = where;
+            return answer;
+        });
+        auto savedDialog = SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+            auto& questions = static_cast<TMURParDefQuestions&>(par);
+            questions.Questions = {questions.Survey()->Data()->FindQuestion("educ", false)};
+            return MURModalOK;
+        });
+        pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+        SetMURPlacementAsker(savedAsker);
+        SetMURObjectDialog(savedDialog);
+        EXPECT_EQ(Figures(table), c.Expected);
+
+        // The file keeps the key: the table read back shows the same order.
+        const std::string file = Folder.File(std::string("sorted ") + c.Name + ".wrp");
+        w->SaveToFile(file);
+        TMURRep read(&DemoReportSurvey());
+        TQORMsgList messages(100, 100);
+        read.LoadFromFile(file, messages);
+        EXPECT_EQ(messages.Count(), 0);
+        EXPECT_EQ(Figures(*static_cast<TMURRepElemTable*>(read.Root().GetChild(0)->GetChild(0))), c.Expected);
         w->SetModified(false);
         delete w;
     }
