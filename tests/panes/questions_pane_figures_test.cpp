@@ -254,7 +254,7 @@ TEST_F(QuestionsTableTest, ChosenQuestionsAndAUserDefinitionGiveTheFiguresOfADir
     {
         TPaneHost host(*Rows);
         TMURParPaneQuestionsPane& pane = *host.Pane;
-        for (const char* path : {"Demography/Age", "TV viewing (hours a day)", "Demography/Sex"}) {
+        for (const char* path : {"Demography/Age", "TV viewing (hours a day)", "Demography/Sex", "Brand rating"}) {
             pane.AllQuestionsTreeView->clearSelection();
             FindPath(pane.AllQuestionsTreeView, path)->setSelected(true);
             pane.AddSelected();
@@ -278,11 +278,12 @@ TEST_F(QuestionsTableTest, ChosenQuestionsAndAUserDefinitionGiveTheFiguresOfADir
     }
     ASSERT_EQ(Cols->Questions.size(), 1u);
     EXPECT_EQ(Cols->Questions[0]->GetID(), "region");
-    ASSERT_EQ(Rows->Questions.size(), 4u);
+    ASSERT_EQ(Rows->Questions.size(), 5u);
     EXPECT_EQ(Rows->Questions[0]->GetID(), "sex");
     EXPECT_EQ(Rows->Questions[1]->GetID(), "agegrp");
     EXPECT_EQ(Rows->Questions[2]->GetID(), "tvhours");
-    EXPECT_EQ(Rows->Questions[3]->GetName(), "TV use");
+    EXPECT_EQ(Rows->Questions[3]->GetID(), "brands");
+    EXPECT_EQ(Rows->Questions[4]->GetName(), "TV use");
     Table->AddRowParam(Rows, false);
     Table->AddColParam(Cols, false);
     Table->AddColParam(Stats, false);
@@ -304,12 +305,22 @@ TEST_F(QuestionsTableTest, ChosenQuestionsAndAUserDefinitionGiveTheFiguresOfADir
         hourLabels.push_back("hours [" + Format("%g", {h}) + "]");
         Lines[hourLabels.back()] = D().Code("tvhours", h);
     }
+    // The grid: a line per brand and rating, over the brand's column.
+    std::vector<std::string> gridLabels;
+    const char* ratings[] = {"1 - very poor", "2", "3", "4", "5 - very good"};
+    for (const char* brand : {"Alfa", "Beta", "Gamma"})
+        for (int r = 0; r < 5; ++r) {
+            gridLabels.push_back(std::string(brand) + " - " + ratings[r]);
+            Lines[gridLabels.back()] = D().Code("rate_" + AnsiLowerCase(brand), r + 1);
+        }
     TVUseLines(1);
     const std::vector<std::string> labels = CalculateAndCheck(*Table);
     std::vector<std::string> order = {"Sex", "male", "female", "Age"};
     order.insert(order.end(), std::begin(ageNames), std::end(ageNames));
     order.push_back("TV viewing (hours a day)");
     order.insert(order.end(), hourLabels.begin(), hourLabels.end());
+    order.push_back("Brand rating");
+    order.insert(order.end(), gridLabels.begin(), gridLabels.end());
     order.insert(order.end(), {"TV use", "Light", "Heavy", "Middle women"});
     EXPECT_EQ(labels, order);
     ExpectTheReportReadsBackTheSame();
