@@ -81,10 +81,11 @@ protected:
         return *Window;
     }
     // Every node as its indented caption.
-    std::vector<std::string> Tree() const
+    std::vector<std::string> Tree() const { return Tree(*Window); }
+    static std::vector<std::string> Tree(const TMURWinUserDefsPane& window)
     {
         std::vector<std::string> lines;
-        for (QTreeWidgetItemIterator it(Window->TreeView); *it; ++it) {
+        for (QTreeWidgetItemIterator it(window.TreeView); *it; ++it) {
             std::string indent;
             for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
                 indent += "  ";
@@ -377,6 +378,89 @@ TEST_F(UserDefsTest, DeletingAnswersAndQuestions)
         EXPECT_EQ(DefsOnDisk("d.wqt"), c.Left) << c.Node;
     }
     EXPECT_EQ(Tree(), (std::vector<std::string>{Window->TreeView->topLevelItem(0)->text(0).toStdString(), "  Both", "    B2"}));
+}
+
+// Two windows over the survey's list, as the survey manager's page and the questions pane's
+// User page are: a change made in one shows in the other at once, which keeps no node of a
+// definition, answer or file that is gone, and keeps its selection where it still exists.
+TEST_F(UserDefsTest, AChangeInOneWindowShowsInTheOtherOverTheSameFiles)
+{
+    TMURRWObjectFile file(Survey.get(), MURRWObjectFileKind_Parameters);
+    file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Both", {"B1", "B2"})));
+    file.Elems().AddNew(TMURRWObjectFileElem::CreateFor(Def("Two", {"T1", "T2"})));
+    file.SaveToFile(Path("w.wqt"));
+    Make();
+    Window->show();
+    auto other = CreateForm<TMURWinUserDefsPane>(nullptr, Files);
+    other->resize(300, 400);
+    other->show();
+    const auto otherSelected = [&other] {
+        const QList<QTreeWidgetItem*> selected = other->TreeView->selectedItems();
+        return selected.size() == 1 ? selected.front()->text(0).toStdString() : std::string();
+    };
+    const auto selectInOther = [&other](const std::string& caption) {
+        other->TreeView->clearSelection();
+        other->TreeView->setCurrentItem(
+            other->TreeView->findItems(QString::fromStdString(caption), Qt::MatchExactly | Qt::MatchRecursive).front());
+    };
+
+    Open({Path("w.wqt")});
+    const std::string fileCaption = Window->TreeView->topLevelItem(0)->text(0).toStdString();
+    EXPECT_EQ(Tree(*other), Tree());
+
+    // Renamed in the one window; the other keeps its selected answer.
+    selectInOther("T2");
+    Window->TreeView->editItem(Node("Two"));
+    Window->TreeView->findChild<QLineEdit*>()->setText("Second");
+    Window->EndCaptionEdit(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Tree(*other), Tree());
+    EXPECT_EQ(otherSelected(), "T2");
+
+    // Edited in the dialog: the definition's answers are new objects.
+    Select("Both");
+    WhenShown([](TMURParDialogForm& dialog) {
+        dialog.Pane()->NameEdit->setText("First");
+        QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+    });
+    Window->EditQuestion();
+    EXPECT_EQ(Tree(*other), Tree());
+
+    // Deleted in the one window while selected in the other: the other selects what is left.
+    selectInOther("Second");
+    Select("Second");
+    Prompt.Answer(QORIdYes, "\"Second\"?");
+    Window->DeleteQuestion();
+    EXPECT_EQ(Tree(*other), (std::vector<std::string>{fileCaption, "  First", "    B1", "    B2"}));
+    EXPECT_EQ(Tree(*other), Tree());
+    // The other window's actions find nothing of the deleted definition.
+    other->DeleteQuestion();
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(DefsOnDisk("w.wqt"), std::vector<std::string>{"First"});
+
+    // A question added, an answer deleted, the file closed.
+    WhenShown([](TMURParDialogForm& dialog) {
+        dialog.Pane()->NameEdit->setText("Added");
+        QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+    });
+    Window->AddQuestion();
+    EXPECT_EQ(Tree(*other), Tree());
+    selectInOther("B2");
+    Select("B1");
+    Prompt.Answer(QORIdYes, "\"B1\"?");
+    Window->DeleteQuestion();
+    EXPECT_EQ(Tree(*other), Tree());
+    EXPECT_EQ(otherSelected(), "B2");
+    // A new file is the current one, whatever the other window shows selected.
+    Window->NewFile();
+    EXPECT_EQ(Tree(*other), Tree());
+    EXPECT_EQ(otherSelected(), "B2");
+    EXPECT_EQ(Files.GetCurrentFileIndex(), 1);
+    Select(fileCaption);
+    Prompt.Answer(QORIdYes, "from the list of definition files?");
+    Window->CloseFile();
+    EXPECT_EQ(Tree(*other), std::vector<std::string>{"[Noname]"});
+    EXPECT_EQ(Prompt.Remaining(), 0u);
 }
 
 // Closing an unnamed file that holds definitions offers it for saving first; a file closed

@@ -24,9 +24,11 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,14 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr int FileImage = 0;
 constexpr int DefinitionImage = 10;
 constexpr int OtherImage = 6;
+
+// The windows open now: the survey manager's page and the questions pane's User page may
+// show the same list at once.
+std::vector<TMURWinUserDefsPane*>& OpenWindows()
+{
+    static std::vector<TMURWinUserDefsPane*> windows;
+    return windows;
+}
 
 // The tree, with the item of a model index at hand for the caption editor.
 class TUserDefsTree : public QTreeWidget {
@@ -139,6 +149,26 @@ TMURWinUserDefsPane::TMURWinUserDefsPane(QWidget* parent, TMURUserDefFileList& f
         Files_.TreeNodeExpanding(sink, MURTreeNode(node), true);
     });
     RefreshTree(nullptr);
+    OpenWindows().push_back(this);
+}
+
+TMURWinUserDefsPane::~TMURWinUserDefsPane()
+{
+    std::vector<TMURWinUserDefsPane*>& windows = OpenWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+void TMURWinUserDefsPane::FilesChanged()
+{
+    const int current = Files_.GetCurrentFileIndex();
+    for (TMURWinUserDefsPane* other : OpenWindows())
+        if (other != this && &other->Files_ == &Files_) {
+            // Its selection kept where the object is still in the list.
+            QTreeWidgetItem* node = other->TreeView->currentItem();
+            const TQORObject* selected = node && node->isSelected() ? ItemObject(node) : nullptr;
+            other->RefreshTree(selected);
+        }
+    Files_.SetCurrentFileIndex(current);
 }
 
 std::string TMURWinUserDefsPane::GetPageCaption() const { return Tr("<PLK>Definicje użytkownika<ENU>User definitions"); }
@@ -276,8 +306,10 @@ void TMURWinUserDefsPane::CaptionCommitted(QTreeWidgetItem* node, const QString&
         }
     }
     node->setText(0, Q(NodeName(node)));
-    if (!name.empty())
+    if (!name.empty()) {
         Files_.SaveAll();
+        FilesChanged();
+    }
 }
 
 bool TMURWinUserDefsPane::IsEditingCaption() const { return Delegate_->Editing(); }
@@ -292,6 +324,7 @@ void TMURWinUserDefsPane::NewFile()
         Files_.AddNew(std::make_unique<TMURRWObjectFile>(Files_.Survey, MURRWObjectFileKind_Parameters));
     Files_.SetCurrentFileIndex(Files_.Count() - 1);
     RefreshTree(file);
+    FilesChanged();
 }
 
 void TMURWinUserDefsPane::OpenFile()
@@ -326,6 +359,7 @@ void TMURWinUserDefsPane::OpenFile()
         select = Files_.AddNew(std::move(file));
     }
     RefreshTree(select);
+    FilesChanged();
     if (anyOpen)
         ShowInfoBox(names.size() == 1 ? "<PLK>Plik jest już otwarty.<ENU>File is already opened."
                                       : "<PLK>Niektóre pliki są już otwarte.<ENU>Some of the files are already opened.");
@@ -364,6 +398,7 @@ void TMURWinUserDefsPane::SaveFile()
     Files_.SetCurrentFileIndex(index);
     Files_.SaveAll();
     RefreshTree(select ? select : file);
+    FilesChanged();
 }
 
 void TMURWinUserDefsPane::CloseFile()
@@ -401,6 +436,7 @@ void TMURWinUserDefsPane::RemoveFile(int index)
     Files_.SetCurrentFileIndex(current);
     Files_.SaveAll();
     RefreshTree(current >= 0 ? Files_.GetFile(current) : nullptr);
+    FilesChanged();
 }
 
 // ---- definitions ---------------------------------------------------------------------------
@@ -418,6 +454,7 @@ void TMURWinUserDefsPane::AddQuestion()
     file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(def)));
     Files_.SaveAll();
     RefreshTree(file);
+    FilesChanged();
 }
 
 void TMURWinUserDefsPane::EditQuestion()
@@ -435,6 +472,7 @@ void TMURWinUserDefsPane::EditQuestion()
     Files_.SaveAll();
     // The edited definition stays selected.
     RefreshTree(elem);
+    FilesChanged();
 }
 
 void TMURWinUserDefsPane::DeleteQuestion()
@@ -449,6 +487,7 @@ void TMURWinUserDefsPane::DeleteQuestion()
             file->Elems().RemoveAndFree(elem);
             Files_.SaveAll();
             RefreshTree(file);
+            FilesChanged();
             return;
         }
         auto* group = dynamic_cast<TMURGroup*>(object);
@@ -469,6 +508,7 @@ void TMURWinUserDefsPane::DeleteQuestion()
                 file->Elems().RemoveAndFree(defElem);
             Files_.SaveAll();
             RefreshTree(file);
+            FilesChanged();
             return;
         }
     }

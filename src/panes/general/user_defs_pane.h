@@ -24,6 +24,7 @@ class TMURWinUserDefsPane : public TQORDetailPane {
 public:
     // Binds the tree's events and fills it; run FormCreate (or CreateForm) for the texts.
     TMURWinUserDefsPane(QWidget* parent, TMURUserDefFileList& files);
+    ~TMURWinUserDefsPane() override;
 
     std::string GetPageCaption() const override;
     void SetTexts() override;
@@ -84,6 +85,10 @@ private:
     void RemoveFile(int index);
     // The one selected node; null unless exactly one is selected.
     QTreeWidgetItem* SingleSelected() const;
+    // Refills the trees of the other windows open over the same list after a change made
+    // here, so that none shows a definition, answer or file that is gone; the list's current
+    // file stays the one this window chose.
+    void FilesChanged();
 
     TMURUserDefFileList& Files_;
     TQORCaptionDelegate* Delegate_;
