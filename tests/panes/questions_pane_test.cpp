@@ -6,6 +6,7 @@
 
 #include "datakit/question_tree.h"
 #include "datakit/weights.h"
+#include "deflang/def_scanner.h"
 #include "framework/gui/form.h"
 #include "framework/prompt.h"
 #include "panes/general/user_defs_pane.h"
@@ -42,6 +43,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,49 @@ TEST_F(QuestionsDemoTest, UserPageAddsEachDefinitionOnce)
     EXPECT_EQ(par.UserQuestions.Count(), 2);
     EXPECT_EQ(par.Questions.size(), 2u);
 
+    // Changed in the window (an answer renamed, a condition set, the question renamed), the
+    // definition adds its changed question beside the one chosen before; unchanged again, nothing.
+    TMURUserDef& viewers = *static_cast<TMURUserDef*>(Survey->UserDefFiles().GetFile(0)->Elems().Item(1)->Object());
+    const std::function<void()> changes[] = {
+        [&viewers] { viewers.SubPars().GetSubPar(0)->SetName("Everyone"); },
+        [&viewers] {
+            TQORMsgList msgs;
+            auto scanner = TQORScanner::CreateFromText<TMUVScanner>("expr = sex = female;", &msgs);
+            scanner->NextToken();
+            ASSERT_TRUE(static_cast<TMURGroup*>(viewers.SubPars().GetSubPar(0))->Expr().ReadExprStatement(*scanner));
+            ASSERT_EQ(msgs.Count(), 0);
+        },
+        [&viewers] { viewers.SetName("Women viewing"); },
+    };
+    int expected = 2;
+    for (const auto& change : changes) {
+        change();
+        pane.UserDefs()->RefreshTree(nullptr);
+        for (int times = 0; times < 2; ++times) {
+            defs->clearSelection();
+            defs->topLevelItem(0)->child(1)->setSelected(true);
+            pane.AddSelected();
+        }
+        ++expected;
+        EXPECT_EQ(par.UserQuestions.Count(), expected);
+        ASSERT_EQ(static_cast<int>(par.Questions.size()), expected);
+        const auto* added = static_cast<const TMURUserDefQuestion*>(par.Questions.back());
+        EXPECT_EQ(added->GetName(), viewers.GetName());
+        EXPECT_EQ(static_cast<const TMURUserDefResponse*>(added->Responses().GetResponse(0))->Group->Expr().GetExprText(),
+                  static_cast<TMURGroup*>(viewers.SubPars().GetSubPar(0))->Expr().GetExprText());
+    }
+    EXPECT_EQ(Captions(pane.SelQuestionsTreeView),
+              (std::vector<std::string>{"Readers", "Viewers", "Viewers", "Viewers", "Women viewing"}));
+    SelectOnly(pane.SelQuestionsTreeView, {"Women viewing"});
+    pane.DeleteSelected();
+    for (int i = 0; i < 2; ++i) {
+        pane.SelQuestionsTreeView->clearSelection();
+        pane.SelQuestionsTreeView->topLevelItem(2)->setSelected(true);
+        pane.DeleteSelected();
+    }
+    host.Idle();
+    ASSERT_EQ(par.Questions.size(), 2u);
+
     // Deleted, the question stays owned by the parameter.
     SelectOnly(pane.SelQuestionsTreeView, {"Readers"});
     pane.DeleteSelected();
@@ -274,7 +319,7 @@ TEST_F(QuestionsDemoTest, UserPageAddsEachDefinitionOnce)
     EXPECT_EQ(Captions(pane.SelQuestionsTreeView), std::vector<std::string>{"Viewers"});
     ASSERT_EQ(par.Questions.size(), 1u);
     EXPECT_EQ(par.Questions.front()->GetName(), "Viewers");
-    EXPECT_EQ(par.UserQuestions.Count(), 2);
+    EXPECT_EQ(par.UserQuestions.Count(), 5);
 }
 
 TEST_F(QuestionsDemoTest, DoubleClickOnALeafAddsOrDeletesIt)

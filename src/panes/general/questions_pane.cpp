@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,29 @@ void CollectResponses(const TMUZDataObject& list, std::vector<const TMUZResponse
             else if (const auto* response = dynamic_cast<const TMUZResponse*>(child))
                 out.push_back(response);
         }
+}
+
+// Whether the user-defined question is what the definition would build now: the same name
+// and answers, each with the same name and condition.
+bool BuiltFromDefinition(const TMURUserDefQuestion& question, const TMURUserDef& def)
+{
+    if (question.GetName() != def.GetName())
+        return false;
+    std::vector<const TMURUserDefGroup*> groups;
+    for (int i = 0; i < def.SubPars().Count(); ++i)
+        if (const auto* group = dynamic_cast<const TMURUserDefGroup*>(def.SubPars().GetSubPar(i)))
+            groups.push_back(group);
+    const TMUBResponseList& responses = question.Responses();
+    if (responses.GetCount() != static_cast<int>(groups.size()))
+        return false;
+    for (int i = 0; i < responses.GetCount(); ++i) {
+        const auto* response = dynamic_cast<const TMURUserDefResponse*>(responses.GetResponse(i));
+        const TMURUserDefGroup* group = groups[static_cast<std::size_t>(i)];
+        if (!response || !response->Group || response->Group->GetName() != group->GetName() ||
+            response->Group->Expr().GetExprText() != group->Expr().GetExprText())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -282,10 +306,11 @@ void TMURParPaneQuestionsPane::AddNode(QTreeWidgetItem* node, QTreeWidgetItem*& 
     }
     if (auto* elem = dynamic_cast<TMURRWObjectFileElem*>(data)) {
         if (auto* def = dynamic_cast<TMURUserDef*>(elem->Object())) {
-            // A definition already chosen (the same definition GUID) adds nothing.
+            // A definition already chosen as it stands now (the same definition GUID, name and
+            // answers) adds nothing; once changed, it adds the changed question.
             const bool already = chosen([def](TQORObject* o) {
                 auto* q = dynamic_cast<TMURUserDefQuestion*>(o);
-                return q && q->DefGuid == def->DefGuid;
+                return q && q->DefGuid == def->DefGuid && BuiltFromDefinition(*q, *def);
             });
             if (!already)
                 addRoot(Questions().UserQuestions.AddNew(def->CreateQuestion()));
