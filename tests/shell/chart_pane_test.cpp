@@ -2,6 +2,7 @@
 // shows, series in columns and rows, the settings dialog and the looks it leaves in the
 // selectors, copies on white, move mode, the menu, and templates saved and applied.
 #include "rep_window_fixture.h"
+#include "access_keys.h"
 #include "modal_script.h"
 
 #include "framework/dialogs.h"
@@ -618,6 +619,36 @@ TEST_F(ChartPaneTest, TemplatesFilesThatCannotServeChangeNothing)
     std::ifstream kept(damaged, std::ios::binary);
     const std::string rest((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(rest, "\x01\x02 not a definitions file >> end; def def ;;\n") << "the damaged file is left as it was";
+}
+
+} // namespace
+
+namespace {
+
+// In both languages each caption of the settings dialog and of the chart dialog's gallery page
+// has an access key of its own, OK and Help included.
+TEST_F(ChartPaneTest, TheDialogsGiveTheirControlsDistinctAccessKeys)
+{
+    MURChartLastDlgLayout() = {};
+    TMURRepPaneChart_Frame& pane = OpenChart();
+    TAccessKeyCheck keys;
+    for (const char* language : {"enu", "plk"}) {
+        ScopedLanguage switched(language);
+        const QString where = QString::fromLatin1(language);
+        TModalScript script({[&](QWidget* w) {
+                                 keys.Window(where + " settings", *w);
+                                 qobject_cast<QDialog*>(w)->done(QDialog::Rejected);
+                             },
+                             [&](QWidget* w) {
+                                 keys.Window(where + " chart dialog", *w);
+                                 qobject_cast<QDialog*>(w)->done(QDialog::Rejected);
+                             }});
+        pane.ChartOptions_Action->trigger();
+        pane.ChartTemplateApply_Action->trigger();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(keys.Groups, 4);
+    EXPECT_EQ(keys.Shared, std::vector<std::string>{});
 }
 
 } // namespace

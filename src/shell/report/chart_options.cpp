@@ -133,12 +133,12 @@ void TMURChartOptionsDialog::SetTexts()
     TQORDialogForm::SetTexts();
     setWindowTitle(TrQ("<PLK>Ustawienia wykresu<ENU>Chart settings"));
     Title_Label->setText(TrQ("<PLK>&Tytuł:<ENU>&Title:"));
-    TitleVisible_CheckBox->setText(TrQ("<PLK>Pokaż &tytuł<ENU>Show t&itle"));
+    TitleVisible_CheckBox->setText(TrQ("<PLK>Pokaż t&ytuł<ENU>Show t&itle"));
     LegendVisible_CheckBox->setText(TrQ("<PLK>Pokaż &legendę<ENU>Show &legend"));
     LegendAlignment_Label->setText(TrQ("<PLK>&Położenie legendy:<ENU>Legend &position:"));
     Series_Label->setText(TrQ("<PLK>&Serie:<ENU>&Series:"));
-    SeriesKind_Label->setText(TrQ("<PLK>&Rodzaj:<ENU>&Kind:"));
-    SeriesColor_Button->setText(TrQ("<PLK>&Kolor...<ENU>&Colour..."));
+    SeriesKind_Label->setText(TrQ("<PLK>&Rodzaj:<ENU>Ki&nd:"));
+    SeriesColor_Button->setText(TrQ("<PLK>K&olor...<ENU>&Colour..."));
     SeriesMarks_CheckBox->setText(TrQ("<PLK>&Etykiety wartości<ENU>&Value marks"));
     SeriesRemove_Button->setText(TrQ("<PLK>&Usuń serię<ENU>&Remove series"));
     // A language switch puts the items in again, keeping the choices.
