@@ -21,6 +21,9 @@
 #include "results/res_sort.h"
 #include "results/selectors.h"
 #include "shell/analysis/wiz_runner.h"
+#include "framework/gui/chart_gallery.h"
+#include "shell/report/chart_dialog.h"
+#include "shell/report/chart_pane.h"
 #include "shell/report/par_add_dialog.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_commands.h"
@@ -28,6 +31,9 @@
 #include "shell/report/table_pane.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -667,6 +673,79 @@ TEST_F(TableCommandsTest, NewChartIsAppendedSelectedAndMarksTheReport)
         EXPECT_EQ(std::count(cols.begin(), cols.end(), true), 2);
         EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 2);
     }
+}
+
+// The chart dialog itself behind the command: a line chart with pointers and labels, flat, a
+// series per selected row and a title of the user's own. The chart shows the selected cells'
+// figures in that look and opens again so from the report file.
+TEST_F(TableCommandsTest, NewChartTakesTheDialogsChoicesAndReadsBack)
+{
+    MURChartLastDlgLayout() = {};
+    TMURRepWindow_Form* window = OpenDemo();
+    TMURRepElemTable& table = TableOf(*window, 1);
+    TMURRepPaneTable_Frame& pane = Pane(*window, table);
+    const int b = table.FirstDataCol(), r = FirstResultRow(table, b);
+    Select(*pane.GridPane, b, r, b + 1, r + 2);
+    {
+        TModalScript script({[](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->ChartGalleryPanel->SetSelectedIndex(2);
+            dialog->ChartSubGalleryPanel->SetSelectedIndex(1);
+            dialog->ChartLabelsCheckBox->setChecked(true);
+            dialog->Chart3DCheckBox->setChecked(false);
+            dialog->SeriesInComboBox->setCurrentIndex(0);
+            dialog->ChartTitleEdit->setText("Lines by age");
+            dialog->done(QDialog::Accepted);
+        }});
+        pane.Commands->UpdateActions();
+        pane.Commands->AddChart_Action->trigger();
+        ASSERT_TRUE(script.Done());
+    }
+    // Series name, then "label=figure" per point: the selected rows and columns' cells.
+    std::vector<std::string> expected;
+    for (int row = r; row <= r + 2; ++row) {
+        std::string line = table.GetRowCaption(row) + ":";
+        for (int col = b; col <= b + 1; ++col) {
+            auto* cell = dynamic_cast<TMURRes*>(table.GetCellObject(col, row));
+            ASSERT_TRUE(cell);
+            line += " " + table.GetColCaption(col) + "=" + FloatToStr(cell->GetChartValue(table.GetCellValue(col, row)));
+        }
+        expected.push_back(line);
+    }
+    const auto check = [&](TMURRepWindow_Form& w, TMURRepElemTable& t, const char* when) {
+        SCOPED_TRACE(when);
+        auto* chart = dynamic_cast<TMURRepElemChart*>(t.GetChild(t.ChildCount() - 1));
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->GetCaption(), "Lines by age");
+        EXPECT_EQ(chart->SeriesIn, 0);
+        w.SelectElement(chart);
+        auto* chartPane = dynamic_cast<TMURRepPaneChart_Frame*>(chart->Pane);
+        ASSERT_TRUE(chartPane);
+        const TQORChart& shown = chartPane->Chart();
+        EXPECT_FALSE(shown.View3D.View3D);
+        std::vector<std::string> lines;
+        for (const auto& s : shown.Series) {
+            auto* lineSeries = dynamic_cast<const TLineSeries*>(s.get());
+            ASSERT_TRUE(lineSeries) << s->ClassName();
+            EXPECT_TRUE(lineSeries->Pointer.Visible) << s->Title;
+            EXPECT_TRUE(s->Marks.Visible) << s->Title;
+            std::string line = s->Title + ":";
+            for (const auto& p : s->Points)
+                line += " " + p.Label + "=" + FloatToStr(p.Value);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected);
+    };
+    check(*window, table, "made");
+    const std::string file = Folder.File("new-chart.wrp");
+    window->Report().SaveToFile(file);
+    auto read = std::make_unique<TMURRep>(&DemoReportSurvey());
+    TQORMsgList messages(100, 100);
+    read->LoadFromFile(file, messages);
+    EXPECT_EQ(messages.Count(), 0);
+    TMURRepWindow_Form* reopened = Open(std::move(read));
+    check(*reopened, TableOf(*reopened, 1), "read back");
 }
 
 TEST_F(TableCommandsTest, NewChartNeedsTwoResultsInTheSelection)
