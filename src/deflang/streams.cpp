@@ -5,6 +5,7 @@
 #include "framework/scrambler.h"
 
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -228,6 +229,13 @@ TQORFileStream::TQORFileStream(const std::filesystem::path& fileName)
     File_ = std::fopen(fileName.c_str(), "rb");
     if (!File_)
         throw EFileOpenError(fileName.string());
+    // A folder opens for reading here but has no bytes to give: it is no file to open.
+    struct stat info {};
+    if (fstat(fileno(File_), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(File_);
+        File_ = nullptr;
+        throw EFileOpenError(fileName.string());
+    }
     if (std::fseek(File_, 0, SEEK_END) != 0 || (Size_ = ftello(File_)) < 0 ||
         std::fseek(File_, 0, SEEK_SET) != 0) {
         std::fclose(File_);

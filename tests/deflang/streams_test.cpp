@@ -339,9 +339,15 @@ TEST_F(FileStreamTest, ReadsAndSeeksWithinTheFile)
     EXPECT_THROW(s.WriteUInt8(1), EStreamWriteError);
 }
 
-TEST_F(FileStreamTest, MissingFileRaises)
+// A missing file and a folder of the file's name are refused alike, as files that cannot be
+// opened (a folder would otherwise read as a file without bytes).
+TEST_F(FileStreamTest, MissingFileOrFolderRaises)
 {
-    EXPECT_THROW(TQORFileStream(Dir_ / "missing.wsv"), EFileOpenError);
+    std::filesystem::create_directories(Dir_ / "folder.wsv");
+    for (const char* name : {"missing.wsv", "folder.wsv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(TQORFileStream(Dir_ / name), EFileOpenError);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -509,6 +509,62 @@ TEST_F(SurveySwitchTest, OneKeptWindowKeepsTheSurveyAndAFailedReplacementLeavesN
     EXPECT_EQ(prompt.Others, std::vector<std::string>{});
 }
 
+// A survey file that cannot be read, opened in place of the open survey, is refused with a box
+// that names the cause; the survey before is closed, the manager welcomes, the refused file
+// gets no recent entry, and the recent surveys and the survey to reopen at the next start are
+// those of before.
+TEST_F(SurveySwitchTest, AnUnreadableSurveyIsRefusedByItsCauseAndLosesNoRecentEntry)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TChangesPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    std::string bytes;
+    {
+        std::ifstream in(Other_, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        std::string Cause;
+    } cases[] = {
+        {"missing.wsv", [](const fs::path&) {}, "Cannot open file \"" + (Root_ / "missing.wsv").string() + "\"."},
+        {"folder.wsv", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         "Cannot open file \"" + (Root_ / "folder.wsv").string() + "\"."},
+        {"empty.wsv", [](const fs::path& p) { std::ofstream(p, std::ios::binary); }, "Stream read error"},
+        {"text.wsv", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(5000, 'x'); },
+         "Error in file / stream signature."},
+        {"cut.wsv", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 2); },
+         "Damaged survey file"},
+    };
+    std::vector<std::string> seen;
+    Run(
+        [&](TMURAppForm& main) {
+            main.OpenProject(Other_.string());
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.Name);
+                main.OpenProject(Demo_.string());
+                const fs::path file = Root_ / c.Name;
+                c.Make(file);
+                prompt.Others.clear();
+                main.OpenProject(file.string());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                TQORIdleHub::Get().RunIdle();
+                ASSERT_EQ(prompt.Others.size(), 1u);
+                EXPECT_EQ(prompt.Others[0].rfind("Error: Project open error.\n\n" + c.Cause, 0), 0u) << prompt.Others[0];
+                std::string state = std::to_string(int(main.ProjectState())) + " " +
+                                    std::to_string(main.Survey() != nullptr) + " " + VisitManager(main) + " " +
+                                    fs::path(main.ProjectPrefs().LastName).filename().string() + ":";
+                for (const std::string& entry : main.Recents()->FillStrings(0))
+                    state += " " + fs::path(entry).filename().string();
+                seen.push_back(state);
+            }
+            prompt.Others.clear();
+        },
+        true);
+    EXPECT_EQ(seen, std::vector<std::string>(std::size(cases), "0 0 Welcome; demo.wsv: demo.wsv other.wsv"));
+}
+
 // What the survey keeps in the settings comes back with it: closed in the other text language
 // with a file of user definitions, it reopens in that language with the file, and no window
 // of its last opening is left over.
