@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -138,6 +139,65 @@ INSTANTIATE_TEST_SUITE_P(Closes, RegisteredDialogs,
                          ::testing::Values(TCloseCase{TClose::OKButton, true}, TCloseCase{TClose::Enter, true},
                                            TCloseCase{TClose::CancelButton, false}, TCloseCase{TClose::Esc, false},
                                            TCloseCase{TClose::TitleBar, false}));
+
+// The switch between the simple and the complex form with the panes the demo survey registers:
+// the dialog shows the complex form after a switch there and back and there again, a choice added
+// in it, and the source takes the form and the choice over on OK only.
+TEST_F(DemoDialogTest, EveryRegisteredPaneSwitchesFormsAndOnlyOKCarriesTheComplexForm)
+{
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    const TMURParPaneRegList& registry = Demo->PaneRegList();
+    int switched = 0;
+    for (int i = 0; i < registry.Count(); ++i) {
+        const TMURParPaneReg& reg = *registry[i];
+        if (reg.ComplexPane.empty() || !reg.ParClass->HasComplexForm())
+            continue;
+        for (const bool accept : {false, true}) {
+            SCOPED_TRACE(reg.ParClass->Name + (accept ? " OK" : " Cancel"));
+            TMURParList list(Demo.get(), true);
+            list.DataBasedOn = Demo->DataBasedOnList().Item(0);
+            std::unique_ptr<TMURRWObject> made = reg.ParClass->Create(Demo.get());
+            auto* par = list.AddPar(std::unique_ptr<TMURPar>(static_cast<TMURPar*>(made.release())));
+            list.NotifyParListChanged();
+            const std::string before = Content(*par);
+            ASSERT_EQ(par->GetComplexMode(), 0);
+            std::string edited;
+            WhenShown([&](TMURParDialogForm& dialog) {
+                Activate(dialog);
+                EXPECT_TRUE(dialog.SimpleComplexButton->isVisible());
+                for (const std::uint8_t mode : {1, 0, 1}) {
+                    QTest::mouseClick(dialog.SimpleComplexButton, Qt::LeftButton);
+                    TQORIdleHub::Get().RunIdle();
+                    EXPECT_EQ(dialog.Par().GetComplexMode(), mode);
+                    ASSERT_NE(dialog.Pane(), nullptr);
+                    EXPECT_EQ(dialog.Pane()->PaneClassType().Name(), mode ? reg.ComplexPane : reg.SimplePane);
+                }
+                // A dialog the adding asks (the days of press titles) takes its proposal.
+                QTimer::singleShot(0, &dialog, [&dialog] {
+                    if (auto* asked = qobject_cast<QDialog*>(QApplication::activeModalWidget()); asked && asked != &dialog)
+                        asked->accept();
+                });
+                if (auto* tabs = dynamic_cast<TMURParPanelWithTabs_Frame*>(dialog.Pane()))
+                    AddFirstAvailable(*tabs);
+                TQORIdleHub::Get().RunIdle();
+                QObject::connect(&dialog, &QDialog::finished, &dialog, [&] { edited = Content(dialog.Par()); });
+                if (accept && dialog.AcceptButton->isEnabled())
+                    QTest::mouseClick(dialog.AcceptButton, Qt::LeftButton);
+                else
+                    QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
+            });
+            const int result = ExecuteObjectDialog(*par, "", true, true, nullptr);
+            EXPECT_EQ(result, accept ? MURResultOK : MURResultCancel);
+            EXPECT_EQ(par->GetComplexMode(), result == MURResultOK ? 1 : 0);
+            EXPECT_EQ(Content(*par), result == MURResultOK ? edited : before);
+            ++switched;
+        }
+    }
+    // Target groups, press titles, radio days, places, quarter-hours, sources and stations,
+    // television days, quarter-hours and stations, waves and user definitions, both ways.
+    EXPECT_EQ(switched, 24);
+}
 
 // A pane's remembered choices from one dialog to the next: the case changes them in the first
 // dialog and reads them in the second, over a new parameter of the class in the form given.
