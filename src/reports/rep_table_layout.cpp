@@ -620,6 +620,12 @@ void TMURRepElemTable::BuildGrid(bool resetValues)
         RowHidden_.resize(static_cast<std::size_t>(RowCount_), 0);
     }
     SortParams_->Reset(true, true, ColCount_, RowCount_, false);
+    // The keys stay; the lines they were resolved to belong to the old layout, and none of the
+    // new one is theirs until the keys are applied to it (a layout built and not computed, under
+    // the calculation lock, is not sorted).
+    for (TMURSortDataInfoList* keys : {SortParams_->ColKeys.get(), SortParams_->RowKeys.get()})
+        for (int i = 0; i < keys->Count(); ++i)
+            keys->GetSortDataInfo(i)->MatchedLine = -1;
     VisibleDirty_ = true;
 
     ClearHeaderTexts();

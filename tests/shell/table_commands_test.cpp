@@ -356,6 +356,77 @@ TEST_F(TableCommandsTest, SortEditResortsOnlyAfterOK)
     }
 }
 
+// Under the calculation lock a new layout is built but not sorted: a key keeps its place in the
+// list, but no line of the new grid is its line until the keys are applied again. Before, the
+// stored column the key had in the old layout got its marker and its menu in the new one.
+TEST_F(TableCommandsTest, ALayoutBuiltUnderTheLockShowsNoKeyUntilTheKeysAreApplied)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TMURRepElemTable&, TMURRepPaneTable_Frame&)> Change;
+    } cases[] = {
+        {"sex moved into the rows",
+         [](TMURRepElemTable& table, TMURRepPaneTable_Frame& pane) {
+             TMURPar* sex = table.ColParams().GetPar(0);
+             table.ColParams().Delete(0);
+             table.AddRowParam(sex, false);
+             pane.Recalculate(true);
+         }},
+        {"the table flipped",
+         [](TMURRepElemTable&, TMURRepPaneTable_Frame& pane) { pane.Commands->TableFlip_ActionExecute(); }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TMURRepWindow_Form* window = OpenDemo();
+        TMURRepElemTable& table = TableOf(*window, 1);
+        TMURRepPaneTable_Frame& pane = Pane(*window, table);
+        TMURTableCommands& cmd = *pane.Commands;
+        // Sex and the count in the columns: male in B, female in C.
+        const int c = table.FirstDataCol() + 1;
+        ASSERT_EQ(table.GetCellText(c, 2), "female");
+        std::unique_ptr<QMenu> menu(cmd.PopupMenuAt(c, 0));
+        cmd.SortColDescendingAction->trigger();
+        ASSERT_EQ(Keys(*table.SortParams().ColKeys), std::to_string(table.GetDataCol(c)) + ":2");
+        window->Report().CalcLocked = true;
+
+        k.Change(table, pane);
+
+        EXPECT_FALSE(table.Calculated);
+        const TMURTableModel& model = pane.GridPane->Model();
+        for (int col = 1; col < model.columnCount(); ++col)
+            EXPECT_EQ(model.data(model.index(0, col), QORGridSortRole).toInt(), 0) << "column " << col;
+        for (int row = 1; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.data(model.index(row, 0), QORGridSortRole).toInt(), 0) << "row " << row;
+        // The key is kept: every data column offers both directions and adding to it.
+        const TMURTableSortParams& sort = table.SortParams();
+        EXPECT_EQ(sort.ColKeys->Count() + sort.RowKeys->Count(), 1);
+        for (int col = table.FirstDataCol(); col < table.GetVisibleColCount(); ++col) {
+            menu.reset(cmd.PopupMenuAt(col, 0));
+            const std::string items = Items(menu.get());
+            EXPECT_NE(items.find("Sort ascending|Sort descending"), std::string::npos) << items;
+        }
+
+        // Calculated again with the first layout, the key sorts its own column.
+        window->Report().CalcLocked = false;
+        if (sort.RowKeys->Count())
+            cmd.TableFlip_ActionExecute();
+        else {
+            TMURPar* age = table.RowParams().GetPar(0);
+            TMURPar* sex = table.RowParams().GetPar(1);
+            TMURPar* stats = table.ColParams().GetPar(0);
+            table.RowParams().Clear();
+            table.ColParams().Clear();
+            table.AddRowParam(age, false);
+            table.AddColParam(sex, false);
+            table.AddColParam(stats, false);
+            pane.Recalculate(true);
+        }
+        ASSERT_EQ(table.GetCellText(c, 2), "female");
+        EXPECT_EQ(Keys(*table.SortParams().ColKeys), std::to_string(table.GetDataCol(c)) + ":2");
+        EXPECT_EQ(model.data(model.index(0, c), QORGridSortRole).toInt(), -1);
+    }
+}
+
 // ---- selecting and copying ----------------------------------------------------------------
 
 TEST_F(TableCommandsTest, SelectAllAnchorsAtTheBottomRightFromTheFirstDataCell)
