@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -84,4 +85,102 @@ TEST_F(RepTableSort, AFlippedTableSortsItsColumnsByTheKeysOfItsRows)
     EXPECT_EQ(ages, (std::vector<std::string>{"male 60+", "male 35-44", "male 25-34", "male 45-59",
                                               "male 15-24", "female 15-24", "female 25-34",
                                               "female 45-59", "female 60+", "female 35-44"}));
+}
+
+namespace {
+
+// The order of one range of lines after a sort, from the rule for undefined values and the
+// stable sort: the not-computable, then the not-applicable, then the not-defined values are
+// moved to the end of the range, each pass exchanging the last line that is not the marker with
+// the nearest one above it that is; the rest is sorted keeping the order the passes left.
+std::vector<int> SortedRange(std::vector<int> lines, const std::vector<double>& valueOf, int direction)
+{
+    const auto value = [&](int line) { return valueOf[static_cast<std::size_t>(line)]; };
+    const int first = 0;
+    int last = static_cast<int>(lines.size()) - 1;
+    for (const double marker : {-1.7e308, -1.600009e308, -1.600008e308}) {
+        int j = last;
+        for (;;) {
+            while (last > first && value(lines[static_cast<std::size_t>(last)]) == marker)
+                --last;
+            if (last == first)
+                break;
+            j = std::min(j, last) - 1;
+            while (j >= first && value(lines[static_cast<std::size_t>(j)]) != marker)
+                --j;
+            if (j < first)
+                break;
+            std::swap(lines[static_cast<std::size_t>(j)], lines[static_cast<std::size_t>(last)]);
+            --last;
+        }
+    }
+    std::stable_sort(lines.begin(), lines.begin() + last + 1, [&](int a, int b) {
+        return direction == MURSortAscending ? value(a) < value(b) : value(a) > value(b);
+    });
+    return lines;
+}
+
+} // namespace
+
+// A list of two questions in the rows, the first numeric, and by region the count, the column
+// mean and the row percentage. The mean stands beside the numeric question's first response
+// only (blank beside the others) and cannot be computed for the age groups ("--" beside the
+// first, blank beside the others); the row percentages hold ties. Each question's lines are
+// sorted on their own below its heading line, which stays.
+TEST_F(RepTableSort, UndefinedFiguresGoLastAndTiesKeepTheirOrderWithinEachQuestion)
+{
+    auto& list = F.Question({"tvhours", "agegrp"});
+    auto& region = F.Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class(), &TMUZStatMeanCol::Class(), &TMUZStatPctRow::Class()});
+    stats.SigMeans = false;
+    TMURRepElemTable& t = *F.Table;
+    t.AddRowParam(&list, false);
+    t.AddColParam(&region, false);
+    t.AddColParam(&stats, false);
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    // Columns: North's count, mean and row percentage in 2..4. Rows: the hours heading in 4,
+    // hours 0..9 in 5..14, the age heading in 15, the age groups in 16..20.
+    ASSERT_EQ(t.FirstDataCol(), 2);
+    ASSERT_EQ(t.GetCellText(2, 2), "North");
+    ASSERT_EQ(t.GetCellText(3, 3), "Col Mean");
+    ASSERT_EQ(t.GetCellText(4, 3), "Row %");
+    ASSERT_EQ(t.GetRowCount(), 21);
+    ASSERT_EQ(t.GetCellText(1, 15), "Age");
+    const std::vector<std::vector<int>> blocks = {{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {16, 17, 18, 19, 20}};
+    // What the cells show: a mean beside hours 0 only; "--" beside the first age group.
+    EXPECT_NE(t.StoredCell(3, 5).Text.find_first_of("0123456789"), std::string::npos);
+    EXPECT_EQ(t.StoredCell(3, 16).Value, -1.7e308);
+    EXPECT_EQ(t.StoredCell(3, 17).Value, -1.600009e308);
+
+    for (const int col : {3, 4, 2})
+        for (const int direction : {MURSortAscending, MURSortDescending}) {
+            SCOPED_TRACE("column " + std::to_string(col) + (direction == MURSortAscending ? " up" : " down"));
+            std::vector<double> values(static_cast<std::size_t>(t.GetRowCount()));
+            for (int r = 0; r < t.GetRowCount(); ++r)
+                values[static_cast<std::size_t>(r)] = t.StoredCell(col, r).Value;
+            std::vector<int> expected = {1, 2, 3, 4};
+            for (const std::vector<int>& block : blocks) {
+                const std::vector<int> sorted = SortedRange(block, values, direction);
+                expected.insert(expected.end(), sorted.begin(), sorted.end());
+                if (&block == &blocks.front())
+                    expected.push_back(15);
+            }
+            t.SortParams().ColKeys->Clear();
+            t.SortParams().ColKeys->AddNew(t.CreateSortKey(MURSortOrientRows, col, direction));
+            t.ApplySortKeys();
+            std::vector<int> shown;
+            for (int v = 1; v < t.GetVisibleRowCount(); ++v)
+                shown.push_back(t.GetDataRow(v));
+            EXPECT_EQ(shown, expected);
+        }
+    // Figures written out for the two columns whose undefined values move: the mean keeps hours
+    // 0 first (the one value) and moves "--" behind the blanks, whose order the exchange changes.
+    t.SortParams().ColKeys->Clear();
+    t.SortParams().ColKeys->AddNew(t.CreateSortKey(MURSortOrientRows, 3, MURSortAscending));
+    t.ApplySortKeys();
+    std::vector<std::string> ages;
+    for (int v = 16; v < t.GetVisibleRowCount(); ++v)
+        ages.push_back(t.GetCellText(1, v));
+    EXPECT_EQ(ages, (std::vector<std::string>{"60+ [--]", "25-34 [--]", "35-44 [--]", "45-59 [--]", "15-24 [--]"}));
 }
