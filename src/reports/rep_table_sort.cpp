@@ -190,6 +190,7 @@ void TMURRepElemTable::ApplySortKeys()
     VisibleDirty_ = true;
     if (!SortParams_->HasSortKeys())
         return;
+    LocateSortPars();
     int visCol = 1, visRow = 1;
     FindFirstResult(visCol, visRow);
     const int testCol = GetDataCol(visCol);
@@ -197,7 +198,6 @@ void TMURRepElemTable::ApplySortKeys()
 
     for (const bool rows : {true, false}) {
         TMURSortDataInfoList& keys = rows ? *SortParams_->ColKeys : *SortParams_->RowKeys;
-        const TMURParList& pars = rows ? *RowParams_ : *ColParams_;
         const int firstLine = rows ? FirstDataCol_ : FirstDataRow_;
         const int lineCount = rows ? ColCount_ : RowCount_;
         auto resultAt = [&](int line) { return rows ? StoredResult(line, testRow) : StoredResult(testCol, line); };
@@ -207,9 +207,6 @@ void TMURRepElemTable::ApplySortKeys()
             TMURSortDataInfo* key = keys.GetSortDataInfo(i);
             key->MatchedLine = -1;
             if (key->SortPar) {
-                if (key->SortParIndex < 0 || key->SortParIndex >= pars.Count() ||
-                    pars.GetPar(key->SortParIndex) != key->SortPar)
-                    key->SortParIndex = pars.IndexOf(key->SortPar);
                 if (key->SortParIndex >= 0) {
                     int line = 0;
                     for (int k = 0; k <= key->SortParIndex; ++k)
@@ -265,6 +262,20 @@ void TMURRepElemTable::ApplySortKeys()
         for (int i = keys.Count() - 1; i >= 0; --i) {
             TMURSortDataInfo* key = keys.GetSortDataInfo(i);
             SortBy(rows ? MURSortOrientRows : MURSortOrientCols, key->SortOrder, key->MatchedLine);
+        }
+    }
+}
+
+void TMURRepElemTable::LocateSortPars()
+{
+    for (const bool rows : {true, false}) {
+        TMURSortDataInfoList& keys = rows ? *SortParams_->ColKeys : *SortParams_->RowKeys;
+        const TMURParList& pars = rows ? *RowParams_ : *ColParams_;
+        for (int i = 0; i < keys.Count(); ++i) {
+            TMURSortDataInfo* key = keys.GetSortDataInfo(i);
+            if (key->SortPar && (key->SortParIndex < 0 || key->SortParIndex >= pars.Count() ||
+                                 pars.GetPar(key->SortParIndex) != key->SortPar))
+                key->SortParIndex = pars.IndexOf(key->SortPar);
         }
     }
 }

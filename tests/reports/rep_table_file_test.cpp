@@ -488,6 +488,81 @@ TEST_F(RepTableFile, ListsLongerThanTheGridAreCutWithOneMessage)
     }
 }
 
+// A key that orders the rows by a row parameter's labels (or the columns by a column
+// parameter's) names that parameter in the file by its place among those parameters. When the
+// placement changed and the table was laid out but not computed (under the calculation lock),
+// the key still held the old place; written so, it named another parameter once read back.
+TEST_F(RepTableFile, AParameterKeyNamesItsParameterAfterThePlacementChangedUncomputed)
+{
+    struct TCase {
+        const char* Name;
+        bool Rows; // the key orders the rows (names a row parameter)
+    } cases[] = {{"rows by the age labels", true}, {"columns by the age labels", false}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Report = std::make_unique<TMURRep>(&Survey());
+        TMURRepElemAnalysis& a = AddAnalysis();
+        TMURParDefQuestions& age = Question(a, "agegrp");
+        TMURParDefQuestions& sex = Question(a, "sex");
+        TMURParDefQuestions& region = Question(a, "region");
+        TMURRepElemTable& t = AddTable(a);
+        const auto place = [&](std::vector<TMURPar*> lines, TMURPar* across) {
+            t.RowParams().Clear();
+            t.ColParams().Clear();
+            for (TMURPar* par : lines)
+                k.Rows ? t.AddRowParam(par, false) : t.AddColParam(par, false);
+            k.Rows ? t.AddColParam(across, false) : t.AddRowParam(across, false);
+            t.BuildGrid(true);
+        };
+        place({&age}, &region);
+        ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+        const int kind = k.Rows ? MURSortOrientRows : MURSortOrientCols;
+        TMURSortDataInfoList& keys = k.Rows ? *t.SortParams().ColKeys : *t.SortParams().RowKeys;
+        const auto depth = [&](int index) { return k.Rows ? t.GetRowParDepth(index) : t.GetColParDepth(index); };
+        std::unique_ptr<TMURSortDataInfo> key = t.CreateSortKey(kind, depth(0), MURSortDescending);
+        ASSERT_NE(key, nullptr);
+        keys.AddNew(std::move(key));
+        ASSERT_EQ(keys.GetSortDataInfo(0)->SortPar, &age);
+        t.ApplySortKeys();
+
+        // Sex placed before the age groups; the table is laid out and not computed.
+        Report->CalcLocked = true;
+        place({&sex, &age}, &region);
+        EXPECT_EQ(MURCalculateTable(t), TMURTableCalcResult::Skipped);
+        const int ageLine = depth(0) + depth(1);
+
+        auto messages = MURCreateReportMsgList();
+        auto back = Load(Save(*Report), *messages);
+        EXPECT_EQ(messages->Count(), 0) << DumpMsgs(*messages);
+        TMURRepElemTable& read = TableOf(*back, 0);
+        const TMURParList& lines = k.Rows ? read.RowParams() : read.ColParams();
+        const TMURSortDataInfoList& readKeys = k.Rows ? *read.SortParams().ColKeys : *read.SortParams().RowKeys;
+        ASSERT_EQ(lines.Count(), 2);
+        ASSERT_EQ(readKeys.Count(), 1);
+        EXPECT_EQ(readKeys.GetSortDataInfo(0)->SortPar, lines.GetPar(1));
+        EXPECT_EQ(readKeys.GetSortDataInfo(0)->SortParIndex, 1);
+
+        // Computed, the age groups fall within each sex.
+        back->CalcLocked = false;
+        read.BuildGrid(true);
+        ASSERT_EQ(MURCalculateTable(read), TMURTableCalcResult::Calculated);
+        ASSERT_EQ(readKeys.Count(), 1);
+        EXPECT_EQ(readKeys.GetSortDataInfo(0)->MatchedLine, ageLine);
+        std::vector<std::string> labels;
+        const int first = k.Rows ? read.FirstDataRow() : read.FirstDataCol();
+        const int count = k.Rows ? read.GetVisibleRowCount() : read.GetVisibleColCount();
+        for (int v = first; v < count; ++v) {
+            const std::string label = k.Rows ? read.GetCellText(ageLine, v) : read.GetCellText(v, ageLine);
+            if (label.rfind("15", 0) == 0 || label.rfind("60", 0) == 0)
+                labels.push_back(label);
+        }
+        // (The columns of the sex heading hold no figure and are hidden.)
+        ASSERT_GE(labels.size(), 4u);
+        for (std::size_t i = 0; i + 1 < labels.size(); i += 2)
+            EXPECT_EQ(labels[i] + " " + labels[i + 1], "60+ 15-24") << i;
+    }
+}
+
 // A sort key list never holds more keys than the lines and parameters it can name: the rest
 // are passed over with one message, and the table reads on.
 TEST_F(RepTableFile, SortKeysBeyondWhatTheTableCanNameAreDropped)
