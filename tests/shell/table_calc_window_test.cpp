@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -439,3 +440,21 @@ TEST_F(TableCalcWindowTest, TheQuestionsEventLoopLeavesTheFiguresOfAFreshCalcula
 }
 
 } // namespace
+
+// A report read from its file shows each table's base N beside the layer parameters, vertically
+// centred in the layer panel and as tall as its text, like a table calculated in the window.
+TEST_F(TableCalcWindowTest, TheLayerNTextOfAReadReportIsCentredInTheLayerPanel)
+{
+    TMURRepWindow_Form* w = Open(LayeredReport());
+    w->show();
+    QApplication::processEvents();
+    TMURRepElemTable& table = TableAt(w->Report(), 2, 0);
+    TMURRepPaneTable_Frame& pane = PaneOf(*w, table);
+    QApplication::processEvents();
+    ASSERT_NE(pane.LayerN_Label->text().toStdString(), "");
+    const QRect label = pane.LayerN_Label->geometry();
+    EXPECT_EQ(label.height(), pane.LayerN_Label->sizeHint().height());
+    EXPECT_LE(std::abs(label.top() + label.height() / 2 - pane.Layer_Panel->height() / 2), 1)
+        << "label top " << label.top() << ", height " << label.height() << ", panel height "
+        << pane.Layer_Panel->height();
+}

@@ -896,6 +896,9 @@ void TMURRepPaneLayers_Pane::UpdateLayerN()
     const QString widest = Q(Format("N = %1.0n", {static_cast<double>(records)}));
     LayerN_Label->setFixedWidth(std::max(LayerN_Label->fontMetrics().horizontalAdvance(widest),
                                          LayerN_Label->fontMetrics().horizontalAdvance(LayerN_Label->text())) + 4);
+    // As tall as its text: a label sized before it is first shown keeps the default widget
+    // height, and centring that box would put the text above the middle of the panel.
+    LayerN_Label->setFixedHeight(LayerN_Label->sizeHint().height());
     ArrangeLayerHeaders();
 }
 
