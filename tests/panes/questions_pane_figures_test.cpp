@@ -30,6 +30,7 @@
 #include "results/res_cell.h"
 #include "results/res_elems.h"
 #include "support/lang_fixture.h"
+#include "tree_path.h"
 #include "support/msg_dump.h"
 
 #include <QApplication>
@@ -64,19 +65,6 @@ protected:
     TMURLastLayoutsGuard Layouts;
     ScopedLanguage English{"enu"};
 };
-
-QTreeWidgetItem* FindPath(QTreeWidget* tree, const std::string& path)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        std::string p = (*it)->text(0).toStdString();
-        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
-            p = up->text(0).toStdString() + "/" + p;
-        if (p == path)
-            return *it;
-    }
-    ADD_FAILURE() << "no node " << path;
-    return nullptr;
-}
 
 // The pane in a shown window, loaded as the parameter dialog loads it.
 struct TPaneHost {

@@ -27,6 +27,7 @@
 #include "reports/wiz_steps.h"
 #include "results/res_elems.h"
 #include "support/lang_fixture.h"
+#include "tree_path.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,19 +78,6 @@ public:
 private:
     std::unique_ptr<QWidget> Host_;
 };
-
-QTreeWidgetItem* FindPath(QTreeWidget* tree, const std::string& path)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        std::string p = (*it)->text(0).toStdString();
-        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
-            p = up->text(0).toStdString() + "/" + p;
-        if (p == path)
-            return *it;
-    }
-    ADD_FAILURE() << "no node " << path;
-    return nullptr;
-}
 
 void SelectOnly(QTreeWidget* tree, const std::vector<std::string>& paths)
 {

@@ -55,79 +55,8 @@ namespace {
 std::string List(const std::string& items) { return "def subpar list = " + items + "; end;"; }
 const std::string Wave1 = List("w1");
 
-class IndPanesEdit : public TWinWizDemoTest {
+class IndPanesEdit : public TWinWizWindowTest {
 protected:
-    void SetUp() override
-    {
-        TWinWizDemoTest::SetUp();
-        SavedDialog_ = SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep, bool keepOk,
-                                             TMURWiz* wizard) {
-            return ExecuteObjectDialog(par, title, finalStep, keepOk, wizard);
-        });
-        SavedPrompt_ = SetUserPrompt(&Prompt);
-    }
-    void TearDown() override
-    {
-        delete Window.data();
-        SetUserPrompt(SavedPrompt_);
-        SetMURObjectDialog(SavedDialog_);
-        TWinWizDemoTest::TearDown();
-    }
-
-    // The report with the analyses made so far, written to its file, read back and shown in a
-    // report window with the first analysis selected.
-    void OpenWindow()
-    {
-        const std::string file = Folder.File("inds.wrp");
-        Report->SaveToFile(file);
-        auto read = std::make_unique<TMURRep>(Survey.get());
-        TQORMsgList messages(100, 100);
-        read->LoadFromFile(file, messages);
-        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
-        Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
-        Window->resize(900, 700);
-        QApplication::processEvents();
-        TQORIdleHub::Get().RunIdle();
-        SelectAnalysis();
-        Window->SetModified(false);
-    }
-    // The window's report saved, the window closed, and the file read back into a new window
-    // whose tables are calculated.
-    void Reopen()
-    {
-        ASSERT_TRUE(Window->Save());
-        const std::string file = Window->GetFileName();
-        delete Window.data();
-        auto read = std::make_unique<TMURRep>(Survey.get());
-        TQORMsgList messages(100, 100);
-        read->LoadFromFile(file, messages);
-        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
-        Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
-        QApplication::processEvents();
-        SelectAnalysis();
-        for (int k = 0; k < Analysis()->ChildCount(); ++k)
-            Window->CalculateTableElem(Table(k));
-        Window->SetModified(false);
-    }
-    void SelectAnalysis()
-    {
-        Window->SelectElement(Analysis());
-        QApplication::processEvents();
-    }
-    TMURRepElemAnalysis* Analysis() const
-    {
-        return static_cast<TMURRepElemAnalysis*>(Window->Report().Root().GetChild(0));
-    }
-    TMURRepElemTable& Table(int index) const { return *static_cast<TMURRepElemTable*>(Analysis()->GetChild(index)); }
-    template <class P>
-    P& Par() const
-    {
-        auto* par = dynamic_cast<P*>(Analysis()->ParList().FindNthOfClass(P::MetaClass(), true, 0));
-        if (!par)
-            throw std::runtime_error("no indicator parameter");
-        return *par;
-    }
-
     // Edits the parameter in its dialog from the analysis pane: the script works the dialog's
     // indicator pane, then the button closes the dialog.
     void Edit(TMURPar& par, const std::function<void(TMURParPaneMediaInds_Pane&)>& work,
@@ -143,10 +72,7 @@ protected:
             TQORIdleHub::Get().RunIdle();
             wiz_steps::Click(d, button);
         }});
-        SelectAnalysis();
-        auto* pane = dynamic_cast<TMURRepPaneAnalysisGen_Frame*>(Analysis()->Pane);
-        ASSERT_NE(pane, nullptr);
-        pane->EditPar(par);
+        EditInPane(par);
         EXPECT_TRUE(script.Done());
     }
 
@@ -289,12 +215,6 @@ protected:
         return waves;
     }
 
-    TQORScriptedPrompt Prompt;
-    QPointer<TMURRepWindow_Form> Window;
-
-private:
-    TMURObjectDialogFunc SavedDialog_;
-    IQORUserPrompt* SavedPrompt_ = nullptr;
 };
 
 // A title-day of a media plan: the column of the reading probability of its issue and the
@@ -335,7 +255,7 @@ TEST_F(IndPanesEdit, PressPlanIndicatorsChosenInThePane)
                       "noi = 1; end; def inserts objectID = dom; noi = 1; day = thu; end; end;"},
                      {}}),
               nullptr);
-    OpenWindow();
+    OpenWindow("inds.wrp");
     TMURParPressInds& inds = Par<TMURParPressInds>();
     const std::vector<std::string> before = Labels(inds);
 
@@ -433,7 +353,7 @@ TEST_F(IndPanesEdit, PressResponsesChosenInThePane)
     ASSERT_NE(Build(TMURWizPressReadership::MetaClass(),
                     {{Wave1}, {}, {"subTotal = 1; " + List("gaz, tyg")}, {List("spo")}}),
               nullptr);
-    OpenWindow();
+    OpenWindow("inds.wrp");
     Edit(Par<TMURParPressInds>(), [](TMURParPaneMediaInds_Pane& pane) {
         ShowTab(pane, "Main");
         // Monday and Saturday; then Saturday alone, and Monday again (already there).
@@ -500,7 +420,7 @@ TEST_F(IndPanesEdit, PressResponsesChosenInThePane)
 TEST_F(IndPanesEdit, RadioIndicatorsChosenInThePane)
 {
     ASSERT_NE(Build(TMURWizRadioAudience::MetaClass(), {{Wave1}, {}, {List("r01, r02")}, {List("week")}}), nullptr);
-    OpenWindow();
+    OpenWindow("inds.wrp");
     Edit(Par<TMURParRadioInds>(), [](TMURParPaneMediaInds_Pane& pane) {
         EXPECT_EQ(Shown(pane), std::vector<std::string>{"Listened last week"});
         // Every radio indicator is of one group: a single tab.
@@ -570,7 +490,7 @@ TEST_F(IndPanesEdit, RadioIndicatorsChosenInThePane)
 TEST_F(IndPanesEdit, TelevisionIndicatorsChosenInThePane)
 {
     ASSERT_NE(Build(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {List("tv1, tv2")}, {List("amr")}}), nullptr);
-    OpenWindow();
+    OpenWindow("inds.wrp");
     Edit(Par<TMURParTVInds>(), [](TMURParPaneMediaInds_Pane& pane) {
         EXPECT_EQ(Shown(pane), std::vector<std::string>{"AMR"});
         pane.All_ListView->selectAll();

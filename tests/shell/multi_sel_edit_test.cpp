@@ -85,16 +85,11 @@ struct TCond {
     std::set<int> Days, Places, Sources;
 };
 
-class MultiSelEdit : public TWinWizDemoTest {
+class MultiSelEdit : public TWinWizWindowTest {
 protected:
     void SetUp() override
     {
-        TWinWizDemoTest::SetUp();
-        SavedDialog_ = SetMURObjectDialog([](TMURPar& par, const std::string& title, bool finalStep,
-                                             bool keepOk, TMURWiz* wizard) {
-            return ExecuteObjectDialog(par, title, finalStep, keepOk, wizard);
-        });
-        SavedPrompt_ = SetUserPrompt(&Prompt);
+        TWinWizWindowTest::SetUp();
 
         TMUBRecset* rs = Survey->RecsetList()[0];
         const auto n = static_cast<std::size_t>(rs->GetRecCount());
@@ -127,68 +122,8 @@ protected:
             Resp.push_back(r);
         }
     }
-    void TearDown() override
-    {
-        delete Window.data();
-        SetUserPrompt(SavedPrompt_);
-        SetMURObjectDialog(SavedDialog_);
-        TWinWizDemoTest::TearDown();
-    }
 
     // ---- the report window ----
-
-    void OpenWindow()
-    {
-        const std::string file = Folder.File("multisel.wrp");
-        Report->SaveToFile(file);
-        auto read = std::make_unique<TMURRep>(Survey.get());
-        TQORMsgList messages(100, 100);
-        read->LoadFromFile(file, messages);
-        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
-        Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
-        Window->resize(900, 700);
-        QApplication::processEvents();
-        TQORIdleHub::Get().RunIdle();
-        SelectAnalysis();
-        Window->SetModified(false);
-    }
-    // Saved, closed, and read back into a new window whose table is calculated.
-    void Reopen()
-    {
-        ASSERT_TRUE(Window->Save());
-        const std::string file = Window->GetFileName();
-        delete Window.data();
-        auto read = std::make_unique<TMURRep>(Survey.get());
-        TQORMsgList messages(100, 100);
-        read->LoadFromFile(file, messages);
-        EXPECT_EQ(messages.Count(), 0) << DumpMsgs(messages);
-        Window = CreateChildForm<TMURRepWindow_Form>(nullptr, file, std::move(read));
-        QApplication::processEvents();
-        SelectAnalysis();
-        Window->CalculateTableElem(Table());
-        Window->SetModified(false);
-    }
-    void SelectAnalysis()
-    {
-        Window->SelectElement(Analysis());
-        QApplication::processEvents();
-    }
-    TMURRepElemAnalysis* Analysis() const
-    {
-        return static_cast<TMURRepElemAnalysis*>(Window->Report().Root().GetChild(0));
-    }
-    TMURRepElemTable& Table() const
-    {
-        return *static_cast<TMURRepElemTable*>(Analysis()->GetChild(0));
-    }
-    template <class P>
-    P& Par() const
-    {
-        auto* par = dynamic_cast<P*>(Analysis()->ParList().FindNthOfClass(P::MetaClass(), true, 0));
-        if (!par)
-            throw std::runtime_error("no parameter of the class");
-        return *par;
-    }
 
     // Edits the parameter in its dialog from the analysis pane, in the complex form (switched
     // to by the dialog's button when it opens on the simple one); the script works the pane,
@@ -215,10 +150,7 @@ protected:
             TQORIdleHub::Get().RunIdle();
             wiz_steps::Click(d, button);
         }});
-        SelectAnalysis();
-        auto* pane = dynamic_cast<TMURRepPaneAnalysisGen_Frame*>(Analysis()->Pane);
-        ASSERT_NE(pane, nullptr);
-        pane->EditPar(par);
+        EditInPane(par);
         EXPECT_TRUE(script.Done());
     }
 
@@ -463,13 +395,7 @@ protected:
         }
     }
 
-    TQORScriptedPrompt Prompt;
-    QPointer<TMURRepWindow_Form> Window;
     std::vector<TResp> Resp;
-
-private:
-    TMURObjectDialogFunc SavedDialog_;
-    IQORUserPrompt* SavedPrompt_ = nullptr;
 };
 
 const std::string Stations = List("r01, r02");
@@ -484,7 +410,7 @@ TEST_F(MultiSelEdit, DaysBuiltInThePane)
     ASSERT_NE(
         Build(TMURWizRadioDays::MetaClass(), {{Wave1}, {}, {Stations}, {List("mon, sun")}, {Inds}}),
         nullptr);
-    OpenWindow();
+    OpenWindow("multisel.wrp");
     TMURParRadioDays& days = Par<TMURParRadioDays>();
     const std::string before = Describe(days);
     const std::vector<std::string> cellsBefore = Cells(Table());
@@ -634,7 +560,7 @@ TEST_F(MultiSelEdit, PlacesAndSourcesBuiltInThePane)
         Report = std::make_unique<TMURRep>(Survey.get());
         delete Window.data();
         ASSERT_NE(Build(*c.Class, {{Wave1}, {}, {Stations}, {List(key[1])}, {Inds}}), nullptr);
-        OpenWindow();
+        OpenWindow("multisel.wrp");
         TMURParMulti& par = c.Sources ? static_cast<TMURParMulti&>(Par<TMURParRadioSources>())
                                       : static_cast<TMURParMulti&>(Par<TMURParRadioPlaces>());
         Edit(par, [&](TMURParMultiSelPane_Pane& p) {
@@ -694,7 +620,7 @@ TEST_F(MultiSelEdit, TelevisionDaysBuiltInThePane)
     ASSERT_NE(Build(TMURWizTVDays::MetaClass(),
                     {{Wave1}, {}, {List("tv1, tv2")}, {List("fri")}, {List("rch")}}),
               nullptr);
-    OpenWindow();
+    OpenWindow("multisel.wrp");
     Edit(Par<TMURParTVDays>(), [](TMURParMultiSelPane_Pane& pane) {
         auto& p = dynamic_cast<TMURParPaneTVDaysPane&>(pane);
         Choose(p.Weekdays_RadioButton);

@@ -21,6 +21,20 @@
 
 namespace {
 
+// The demo report's analysis with its third parameter (the statistics) in the layers of every
+// table, each table laid out and calculated.
+TMURRepElemAnalysis* StatisticsInTheLayers(TMURRep& report)
+{
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
+    for (int i = 0; i < analysis->ChildCount(); ++i) {
+        auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
+        table->AddLayerParam(analysis->ParList().GetPar(2), false);
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    }
+    return analysis;
+}
+
 // The demo survey's questions used here as conditions on the records, item by item.
 std::vector<TLine> Items(const TDemoColumns& d, const std::string& question)
 {
@@ -123,13 +137,7 @@ TEST_F(ParPlacementFigures, EveryTableCountsItsNewLayoutAndReadsBack)
         SCOPED_TRACE(c.Name);
         auto* w = Open(DemoReport([](TMURRep& report) {
             report.SelectedIndex = 0;
-            auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
-            for (int i = 0; i < analysis->ChildCount(); ++i) {
-                auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
-                table->AddLayerParam(analysis->ParList().GetPar(2), false);
-                table->BuildGrid(true);
-                MURCalculateTable(*table);
-            }
+            StatisticsInTheLayers(report);
         }));
         auto* analysis = static_cast<TMURRepElemAnalysis*>(w->Report().Root().GetChild(0));
         w->SelectElement(analysis->GetChild(1)); // the second table's pane is made and shown
@@ -249,13 +257,7 @@ TEST_F(ParPlacementFigures, TheSortOfATableFollowsAParameterPlacedIntoIt)
         SCOPED_TRACE(c.Name);
         auto* w = Open(DemoReport([](TMURRep& report) {
             report.SelectedIndex = 1;
-            auto* analysis = static_cast<TMURRepElemAnalysis*>(report.Root().GetChild(0));
-            for (int i = 0; i < analysis->ChildCount(); ++i) {
-                auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(i));
-                table->AddLayerParam(analysis->ParList().GetPar(2), false);
-                table->BuildGrid(true);
-                MURCalculateTable(*table);
-            }
+            auto* analysis = StatisticsInTheLayers(report);
             auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
             table->SortParams().ColKeys->AddNew(
                 table->CreateSortKey(MURSortOrientRows, table->FirstDataCol() + 1, MURSortDescending));
