@@ -54,6 +54,8 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,14 @@ public:
             if (widget->isHidden() || !widget->isVisibleTo(&window))
                 continue;
             const QString name = where + " " + widget->objectName();
+            if (!widget->toolTip().isEmpty())
+                Caption(place, language, name + " hint", widget->toolTip());
+            if (auto* combo = qobject_cast<QComboBox*>(widget))
+                for (int i = 0; i < combo->count(); ++i)
+                    Caption(place, language, name + " item " + QString::number(i), combo->itemText(i));
+            if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && !tree->isHeaderHidden())
+                for (int i = 0; i < tree->columnCount(); ++i)
+                    Caption(place, language, name + " column " + QString::number(i), tree->headerItem()->text(i));
             if (auto* label = qobject_cast<QLabel*>(widget)) {
                 Caption(place, language, name, label->text());
                 if (!label->wordWrap() && !Qt::mightBeRichText(label->text()) && label->pixmap().isNull())
@@ -174,7 +184,7 @@ private:
 
     std::map<QString, QString> English_;
     // Captions the two languages write alike.
-    const QStringList Same_{"Excel", "Internet", "XLSX", "Media-plan", "Start"};
+    const QStringList Same_{"Excel", "Internet", "XLSX", "Media-plan", "Start", "Status"};
 };
 
 class FormTexts : public TWinWizDemoTest {
@@ -407,6 +417,7 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
         Texts.OneLanguage = c.OneLanguage;
         for (const char* language : {"enu", "plk"}) {
             ScopedLanguage shown(language);
+            ScopedLanguage surveyShown(Survey->Environ().LangManager(), language);
             c.Show(*this, c.Name, language);
         }
     }
