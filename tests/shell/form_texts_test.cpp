@@ -54,6 +54,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -134,6 +135,24 @@ public:
         }
     }
 
+    // The window, then again with each further page of each of its page controls shown.
+    void WindowPages(const QString& where, const std::string& language, QWidget& window)
+    {
+        Window(where, language, window);
+        for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+            if (!pages->isVisibleTo(&window))
+                continue;
+            const int shown = pages->currentIndex();
+            for (int i = 0; i < pages->count(); ++i) {
+                if (i == shown || !pages->isTabEnabled(i))
+                    continue;
+                pages->setCurrentIndex(i);
+                Window(where + " " + pages->objectName() + " page " + QString::number(i), language, window);
+            }
+            pages->setCurrentIndex(shown);
+        }
+    }
+
     TAccessKeyCheck Keys;
     std::vector<std::string> Faults;
     // Set for a window whose captions are written in one language for both.
@@ -210,7 +229,7 @@ public:
         form->show();
         QApplication::processEvents();
         TQORIdleHub::Get().RunIdle();
-        Texts.Window(where, language, *form);
+        Texts.WindowPages(where, language, *form);
         form->hide();
     }
 
@@ -266,11 +285,11 @@ void ShowParameterDialogs(FormTexts& t, const QString& where, const std::string&
                 return;
             }
             TQORIdleHub::Get().RunIdle();
-            t.Texts.Window(name, language, *dialog);
+            t.Texts.WindowPages(name, language, *dialog);
             if (dialog->SimpleComplexButton && dialog->SimpleComplexButton->isVisible()) {
                 dialog->SwitchForm();
                 TQORIdleHub::Get().RunIdle();
-                t.Texts.Window(name + " complex", language, *dialog);
+                t.Texts.WindowPages(name + " complex", language, *dialog);
             }
             checked = true;
             // A step cancelled would ask whether to build the report: it goes back instead.
@@ -421,10 +440,12 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
             c.Show(*this, c.Name, language);
         }
     }
-    // Both captions are the program's own: the wizard step's Back and the base parameter's check
-    // box.
+    // The wizard step's Back against a check box of the base parameter and a choice of the
+    // statistics parameter's display page: all three captions are fixed as they stand.
     EXPECT_EQ(Texts.Keys.Shared,
-              std::vector<std::string>{"enu parameters TMURParDefBase step: Hide &base when no missing data / &Back"});
+              (std::vector<std::string>{
+                  "enu parameters TMURParDefBase step: Hide &base when no missing data / &Back",
+                  "enu parameters TMURParStats step Selected_PageControl page 2: Hide when &base = 0 / &Back"}));
     EXPECT_EQ(Texts.Faults, std::vector<std::string>{});
 }
 
