@@ -32,6 +32,8 @@
 #include "reports/gui/copy_dialog.h"
 #include "results/gui/opt_dialog_form.h"
 #include "results/mpopt_fixture.h"
+#include "shell/report/chart_dialog.h"
+#include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
 #include "results/selectors.h"
@@ -409,6 +411,26 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                      TQORIdleHub::Get().RunIdle();
                      t.Texts.Window(w + " " + QString::fromStdString(elem->GetCaption()), l, window);
                  }
+                 // The chart's settings, from its pane.
+                 window.SelectElement(analysis.GetChild(0)->GetChild(0));
+                 QApplication::processEvents();
+                 auto* chartPane = window.findChild<TMURRepPaneChart_Frame*>();
+                 ASSERT_NE(chartPane, nullptr);
+                 {
+                     TModalScript settings({[&](QWidget* dialog) {
+                         t.Texts.WindowPages(w + " chart settings", l, *dialog);
+                         qobject_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                     }});
+                     chartPane->ChartOptions_Action->trigger();
+                     EXPECT_TRUE(settings.Done());
+                 }
+                 // The new chart's gallery (its templates page asks for a definitions file).
+                 auto chartDialog = CreateForm<TMURChartDialogForm>(&window, t.Survey.get(), "Chart 2");
+                 chartDialog->show();
+                 QApplication::processEvents();
+                 t.Texts.Window(w + " new chart", l, *chartDialog);
+                 chartDialog->hide();
+                 chartDialog.reset();
                  auto* table = static_cast<TMURRepElemTable*>(analysis.GetChild(0));
                  t.Check(w + " sort", l, CreateForm<TMURSortDialog_Form>(&window, nullptr, *table));
                  t.Check(w + " export", l,
