@@ -473,8 +473,9 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
 
 class FormTextsMain : public TMainFormTest {};
 
-// The main window with the survey open, each page of its survey manager, and the list of its
-// windows, in English and in Polish (switched while the program runs).
+// The main window with the survey open, each page of its survey manager, the list of its windows
+// and a report window with each of its elements shown, in English and then in Polish, switched
+// while they are open.
 TEST_F(FormTextsMain, TheMainWindowAndItsManagerShowTheirCaptionsWholeWithDistinctKeys)
 {
     SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
@@ -483,8 +484,17 @@ TEST_F(FormTextsMain, TheMainWindowAndItsManagerShowTheirCaptionsWholeWithDistin
     prompt.Answer(QORIdNo, ".wsv");
     TTextCheck texts;
     int pages = 0;
+    const std::string file = (Root_ / "texts.wrp").string();
     Run(
         [&](TMURAppForm& main) {
+            {
+                TMURRep report(main.Survey());
+                AddTestAnalysis(report, 1, 2, true);
+                report.SaveToFile(file);
+            }
+            bool abort = false;
+            TMURRepWindow_Form* window = main.OpenReport(file, abort);
+            ASSERT_NE(window, nullptr);
             for (const char* language : {"enu", "plk"}) {
                 // The survey's own texts follow its language, switched with the program's.
                 main.SetLanguages(language, language);
@@ -503,6 +513,21 @@ TEST_F(FormTextsMain, TheMainWindowAndItsManagerShowTheirCaptionsWholeWithDistin
                 list->show();
                 QApplication::processEvents();
                 texts.Window("window list", language, *list);
+                list.reset();
+                std::vector<TMURRepElem*> elems;
+                std::function<void(TMURRepElem&)> walk = [&](TMURRepElem& elem) {
+                    for (int i = 0; i < elem.ChildCount(); ++i) {
+                        elems.push_back(elem.GetChild(i));
+                        walk(*elem.GetChild(i));
+                    }
+                };
+                walk(window->Report().Root());
+                for (std::size_t i = 0; i < elems.size(); ++i) {
+                    window->SelectElement(elems[i]);
+                    QApplication::processEvents();
+                    TQORIdleHub::Get().RunIdle();
+                    texts.Window(QString("report element %1").arg(i), language, *window);
+                }
             }
             main.SetLanguages("enu", "enu");
         },

@@ -300,6 +300,21 @@ void TQORAppMDIForm::LanguageChanged()
         child->LanguageChanged();
     if (ChildListToolbar_)
         ChildListToolbar_->LanguageChanged();
+    GrowChildrenToContents();
+}
+
+void TQORAppMDIForm::GrowChildrenToContents()
+{
+    // The layouts pass the new sizes of their captions up only as they handle their requests.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (TQORChildMDIForm* child : MDIChildren()) {
+        QMdiSubWindow* sub = child->SubWindow();
+        if (!sub || sub->isMaximized() || sub->isMinimized())
+            continue;
+        const QSize needed = sub->size().expandedTo(sub->minimumSizeHint());
+        if (needed != sub->size())
+            sub->resize(needed);
+    }
 }
 
 // ---- first idle and idle -------------------------------------------------------------------

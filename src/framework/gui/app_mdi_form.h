@@ -117,6 +117,9 @@ protected:
     // A main action carried out by the active child's action of the same name (for a
     // descendant's own menus); unbound it stays disabled.
     QAction* AddMainChildAction(const char* name, const char* category, QKeySequence shortcut = {});
+    // Widens and heightens each child window (neither maximized nor minimized) that is smaller
+    // than its contents need, so that captions made longer by a language switch show whole.
+    void GrowChildrenToContents();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

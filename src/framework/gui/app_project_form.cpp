@@ -404,6 +404,8 @@ void TQORAppProjectForm::LanguageChanged()
     TQORAppMDIForm::LanguageChanged();
     UpdateProjectStatus();
     UpdateProjectManager();
+    // The manager's header shows the survey's texts, set again only now.
+    GrowChildrenToContents();
 }
 
 void TQORAppProjectForm::ApplicationEventsIdle()
