@@ -405,11 +405,11 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                      for (int j = 0; j < analysis.GetChild(i)->ChildCount(); ++j)
                          elems.push_back(analysis.GetChild(i)->GetChild(j));
                  }
-                 for (TMURRepElem* elem : elems) {
-                     window.SelectElement(elem);
+                 for (std::size_t i = 0; i < elems.size(); ++i) {
+                     window.SelectElement(elems[i]);
                      QApplication::processEvents();
                      TQORIdleHub::Get().RunIdle();
-                     t.Texts.Window(w + " " + QString::fromStdString(elem->GetCaption()), l, window);
+                     t.Texts.Window(w + QString(" element %1").arg(i), l, window);
                  }
                  // The chart's settings, from its pane.
                  window.SelectElement(analysis.GetChild(0)->GetChild(0));
