@@ -2,45 +2,45 @@
 // controls shown at once share an access key, no text shows a raw language marker or a word of
 // the other language, and no label or button is narrower than the caption it shows.
 #include "access_keys.h"
-#include "modal_script.h"
 #include "main_form_fixture.h"
+#include "modal_script.h"
 #include "rep_window_fixture.h"
 #include "win_wiz_fixture.h"
 
 #include "datakit/datakit_messages.h"
+#include "datakit/media/press.h"
 #include "deflang/code_lists.h"
 #include "framework/gui/child_mdi.h"
 #include "framework/gui/child_mdi_list.h"
-#include "framework/gui/master_detail.h"
-#include "shell/manager/survey_manager.h"
 #include "framework/gui/form.h"
 #include "framework/gui/input_dialog.h"
 #include "framework/gui/logo_form.h"
+#include "framework/gui/master_detail.h"
 #include "framework/prompt.h"
-#include "datakit/media/press.h"
-#include "parameters/press_pars.h"
 #include "panes/general/load_save.h"
-#include "panes/grids/price_edit.h"
 #include "panes/general/user_defs_pane.h"
 #include "panes/general/value_ranges.h"
+#include "panes/grids/price_edit.h"
 #include "panes/media/day_sel.h"
 #include "panes/media/ind_dialogs.h"
 #include "panes/object_dialogs.h"
 #include "parameters/pane_registry.h"
-#include "parameters/user_def.h"
 #include "parameters/par_list.h"
+#include "parameters/press_pars.h"
+#include "parameters/user_def.h"
 #include "reports/gui/copy_dialog.h"
+#include "reports/gui/copy_move_dialog.h"
+#include "reports/gui/export_dialog.h"
 #include "results/gui/opt_dialog_form.h"
 #include "results/mpopt_fixture.h"
+#include "results/selectors.h"
+#include "shell/analysis/wiz_beg_dialog.h"
+#include "shell/analysis/wiz_fin_dialog.h"
+#include "shell/manager/survey_manager.h"
 #include "shell/report/chart_dialog.h"
 #include "shell/report/chart_pane.h"
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
-#include "results/selectors.h"
-#include "reports/gui/copy_move_dialog.h"
-#include "reports/gui/export_dialog.h"
-#include "shell/analysis/wiz_beg_dialog.h"
-#include "shell/analysis/wiz_fin_dialog.h"
 #include "shell/report/rep_window.h"
 #include "shell/report/sort_dialog.h"
 #include "shell/testgen/backward_check_dialog.h"
@@ -48,18 +48,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTabWidget>
-#include <QComboBox>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,13 +108,16 @@ public:
                 Caption(place, language, name + " hint", widget->toolTip());
             if (auto* combo = qobject_cast<QComboBox*>(widget))
                 for (int i = 0; i < combo->count(); ++i)
-                    Caption(place, language, name + " item " + QString::number(i), combo->itemText(i));
+                    Caption(place, language, name + " item " + QString::number(i),
+                            combo->itemText(i));
             if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && !tree->isHeaderHidden())
                 for (int i = 0; i < tree->columnCount(); ++i)
-                    Caption(place, language, name + " column " + QString::number(i), tree->headerItem()->text(i));
+                    Caption(place, language, name + " column " + QString::number(i),
+                            tree->headerItem()->text(i));
             if (auto* label = qobject_cast<QLabel*>(widget)) {
                 Caption(place, language, name, label->text());
-                if (!label->wordWrap() && !Qt::mightBeRichText(label->text()) && label->pixmap().isNull())
+                if (!label->wordWrap() && !Qt::mightBeRichText(label->text()) &&
+                    label->pixmap().isNull())
                     Width(place, *widget, label->contentsRect().width(), Shown(label->text()));
             } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
                 Caption(place, language, name, button->text());
@@ -124,7 +127,8 @@ public:
                 } else if (qobject_cast<QPushButton*>(widget)) {
                     Width(place, *widget, button->contentsRect().width(), Shown(button->text()));
                 } else if (auto* tool = qobject_cast<QToolButton*>(widget);
-                           tool && (tool->toolButtonStyle() == Qt::ToolButtonTextOnly || tool->icon().isNull())) {
+                           tool && (tool->toolButtonStyle() == Qt::ToolButtonTextOnly ||
+                                    tool->icon().isNull())) {
                     Width(place, *widget, tool->contentsRect().width(), Shown(tool->text()));
                 }
             } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
@@ -149,7 +153,8 @@ public:
                 if (i == shown || !pages->isTabEnabled(i))
                     continue;
                 pages->setCurrentIndex(i);
-                Window(where + " " + pages->objectName() + " page " + QString::number(i), language, window);
+                Window(where + " " + pages->objectName() + " page " + QString::number(i), language,
+                       window);
             }
             pages->setCurrentIndex(shown);
         }
@@ -163,21 +168,28 @@ public:
 private:
     static std::string Line(const QString& place, const QWidget& widget, const QString& what)
     {
-        return (place + " " + widget.objectName() + " (" + widget.metaObject()->className() + "): " + what)
+        return (place + " " + widget.objectName() + " (" + widget.metaObject()->className() +
+                "): " + what)
             .toStdString();
     }
 
     void Width(const QString& place, const QWidget& widget, int width, const QString& shown)
     {
         if (!shown.isEmpty() && width < TextWidth(widget.fontMetrics(), shown))
-            Faults.push_back(Line(place, widget, QString("cut to %1 of %2: ").arg(width).arg(TextWidth(widget.fontMetrics(), shown)) + shown));
+            Faults.push_back(Line(place, widget,
+                                  QString("cut to %1 of %2: ")
+                                          .arg(width)
+                                          .arg(TextWidth(widget.fontMetrics(), shown)) +
+                                      shown));
     }
 
     // A text with a raw marker, a Polish letter shown in English, or a Polish caption the same
     // as the English one of the same control.
-    void Caption(const QString& place, const std::string& language, const QString& name, const QString& text)
+    void Caption(const QString& place, const std::string& language, const QString& name,
+                 const QString& text)
     {
-        if (text.contains("<PLK>", Qt::CaseInsensitive) || text.contains("<ENU>", Qt::CaseInsensitive)) {
+        if (text.contains("<PLK>", Qt::CaseInsensitive) ||
+            text.contains("<ENU>", Qt::CaseInsensitive)) {
             Faults.push_back((place + " " + name + ": marker: " + text).toStdString());
             return;
         }
@@ -187,7 +199,8 @@ private:
         if (language == "enu") {
             for (const QChar c : text)
                 if (polish.contains(c)) {
-                    Faults.push_back((place + " " + name + ": Polish in English: " + text).toStdString());
+                    Faults.push_back(
+                        (place + " " + name + ": Polish in English: " + text).toStdString());
                     break;
                 }
             English_[name] = text;
@@ -198,8 +211,8 @@ private:
         for (const QChar c : text)
             letters += c.isLetter();
         // A file's path is the user's, in no language.
-        if (english != English_.end() && english->second == text && letters > 3 && !Same_.contains(Shown(text)) &&
-            !text.contains('/'))
+        if (english != English_.end() && english->second == text && letters > 3 &&
+            !Same_.contains(Shown(text)) && !text.contains('/'))
             Faults.push_back((place + " " + name + ": English in Polish: " + text).toStdString());
     }
 
@@ -237,11 +250,13 @@ public:
 
     // A report window on the demo survey with one analysis of two tables, the first with a
     // chart; the body gets it and the analysis.
-    void WithReportWindow(const std::function<void(TMURRepWindow_Form&, TMURRepElemAnalysis&)>& body)
+    void
+    WithReportWindow(const std::function<void(TMURRepWindow_Form&, TMURRepElemAnalysis&)>& body)
     {
         auto report = std::make_unique<TMURRep>(Survey.get());
         TMURRepElemAnalysis& analysis = AddTestAnalysis(*report, 1, 2, true);
-        auto* window = CreateChildForm<TMURRepWindow_Form>(nullptr, std::string(), std::move(report));
+        auto* window =
+            CreateChildForm<TMURRepWindow_Form>(nullptr, std::string(), std::move(report));
         window->resize(900, 700);
         window->show();
         QApplication::processEvents();
@@ -260,7 +275,6 @@ protected:
 
 // The dialog of every parameter class the survey registers, in its simple form and, where it
 // has one, its complex form; as the last step (OK) and as a wizard's step (Next and Back).
-class FormTexts;
 void ShowParameterDialogs(FormTexts& t, const QString& where, const std::string& language)
 {
     const TMURParPaneRegList& registry = t.Survey->PaneRegList();
@@ -318,10 +332,12 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
     ASSERT_NE(press, nullptr);
     TMUZPressInd* rr = nullptr;
     for (int i = 0; i < press->IndList()->Count(); ++i)
-        if (auto* ind = dynamic_cast<TMUZPressInd*>(press->IndList()->Item(i)); ind && ind->ID == "rr")
+        if (auto* ind = dynamic_cast<TMUZPressInd*>(press->IndList()->Item(i));
+            ind && ind->ID == "rr")
             rr = ind;
     ASSERT_TRUE(rr && rr->ResponseList);
-    auto* gaz = dynamic_cast<TMUZPressTitle*>(press->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), "gaz"));
+    auto* gaz = dynamic_cast<TMUZPressTitle*>(
+        press->PressRoot().FindObject(DataClassOf<TMUZPressTitle>(), "gaz"));
     ASSERT_NE(gaz, nullptr);
     TMURUserDefFileList userDefs{Survey.get()};
     using TShow = std::function<void(FormTexts&, const QString&, const std::string&)>;
@@ -330,31 +346,40 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
         TShow Show;
         bool OneLanguage = false; // the captions are written in Polish for both languages
     } cases[] = {
-        {"about", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"about",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TQORLogoBlueForm>(nullptr, false));
          }},
-        {"input", [](FormTexts& t, const QString& w, const std::string& l) {
-             t.Check(w, l, CreateForm<TQORDialogInputForm>());
-         }},
-        {"value range", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"input", [](FormTexts& t, const QString& w,
+                     const std::string& l) { t.Check(w, l, CreateForm<TQORDialogInputForm>()); }},
+        {"value range",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURWinSelRangeForm>(nullptr, nullptr, nullptr, false, true));
          }},
-        {"value range of codes", [&allowed](FormTexts& t, const QString& w, const std::string& l) {
+        {"value range of codes",
+         [&allowed](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURWinSelRangeExForm>(nullptr, &allowed));
          }},
-        {"responses", [rr](FormTexts& t, const QString& w, const std::string& l) {
+        {"responses",
+         [rr](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURWinSelResponseForm>(nullptr, rr->ResponseList.get()));
          }},
-        {"days", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"days",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURDaySelDialog>(nullptr, TQORDaySet(0x3F), TQORDaySet(0)));
          }},
-        {"price", [gaz](FormTexts& t, const QString& w, const std::string& l) {
+        {"price",
+         [gaz](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURPriceEditDialog>(nullptr, nullptr, gaz));
          }},
-        {"error list", [&messages](FormTexts& t, const QString& w, const std::string& l) {
-             t.Check(w, l, CreateForm<TMURErrorListDialog_Form>(nullptr, messages, TQORMsgKinds{&TMUBMsgKind_RepOutInfo}));
+        {"error list",
+         [&messages](FormTexts& t, const QString& w, const std::string& l) {
+             t.Check(w, l,
+                     CreateForm<TMURErrorListDialog_Form>(nullptr, messages,
+                                                          TQORMsgKinds{&TMUBMsgKind_RepOutInfo}));
          }},
-        {"definitions", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"definitions",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              for (const bool save : {false, true}) {
                  TMURParList list(t.Survey.get(), true);
                  auto* par = list.AddPar(std::make_unique<TMURParDefBase>(t.Survey.get()));
@@ -364,13 +389,15 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                  t.Check(w + (save ? " save" : " load"), l, std::move(dialog));
              }
          }},
-        {"user definitions", [&userDefs](FormTexts& t, const QString& w, const std::string& l) {
+        {"user definitions",
+         [&userDefs](FormTexts& t, const QString& w, const std::string& l) {
              auto window = CreateForm<TMURWinUserDefsPane>(nullptr, userDefs);
              window->resize(300, 400);
              t.Check(w, l, std::move(window));
          }},
         {"parameters", ShowParameterDialogs},
-        {"optimisation", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"optimisation",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              RegisterResultElements();
              TMPOptTable table(t.Survey.get());
              table.Add({"gaz", "tyg"}, "reach", "max");
@@ -379,25 +406,34 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                  int LayerSelection(const TMURPar&) const override { return -1; }
                  void RecalculateTablesUsing(TMURPar&) override {}
              } pane;
-             t.Check(w, l, CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(), table.CellList(), table.List, pane));
+             t.Check(w, l,
+                     CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(),
+                                                     table.CellList(), table.List, pane));
          }},
-        {"copy", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"copy",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURCopyDialogForm>(nullptr));
          }},
-        {"backward check", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"backward check",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.Check(w, l, CreateForm<TMURBackwardCheckDialog_Form>(nullptr, "demo/", *t.Survey));
-         }, true},
-        {"wizard start", [](FormTexts& t, const QString& w, const std::string& l) {
+         },
+         true},
+        {"wizard start",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              auto d = std::make_unique<TMURWizBegDialog>(nullptr, *t.Survey);
              d->FormCreate();
              t.Check(w, l, std::move(d));
          }},
-        {"wizard finish", [](FormTexts& t, const QString& w, const std::string& l) {
-             auto d = std::make_unique<TMURWizFinDialog>(nullptr, true, nullptr, "Analysis 1", "Radio media plan");
+        {"wizard finish",
+         [](FormTexts& t, const QString& w, const std::string& l) {
+             auto d = std::make_unique<TMURWizFinDialog>(nullptr, true, nullptr, "Analysis 1",
+                                                         "Radio media plan");
              d->FormCreate();
              t.Check(w, l, std::move(d));
          }},
-        {"report window", [](FormTexts& t, const QString& w, const std::string& l) {
+        {"report window",
+         [](FormTexts& t, const QString& w, const std::string& l) {
              t.WithReportWindow([&](TMURRepWindow_Form& window, TMURRepElemAnalysis& analysis) {
                  std::vector<TMURRepElem*> elems{&analysis};
                  for (int i = 0; i < analysis.ChildCount(); ++i) {
@@ -425,7 +461,8 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                      EXPECT_TRUE(settings.Done());
                  }
                  // The new chart's gallery (its templates page asks for a definitions file).
-                 auto chartDialog = CreateForm<TMURChartDialogForm>(&window, t.Survey.get(), "Chart 2");
+                 auto chartDialog =
+                     CreateForm<TMURChartDialogForm>(&window, t.Survey.get(), "Chart 2");
                  chartDialog->show();
                  QApplication::processEvents();
                  t.Texts.Window(w + " new chart", l, *chartDialog);
@@ -434,12 +471,14 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                  auto* table = static_cast<TMURRepElemTable*>(analysis.GetChild(0));
                  t.Check(w + " sort", l, CreateForm<TMURSortDialog_Form>(&window, nullptr, *table));
                  t.Check(w + " export", l,
-                         CreateForm<TMURExportDialogForm>(&window, std::vector<TMURRepElem*>{table}, elems,
-                                                          &window.Report()));
+                         CreateForm<TMURExportDialogForm>(&window, std::vector<TMURRepElem*>{table},
+                                                          elems, &window.Report()));
                  const TMURChildWindowProvider saved = SetMURChildWindowProvider([&] {
-                     return std::vector<TMURChildWindowInfo>{{&window, true, "/r/a.wrp", &window.Report()}};
+                     return std::vector<TMURChildWindowInfo>{
+                         {&window, true, "/r/a.wrp", &window.Report()}};
                  });
-                 t.Check(w + " copy or move", l, CreateForm<TMURCopyMoveDialog_Form>(nullptr, &window));
+                 t.Check(w + " copy or move", l,
+                         CreateForm<TMURCopyMoveDialog_Form>(nullptr, &window));
                  SetMURChildWindowProvider(saved);
                  window.SelectElement(table);
                  QApplication::processEvents();
@@ -467,7 +506,8 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
     EXPECT_EQ(Texts.Keys.Shared,
               (std::vector<std::string>{
                   "enu parameters TMURParDefBase step: Hide &base when no missing data / &Back",
-                  "enu parameters TMURParStats step Selected_PageControl page 2: Hide when &base = 0 / &Back"}));
+                  "enu parameters TMURParStats step Selected_PageControl page 2: Hide when &base = "
+                  "0 / &Back"}));
     EXPECT_EQ(Texts.Faults, std::vector<std::string>{});
 }
 
