@@ -13,6 +13,7 @@
 #include "parameters/base_par.h"
 #include "parameters/chart_template.h"
 #include "parameters/question_par.h"
+#include "parameters/survey_fixture.h"
 #include "parameters/rw_object_files.h"
 #include "support/msg_dump.h"
 #include "support/read_text.h"
@@ -853,24 +854,20 @@ protected:
         DemoDialogTest::SetUp();
         ClearRWObjectClasses();
         RegisterRWObjectClasses();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qor-ls-demo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        Dir = tmpl;
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(Dir);
         ClearRWObjectClasses();
         DemoDialogTest::TearDown();
     }
-    std::string Dir;
+    TTempFolder Folder;
     TQORScriptedPrompt Prompt;
     TQORScopedPrompt PromptGuard{Prompt};
 };
 
 TEST_F(DemoLoadSaveTest, MissingQuestionsAreListedAsReadErrors)
 {
-    const std::string path = Dir + "/q.wqt";
+    const std::string path = Folder.File("q.wqt");
     const std::string survey = "  survey = " + Demo->GetFullID() + ";\r\n";
     const std::string base = "def base\r\n" + survey +
                              "  list = recset, result;\r\n  show = 1, 0;\r\n  baseDiff = 1;\r\nend;";

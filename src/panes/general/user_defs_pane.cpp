@@ -158,6 +158,12 @@ TMURWinUserDefsPane::~TMURWinUserDefsPane()
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
+void TMURWinUserDefsPane::ShowChange(const TQORObject* select)
+{
+    RefreshTree(select);
+    FilesChanged();
+}
+
 void TMURWinUserDefsPane::FilesChanged()
 {
     const int current = Files_.GetCurrentFileIndex();
@@ -323,8 +329,7 @@ void TMURWinUserDefsPane::NewFile()
     TMURRWObjectFile* file =
         Files_.AddNew(std::make_unique<TMURRWObjectFile>(Files_.Survey, MURRWObjectFileKind_Parameters));
     Files_.SetCurrentFileIndex(Files_.Count() - 1);
-    RefreshTree(file);
-    FilesChanged();
+    ShowChange(file);
 }
 
 void TMURWinUserDefsPane::OpenFile()
@@ -358,8 +363,7 @@ void TMURWinUserDefsPane::OpenFile()
             ShowUserDefFileLoadError(name, error);
         select = Files_.AddNew(std::move(file));
     }
-    RefreshTree(select);
-    FilesChanged();
+    ShowChange(select);
     if (anyOpen)
         ShowInfoBox(names.size() == 1 ? "<PLK>Plik jest już otwarty.<ENU>File is already opened."
                                       : "<PLK>Niektóre pliki są już otwarte.<ENU>Some of the files are already opened.");
@@ -397,8 +401,7 @@ void TMURWinUserDefsPane::SaveFile()
     }
     Files_.SetCurrentFileIndex(index);
     Files_.SaveAll();
-    RefreshTree(select ? select : file);
-    FilesChanged();
+    ShowChange(select ? select : file);
 }
 
 void TMURWinUserDefsPane::CloseFile()
@@ -435,8 +438,7 @@ void TMURWinUserDefsPane::RemoveFile(int index)
     const int current = std::min(index, Files_.Count() - 1);
     Files_.SetCurrentFileIndex(current);
     Files_.SaveAll();
-    RefreshTree(current >= 0 ? Files_.GetFile(current) : nullptr);
-    FilesChanged();
+    ShowChange(current >= 0 ? Files_.GetFile(current) : nullptr);
 }
 
 // ---- definitions ---------------------------------------------------------------------------
@@ -453,8 +455,7 @@ void TMURWinUserDefsPane::AddQuestion()
     TMURRWObjectFile* file = Files_.GetFile(Files_.GetCurrentFileIndex());
     file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(std::move(def)));
     Files_.SaveAll();
-    RefreshTree(file);
-    FilesChanged();
+    ShowChange(file);
 }
 
 void TMURWinUserDefsPane::EditQuestion()
@@ -471,8 +472,7 @@ void TMURWinUserDefsPane::EditQuestion()
         return;
     Files_.SaveAll();
     // The edited definition stays selected.
-    RefreshTree(elem);
-    FilesChanged();
+    ShowChange(elem);
 }
 
 void TMURWinUserDefsPane::DeleteQuestion()
@@ -486,8 +486,7 @@ void TMURWinUserDefsPane::DeleteQuestion()
                 return;
             file->Elems().RemoveAndFree(elem);
             Files_.SaveAll();
-            RefreshTree(file);
-            FilesChanged();
+            ShowChange(file);
             return;
         }
         auto* group = dynamic_cast<TMURGroup*>(object);
@@ -507,8 +506,7 @@ void TMURWinUserDefsPane::DeleteQuestion()
             if (def->IsEmpty() && !def->AllowsEmpty())
                 file->Elems().RemoveAndFree(defElem);
             Files_.SaveAll();
-            RefreshTree(file);
-            FilesChanged();
+            ShowChange(file);
             return;
         }
     }

@@ -89,6 +89,9 @@ private:
     // here, so that none shows a definition, answer or file that is gone; the list's current
     // file stays the one this window chose.
     void FilesChanged();
+    // After a change made here: this tree refilled with the object selected, and the others
+    // over the same list with it.
+    void ShowChange(const TQORObject* select);
 
     TMURUserDefFileList& Files_;
     TQORCaptionDelegate* Delegate_;
