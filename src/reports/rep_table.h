@@ -288,8 +288,9 @@ private:
     // Sort keys bound to the placed parameters, from the last to the first.
     void BindSortKeys();
     // Every key that orders by a parameter's items points at that parameter's place among the
-    // parameters it orders (-1 when the parameter is no longer placed there).
-    void LocateSortPars();
+    // parameters it orders (-1 when the parameter is no longer placed there). Only the keys'
+    // noted places change, so writing the keys may correct them too.
+    void LocateSortPars() const;
     void SortRangesBy(bool rows, const TMURSortRangeList& ranges, int direction,
                       const std::vector<double>* numbers, const std::vector<std::string>& texts);
 

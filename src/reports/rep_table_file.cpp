@@ -93,7 +93,7 @@ void TMURRepElemTable::WriteKeys(std::string& out, int indent) const
     // A key that orders by a parameter is read back by the parameter's place: the place it
     // holds may be another parameter's when the placement changed since the keys were last
     // applied (a layout not computed, under the calculation lock).
-    const_cast<TMURRepElemTable*>(this)->LocateSortPars();
+    LocateSortPars();
     SortParams_->ColKeys->WriteDef(out, indent);
     SortParams_->RowKeys->WriteDef(out, indent);
 

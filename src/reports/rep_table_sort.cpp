@@ -266,7 +266,7 @@ void TMURRepElemTable::ApplySortKeys()
     }
 }
 
-void TMURRepElemTable::LocateSortPars()
+void TMURRepElemTable::LocateSortPars() const
 {
     for (const bool rows : {true, false}) {
         TMURSortDataInfoList& keys = rows ? *SortParams_->ColKeys : *SortParams_->RowKeys;
