@@ -139,6 +139,11 @@ struct TExpectedTable {
                     continue;
                 }
                 const double expected = Expected(row->second, col->second, Show(rowLabel, colLabel));
+                if (std::isnan(expected)) { // a percent of an empty base is no figure
+                    EXPECT_FALSE(IsDefinedValue(t.StoredCell(c, r).Value)) << rowLabel << " / " << colLabel;
+                    ++checked;
+                    continue;
+                }
                 EXPECT_NEAR(t.StoredCell(c, r).Value, expected, 1e-9 * std::max(1.0, std::fabs(expected)))
                     << rowLabel << " / " << colLabel;
                 ++checked;

@@ -1,11 +1,17 @@
 // The test generator on the demo survey (its reports and parameter files, written into a
 // temporary folder holding Data/demo/) and the switches of the command-line test runs.
 #include "rep_window_fixture.h"
+#include "reports/demo_pass.h"
 
 #include "framework/random.h"
 #include "framework/services.h"
 #include "framework/shell.h"
 #include "parameters/prices.h"
+#include "parameters/question_par.h"
+#include "datakit/stat_kinds.h"
+#include "datakit/weights.h"
+#include "parameters/stats_par.h"
+#include "reports/wiz_media.h"
 #include "parameters/rw_object_files.h"
 #include "parameters/wizards.h"
 #include "reports/rep_register.h"
@@ -25,6 +31,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -567,6 +574,137 @@ TEST_F(TestGenTest, ParameterFilesReadBackToTheSameText)
         read.SaveToFile(again.string());
         EXPECT_EQ(FileText(again), FileText(file));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A cross-tab of the demography, drawn from the shared generator like every random content:
+// one or two questions in the rows, one in the columns, one in the layers, and the weighted
+// counts and column percents as the statistics in the layers. The generator then draws the
+// record-set choice, the weight and the item shown of each layer.
+class TDemogTestWiz : public TMURWiz {
+    QOR_WIZ_OBJECT(TDemogTestWiz)
+public:
+    using TMURWiz::TMURWiz;
+    void AfterConstruction() override
+    {
+        for (int i = 0; i < 3; ++i)
+            AddWizPar(std::make_unique<TMURParDefQuestions>(Survey()));
+        AddWizPar(MURWizNewStatsPar(Survey(), {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()}));
+    }
+    void BuildAnalysis(TMURRepElemAnalysis& analysis) override
+    {
+        TQORRandGen& gen = GetDefaultRandGen();
+        TMURParList& pars = analysis.ParList();
+        static const char* const ids[] = {"sex", "agegrp", "region", "educ"};
+        const auto question = [&](int k) { return analysis.Survey()->Data()->FindQuestion(ids[k], false); };
+        auto& cols = static_cast<TMURParDefQuestions&>(*pars.GetPar(0));
+        auto& rows = static_cast<TMURParDefQuestions&>(*pars.GetPar(1));
+        auto& layer = static_cast<TMURParDefQuestions&>(*pars.GetPar(2));
+        cols.Questions = {question(gen.RandomInt(4))};
+        const int first = gen.RandomInt(4);
+        rows.Questions = {question(first)};
+        if (gen.RandomInt(2) == 0)
+            rows.Questions.push_back(question((first + 1 + gen.RandomInt(3)) % 4));
+        layer.Questions = {question(gen.RandomInt(4))};
+        auto& stats = static_cast<TMURParStats&>(*pars.GetPar(3));
+        stats.Stats.Clear();
+        stats.AddStatsOfClasses({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()});
+        for (int i = 0; i < pars.Count(); ++i)
+            pars.GetPar(i)->ContentChanged();
+        pars.PrepareAll();
+        auto table = std::make_unique<TMURRepElemTable>(&analysis, analysis.Survey());
+        table->AddLayerParam(&layer, false);
+        table->AddLayerParam(&stats, false);
+        table->AddColParam(&cols, false);
+        table->AddRowParam(&rows, false);
+        analysis.AddChild(std::move(table));
+    }
+};
+QOR_WIZ_OBJECT_IMPL(TDemogTestWiz, TMURWiz, true, false)
+
+// The generated reports, read back from their files, hold the figures of a direct weighted
+// pass over the survey's columns for the weight, the layer items and the statistic that the
+// generator drew for each analysis.
+TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
+{
+    TMURWizList& wizards = *Survey_->WizList();
+    wizards.Insert(0, TDemogTestWiz::MetaClass().Create(*Survey_));
+    const std::shared_ptr<void> restore(nullptr, [&wizards](void*) { wizards.Delete(0); });
+    setenv("QOR_TEST_SEED", "11", 1);
+    auto dialog = Dialog();
+    CheckOnly(*dialog->RepToTest_ListView, {0});
+    dialog->RepCount_Edit->setText("6");
+    dialog->GenerateReports();
+    EXPECT_EQ(Prompt.Shown().size(), 0u);
+
+    TDemoColumns weighted(*Survey_);
+    TDemoColumns unweighted(*Survey_);
+    std::fill(unweighted.W.begin(), unweighted.W.end(), 1.0);
+    const TDemoColumns& d = weighted;
+    std::map<std::string, TLine> lines = {{"male", d.Code("sex", 1)},        {"female", d.Code("sex", 2)},
+                                          {"15-24", d.Range("age", 15, 24)}, {"25-34", d.Range("age", 25, 34)},
+                                          {"35-44", d.Range("age", 35, 44)}, {"45-59", d.Range("age", 45, 59)},
+                                          {"60+", d.Range("age", 60, 1e300)}};
+    const char* regions[] = {"North", "South", "East", "West", "Centre"};
+    for (int k = 1; k <= 5; ++k)
+        lines[regions[k - 1]] = d.Code("region", k);
+    const char* educ[] = {"primary", "vocational", "secondary", "higher"};
+    for (int k = 1; k <= 4; ++k)
+        lines[educ[k - 1]] = d.Code("educ", k);
+
+    const std::vector<fs::path> reports = FilesOf(ReferenceFolder(), ".wrp");
+    ASSERT_EQ(reports.size(), 6u);
+    int checked = 0;
+    int analyses = 0;
+    std::set<std::string> seen;
+    for (const fs::path& file : reports) {
+        TMURRep report(Survey_);
+        TQORMsgList messages(100, 100);
+        report.LoadFromFile(file.string(), messages);
+        EXPECT_EQ(messages.Count(), 0);
+        for (int a = 0; a < report.Root().ChildCount(); ++a) {
+            auto* analysis = dynamic_cast<TMURRepElemAnalysis*>(report.Root().GetChild(a));
+            ASSERT_NE(analysis, nullptr);
+            auto* t = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(t, nullptr);
+            const TMURParList& list = analysis->ParList();
+            const std::string recset = list.DataBasedOn ? list.DataBasedOn->ID : std::string();
+            const bool weight = list.Weight && list.Weight->GetID() != "off";
+            TMURPar& layer = *t->LayerParams().GetPar(0);
+            TMURPar& stats = *t->LayerParams().GetPar(1);
+            // "Question: response"
+            std::string layerItem = layer.GetItemLabelAt(t->Selections().GetSelected(layer));
+            layerItem = layerItem.substr(layerItem.rfind(": ") == std::string::npos ? 0 : layerItem.rfind(": ") + 2);
+            const std::string stat = stats.GetItemLabelAt(t->Selections().GetSelected(stats));
+            SCOPED_TRACE(file.filename().string() + " " + analysis->GetCaption() + ": " + recset +
+                         (weight ? ", weighted" : "") + ", layer " + layerItem + ", " + stat);
+            seen.insert(recset + (weight ? " weighted" : "") + " " + stat);
+            ++analyses;
+            if (recset != "resp")
+                continue; // the figures of another record set are not those of the respondents
+            ASSERT_TRUE(lines.count(layerItem));
+            const TLine layerLine = lines.at(layerItem);
+            TExpectedTable e{weight ? weighted : unweighted, layerLine.In, lines, lines, {}};
+            e.ExcludeMissing = static_cast<TMURParStats&>(stats).ExcludeSysMis;
+            // The margins: the row of the whole column (its unweighted base under percents) and
+            // the column of the whole layer.
+            e.Rows["Total"] = {};
+            e.Rows["N ="] = {};
+            e.Cols[""] = {};
+            const bool count = stat == "CntW";
+            e.Show = [count](const std::string& row, const std::string&) {
+                return row == "N =" ? TShow::ColN : count ? TShow::CntW : TShow::PctCol;
+            };
+            checked += e.Check(*t);
+        }
+    }
+    // Both weights and both statistics came up among the respondents' tables.
+    for (const char* drawn : {"resp CntW", "resp Col %", "resp weighted CntW", "resp weighted Col %"})
+        EXPECT_TRUE(seen.count(drawn)) << drawn;
+    EXPECT_GT(checked, 10 * analyses / 2);
 }
 
 } // namespace
