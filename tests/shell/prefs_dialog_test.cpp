@@ -11,6 +11,18 @@
 #include "framework/shell.h"
 #include "framework/gui/grid.h"
 #include "parameters/prefs_stats.h"
+#include "datakit/question_tree.h"
+#include "parameters/analysis_recsets.h"
+#include "parameters/app_survey.h"
+#include "parameters/par_list.h"
+#include "parameters/question_par.h"
+#include "reports/rep_file.h"
+#include "parameters/stats_par.h"
+#include "parameters/wizards.h"
+#include "reports/rep_analysis.h"
+#include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
+#include "shell/analysis/new_analysis.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +32,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -418,3 +431,66 @@ TEST_F(PrefsDialogTest, OKWithoutAChangeKeepsEveryValueInEitherLanguage)
         }
     }
 }
+
+namespace {
+
+// The decimals, the % sign, a cell colour and a border applied on OK are saved at the end and
+// read at the next start before the survey given on the command line opens: the analysis
+// built from a wizard then shows its column percents with three decimals and the sign, in the
+// chosen cell colour, between minor row borders.
+TEST_F(PrefsDialogTest, AppliedValuesReachANewAnalysisAfterARestart)
+{
+    WithDialog([&](TMURPrefsDialogForm& dialog, TMURAppForm&) {
+        Find<QLineEdit>(dialog, "DecPlacesPct_Edit")->setText("3");
+        Find<QCheckBox>(dialog, "ShowPctSign_CheckBox")->setChecked(true);
+        Find<QPushButton>(dialog, "ResultsCellColor_Button")->click();
+        Find<QCheckBox>(dialog, "MinorRows_CheckBox")->setChecked(true);
+        dialog.AcceptActionExecute();
+    });
+    FreeApp();
+    MURPrefsGrid() = {};
+    MURPrefsBorders() = {};
+    MURPrefsStats() = {};
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    std::vector<std::string> texts;
+    TColor color = 0;
+    int border = -1;
+    int decimals = -1;
+    Run(
+        [&](TMURAppForm& main) {
+            TMURSurvey& survey = *main.Survey();
+            TMURWiz* wizard = nullptr;
+            for (int i = 0; i < survey.WizList()->Count(); ++i)
+                if (survey.WizList()->GetItem(i)->WizClass().Name == "TMURWizGenTable1D")
+                    wizard = survey.WizList()->GetItem(i);
+            ASSERT_NE(wizard, nullptr);
+            for (int i = 0; i < wizard->ParList().Count(); ++i)
+                if (auto* questions = dynamic_cast<TMURParDefQuestions*>(wizard->ParList().GetPar(i)))
+                    questions->Questions = {survey.Data()->FindQuestion("sex", false)};
+            TMURRep report(&survey);
+            auto analysis = MURBuildAnalysisFromWizard(report, *wizard, true, "Sex", 0);
+            analysis->ParList().DataBasedOn = survey.DataBasedOnList().Item(0);
+            auto* table = dynamic_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            ASSERT_NE(table, nullptr);
+            decimals = table->GetStatsPar()->DecPlacesPct;
+            table->BuildGrid(true);
+            ASSERT_EQ(MURCalculateTable(*table), TMURTableCalcResult::Calculated);
+            for (int c = table->FirstDataCol(); c < table->GetColCount(); ++c)
+                if (table->StoredCell(c, table->FirstDataRow() - 1).Text == "Col %")
+                    for (int r = table->FirstDataRow(); r < table->GetRowCount(); ++r)
+                        if (table->StoredResult(c, r) && table->StoredCell(table->FirstDataCol() - 1, r).Text != "Total") {
+                            texts.push_back(table->StoredCell(c, r).Text);
+                            color = table->GetCellColor(c, r);
+                            border = table->GetBottomBorder(c, r);
+                        }
+        },
+        true);
+    EXPECT_EQ(decimals, 3);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string& text : texts)
+        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}%$").match(QString::fromStdString(text)).hasMatch()) << text;
+    EXPECT_EQ(color, 0x000000FFu);
+    EXPECT_EQ(border, 1);
+}
+
+} // namespace
