@@ -3,6 +3,7 @@
 // restart.
 #include "main_form_fixture.h"
 #include "access_keys.h"
+#include "modal_script.h"
 
 #include "shell/prefs/prefs_dialog.h"
 
@@ -11,6 +12,7 @@
 #include "framework/shell.h"
 #include "framework/gui/grid.h"
 #include "parameters/prefs_stats.h"
+#include "datakit/environ.h"
 #include "datakit/question_tree.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
@@ -491,6 +493,65 @@ TEST_F(PrefsDialogTest, AppliedValuesReachANewAnalysisAfterARestart)
         EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}%$").match(QString::fromStdString(text)).hasMatch()) << text;
     EXPECT_EQ(color, 0x000000FFu);
     EXPECT_EQ(border, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The selected entry of the list whose code is the one given.
+void SelectCode(QListWidget& list, const char* code)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->data(Qt::UserRole).toString() == code)
+            list.setCurrentRow(i);
+}
+
+// The languages chosen in the dialog opened from the menu switch the program's texts and the
+// survey's texts at once, and both are the languages of the next start; Cancel switches
+// neither.
+TEST_F(PrefsDialogTest, ChosenLanguagesSwitchAtOnceAndSurviveARestart)
+{
+    struct Seen {
+        std::string App, Survey, Caption;
+    };
+    const auto seen = [](TMURAppForm& main) {
+        TMUZLangManager& lang = main.Survey()->Environ().LangManager();
+        return Seen{GetLangManager().Language(), lang.Language(),
+                    lang.Translate(main.Survey()->Data()->FindQuestion("sex", false)->Name)};
+    };
+    const auto choose = [](bool ok) {
+        return [ok](QWidget* dialog) {
+            SelectCode(*dialog->findChild<QListWidget*>("AppLang_ListBox"), "plk");
+            SelectCode(*dialog->findChild<QListWidget*>("SurveyLang_ListBox"), "plk");
+            auto* form = static_cast<TQORDialogForm*>(dialog);
+            (ok ? form->AcceptAction : form->CancelAction)->trigger();
+        };
+    };
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    Seen cancelled, chosen, restarted;
+    Run(
+        [&](TMURAppForm& main) {
+            {
+                TModalScript script({choose(false)});
+                main.EditPrefsAction->trigger();
+                EXPECT_TRUE(script.Done());
+            }
+            cancelled = seen(main);
+            TModalScript script({choose(true)});
+            main.EditPrefsAction->trigger();
+            EXPECT_TRUE(script.Done());
+            chosen = seen(main);
+        },
+        true);
+    FreeApp();
+    GetLangManager().SetLanguage("enu");
+    Run([&](TMURAppForm& main) { restarted = seen(main); }, true);
+    FreeApp();
+    GetLangManager().SetLanguage("enu");
+    EXPECT_EQ(cancelled.App + " " + cancelled.Survey + " " + cancelled.Caption, "enu enu Sex");
+    EXPECT_EQ(chosen.App + " " + chosen.Survey + " " + chosen.Caption, "plk plk Płeć");
+    EXPECT_EQ(restarted.App + " " + restarted.Survey + " " + restarted.Caption, "plk plk Płeć");
 }
 
 } // namespace
