@@ -625,6 +625,58 @@ public:
 };
 QOR_WIZ_OBJECT_IMPL(TDemogTestWiz, TMURWiz, true, false)
 
+// The lines of the demography questions' responses, by label.
+std::map<std::string, TLine> DemographyLines(const TDemoColumns& d)
+{
+    std::map<std::string, TLine> lines = {{"male", d.Code("sex", 1)},        {"female", d.Code("sex", 2)},
+                                          {"15-24", d.Range("age", 15, 24)}, {"25-34", d.Range("age", 25, 34)},
+                                          {"35-44", d.Range("age", 35, 44)}, {"45-59", d.Range("age", 45, 59)},
+                                          {"60+", d.Range("age", 60, 1e300)}};
+    const char* regions[] = {"North", "South", "East", "West", "Centre"};
+    for (int k = 1; k <= 5; ++k)
+        lines[regions[k - 1]] = d.Code("region", k);
+    const char* educ[] = {"primary", "vocational", "secondary", "higher"};
+    for (int k = 1; k <= 4; ++k)
+        lines[educ[k - 1]] = d.Code("educ", k);
+    return lines;
+}
+
+// The respondents' columns carried to the records of a panel: each record takes the values of
+// the respondent with its key, and the respondent's weight, the positive weights then scaled
+// to average 1; without weighting every record counts 1.
+TDemoColumns PanelColumns(const TDemoColumns& respondents, TMUBRecset& panel, bool weighted)
+{
+    TDynDoubleArr respKeys(respondents.N);
+    respondents.Recset->ReadColumn("respid", respKeys);
+    std::map<double, std::size_t> byKey;
+    for (std::size_t j = 0; j < respondents.N; ++j)
+        byKey[respKeys[j]] = j;
+    TDemoColumns d = respondents;
+    d.Recset = &panel;
+    d.N = static_cast<std::size_t>(panel.GetRecCount());
+    TDynDoubleArr keys(d.N);
+    panel.ReadColumn("respid", keys);
+    for (auto& [name, column] : d.Cols) {
+        column = TDynDoubleArr(d.N);
+        for (std::size_t i = 0; i < d.N; ++i)
+            column[i] = respondents.Cols.at(name)[byKey.at(keys[i])];
+    }
+    d.W = TDynDoubleArr(d.N);
+    double total = 0;
+    double positive = 0;
+    for (std::size_t i = 0; i < d.N; ++i) {
+        d.W[i] = weighted ? respondents.W[byKey.at(keys[i])] : 1.0;
+        if (d.W[i] > 0) {
+            total += d.W[i];
+            ++positive;
+        }
+    }
+    if (weighted && total > 0)
+        for (double& w : d.W)
+            w = w * positive / total;
+    return d;
+}
+
 // The generated reports, read back from their files, hold the figures of a direct weighted
 // pass over the survey's columns for the weight, the layer items and the statistic that the
 // generator drew for each analysis.
@@ -640,21 +692,10 @@ TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
     dialog->GenerateReports();
     EXPECT_EQ(Prompt.Shown().size(), 0u);
 
+    // The respondents' columns, with their weights or without any.
     TDemoColumns weighted(*Survey_);
-    TDemoColumns unweighted(*Survey_);
+    TDemoColumns unweighted = weighted;
     std::fill(unweighted.W.begin(), unweighted.W.end(), 1.0);
-    const TDemoColumns& d = weighted;
-    std::map<std::string, TLine> lines = {{"male", d.Code("sex", 1)},        {"female", d.Code("sex", 2)},
-                                          {"15-24", d.Range("age", 15, 24)}, {"25-34", d.Range("age", 25, 34)},
-                                          {"35-44", d.Range("age", 35, 44)}, {"45-59", d.Range("age", 45, 59)},
-                                          {"60+", d.Range("age", 60, 1e300)}};
-    const char* regions[] = {"North", "South", "East", "West", "Centre"};
-    for (int k = 1; k <= 5; ++k)
-        lines[regions[k - 1]] = d.Code("region", k);
-    const char* educ[] = {"primary", "vocational", "secondary", "higher"};
-    for (int k = 1; k <= 4; ++k)
-        lines[educ[k - 1]] = d.Code("educ", k);
-
     const std::vector<fs::path> reports = FilesOf(ReferenceFolder(), ".wrp");
     ASSERT_EQ(reports.size(), 6u);
     int checked = 0;
@@ -683,11 +724,13 @@ TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
                          (weight ? ", weighted" : "") + ", layer " + layerItem + ", " + stat);
             seen.insert(recset + (weight ? " weighted" : "") + " " + stat);
             ++analyses;
-            if (recset != "resp")
-                continue; // the figures of another record set are not those of the respondents
+            ASSERT_NE(list.DataBasedOn, nullptr);
+            const TDemoColumns d = recset == "resp" ? weight ? weighted : unweighted
+                                                    : PanelColumns(weighted, *list.DataBasedOn->Recset, weight);
+            const std::map<std::string, TLine> lines = DemographyLines(d);
             ASSERT_TRUE(lines.count(layerItem));
             const TLine layerLine = lines.at(layerItem);
-            TExpectedTable e{weight ? weighted : unweighted, layerLine.In, lines, lines, {}};
+            TExpectedTable e{d, layerLine.In, lines, lines, {}};
             e.ExcludeMissing = static_cast<TMURParStats&>(stats).ExcludeSysMis;
             // The margins: the row of the whole column (its unweighted base under percents) and
             // the column of the whole layer.
@@ -701,10 +744,11 @@ TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
             checked += e.Check(*t);
         }
     }
-    // Both weights and both statistics came up among the respondents' tables.
-    for (const char* drawn : {"resp CntW", "resp Col %", "resp weighted CntW", "resp weighted Col %"})
+    // Both weights and both statistics came up, on the respondents and on the panel.
+    for (const char* drawn : {"resp CntW", "resp Col %", "resp weighted CntW", "resp weighted Col %", "tvpanel CntW",
+                              "tvpanel weighted CntW"})
         EXPECT_TRUE(seen.count(drawn)) << drawn;
-    EXPECT_GT(checked, 10 * analyses / 2);
+    EXPECT_GT(checked, 10 * analyses);
 }
 
 } // namespace
