@@ -140,7 +140,8 @@ struct TExpectedTable {
                 }
                 const double expected = Expected(row->second, col->second, Show(rowLabel, colLabel));
                 if (std::isnan(expected)) { // a percent of an empty base is no figure
-                    EXPECT_FALSE(IsDefinedValue(t.StoredCell(c, r).Value)) << rowLabel << " / " << colLabel;
+                    EXPECT_FALSE(IsDefinedValue(t.StoredCell(c, r).Value))
+                        << rowLabel << " / " << colLabel;
                     ++checked;
                     continue;
                 }

@@ -1,27 +1,27 @@
 // The preferences dialog over the running main window: what its pages apply on OK (and only
 // then), the page it reopens on, the extension registration, and the values kept over a
 // restart.
-#include "main_form_fixture.h"
 #include "access_keys.h"
+#include "main_form_fixture.h"
 #include "modal_script.h"
 
 #include "shell/prefs/prefs_dialog.h"
 
-#include "framework/cmdline.h"
-#include "framework/prompt.h"
-#include "framework/shell.h"
-#include "framework/gui/grid.h"
-#include "parameters/prefs_stats.h"
 #include "datakit/environ.h"
 #include "datakit/question_tree.h"
+#include "framework/cmdline.h"
+#include "framework/gui/grid.h"
+#include "framework/prompt.h"
+#include "framework/shell.h"
 #include "parameters/analysis_recsets.h"
 #include "parameters/app_survey.h"
 #include "parameters/par_list.h"
+#include "parameters/prefs_stats.h"
 #include "parameters/question_par.h"
-#include "reports/rep_file.h"
 #include "parameters/stats_par.h"
 #include "parameters/wizards.h"
 #include "reports/rep_analysis.h"
+#include "reports/rep_file.h"
 #include "reports/rep_table.h"
 #include "reports/rep_table_calc.h"
 #include "shell/analysis/new_analysis.h"
@@ -467,7 +467,8 @@ TEST_F(PrefsDialogTest, AppliedValuesReachANewAnalysisAfterARestart)
                     wizard = survey.WizList()->GetItem(i);
             ASSERT_NE(wizard, nullptr);
             for (int i = 0; i < wizard->ParList().Count(); ++i)
-                if (auto* questions = dynamic_cast<TMURParDefQuestions*>(wizard->ParList().GetPar(i)))
+                if (auto* questions =
+                        dynamic_cast<TMURParDefQuestions*>(wizard->ParList().GetPar(i)))
                     questions->Questions = {survey.Data()->FindQuestion("sex", false)};
             TMURRep report(&survey);
             auto analysis = MURBuildAnalysisFromWizard(report, *wizard, true, "Sex", 0);
@@ -480,7 +481,8 @@ TEST_F(PrefsDialogTest, AppliedValuesReachANewAnalysisAfterARestart)
             for (int c = table->FirstDataCol(); c < table->GetColCount(); ++c)
                 if (table->StoredCell(c, table->FirstDataRow() - 1).Text == "Col %")
                     for (int r = table->FirstDataRow(); r < table->GetRowCount(); ++r)
-                        if (table->StoredResult(c, r) && table->StoredCell(table->FirstDataCol() - 1, r).Text != "Total") {
+                        if (table->StoredResult(c, r) &&
+                            table->StoredCell(table->FirstDataCol() - 1, r).Text != "Total") {
                             texts.push_back(table->StoredCell(c, r).Text);
                             color = table->GetCellColor(c, r);
                             border = table->GetBottomBorder(c, r);
@@ -490,7 +492,9 @@ TEST_F(PrefsDialogTest, AppliedValuesReachANewAnalysisAfterARestart)
     EXPECT_EQ(decimals, 3);
     ASSERT_EQ(texts.size(), 2u);
     for (const std::string& text : texts)
-        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}%$").match(QString::fromStdString(text)).hasMatch()) << text;
+        EXPECT_TRUE(
+            QRegularExpression("^\\d+\\.\\d{3}%$").match(QString::fromStdString(text)).hasMatch())
+            << text;
     EXPECT_EQ(color, 0x000000FFu);
     EXPECT_EQ(border, 1);
 }

@@ -3,18 +3,18 @@
 #include "rep_window_fixture.h"
 #include "reports/demo_pass.h"
 
+#include "datakit/stat_kinds.h"
+#include "datakit/weights.h"
 #include "framework/random.h"
 #include "framework/services.h"
 #include "framework/shell.h"
 #include "parameters/prices.h"
 #include "parameters/question_par.h"
-#include "datakit/stat_kinds.h"
-#include "datakit/weights.h"
-#include "parameters/stats_par.h"
-#include "reports/wiz_media.h"
 #include "parameters/rw_object_files.h"
+#include "parameters/stats_par.h"
 #include "parameters/wizards.h"
 #include "reports/rep_register.h"
+#include "reports/wiz_media.h"
 #include "shell/main_form.h"
 #include "shell/report/rep_panes.h"
 #include "shell/testgen/backward_check_dialog.h"
@@ -31,10 +31,10 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -599,7 +599,9 @@ public:
         TQORRandGen& gen = GetDefaultRandGen();
         TMURParList& pars = analysis.ParList();
         static const char* const ids[] = {"sex", "agegrp", "region", "educ"};
-        const auto question = [&](int k) { return analysis.Survey()->Data()->FindQuestion(ids[k], false); };
+        const auto question = [&](int k) {
+            return analysis.Survey()->Data()->FindQuestion(ids[k], false);
+        };
         auto& cols = static_cast<TMURParDefQuestions&>(*pars.GetPar(0));
         auto& rows = static_cast<TMURParDefQuestions&>(*pars.GetPar(1));
         auto& layer = static_cast<TMURParDefQuestions&>(*pars.GetPar(2));
@@ -628,10 +630,11 @@ QOR_WIZ_OBJECT_IMPL(TDemogTestWiz, TMURWiz, true, false)
 // The lines of the demography questions' responses, by label.
 std::map<std::string, TLine> DemographyLines(const TDemoColumns& d)
 {
-    std::map<std::string, TLine> lines = {{"male", d.Code("sex", 1)},        {"female", d.Code("sex", 2)},
-                                          {"15-24", d.Range("age", 15, 24)}, {"25-34", d.Range("age", 25, 34)},
-                                          {"35-44", d.Range("age", 35, 44)}, {"45-59", d.Range("age", 45, 59)},
-                                          {"60+", d.Range("age", 60, 1e300)}};
+    std::map<std::string, TLine> lines = {
+        {"male", d.Code("sex", 1)},        {"female", d.Code("sex", 2)},
+        {"15-24", d.Range("age", 15, 24)}, {"25-34", d.Range("age", 25, 34)},
+        {"35-44", d.Range("age", 35, 44)}, {"45-59", d.Range("age", 45, 59)},
+        {"60+", d.Range("age", 60, 1e300)}};
     const char* regions[] = {"North", "South", "East", "West", "Centre"};
     for (int k = 1; k <= 5; ++k)
         lines[regions[k - 1]] = d.Code("region", k);
@@ -718,15 +721,17 @@ TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
             TMURPar& stats = *t->LayerParams().GetPar(1);
             // "Question: response"
             std::string layerItem = layer.GetItemLabelAt(t->Selections().GetSelected(layer));
-            layerItem = layerItem.substr(layerItem.rfind(": ") == std::string::npos ? 0 : layerItem.rfind(": ") + 2);
+            layerItem = layerItem.substr(
+                layerItem.rfind(": ") == std::string::npos ? 0 : layerItem.rfind(": ") + 2);
             const std::string stat = stats.GetItemLabelAt(t->Selections().GetSelected(stats));
             SCOPED_TRACE(file.filename().string() + " " + analysis->GetCaption() + ": " + recset +
                          (weight ? ", weighted" : "") + ", layer " + layerItem + ", " + stat);
             seen.insert(recset + (weight ? " weighted" : "") + " " + stat);
             ++analyses;
             ASSERT_NE(list.DataBasedOn, nullptr);
-            const TDemoColumns d = recset == "resp" ? weight ? weighted : unweighted
-                                                    : PanelColumns(weighted, *list.DataBasedOn->Recset, weight);
+            const TDemoColumns d = recset == "resp"
+                                       ? weight ? weighted : unweighted
+                                       : PanelColumns(weighted, *list.DataBasedOn->Recset, weight);
             const std::map<std::string, TLine> lines = DemographyLines(d);
             ASSERT_TRUE(lines.count(layerItem));
             const TLine layerLine = lines.at(layerItem);
@@ -745,8 +750,8 @@ TEST_F(TestGenTest, GeneratedTablesHoldTheFiguresOfADirectPassOverTheColumns)
         }
     }
     // Both weights and both statistics came up, on the respondents and on the panel.
-    for (const char* drawn : {"resp CntW", "resp Col %", "resp weighted CntW", "resp weighted Col %", "tvpanel CntW",
-                              "tvpanel weighted CntW"})
+    for (const char* drawn : {"resp CntW", "resp Col %", "resp weighted CntW",
+                              "resp weighted Col %", "tvpanel CntW", "tvpanel weighted CntW"})
         EXPECT_TRUE(seen.count(drawn)) << drawn;
     EXPECT_GT(checked, 10 * analyses);
 }
