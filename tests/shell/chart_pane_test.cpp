@@ -5,6 +5,8 @@
 #include "access_keys.h"
 #include "modal_script.h"
 
+#include "datakit/stat_kinds.h"
+#include "datakit/survey_info.h"
 #include "framework/dialogs.h"
 #include "framework/gui/chart_gallery.h"
 #include "framework/strutils.h"
@@ -21,6 +23,7 @@
 #include "shell/report/table_commands.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -49,13 +52,19 @@ namespace {
 
 class ChartPaneTest : public RepWindowTest {
 protected:
-    // The demo report opened with its chart selected.
-    TMURRepPaneChart_Frame& OpenChart()
+    // The demo report opened with its chart selected; the statistic is the survey's first
+    // one unless a kind is given.
+    TMURRepPaneChart_Frame& OpenChart(const TMUZStatClass* statKind = nullptr)
     {
         // The statistic in the layers gives the cells their values.
-        Window = Open(DemoReport([](TMURRep& r) {
+        Window = Open(DemoReport([statKind](TMURRep& r) {
             auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
             auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+            if (statKind) {
+                auto& stats = static_cast<TMURParStats&>(*analysis->ParList().GetPar(2));
+                stats.Stats.Clear();
+                stats.Stats.AddRef(r.Survey()->Info()->StatList().FindByClass(*statKind));
+            }
             table->LayerParams().AddRef(analysis->ParList().GetPar(2));
             table->BuildGrid(true);
             MURCalculateTable(*table);
@@ -269,6 +278,88 @@ TEST_F(ChartPaneTest, TheSettingsDialogChangesKindAndColour)
     EXPECT_EQ(pane.Chart().Title.Text, (std::vector<std::string>{"a", "b"}));
     TablePane().Recalculate(true);
     EXPECT_STREQ(pane.Chart().Series[0]->ClassName(), "TLineSeries");
+}
+
+// A series turned to or from horizontal bars in the settings dialog is drawn at once against
+// the value axis its statistic has in that direction: counts on the left or bottom axis,
+// percentages on the right or top one, other statistics on the custom axis; categories run
+// along the left for horizontal bars and along the bottom otherwise. A recalculation, which
+// builds the series again, draws them the same way.
+TEST_F(ChartPaneTest, ASeriesTurnedByTheSettingsDialogKeepsItsStatisticsAxis)
+{
+    const struct {
+        const char* Name;
+        const TMUZStatClass* Stat;
+        bool HorizontalTemplate; // the chart starts from a template of horizontal bars
+        int Kind;                // the kind index of the dialog chosen for every series
+        const char* ValueAxis;
+        Qt::Alignment ValueSide;
+        Qt::Alignment CategorySide;
+    } cases[] = {
+        {"percentages to horizontal bars", &TMUZStatPctCol::Class(), false, 1, "TopAxis",
+         Qt::AlignTop, Qt::AlignLeft},
+        {"counts to horizontal bars", &TMUZStatCntW::Class(), false, 1, "BottomAxis",
+         Qt::AlignBottom, Qt::AlignLeft},
+        {"indexes to horizontal bars", &TMUZStatIndex::Class(), false, 1, "CustomAxis",
+         Qt::AlignTop, Qt::AlignLeft},
+        {"horizontal percentages to bars", &TMUZStatPctCol::Class(), true, 0, "RightAxis",
+         Qt::AlignRight, Qt::AlignBottom},
+        {"horizontal counts to lines", &TMUZStatCntW::Class(), true, 2, "LeftAxis", Qt::AlignLeft,
+         Qt::AlignBottom},
+        {"horizontal indexes to lines", &TMUZStatIndex::Class(), true, 2, "CustomAxis",
+         Qt::AlignRight, Qt::AlignBottom},
+    };
+    // Each Qt series as "value axis / its side / the category axis' side".
+    auto axes = [](const TMURRepPaneChart_Frame& pane) {
+        std::vector<std::string> found;
+        for (QAbstractSeries* series : pane.ChartView->chart()->series()) {
+            std::string value = "-", valueSide = "-", categorySide = "-";
+            for (QAbstractAxis* axis : series->attachedAxes()) {
+                const std::string side = std::to_string(static_cast<int>(axis->alignment()));
+                if (qobject_cast<QValueAxis*>(axis)) {
+                    value = axis->objectName().toStdString();
+                    valueSide = side;
+                } else if (qobject_cast<QBarCategoryAxis*>(axis)) {
+                    categorySide = side;
+                }
+            }
+            found.push_back(value + " / " + valueSide + " / " + categorySide);
+        }
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepPaneChart_Frame& pane = OpenChart(c.Stat);
+        if (c.HorizontalTemplate) {
+            TQORChart horizontal;
+            TMURRepElemChart::SetDefaultLook(horizontal);
+            horizontal.AddSeries(std::make_unique<THorizBarSeries>());
+            Elem->SetTemplateFromChart(horizontal);
+            pane.RebuildSeries();
+            ASSERT_STREQ(pane.Chart().Series[0]->ClassName(), "THorizBarSeries");
+        }
+        ASSERT_GE(pane.Chart().Series.size(), 2u);
+        TModalScript script({[&](QWidget* w) {
+            auto* dialog = qobject_cast<TMURChartOptionsDialog*>(w);
+            ASSERT_TRUE(dialog);
+            for (int i = 0; i < dialog->Series_ListBox->count(); ++i) {
+                dialog->Series_ListBox->setCurrentRow(i);
+                dialog->SetSeriesKind(c.Kind);
+            }
+            dialog->done(QDialog::Accepted);
+        }});
+        pane.ChartOptions_Action->trigger();
+        ASSERT_TRUE(script.Done());
+        const std::string expected = std::string(c.ValueAxis) + " / " +
+                                     std::to_string(static_cast<int>(c.ValueSide)) + " / " +
+                                     std::to_string(static_cast<int>(c.CategorySide));
+        const std::vector<std::string> shown = axes(pane);
+        ASSERT_FALSE(shown.empty());
+        for (const std::string& s : shown)
+            EXPECT_EQ(s, expected);
+        TablePane().Recalculate(true);
+        EXPECT_EQ(axes(pane), shown) << "as a recalculation draws them";
+    }
 }
 
 // Copies are drawn at 640 x 480 on white whatever the chart shows on screen, which keeps its

@@ -207,6 +207,20 @@ void TMURChartOptionsDialog::SetSeriesKind(int kindIndex)
     series->Marks = old->Marks;
     series->VertAxis = old->VertAxis;
     series->HorizAxis = old->HorizAxis;
+    // Horizontal bars take their values along the horizontal axis, every other kind along the
+    // vertical one: a series turned from one direction to the other keeps the place of its
+    // value axis, which its statistic chose (counts left or bottom, percentages right or top,
+    // the rest on the custom axis).
+    const bool wasHorizontal = dynamic_cast<const THorizBarSeries*>(old) != nullptr;
+    const bool isHorizontal = dynamic_cast<const THorizBarSeries*>(series.get()) != nullptr;
+    if (isHorizontal && !wasHorizontal)
+        series->HorizAxis = old->VertAxis == TQORVertAxis::Left    ? TQORHorizAxis::Bottom
+                            : old->VertAxis == TQORVertAxis::Right ? TQORHorizAxis::Top
+                                                                   : TQORHorizAxis::Custom;
+    else if (wasHorizontal && !isHorizontal)
+        series->VertAxis = old->HorizAxis == TQORHorizAxis::Bottom ? TQORVertAxis::Left
+                           : old->HorizAxis == TQORHorizAxis::Top  ? TQORVertAxis::Right
+                                                                   : TQORVertAxis::Custom;
     series->Points = old->Points;
     Chart_.Series[static_cast<std::size_t>(Series_ListBox->currentRow())] = std::move(series);
     ShowSeries();
