@@ -275,6 +275,52 @@ TEST_F(MultiPaneTest, ActionsChangeTheTreeAndTheParameterTogether)
     }
 }
 
+// Append, Replace and Copy leave the node they worked on as the only one selected, whatever keys
+// are held: with Ctrl down (a Ctrl+click on the button) the selection is the same, and Hidden
+// then hides the sub-parameter the action went to, not the first one. (Adding with Ctrl held is
+// tried on the days pane.)
+TEST_F(MultiPaneTest, ActionsWithCtrlHeldSelectTheNodeTheyWorkedOn)
+{
+    const struct {
+        const char* Name;
+        int Selected; // the top-level node the user selected first
+        std::function<void(TKeysMultiPane&)> Act;
+        int Expected;    // the top-level node selected afterwards
+        const char* Par; // after Hidden
+    } cases[] = {
+        {"append", 1,
+         [](TKeysMultiPane& p) {
+             p.Choose({"a3"});
+             p.Append_Button->click();
+         },
+         1, "A(a1,a2) Bgh(b1,a3)"},
+        {"replace", 0,
+         [](TKeysMultiPane& p) {
+             p.Choose({"b1"});
+             p.Replace_Button->click();
+         },
+         0, "Ah(b1) Bg(b1)"},
+        {"copy", 1, [](TKeysMultiPane& p) { p.Copy_Action->trigger(); }, 2,
+         "A(a1,a2) Bg(b1) Bgh(b1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Par = std::make_unique<TTestMulti>(Survey.get());
+        TKeysMultiPane* pane = Open(1);
+        QTreeWidget* tree = pane->SubPar_TreeView;
+        SelectNodes(tree, {Node(tree, c.Selected)});
+        QTest::keyPress(tree, Qt::Key_Control, Qt::ControlModifier);
+        c.Act(*pane);
+        QTest::keyRelease(tree, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Node(tree, c.Expected)});
+        EXPECT_EQ(tree->currentItem(), Node(tree, c.Expected));
+        TQORIdleHub::Get().RunIdle();
+        pane->Hidden_Action->trigger();
+        EXPECT_EQ(DescribePar(*Par), c.Par);
+        Host.reset();
+    }
+}
+
 // A subclass that raises while it adds leaves the parameter and the tree as they were.
 TEST_F(MultiPaneTest, ARaisingRefillLeavesTheParameterAsItWas)
 {

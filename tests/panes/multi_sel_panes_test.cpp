@@ -250,6 +250,87 @@ TEST_F(MultiSelPanesTest, ChosenDaysMergeIntoTheSubParameterOnce)
     });
 }
 
+// Adding in the complex form makes the new sub-parameter the only one selected, whatever keys
+// are held: with Ctrl down while Add is pressed, or while an item is double-clicked, the
+// selection and Grouped, Hidden and Replace still go to the new sub-parameter, not to the one
+// the user had selected before.
+TEST_F(MultiSelPanesTest, AnAdditionWithCtrlHeldSelectsTheNewSubParameter)
+{
+    // Ctrl held from the addition to the end of the case, let go whatever happens.
+    struct TCtrlHeld {
+        explicit TCtrlHeld(QWidget* w) : Widget(w)
+        {
+            QTest::keyPress(Widget, Qt::Key_Control, Qt::ControlModifier);
+        }
+        ~TCtrlHeld() { QTest::keyRelease(Widget, Qt::Key_Control, Qt::NoModifier); }
+        QWidget* Widget;
+    };
+    using TPane = TMURParPaneRadioDaysPane;
+    const struct {
+        const char* Name;
+        std::function<void(TPane*)> Add; // Monday and Tuesday are chosen in the list before
+    } additions[] = {
+        {"Add pressed", [](TPane* p) { p->AddDel_Button->click(); }},
+        {"an item double-clicked",
+         [](TPane* p) {
+             // A user's double click: the first press and release, then the double click.
+             const QPoint at =
+                 p->List_ListView->visualItemRect(p->List_ListView->topLevelItem(0)).center();
+             QTest::mouseClick(p->List_ListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               at);
+             QTest::mouseDClick(p->List_ListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                at);
+         }},
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TPane*)> Act;
+        bool Grouped, Hidden; // of the new sub-parameter; the first stays as it was
+        const char* Keys;
+    } actions[] = {
+        {"Grouped", [](TPane* p) { p->Grouped_Action->trigger(); }, true, false, nullptr},
+        {"Hidden", [](TPane* p) { p->Hidden_Action->trigger(); }, false, true, nullptr},
+        {"Replace",
+         [](TPane* p) {
+             SelectDays(p, {5});
+             p->Replace_Button->click();
+         },
+         false, false, "wed | fri"},
+    };
+    for (const auto& addition : additions)
+        for (const auto& action : actions) {
+            SCOPED_TRACE(testing::Message() << addition.Name << ", then " << action.Name);
+            auto& par = NewPar<TMURParRadioDays>(Demo);
+            AddDays<TMURSubElemRadioDay>(par, {3});
+            TPane* pane = MakePane<TPane>(par, 1);
+            pane->Sel_RadioButton->click();
+            Idle(); // the list takes clicks once the selection button is on
+            // The user picks the Wednesday sub-parameter, then chooses days to add.
+            QTreeWidgetItem* first = pane->SubPar_TreeView->topLevelItem(0);
+            pane->SubPar_TreeView->setCurrentItem(first);
+            ASSERT_TRUE(first->isSelected());
+            SelectDays(pane, {1, 2});
+            Idle();
+            TCtrlHeld ctrl(pane->List_ListView);
+            addition.Add(pane);
+            ASSERT_EQ(par.SubPars().Count(), 2);
+            QTreeWidgetItem* added = pane->SubPar_TreeView->topLevelItem(1);
+            EXPECT_EQ(pane->SubPar_TreeView->selectedItems(), QList<QTreeWidgetItem*>{added});
+            EXPECT_EQ(pane->GetCurrentSubParNode(), added);
+            Idle();
+            action.Act(pane);
+            const TMURSubPar* kept = par.SubPars().GetSubPar(0);
+            const TMURSubPar* changed = par.SubPars().GetSubPar(1);
+            EXPECT_EQ(kept->Elems().Count(), 1);
+            EXPECT_FALSE(kept->Grouped);
+            EXPECT_FALSE(kept->Hidden);
+            EXPECT_EQ(changed->Grouped, action.Grouped);
+            EXPECT_EQ(changed->Hidden, action.Hidden);
+            if (action.Keys)
+                EXPECT_EQ(ElemKeys(par), action.Keys);
+        }
+}
+
 TEST_F(MultiSelPanesTest, ComplexFormChoiceIsRememberedForTheNextDialog)
 {
     ForBothMedia([this]<class Pane, class Par, class Day>() {
