@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -330,6 +331,66 @@ TEST_F(ZKDPTest, TheEditorGetsTheCountWithoutSeparatorsAndDeleteOpensItEmpty)
     auto* editor = grid->CellEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->property("text").toString(), "");
+}
+
+// Keys typed into a grid reach the count of the cell the user chose, and no other: right after a
+// click on the chosen cell, and on a total, which takes no count.
+TEST_F(ZKDPTest, TypedKeysGoToTheChosenCellOnly)
+{
+    OpenAudit(2);
+    const auto figures = [this] {
+        Audit().Elems().Clear();
+        Add("a", 0, -1, "", 0, 4, 0);
+        Add("a", 0, -1, "north", 0, 0, 400000);
+        Add("a", 0, -1, "south", 0, 0, 300000);
+    };
+    figures();
+    ShowPage();
+    Choose("Title A");
+    Pane->InfoPageControl->setCurrentIndex(2);
+    Pane->resize(700, 400);
+    Pane->show();
+    TQORGrid* grid = Pane->Grid(2);
+    TMURGridCells& cells = Pane->Cells(2);
+    ASSERT_EQ(GridText(2), "|Mean|W1|W2\nRegions|||\nTotal||700,000|0\nNorth|400,000|400,000|\n"
+                           "South|300,000|300,000|\nEast|--||\n");
+    const struct {
+        const char* Name;
+        int Row; // of wave 1's column
+        bool Click;
+        const char* Records;
+        const char* Cell; // the text of the cell afterwards
+    } cases[] = {
+        {"a click on the current count, then typing", 3, true, "a/w1 0,4,0;a/w1/north 0,0,42;a/w1/south 0,0,300000;",
+         "42"},
+        {"typing on the current count", 3, false, "a/w1 0,4,0;a/w1/north 0,0,42;a/w1/south 0,0,300000;", "42"},
+        {"typing on the regions total", 2, false, "a/w1 0,4,0;a/w1/north 0,0,400000;a/w1/south 0,0,300000;",
+         "700,000"},
+        {"a click on the regions total, then typing", 2, true,
+         "a/w1 0,4,0;a/w1/north 0,0,400000;a/w1/south 0,0,300000;", "700,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        figures();
+        Pane->RefreshPage();
+        // Keys typed within the keyboard interval of the last case's would make one word with them.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QApplication::setActiveWindow(Pane.get());
+        grid->setFocus();
+        const QModelIndex chosen = cells.index(c.Row, 2);
+        grid->setCurrentIndex(chosen);
+        grid->EndEdit();
+        if (c.Click)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(chosen).center());
+        // "4" begins the count of North: a search by the typed text would take the editor there.
+        for (const char key : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        grid->EndEdit();
+        EXPECT_EQ(Records(), c.Records);
+        EXPECT_EQ(grid->currentIndex(), chosen);
+        EXPECT_EQ(cells.Cell(2, c.Row).Text.toStdString(), c.Cell);
+    }
 }
 
 TEST_F(ZKDPTest, WalkingTheTitlesLeavesTheFocusInTheTree)
