@@ -54,7 +54,7 @@ struct TResp {
 
 // What the cells of a radio table are conditioned on, besides the stations and indicator.
 struct TCond {
-    int Wave = 1;
+    int Wave = 1;           // 0: both waves
     int Sex = 0;            // 1 men, 2 women; 0 both
     std::set<int> Days;     // empty: every day
     std::set<int> Qs;       // empty: all 96
@@ -128,7 +128,7 @@ protected:
 
     bool InBase(const TResp& r, const TCond& c) const
     {
-        return r.Wave == c.Wave && (c.Sex == 0 || r.Sex == c.Sex) && (c.Days.empty() || c.Days.count(r.Day) > 0);
+        return (c.Wave == 0 || r.Wave == c.Wave) && (c.Sex == 0 || r.Sex == c.Sex) && (c.Days.empty() || c.Days.count(r.Day) > 0);
     }
     bool QSelected(const TCond& c, int q) const { return c.Qs.empty() || c.Qs.count(q) > 0; }
     // Listening of the record in quarter q counts under the place and source conditions.
@@ -290,6 +290,22 @@ TEST_F(WizRadioFigures, AudienceOfStationsAndGroups)
         c.Sex = men ? 1 : 0;
         TMURRepElemTable& t = Table(TMURWizRadioAudience::MetaClass(),
                                     {{men ? Wave2 : Wave1}, {men ? Men : ""}, {Radios}, {AllInds}});
+        ExpectCells(t, [&](const std::string& row, const std::string& col) {
+            return Figure(IndOf.at(col), StationsOf.at(row), c);
+        });
+    }
+}
+
+// Both waves pooled, chosen together or as one window of a moving average by 2: every
+// indicator counts the records of both waves.
+TEST_F(WizRadioFigures, AudienceOverBothWavesPooled)
+{
+    TCond c;
+    c.Wave = 0;
+    for (const std::string& waves : {std::string("def subpar list = w1, w2; grouped = 1; name = \"Both\"; end;"),
+                                     std::string("def subpar all = 1; rolled = 2; end;")}) {
+        SCOPED_TRACE(waves);
+        TMURRepElemTable& t = Table(TMURWizRadioAudience::MetaClass(), {{waves}, {}, {Radios}, {AllInds}});
         ExpectCells(t, [&](const std::string& row, const std::string& col) {
             return Figure(IndOf.at(col), StationsOf.at(row), c);
         });
