@@ -265,6 +265,10 @@ TEST_F(WizPressDemo, AnalysesOnTheDemoSurvey)
         {&TMURWizPressCmpWaves::MetaClass(), {{"def subpar list = w1; end; def subpar list = w2; end;"}, {}, {Titles3}, {spo}},
          "layers: TMURParPressInds, TMURParStats; cols: TMURParWaves; rows: TMURParPressTitles",
          "Home and Garden", "Wave 2 (Jul-Dec 2024)", d.Share([&d](std::size_t i) { return d.Wave[i] == 2; }, dom)},
+        // A moving average by 2 over the two waves: one window pooling every respondent.
+        {&TMURWizPressReadership::MetaClass(), {{"def subpar all = 1; rolled = 2; end;"}, {}, {Titles3}, {spo}},
+         "layers: TMURParWaves, TMURParStats; cols: TMURParPressInds; rows: TMURParPressTitles",
+         "Home and Garden", "Spontaneous awareness", d.Share([](std::size_t) { return true; }, dom)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Class->Name);
