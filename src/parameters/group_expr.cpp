@@ -1201,6 +1201,11 @@ void GroupTreeNodeExpanding(TMUBSurvey* survey, TMUZObjectTreeSink& view, TMUZTr
     if (!object)
         return;
     if (dynamic_cast<TMURGroupBracket*>(object)) {
+        // The closing ")" node holds nothing to open; a view that expands every node at once
+        // (the definitions preview) reaches it too, and it keeps its caption.
+        if (auto* bracketed = dynamic_cast<TMURGroupNode*>(object->Parent);
+            bracketed && object == bracketed->CloseBracket())
+            return;
         view.SetNodeText(treeNode, "(");
         if (object->Parent)
             object->Parent->Expanded = 1;

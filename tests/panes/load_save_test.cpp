@@ -14,6 +14,7 @@
 #include "parameters/chart_template.h"
 #include "parameters/question_par.h"
 #include "parameters/survey_fixture.h"
+#include "parameters/target_groups.h"
 #include "parameters/rw_object_files.h"
 #include "support/msg_dump.h"
 #include "support/read_text.h"
@@ -936,6 +937,49 @@ TEST_F(DemoLoadSaveTest, MissingQuestionsAreListedAsReadErrors)
         if (TMURRWObject* object = file.Elems()[i]->Object())
             names += (names.empty() ? "" : " ") + object->GetName();
     EXPECT_EQ(names, "Known Missing Region");
+}
+
+// A target group read from a file previews as the groups pane shows it: a bracketed part is a
+// "(" node holding the part and closed by a ")" node, and expanding the whole preview leaves
+// every caption as written.
+TEST_F(DemoLoadSaveTest, ATargetGroupPreviewsItsBracketsAsThePaneShowsThem)
+{
+    const std::string path = Folder.File("g.wqt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "signature = \"{BF2AC92A-CCC0-43FF-B261-F17C803F3A0C}\";\r\nversion = 1;\r\n"
+            << "def groupList\r\n  survey = " << Demo->GetFullID() << ";\r\n  name = \"Groups\";\r\n"
+            << "  def subpar\r\n    name = \"G\";\r\n"
+            << "    expr = (sex = female or not region = north) and agegrp = a15_24;\r\n  end;\r\nend;\r\n";
+    }
+    TMURParGroups edited(Demo.get());
+    TMURRWObjectLoadSaveDialog_Form dialog(nullptr, false, MURRWObjectFileKind_Parameters, edited, path);
+    dialog.DialogCreate();
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog.Pane();
+    ASSERT_EQ(pane->TOC_TreeView->topLevelItemCount(), 1) << pane->ReadError();
+    std::string shown;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = pane->Preview_TreeView->topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(pane->Preview_TreeView->topLevelItem(i), 0);
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        shown += std::string(2 * depth, ' ') + node->text(0).toStdString() + "\n";
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(node->child(i), depth + 1);
+    }
+    EXPECT_EQ(shown, "G\n"
+                     "  (\n"
+                     "    Sex\n"
+                     "      female\n"
+                     "    or\n"
+                     "    not\n"
+                     "      Region\n"
+                     "        North\n"
+                     "    )\n"
+                     "  and\n"
+                     "  Age\n"
+                     "    15-24\n");
 }
 
 } // namespace
