@@ -1173,6 +1173,17 @@ TMURGroupObject* GroupObjectOf(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode)
     return treeNode ? dynamic_cast<TMURGroupObject*>(view.GetNodeObject(treeNode)) : nullptr;
 }
 
+// The closing ")" node of a bracket holds nothing to open or close. A view that expands every
+// node at once (the definitions preview, "*" on a node) reaches it all the same, and "-" can
+// then collapse it: its caption and the bracketed part's state stay as they are.
+bool IsClosingBracket(const TMURGroupObject* object)
+{
+    auto* bracketed = object && dynamic_cast<const TMURGroupBracket*>(object)
+                          ? dynamic_cast<TMURGroupNode*>(object->Parent)
+                          : nullptr;
+    return bracketed && object == bracketed->CloseBracket();
+}
+
 } // namespace
 
 void GroupTreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode, bool allow)
@@ -1180,7 +1191,7 @@ void GroupTreeNodeCollapsing(TMUZObjectTreeSink& view, TMUZTreeNode* treeNode, b
     if (!allow)
         return;
     TMURGroupObject* object = GroupObjectOf(view, treeNode);
-    if (!object)
+    if (!object || IsClosingBracket(object))
         return;
     if (dynamic_cast<TMURGroupBracket*>(object))
         object = object->Parent;
@@ -1198,14 +1209,9 @@ void GroupTreeNodeExpanding(TMUBSurvey* survey, TMUZObjectTreeSink& view, TMUZTr
     if (!allow)
         return;
     TMURGroupObject* object = GroupObjectOf(view, treeNode);
-    if (!object)
+    if (!object || IsClosingBracket(object))
         return;
     if (dynamic_cast<TMURGroupBracket*>(object)) {
-        // The closing ")" node holds nothing to open; a view that expands every node at once
-        // (the definitions preview) reaches it too, and it keeps its caption.
-        if (auto* bracketed = dynamic_cast<TMURGroupNode*>(object->Parent);
-            bracketed && object == bracketed->CloseBracket())
-            return;
         view.SetNodeText(treeNode, "(");
         if (object->Parent)
             object->Parent->Expanded = 1;

@@ -766,3 +766,45 @@ TEST_F(GroupsPaneTest, OnlyASelectedGroupMoves)
         Host.reset();
     }
 }
+
+// The keyboard opens and closes nodes of the groups tree: "*" on a group expands every node
+// below it, the closing ")" of a bracket among them, and "-" then collapses that ")" node. The
+// ")" node holds nothing, and every caption stays as the expression shows it.
+TEST_F(GroupsPaneTest, ExpandingAndCollapsingByKeyKeepsTheClosingBracket)
+{
+    TMURParGroups par(Survey.get());
+    Open(par, true);
+    for (const auto& [path, responses] :
+         std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {SexPath, {"female"}}, {AgePath, {"a15_24"}}}) {
+        Choose(path, responses);
+        Pane->AddOpAND_Button->click();
+        Idle();
+    }
+    Pick({"Target group", "Sex"});
+    Choose(EducPath, {"higher"});
+    Pane->AddOpOR_Button->click();
+    Idle();
+    const std::string shown = "Target group\n"
+                              "  (\n"
+                              "    Sex\n"
+                              "      female\n"
+                              "    or\n"
+                              "    Education\n"
+                              "      higher\n"
+                              "    )\n"
+                              "  and\n"
+                              "  Age\n"
+                              "    15-24\n";
+    ASSERT_EQ(TreeText(Groups()), shown);
+
+    Pick({"Target group"});
+    QTest::keyClick(Groups(), Qt::Key_Asterisk);
+    Idle();
+    EXPECT_EQ(TreeText(Groups()), shown) << "after * on the group";
+    Pick({"Target group", "(", ")"});
+    QTest::keyClick(Groups(), Qt::Key_Minus);
+    Idle();
+    EXPECT_EQ(TreeText(Groups()), shown) << "after - on the closing bracket";
+    EXPECT_TRUE(FindNode(Groups(), {"Target group", "("})->isExpanded());
+}
