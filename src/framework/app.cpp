@@ -10,8 +10,11 @@ namespace {
 
 std::unique_ptr<TQORApp>& AppRef()
 {
-    static std::unique_ptr<TQORApp> app;
-    return app;
+    // Never destroyed: only FreeApp frees the application. A process ended by exit() while it
+    // runs (the toolkit does so when its display connection breaks) must not free it from the
+    // exit handlers, after the hooks its windows installed were torn down.
+    static auto* app = new std::unique_ptr<TQORApp>;
+    return *app;
 }
 
 TQORVersionCheckHook& VersionCheckHook()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,36 @@ TEST(ExceptionMessage, TranslatesSystemExceptionsAtDisplay)
     ScopedLanguage language("enu");
     EXPECT_EQ(ExceptionMessage(e), "Bad file a.wsv");
     EXPECT_EQ(ExceptionMessage(std::runtime_error("plain")), "plain");
+}
+
+// Storage that comes into being while the application runs, as the hooks its windows install
+// do; its destructor runs among the exit handlers before that of anything made earlier.
+std::unique_ptr<int>& LateHook()
+{
+    static std::unique_ptr<int> hook;
+    return hook;
+}
+
+class TExitingApp : public TFakeApp {
+public:
+    ~TExitingApp() override
+    {
+        if (*LateHook() != 7)
+            std::_Exit(3);
+    }
+    // The toolkit ends the process with exit() when its display connection breaks.
+    void Run() override
+    {
+        LateHook() = std::make_unique<int>(7);
+        std::exit(0);
+    }
+};
+
+// A process ended by exit() while the application runs does not free the application object
+// from the exit handlers: its destructor would reach hooks whose storage is gone by then.
+TEST_F(AppTest, AnExitWhileRunningLeavesTheObjectAlone)
+{
+    EXPECT_EXIT(RunApplication(AppClassOf<TExitingApp>()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
