@@ -9,6 +9,7 @@
 #include "datakit/waves.h"
 #include "datakit/weights.h"
 #include "framework/files.h"
+#include "framework/lang.h"
 #include "parameters/app_survey.h"
 #include "demo_survey_suite.h"
 #include "support/msg_dump.h"
@@ -199,6 +200,27 @@ TEST_F(DemoSurvey, HasThePressRadioAndTelevisionModulesWithTheirMedia)
         ASSERT_NE(col, nullptr);
         EXPECT_EQ(col->Recset(), panel) << col->Name();
         EXPECT_NE(panel->FindColumn(col->Name()), nullptr) << col->Name();
+    }
+}
+
+// The reading-by-issue-day questions name each title's day in both languages.
+TEST_F(DemoSurvey, NamesTheIssueDayQuestionsInBothLanguages)
+{
+    const struct {
+        const char* id;
+        const char* polish;
+        const char* english;
+    } cases[] = {
+        {"airdw.mon.gaz", "Gazeta Codzienna (Pon)", "Daily Gazette (Mon)"},
+        {"airdw.sat.gaz", "Gazeta Codzienna (Sob)", "Daily Gazette (Sat)"},
+    };
+    TQORLangManager lang;
+    lang.Init("enu");
+    for (const auto& c : cases) {
+        TMUZQuestion* question = Question(c.id);
+        ASSERT_NE(question, nullptr) << c.id;
+        EXPECT_EQ(lang.TranslateTo(question->Name, "plk"), c.polish);
+        EXPECT_EQ(lang.TranslateTo(question->Name, "enu"), c.english);
     }
 }
 

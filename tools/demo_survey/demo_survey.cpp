@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <functional>
 #include <map>
 #include <random>
@@ -230,6 +231,16 @@ double DemoDayProbability(double probability, bool readThatDay)
 
 // Per title and publication day the question of the probability of reading that day's issue,
 // with one numeric response over its column "ard_<day>_<title>".
+// The Polish and English halves of a "<PLK>...<ENU>..." text (the whole text for both when it
+// has no such halves).
+std::pair<std::string, std::string> LanguageHalves(const std::string& text)
+{
+    const std::size_t plk = text.find("<PLK>"), enu = text.find("<ENU>");
+    if (plk == std::string::npos || enu == std::string::npos || enu < plk)
+        return {text, text};
+    return {text.substr(plk + 5, enu - plk - 5), text.substr(enu + 5)};
+}
+
 std::string ReadingDayQuestions()
 {
     std::string s = "  def module id = readdays; name = \"<PLK>Czytanie wydań wg dni<ENU>Reading by"
@@ -239,8 +250,12 @@ std::string ReadingDayQuestions()
             if (!(t.DayMask & (1u << d)))
                 continue;
             const std::string day(QORDayKeywords[static_cast<std::size_t>(d)]);
-            s += "    def question id = airdw." + day + "." + t.ID + "; name = \"" + t.Name + " (" +
-                 QORDayShortNames[static_cast<std::size_t>(d)] + ")\";\r\n"
+            // Each language's title with that language's day: "<PLK>Gazeta Codzienna (Pon)<ENU>...".
+            const auto [titlePLK, titleENU] = LanguageHalves(t.Name);
+            const auto [dayPLK, dayENU] =
+                LanguageHalves(QORDayShortNames[static_cast<std::size_t>(d)]);
+            s += "    def question id = airdw." + day + "." + t.ID + "; name = \"<PLK>" + titlePLK +
+                 " (" + dayPLK + ")<ENU>" + titleENU + " (" + dayENU + ")\";\r\n"
                  "      def response id = p; name = \"<PLK>prawdopodobieństwo<ENU>probability\";"
                  " column = ard_" + day + "_" + t.ID + "; numeric = 0 : 1; end;\r\n"
                  "    end;\r\n";
