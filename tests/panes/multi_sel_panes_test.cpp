@@ -326,8 +326,9 @@ TEST_F(MultiSelPanesTest, AnAdditionWithCtrlHeldSelectsTheNewSubParameter)
             EXPECT_FALSE(kept->Hidden);
             EXPECT_EQ(changed->Grouped, action.Grouped);
             EXPECT_EQ(changed->Hidden, action.Hidden);
-            if (action.Keys)
+            if (action.Keys) {
                 EXPECT_EQ(ElemKeys(par), action.Keys);
+            }
         }
 }
 
