@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -320,20 +321,30 @@ private:
 
     // ---- series ----
 
+    static QAbstractBarSeries* NewBarSeries(bool h, int mode)
+    {
+        if (h)
+            return mode == 1 ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                   : mode == 2 ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries)
+                               : new QHorizontalBarSeries;
+        return mode == 1 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+               : mode == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
+                           : new QBarSeries;
+    }
+
+    // Bar series of one direction and mode on one value axis stand side by side (or in one
+    // stack) as the sets of one Qt bar series, attached to that axis. Series on another axis
+    // go into a Qt series of their own, so that each is measured against its axis and stacks
+    // hold values of one axis only; Qt places the bar series of a chart side by side within
+    // each category.
     void AddBar(const TQORBarSeriesBase& s)
     {
         const bool h = IsHorizBar(s);
         const int mode = s.MultiBar == TQORMultiBar::Stacked ? 1 : s.MultiBar == TQORMultiBar::Stacked100 ? 2 : 0;
-        QAbstractBarSeries*& group = BarGroups_[{h, mode}];
+        const TQORChartAxis* axis = h ? &M_.HorizAxisOf(s) : &M_.VertAxisOf(s);
+        QAbstractBarSeries*& group = BarGroups_[{h, mode, axis}];
         if (!group) {
-            if (h)
-                group = mode == 1 ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
-                        : mode == 2 ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries)
-                                    : new QHorizontalBarSeries;
-            else
-                group = mode == 1 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
-                        : mode == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
-                                    : new QBarSeries;
+            group = NewBarSeries(h, mode);
             Parts_.push_back({group, &s, true});
         }
         auto* set = new QBarSet(QString::fromStdString(s.Title));
@@ -563,7 +574,7 @@ private:
     std::map<const TQORChartAxis*, QValueAxis*> ValueAxes_;
     std::map<QValueAxis*, std::pair<qreal, qreal>> DataRanges_; // lowest and highest value
     std::map<QValueAxis*, qreal> MarkerReach_;                  // pixels beyond a marker's value
-    std::map<std::pair<bool, int>, QAbstractBarSeries*> BarGroups_;
+    std::map<std::tuple<bool, int, const TQORChartAxis*>, QAbstractBarSeries*> BarGroups_;
     // The Qt series in the model's order; a pie has no axes (no model series to attach by).
     struct TPart {
         QAbstractSeries* Series;

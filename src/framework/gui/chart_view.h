@@ -2,8 +2,10 @@
 // The chart model shown on Qt Charts. 3D settings stay in the model and the chart is drawn
 // flat.
 //
-// - Bar series of one kind and mode (side by side, stacked, stacked 100 %) become the bar sets
-//   of one Qt bar series, so that they stand side by side instead of overlapping.
+// - Bar series of one kind and mode (side by side, stacked, stacked 100 %) on one value axis
+//   become the bar sets of one Qt bar series, so that they stand side by side instead of
+//   overlapping. Series on another axis make a Qt bar series of their own, attached to that
+//   axis and standing beside the others in each category; a stack holds one axis' values.
 // - Areas stacked or stacked to 100 % are drawn between cumulative lower and upper bounds.
 // - Null points leave gaps: lines and plain areas are split there, bars get no bar, pies no
 //   slice.

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -371,6 +372,94 @@ TEST(ChartView, SeriesSitOnTheAxesTheModelNames)
     EXPECT_EQ(right->alignment(), Qt::AlignRight);
     // The top and bottom value axes are not used: not there.
     EXPECT_EQ(q.axes(Qt::Horizontal).size(), 1);
+}
+
+// A table with counts and column percentages in its rows gives bar series on the left axis
+// and on the right one: each is drawn against its own axis, so that percentages of about 19
+// stand as high as a fifth of the right axis instead of vanishing under counts of millions,
+// and a stack holds the values of one axis only. The bars of each axis stand side by side,
+// and the legend lists every series once, in its colour, in the order the bars stand.
+TEST(ChartView, BarsOnDifferentAxesStandAgainstTheirOwnAxis)
+{
+    for (const bool horizontal : {false, true})
+        for (const TQORMultiBar mode : {TQORMultiBar::Side, TQORMultiBar::Stacked, TQORMultiBar::Stacked100}) {
+            SCOPED_TRACE(std::string(horizontal ? "horizontal " : "") + std::to_string(static_cast<int>(mode)));
+            TQORChart m;
+            m.Color = clWhite;
+            m.RightAxis.Automatic = m.RightAxis.AutomaticMinimum = m.RightAxis.AutomaticMaximum = false;
+            m.RightAxis.Maximum = 100;
+            m.TopAxis = m.RightAxis;
+            auto add = [&](const std::string& title, std::vector<double> values, TColor color, bool percent) {
+                std::unique_ptr<TQORBarSeriesBase> s;
+                if (horizontal)
+                    s = std::make_unique<THorizBarSeries>();
+                else
+                    s = std::make_unique<TBarSeries>();
+                s->Title = title;
+                s->SeriesColor = color;
+                s->MultiBar = mode;
+                s->VertAxis = percent ? TQORVertAxis::Right : TQORVertAxis::Left;
+                s->HorizAxis = percent ? TQORHorizAxis::Top : TQORHorizAxis::Bottom;
+                const char* labels[] = {"Women", "Men"};
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    s->AddPoint(values[i], labels[i]);
+                m.AddSeries(std::move(s));
+            };
+            add("Count", {4600000, 3400000}, clRed, false);
+            add("Col %", {19.19, 14.18}, clBlue, true);
+            add("Count 2", {4100000, 3900000}, clLime, false);
+
+            QGraphicsScene scene;
+            auto* q = new QChart;
+            scene.addItem(q);
+            FillQChart(*q, m);
+            q->setGeometry(QRectF(0, 0, 686, 387));
+            QCoreApplication::sendPostedEvents();
+            q->layout()->activate();
+
+            // Every bar set stands in a Qt series attached to the axis its series names.
+            const std::string countAxis = horizontal ? "BottomAxis" : "LeftAxis";
+            const std::string percentAxis = horizontal ? "TopAxis" : "RightAxis";
+            std::map<std::string, std::string> axisOf;
+            std::map<std::string, std::vector<double>> valuesOf;
+            for (QAbstractSeries* s : q->series()) {
+                auto* bars = qobject_cast<QAbstractBarSeries*>(s);
+                ASSERT_TRUE(bars);
+                std::string axis;
+                for (QAbstractAxis* a : s->attachedAxes())
+                    if (qobject_cast<QValueAxis*>(a))
+                        axis = a->objectName().toStdString();
+                for (QBarSet* set : bars->barSets()) {
+                    EXPECT_FALSE(axisOf.count(set->label().toStdString())) << set->label().toStdString();
+                    axisOf[set->label().toStdString()] = axis;
+                    valuesOf[set->label().toStdString()] = Values(set);
+                }
+            }
+            EXPECT_EQ(axisOf, (std::map<std::string, std::string>{
+                                  {"Count", countAxis}, {"Col %", percentAxis}, {"Count 2", countAxis}}));
+            EXPECT_EQ(valuesOf["Col %"], (std::vector<double>{19.19, 14.18}));
+
+            QStringList legend;
+            std::vector<QColor> colours;
+            for (QLegendMarker* marker : q->legend()->markers())
+                if (marker->isVisible()) {
+                    legend << marker->label();
+                    colours.push_back(marker->brush().color());
+                }
+            EXPECT_EQ(legend, (QStringList{"Count", "Count 2", "Col %"}));
+            EXPECT_EQ(colours, (std::vector<QColor>{Qt::red, Qt::green, Qt::blue}));
+
+            // Drawn: the percentage bars are in sight (a fifth of the plot's height at least).
+            m.Legend.Visible = false;
+            const QImage image = RenderChart(m, QSize(686, 387));
+            int blue = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    blue += image.pixelColor(x, y) == QColor(Qt::blue);
+            EXPECT_GT(blue, 500) << "percentage bars not in sight";
+            EXPECT_TRUE(Shows(image, clRed));
+            EXPECT_TRUE(Shows(image, clLime));
+        }
 }
 
 // The dots of lines and points lie whole inside the plot: an axis whose ends follow the values
