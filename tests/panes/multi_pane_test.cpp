@@ -435,6 +435,43 @@ TEST_F(MultiPaneTest, DoubleClicksDeleteLeavesOnly)
     EXPECT_EQ(DescribeTree(tree), "A{1}[a1] B{0}[b1]");
 }
 
+// A Ctrl+double click deletes the childless node under the mouse and nothing else, whatever
+// else was selected: Ctrl toggles the selection in the tree, and the node double-clicked must
+// neither be toggled off nor take the others along.
+TEST_F(MultiPaneTest, ACtrlDoubleClickDeletesOnlyTheNodeUnderTheMouse)
+{
+    const struct {
+        const char* Name;
+        std::vector<int> Before; // the node clicked first: top-level, child
+        const char* Par;
+        const char* Tree;
+    } cases[] = {
+        {"a sibling selected", {0, 0}, "A(a1) Bg(b1)", "A{1}[a1] B{0}[b1]"},
+        {"an element of another sub-parameter", {1, 0}, "A(a1) Bg(b1)", "A{1}[a1] B{0}[b1]"},
+        // The Ctrl+click took the node out of the selection, which is empty: nothing to delete.
+        {"the node itself", {0, 1}, "A(a1,a2) Bg(b1)", "A{1}[a1,a2] B{0}[b1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Par = std::make_unique<TTestMulti>(Survey.get());
+        TKeysMultiPane* pane = Open(1);
+        QTreeWidget* tree = pane->SubPar_TreeView;
+        tree->setFocus();
+        ASSERT_TRUE(pane->SelectedSideActive());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(Node(tree, c.Before[0], c.Before[1])).center());
+        const QPoint at = tree->visualItemRect(Node(tree, 0, 1)).center();
+        QTest::keyPress(tree, Qt::Key_Control, Qt::ControlModifier);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        QTest::keyRelease(tree, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(DescribePar(*Par), c.Par);
+        EXPECT_EQ(DescribeTree(tree), c.Tree);
+        Host.reset();
+    }
+}
+
 // OK needs a visible sub-parameter; a parameter that allows an empty choice may be empty.
 TEST_F(MultiPaneTest, AcceptNeedsAVisibleSubParameter)
 {

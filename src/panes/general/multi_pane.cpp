@@ -571,7 +571,8 @@ void TMURParMultiPane_Pane::NodeDoubleClicked(QTreeWidgetItem* node)
 {
     if (!SelectedSideActive() || !CanDelete() || !node)
         return;
-    SubPar_TreeView->setCurrentItem(node);
+    // Only the node under the mouse, also with Ctrl held (which would toggle it).
+    SelectOnly(*SubPar_TreeView, node);
     if (node->childCount() > 0)
         return;
     // The view still handles its double click: the node goes once it is done.
