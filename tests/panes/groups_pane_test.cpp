@@ -705,6 +705,93 @@ TEST_F(GroupsPaneTest, TheComplexFormActsOnTheCurrentGroupWhenNoNodeIsSelected)
     }
 }
 
+// A button clicked with Ctrl held (Ctrl+click) leaves the group it worked on as the only
+// selected node, as without Ctrl: Ctrl would toggle the group node's selection instead, so that
+// a group node already selected ended unselected and the figures and the next action went to
+// the first group, or another group stayed selected as well and the group could not be moved.
+// Group 1 and(male), group 2 and(female, higher); the next action deletes the selected group.
+TEST_F(GroupsPaneTest, AButtonClickedWithCtrlHeldLeavesTheGroupItWorkedOnSelected)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> first;  // the node selected first
+        std::vector<std::string> second; // then added to the selection by a Ctrl+click
+        std::function<void()> click;
+        const char* group; // the group node selected afterwards
+        const char* exprs; // after the click
+        const char* after; // after the selected group is deleted
+    };
+    const Case cases[] = {
+        {"operator switched, its group selected too",
+         {"Target group 2"},
+         {"Target group 2", "and"},
+         [this] { Pane->OpOR_SpeedButton->click(); },
+         "Target group 2",
+         "and(sex=male) | or(sex=female, educ=higher)",
+         "and(sex=male)"},
+        {"leaf negated, another group selected too",
+         {"Target group 1"},
+         {"Target group 2", "Education"},
+         [this] { Pane->OpNOT_SpeedButton->click(); },
+         "Target group 2",
+         "and(sex=male) | and(sex=female, not(educ=higher))",
+         "and(sex=male)"},
+        {"new group",
+         {"Target group 1"},
+         {},
+         [this] { Pane->AddNew_Button->click(); },
+         "All cases",
+         "and(sex=male) | and(sex=female, educ=higher) | all",
+         "and(sex=male) | and(sex=female, educ=higher)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMURParGroups par(Survey.get());
+        Open(par, true);
+        Choose(SexPath, {"male"});
+        Pane->AddSelected();
+        Choose(SexPath, {"female"});
+        Pane->AddSelected();
+        Idle();
+        Pick({"Target group 2", "Sex"});
+        Choose(EducPath, {"higher"});
+        Pane->AddOpAND_Button->click();
+        Idle();
+        Pick(c.first);
+        if (!c.second.empty()) {
+            QTreeWidgetItem* node = FindNode(Groups(), c.second);
+            ASSERT_NE(node, nullptr) << TreeText(Groups());
+            QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              Groups()->visualItemRect(node).center());
+            ASSERT_EQ(Groups()->selectedItems().size(), 2);
+            Idle();
+        }
+        QTest::keyPress(Groups(), Qt::Key_Control, Qt::ControlModifier);
+        c.click();
+        QTest::keyRelease(Groups(), Qt::Key_Control, Qt::NoModifier);
+        Idle();
+        auto exprs = [&] {
+            std::string out;
+            for (int i = 0; i < std::max(par.SubPars().Count(), 1); ++i)
+                out += (i ? " | " : "") + Expr(par, i);
+            return out;
+        };
+        EXPECT_EQ(exprs(), c.exprs);
+        QTreeWidgetItem* group = FindNode(Groups(), {c.group});
+        ASSERT_NE(group, nullptr) << TreeText(Groups());
+        EXPECT_EQ(Groups()->selectedItems(), QList<QTreeWidgetItem*>{group});
+        EXPECT_EQ(Groups()->currentItem(), group);
+        EXPECT_EQ(Pane->LastShownGroup(), ItemObject(group));
+        Groups()->setFocus();
+        Idle();
+        EXPECT_TRUE(Pane->MoveUp_Action->isEnabled());
+        Pane->Delete_ToolButton->click();
+        Idle();
+        EXPECT_EQ(exprs(), c.after);
+        Host.reset();
+    }
+}
+
 TEST_F(GroupsPaneTest, OnlyASelectedGroupMoves)
 {
     // Group 1 and(male, higher), group 2 female. A Ctrl+click leaves the leaf Education as the

@@ -277,7 +277,9 @@ void TMURParPaneGroups_Pane::RebuildGroup(TMURGroup* group)
         group->Expr().AddToTree(SubParSink, MURTreeNode(node));
         node->setText(0, Q(group->GetName()));
         node->setExpanded(true);
-        SubPar_TreeView->setCurrentItem(node);
+        // The group node alone, also with Ctrl held (which would toggle it).
+        SubPar_TreeView->setCurrentItem(
+            node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     FiguresStale_ = true;
 }
@@ -445,7 +447,8 @@ void TMURParPaneGroups_Pane::AddNewGroup()
     group->AddToTree(SubParSink, nullptr);
     if (QTreeWidgetItem* node = GroupNode(static_cast<TMURGroup*>(group))) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
-        SubPar_TreeView->setCurrentItem(node);
+        SubPar_TreeView->setCurrentItem(
+            node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     UpdateSubParTexts();
     FiguresStale_ = true;
