@@ -324,10 +324,10 @@ private:
     static QAbstractBarSeries* NewBarSeries(bool h, int mode)
     {
         if (h)
-            return mode == 1 ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+            return mode == 1   ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
                    : mode == 2 ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries)
                                : new QHorizontalBarSeries;
-        return mode == 1 ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+        return mode == 1   ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                : mode == 2 ? static_cast<QAbstractBarSeries*>(new QPercentBarSeries)
                            : new QBarSeries;
     }

@@ -382,14 +382,18 @@ TEST(ChartView, SeriesSitOnTheAxesTheModelNames)
 TEST(ChartView, BarsOnDifferentAxesStandAgainstTheirOwnAxis)
 {
     for (const bool horizontal : {false, true})
-        for (const TQORMultiBar mode : {TQORMultiBar::Side, TQORMultiBar::Stacked, TQORMultiBar::Stacked100}) {
-            SCOPED_TRACE(std::string(horizontal ? "horizontal " : "") + std::to_string(static_cast<int>(mode)));
+        for (const TQORMultiBar mode :
+             {TQORMultiBar::Side, TQORMultiBar::Stacked, TQORMultiBar::Stacked100}) {
+            SCOPED_TRACE(std::string(horizontal ? "horizontal " : "") +
+                         std::to_string(static_cast<int>(mode)));
             TQORChart m;
             m.Color = clWhite;
-            m.RightAxis.Automatic = m.RightAxis.AutomaticMinimum = m.RightAxis.AutomaticMaximum = false;
+            m.RightAxis.Automatic = m.RightAxis.AutomaticMinimum = m.RightAxis.AutomaticMaximum =
+                false;
             m.RightAxis.Maximum = 100;
             m.TopAxis = m.RightAxis;
-            auto add = [&](const std::string& title, std::vector<double> values, TColor color, bool percent) {
+            auto add = [&](const std::string& title, std::vector<double> values, TColor color,
+                           bool percent) {
                 std::unique_ptr<TQORBarSeriesBase> s;
                 if (horizontal)
                     s = std::make_unique<THorizBarSeries>();
@@ -430,13 +434,15 @@ TEST(ChartView, BarsOnDifferentAxesStandAgainstTheirOwnAxis)
                     if (qobject_cast<QValueAxis*>(a))
                         axis = a->objectName().toStdString();
                 for (QBarSet* set : bars->barSets()) {
-                    EXPECT_FALSE(axisOf.count(set->label().toStdString())) << set->label().toStdString();
+                    EXPECT_FALSE(axisOf.count(set->label().toStdString()))
+                        << set->label().toStdString();
                     axisOf[set->label().toStdString()] = axis;
                     valuesOf[set->label().toStdString()] = Values(set);
                 }
             }
-            EXPECT_EQ(axisOf, (std::map<std::string, std::string>{
-                                  {"Count", countAxis}, {"Col %", percentAxis}, {"Count 2", countAxis}}));
+            EXPECT_EQ(axisOf,
+                      (std::map<std::string, std::string>{
+                          {"Count", countAxis}, {"Col %", percentAxis}, {"Count 2", countAxis}}));
             EXPECT_EQ(valuesOf["Col %"], (std::vector<double>{19.19, 14.18}));
 
             QStringList legend;
