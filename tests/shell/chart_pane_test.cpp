@@ -22,8 +22,10 @@
 #include "shell/report/rep_panes.h"
 #include "shell/report/table_commands.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -47,6 +49,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -360,6 +364,58 @@ TEST_F(ChartPaneTest, ASeriesTurnedByTheSettingsDialogKeepsItsStatisticsAxis)
         TablePane().Recalculate(true);
         EXPECT_EQ(axes(pane), shown) << "as a recalculation draws them";
     }
+}
+
+// A table with counts and column percentages in its rows: a series per row, the counts
+// against the left axis and the percentages against the right one, on screen as the model
+// gives them, so that percentages of some 10 to 30 are not measured against millions.
+TEST_F(ChartPaneTest, CountsAndPercentagesInTheRowsStandAgainstTheirOwnAxes)
+{
+    Window = Open(DemoReport([](TMURRep& r) {
+        auto* analysis = static_cast<TMURRepElemAnalysis*>(r.Root().GetChild(0));
+        auto* table = static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+        auto& stats = static_cast<TMURParStats&>(*analysis->ParList().GetPar(2));
+        stats.Stats.Clear();
+        for (const TMUZStatClass* kind : {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class()})
+            stats.Stats.AddRef(r.Survey()->Info()->StatList().FindByClass(*kind));
+        table->AddRowParam(&stats, false);
+        table->BuildGrid(true);
+        MURCalculateTable(*table);
+    }));
+    Elem = static_cast<TMURRepElemChart*>(
+        Window->Report().Root().GetChild(0)->GetChild(0)->GetChild(0));
+    Window->SelectElement(Elem);
+    auto* pane = dynamic_cast<TMURRepPaneChart_Frame*>(Elem->Pane);
+    ASSERT_TRUE(pane);
+    std::map<std::string, std::string> wanted; // series title -> its axis
+    for (const auto& s : pane->Chart().Series)
+        wanted[s->Title] = s->VertAxis == TQORVertAxis::Right  ? "RightAxis"
+                           : s->VertAxis == TQORVertAxis::Left ? "LeftAxis"
+                                                               : "CustomAxis";
+    ASSERT_FALSE(wanted.empty());
+    std::map<std::string, std::string> shown;
+    double highestPercentage = 0;
+    for (QAbstractSeries* series : pane->ChartView->chart()->series()) {
+        auto* bars = qobject_cast<QAbstractBarSeries*>(series);
+        ASSERT_TRUE(bars);
+        std::string axis;
+        for (QAbstractAxis* a : series->attachedAxes())
+            if (qobject_cast<QValueAxis*>(a))
+                axis = a->objectName().toStdString();
+        for (QBarSet* set : bars->barSets()) {
+            shown[set->label().toStdString()] = axis;
+            if (axis == "RightAxis")
+                for (int i = 0; i < set->count(); ++i)
+                    highestPercentage = std::max(highestPercentage, set->at(i));
+        }
+    }
+    EXPECT_EQ(shown, wanted);
+    std::set<std::string> axes;
+    for (const auto& [title, axis] : wanted)
+        axes.insert(axis);
+    EXPECT_EQ(axes, (std::set<std::string>{"LeftAxis", "RightAxis"}));
+    EXPECT_GT(highestPercentage, 5);
+    EXPECT_LE(highestPercentage, 100);
 }
 
 // Copies are drawn at 640 x 480 on white whatever the chart shows on screen, which keeps its
