@@ -600,7 +600,7 @@ bool TQORGrid::OpenEditor(bool clear)
     const QModelIndex index = currentIndex();
     if (IsEditing() || !index.isValid() || !(index.flags() & Qt::ItemIsEditable))
         return false;
-    if (!edit(index, AllEditTriggers, nullptr))
+    if (!OpenEditorNow())
         return false;
     if (clear) {
         if (auto* box = qobject_cast<QComboBox*>(CellEditor()))
@@ -611,11 +611,35 @@ bool TQORGrid::OpenEditor(bool clear)
     return true;
 }
 
+bool TQORGrid::OpenEditorNow()
+{
+    // Opening for a new current cell is the view's one way to stop the wait; the trigger is
+    // allowed for the call alone.
+    const EditTriggers triggers = editTriggers();
+    setEditTriggers(triggers | CurrentChanged);
+    const bool opened = edit(currentIndex(), CurrentChanged, nullptr);
+    setEditTriggers(triggers);
+    return opened;
+}
+
+void TQORGrid::keyboardSearch(const QString&) {}
+
 void TQORGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!IsEditing()) {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         const int key = event->key();
+        const QString text = event->text();
+        if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+            text.front().isPrint() && (editTriggers() & AnyKeyPressed) &&
+            (currentIndex().flags() & Qt::ItemIsEditable)) {
+            if (OpenEditorNow()) {
+                if (QWidget* editor = CellEditor()) {
+                    QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+                    return;
+                }
+            }
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
             emit AcceptRequested();
             event->accept();

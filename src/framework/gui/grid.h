@@ -186,6 +186,9 @@ public:
     QTableView* LeftView() const { return Left_; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // No search by typed text: it would move the current cell, and the editor the next key
+    // opens, to another cell whose text begins alike. Typed keys go to the current cell only.
+    void keyboardSearch(const QString& search) override;
 
     // The column (vertical true: the row) whose trailing edge lies under the point of the view's
     // viewport, where the frozen area lets it be dragged; -1 when none.
@@ -193,7 +196,9 @@ public:
 
 protected:
     // With no editor open: Enter asks to accept, Delete opens the editor empty, Alt+Down and F2
-    // open it, Ctrl+C and Ctrl+Shift+C ask to copy.
+    // open it, Ctrl+C and Ctrl+Shift+C ask to copy; a typed character (when typing edits) opens
+    // the current cell's editor at once, also while an opening after a click waits for a double
+    // click, and is the editor's first key.
     void keyPressEvent(QKeyEvent* event) override;
     // A page up or down that ends on a cell that cannot be current (a heading row) goes on the
     // way it went to the next row whose cell can (the view itself would step back to the
@@ -207,6 +212,9 @@ protected:
 
 private:
     QTableView* NewOverlay();
+    // Opens the current cell's editor now, dropping an opening still waiting for a double click
+    // (which would otherwise open a second time later); false when the cell cannot be edited.
+    bool OpenEditorNow();
     void PlaceOverlays();
     void FontChanged();
     int FrozenWidth() const;

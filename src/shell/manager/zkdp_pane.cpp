@@ -24,7 +24,6 @@
 #include "parameters/press_pars.h"
 #include "reports/rep_settings.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,35 +69,6 @@ std::vector<std::string> Words(const std::string& text)
     }
     return words;
 }
-
-// A grid of the page. Keys typed on a cell reach that cell's editor or nowhere. The view would
-// otherwise search for a cell beginning with the typed text, moving the current cell, and the
-// editor that opens there, to another count, which the following keys then overwrite; and after
-// a click on the current cell it opens the editor only once a double-click's time has passed,
-// sending the keys typed meanwhile to that search.
-class TZKDPGrid : public TQORGrid {
-public:
-    void keyboardSearch(const QString&) override {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const QModelIndex index = currentIndex();
-        if (!IsEditing() && !modified && !event->text().isEmpty() && event->text().front().isPrint() &&
-            (index.flags() & Qt::ItemIsEditable)) {
-            // Opening the editor as for a new current cell also drops an opening still waiting
-            // for a double click; the key is then the editor's first.
-            if (edit(index, CurrentChanged, nullptr)) {
-                if (QWidget* editor = CellEditor()) {
-                    QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
-                    return;
-                }
-            }
-        }
-        TQORGrid::keyPressEvent(event);
-    }
-};
 
 std::int32_t& CountOf(TMURZKDPElem& elem, int kind)
 {
@@ -261,7 +231,7 @@ TMURZKDPDetailPane::TMURZKDPDetailPane(QWidget* parent, TMURSurvey& survey, TMUR
 
     const char* names[3] = {"IssuesGrid", "CirculationGrid", "SalesGrid"};
     for (int tab = 0; tab < 3; ++tab) {
-        auto* grid = new TZKDPGrid;
+        auto* grid = new TQORGrid;
         grid->setObjectName(names[tab]);
         auto* cells = new TMURGridCells(grid);
         grid->setModel(cells);

@@ -558,3 +558,132 @@ TEST_F(GridEditTest, ADisabledRowIsNeverCurrent)
     QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Grid.visualRect(Model.index(1, 2)).center());
     EXPECT_EQ(Grid.currentIndex(), Model.index(0, 1));
 }
+
+namespace {
+
+// A total that takes no count above two regions' counts, with their captions in a read-only
+// column, as the grids of counts and prices lay them out.
+class GridTypingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* rows[][2] = {{"Total", "700"}, {"North", "400"}, {"South", "300"}};
+        Model.setRowCount(3);
+        Model.setColumnCount(2);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c) {
+                auto* item = new QStandardItem(rows[r][c]);
+                item->setEditable(c == 1 && r > 0);
+                item->setData(QORGridEditPositive, QORGridEditorRole);
+                Model.setItem(r, c, item);
+            }
+        Grid.setModel(&Model);
+        Grid.resize(300, 200);
+        Grid.show();
+    }
+    QString Text(int row, int col) const { return Model.index(row, col).data().toString(); }
+
+    QStandardItemModel Model;
+    TQORGrid Grid;
+};
+
+} // namespace
+
+// Keys typed on the chosen cell reach its editor, also right after a click on it (which some
+// grids answer by opening the editor once a double click's time has passed); on a cell that
+// takes no text they change nothing. Typed text that begins like another cell of the column
+// never moves the editor there.
+TEST_F(GridTypingTest, TypedKeysGoToTheChosenCellOnly)
+{
+    const QAbstractItemView::EditTriggers ownTriggers = Grid.editTriggers();
+    const struct {
+        const char* Name;
+        QAbstractItemView::EditTriggers Triggers; // 0: the grid's own
+        int Row, Col;
+        bool Click;
+        const char* Keys;
+        const char* North;
+        const char* South;
+        const char* Chosen; // the chosen cell's text afterwards
+    } cases[] = {
+        {"typing on a count", {}, 1, 1, false, "42", "42", "300", "42"},
+        {"a click on the current count, then typing", {}, 1, 1, true, "42", "42", "300", "42"},
+        {"typing on the total", {}, 0, 1, false, "32", "400", "300", "700"},
+        {"a click on the total, then typing", {}, 0, 1, true, "32", "400", "300", "700"},
+        {"typing on a caption", {}, 0, 0, false, "So", "400", "300", "Total"},
+        {"any trigger: typing on a count", QAbstractItemView::AllEditTriggers, 2, 1, false, "42", "400", "42", "42"},
+        {"any trigger: a click on the current count, then typing", QAbstractItemView::AllEditTriggers, 2, 1, true,
+         "42", "400", "42", "42"},
+        {"any trigger: a click on the total, then typing", QAbstractItemView::AllEditTriggers, 0, 1, true, "42",
+         "400", "300", "700"},
+        {"the table's triggers: a click on the current count, then typing",
+         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed, 1,
+         1, true, "32", "32", "300", "32"},
+        {"the table's triggers: typing on the total",
+         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed, 0,
+         1, false, "32", "400", "300", "700"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.item(1, 1)->setText("400");
+        Model.item(2, 1)->setText("300");
+        Grid.setEditTriggers(c.Triggers ? c.Triggers : ownTriggers);
+        // Keys typed within the keyboard interval of the last case's would make one word with them.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QApplication::setActiveWindow(&Grid);
+        Grid.setFocus();
+        const QModelIndex chosen = Model.index(c.Row, c.Col);
+        Grid.setCurrentIndex(chosen);
+        Grid.EndEdit();
+        if (c.Click)
+            QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Grid.visualRect(chosen).center());
+        for (const char* k = c.Keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Grid.EndEdit();
+        // An editor opening late, after a double click's time, would be a stray one.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_FALSE(Grid.IsEditing());
+        EXPECT_EQ(Grid.currentIndex(), chosen);
+        EXPECT_EQ(Text(1, 1), c.North);
+        EXPECT_EQ(Text(2, 1), c.South);
+        EXPECT_EQ(Text(c.Row, c.Col), c.Chosen);
+    }
+}
+
+// Delete and F2 right after a click on the current cell open its editor at once (empty, and
+// with the cell's text), in a grid that opens an editor on a click only a double click's time
+// later; the editor that opens is the one the keys go to, and no second one opens after it.
+TEST_F(GridTypingTest, DeleteAndF2RightAfterAClickOpenTheEditor)
+{
+    Grid.setEditTriggers(QAbstractItemView::AllEditTriggers);
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        const char* Keys;
+        const char* North;
+    } cases[] = {
+        {"delete", Qt::Key_Delete, "5", "5"},
+        {"f2", Qt::Key_F2, "5", "4005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.item(1, 1)->setText("400");
+        QApplication::setActiveWindow(&Grid);
+        Grid.setFocus();
+        const QModelIndex chosen = Model.index(1, 1);
+        Grid.setCurrentIndex(chosen);
+        Grid.EndEdit();
+        QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Grid.visualRect(chosen).center());
+        QTest::keyClick(&Grid, c.Key);
+        ASSERT_TRUE(Grid.IsEditing());
+        QWidget* editor = Grid.CellEditor();
+        QTest::keyClick(editor, Qt::Key_End);
+        for (const char* k = c.Keys; *k; ++k)
+            QTest::keyClick(editor, *k);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_FALSE(Grid.IsEditing());
+        EXPECT_EQ(Text(1, 1), c.North);
+    }
+}
