@@ -582,3 +582,64 @@ TEST_P(TableEditTakenAway, WhileACountIsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(TheTableOrItsAnalysis, TableEditTakenAway, ::testing::Bool());
+// Keys typed into the media plan's table reach the cell the user chose, or no cell when it takes
+// no text: right after a click on it, and on a sub-total. The sub-total's count
+// "1" and cost "800.00" lie above Tuesday's "0" and "1,000.00": a search by the typed text
+// would take the current cell, and the editor the next key opens, to Tuesday.
+TEST_F(TableEdit, TypedKeysGoToTheChosenCellOnly)
+{
+    const struct {
+        const char* Name;
+        const char* Row;
+        const char* Col;
+        bool Click;
+        const char* Keys;
+        const char* Monday; // the count and the cost afterwards
+        const char* Tuesday;
+    } cases[] = {
+        {"a click on Monday's count, then typing", "Daily Gazette (Mon)", "Number of insertions", true, "3",
+         "3 800.00", "0 1,000.00"},
+        {"typing on Monday's count", "Daily Gazette (Mon)", "Number of insertions", false, "12", "12 800.00",
+         "0 1,000.00"},
+        {"typing on the sub-total's count", "Sub-total", "Number of insertions", false, "05", "1 800.00",
+         "0 1,000.00"},
+        {"a click on the sub-total's count, then typing", "Sub-total", "Number of insertions", true, "05",
+         "1 800.00", "0 1,000.00"},
+        {"typing on the sub-total's cost", "Sub-total", "Cost per insertion", false, "12", "1 800.00", "0 1,000.00"},
+        {"a click on Monday's cost, then typing", "Daily Gazette (Mon)", "Cost per insertion", true, "950",
+         "1 950.00", "0 1,000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURRepElemAnalysis& a = MediaPlan();
+        TMURTableGridPane pane(nullptr, TableOf(a, 2));
+        const TMURRepElemTable& t = pane.Table();
+        pane.resize(900, 500);
+        pane.show();
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QApplication::setActiveWindow(&pane);
+        TQORGrid& grid = pane.Grid();
+        grid.setFocus();
+        const int row = RowOf(t, c.Row);
+        const int col = ColOf(t, c.Col);
+        const int counts = ColOf(t, "Number of insertions");
+        const int costs = ColOf(t, "Cost per insertion");
+        const int monday = RowOf(t, "Daily Gazette (Mon)");
+        const int tuesday = RowOf(t, "Daily Gazette (Tue)");
+        ASSERT_GT(row, 0);
+        ASSERT_GT(col, 0);
+        const QModelIndex chosen = pane.Model().index(row, col);
+        grid.setCurrentIndex(chosen);
+        if (c.Click)
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(chosen).center());
+        for (const char* k = c.Keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        if (grid.IsEditing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_FALSE(grid.IsEditing());
+        EXPECT_EQ(grid.currentIndex(), chosen);
+        EXPECT_EQ(Text(pane.Model(), counts, monday) + " " + Text(pane.Model(), costs, monday), c.Monday);
+        EXPECT_EQ(Text(pane.Model(), counts, tuesday) + " " + Text(pane.Model(), costs, tuesday), c.Tuesday);
+    }
+}
