@@ -581,7 +581,7 @@ protected:
         Grid.resize(300, 200);
         Grid.show();
     }
-    QString Text(int row, int col) const { return Model.index(row, col).data().toString(); }
+    std::string Text(int row, int col) const { return Model.index(row, col).data().toString().toStdString(); }
 
     QStandardItemModel Model;
     TQORGrid Grid;
