@@ -182,11 +182,16 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
             if (!analysisPars || index < 0 || index >= analysisPars->Count())
                 continue; // outside the analysis's list
             TMURPar* par = analysisPars->GetPar(index);
-            // Each parameter stands once per dimension, and a layer parameter nowhere else;
-            // the columns and the rows may cross the same parameter (titles by titles).
-            const bool layers = &list == LayerParams_.get();
-            if (list.IndexOf(par) >= 0 || LayerParams_->IndexOf(par) >= 0 ||
-                (layers && (ColParams_->IndexOf(par) >= 0 || RowParams_->IndexOf(par) >= 0))) {
+            // The table holds what the pivot can place: a parameter goes into the layers once;
+            // a pivotable one stands in the columns and rows any number of times and may be a
+            // layer as well. Any other parameter stands once per dimension and, when a layer,
+            // nowhere else; the columns and the rows may cross it (titles by titles).
+            const bool layer = LayerParams_->IndexOf(par) >= 0;
+            const bool again =
+                &list == LayerParams_.get()
+                    ? layer || (!par->IsPivotable() && (ColParams_->IndexOf(par) >= 0 || RowParams_->IndexOf(par) >= 0))
+                    : !par->IsPivotable() && (layer || list.IndexOf(par) >= 0);
+            if (again) {
                 placedAgain = true;
                 continue;
             }

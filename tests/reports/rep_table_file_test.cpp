@@ -353,10 +353,12 @@ TEST_F(RepTableFile, ABadNumberCostsOneMessageAndTheRestIsRead)
         }
 }
 
-// A parameter is placed once per dimension, and a layer parameter nowhere else; only the
-// crossing of columns and rows may hold the same parameter (a table of titles by titles). A
-// repeated index costs one message for its statement and places nothing more, however often it
-// is repeated, so that the layout's nesting stays bounded by the analysis's parameters.
+// A table holds what the pivot can place there. A layer parameter is placed once; a pivotable
+// parameter (a question) may stand in the columns and rows any number of times and be a layer
+// besides. Any other parameter (the statistics) is placed once per dimension, and a layer one
+// nowhere else; only the crossing of columns and rows may hold it. A repeated index of such a
+// parameter costs one message for its statement and places nothing more, however often it is
+// repeated.
 TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
 {
     TMURRepElemAnalysis& a = AddAnalysis();
@@ -367,9 +369,9 @@ TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
     table.AddRowParam(a.ParList().GetPar(0), false);
     table.AddColParam(a.ParList().GetPar(1), false);
     const std::string saved = Save(*Report);
-    std::string many = "1";
+    std::string many = "1, 2";
     for (int i = 1; i < 640; ++i)
-        many += ", 1";
+        many += ", 2";
     const struct {
         const char* Name;
         std::string Cols;
@@ -380,12 +382,23 @@ TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
         int LayerCount;
         int Messages;
     } cases[] = {
-        {"twice in the columns", "colParams = 1, 1;", "rowParams = 0;", "", 1, 1, 0, 1},
-        {"640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", "", 1, 1, 0, 1},
-        {"twice in the rows after the columns", "colParams = 1, 2;", "rowParams = 0, 1, 0;", "", 2, 2, 0, 1},
-        {"crossing itself in the columns and the rows", "colParams = 1;", "rowParams = 1;", "", 1, 1, 0, 0},
-        {"in the layers after the columns", "colParams = 1;", "rowParams = 0;", "layerParams = 1, 2;", 1, 1, 1, 1},
-        {"in the layers after the rows", "colParams = NULL;", "rowParams = 0;", "layerParams = 0;", 0, 1, 0, 1},
+        {"a question twice in the columns", "colParams = 1, 1;", "rowParams = 0;", "", 2, 1, 0, 0},
+        {"a question twice in the rows after the columns", "colParams = 1, 2;", "rowParams = 0, 1, 0;", "", 2, 3, 0, 0},
+        {"a question in the layers after the columns", "colParams = 1;", "rowParams = 0;", "layerParams = 1, 2;", 1, 1,
+         2, 0},
+        {"a question in the layers after the rows", "colParams = NULL;", "rowParams = 0;", "layerParams = 0;", 0, 1, 1,
+         0},
+        {"a question twice in the layers", "colParams = 1;", "rowParams = 0;", "layerParams = 0, 0;", 1, 1, 1, 1},
+        {"the statistics twice in the columns", "colParams = 1, 2, 2;", "rowParams = 0;", "", 2, 1, 0, 1},
+        {"the statistics 640 times in the columns", "colParams = " + many + ";", "rowParams = 0;", "", 2, 1, 0, 1},
+        {"the statistics twice in the rows after the columns", "colParams = 1, 2;", "rowParams = 0, 2, 2;", "", 2, 2,
+         0, 1},
+        {"the statistics crossing itself in the columns and the rows", "colParams = 2;", "rowParams = 2;", "", 1, 1, 0,
+         0},
+        {"the statistics in the layers after the columns", "colParams = 1, 2;", "rowParams = 0;", "layerParams = 2;", 2,
+         1, 0, 1},
+        {"the statistics in the layers after the rows", "colParams = 1;", "rowParams = 0, 2;", "layerParams = 2;", 1, 2,
+         0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -408,20 +421,22 @@ TEST_F(RepTableFile, AParameterPlacedAgainIsReportedOnceAndPlacedOnce)
 }
 
 // A placement left out on reading changes what the stored values were computed for: a table
-// whose rows and layers both held the sex, computed for women, reads back without its layer,
-// so the stored women's figures would stand for everyone. The analysis is computed again, and
-// its figures then are those of the layout as read.
+// whose columns and layers both held the statistics, the column percent selected in the layers,
+// reads back without its layer, so the stored figures of that layer would stand for the table
+// as read. The analysis is computed again, and its figures then are those of the layout as
+// read.
 TEST_F(RepTableFile, APlacementLeftOutComputesTheAnalysisAgain)
 {
     TMURRepElemAnalysis& a = AddAnalysis();
     TMURParDefQuestions& sex = Question(a, "sex");
     TMURParDefQuestions& region = Question(a, "region");
-    Stats(a);
+    TMURParStats& stats = Stats(a);
     TMURRepElemTable& table = AddTable(a);
     table.AddRowParam(&region, false);
     table.AddColParam(&sex, false);
-    table.AddLayerParam(&sex, false);
-    table.Selections().SetSelected(sex, 1);
+    table.AddColParam(&stats, false);
+    table.AddLayerParam(&stats, false);
+    table.Selections().SetSelected(stats, 1);
     table.BuildGrid(true);
     ASSERT_EQ(MURCalculateTable(table), TMURTableCalcResult::Calculated);
     auto messages = MURCreateReportMsgList();
@@ -433,13 +448,15 @@ TEST_F(RepTableFile, APlacementLeftOutComputesTheAnalysisAgain)
     EXPECT_TRUE(static_cast<TMURRepElemAnalysis*>(back->Root().GetChild(0))->NeedsRecalc);
     EXPECT_FALSE(read.ValuesLoaded);
     // Once computed as the table pane does (laid out afresh unless values were loaded), the
-    // cells hold everyone's counts, not the women's.
+    // cells hold both statistics, not the column percent alone.
     if (!read.ValuesLoaded)
         read.BuildGrid(true);
     ASSERT_EQ(MURCalculateTable(read), TMURTableCalcResult::Calculated);
     TMURRepElemTable direct(read.GetAnalysis(), &Survey());
     direct.AddRowParam(read.RowParams().GetPar(0), false);
+    ASSERT_EQ(read.ColParams().Count(), 2);
     direct.AddColParam(read.ColParams().GetPar(0), false);
+    direct.AddColParam(read.ColParams().GetPar(1), false);
     direct.BuildGrid(true);
     ASSERT_EQ(MURCalculateTable(direct), TMURTableCalcResult::Calculated);
     ASSERT_EQ(read.GetColCount(), direct.GetColCount());

@@ -184,7 +184,8 @@ TEST_F(RepTablePivot, ACountIsTheSameInEveryLayout)
 
 // The layouts saved with their layer selections, a sort key and the computed figures, and
 // read back: the same placement, selections and shown cells, without a recalculation, and the
-// same bytes when saved again.
+// same bytes when saved again. A question may stand in a table more than once, as the pivot
+// places it.
 TEST_F(RepTablePivot, EveryLayoutReadsBackAsSaved)
 {
     TMURRepElemTable& t = *F.Table;
@@ -203,6 +204,9 @@ TEST_F(RepTablePivot, EveryLayoutReadsBackAsSaved)
         std::vector<TMURPar*> Cols, Rows, Layers;
         std::vector<std::pair<TMURPar*, int>> Selected;
     } cases[] = {
+        {"a question twice in the columns", {&Sex, &Sex, &Stats}, {&Age}, {}, {}},
+        {"a question in the columns and the layers", {&Sex, &Stats}, {&Age}, {&Sex}, {{&Sex, 1}}},
+        {"a question in the rows and the layers", {&Stats}, {&Region, &Age}, {&Age}, {{&Age, 3}}},
         {"no rows", {&Sex, &Region, &Stats}, {}, {}, {}},
         {"no columns", {}, {&Sex, &Stats}, {}, {}},
         {"nothing placed", {}, {}, {}, {}},
