@@ -4,6 +4,10 @@
 
 #include "datakit/survey_info.h"
 #include "deflang/messages.h"
+#include "parameters/question_par.h"
+#include "parameters/stats_par.h"
+#include "reports/rep_table.h"
+#include "reports/rep_table_calc.h"
 #include "rep_fixture.h"
 #include "support/lang_fixture.h"
 
@@ -154,4 +158,55 @@ TEST_F(RepCopyMove, ATitleWithLineBreaksCopiesWholeOnOneLine)
         EXPECT_EQ(copy->Notes, "kept");
         EXPECT_EQ(Messages.Count(), 0);
     }
+}
+
+// A table laid out as the pivot may lay it out, a question twice in the columns and again in
+// the layers with its second item chosen, moves into another report with that layout and its
+// figures: reading the copy leaves nothing out, so the source is not given up for a copy
+// that lost a placement.
+TEST_F(RepCopyMove, AMovedTableKeepsAQuestionPlacedMoreThanOnce)
+{
+    auto source = Report({"A"});
+    auto target = Report({"X"});
+    TMURRepElemAnalysis& analysis = *At(*source, 0);
+    std::vector<TMURPar*> pars;
+    for (const char* id : {"sex", "agegrp"}) {
+        auto par = std::make_unique<TMURParDefQuestions>(&Survey());
+        par->Questions = {Survey().Data()->FindQuestion(id, false)};
+        pars.push_back(analysis.ParList().AddPar(std::move(par)));
+    }
+    auto stats = std::make_unique<TMURParStats>(&Survey());
+    stats->Stats.AddRef(Survey().Info()->StatList().GetItem(0));
+    pars.push_back(analysis.ParList().AddPar(std::move(stats)));
+    auto table = std::make_unique<TMURRepElemTable>(&analysis, &Survey());
+    table->Number = 1;
+    auto& t = *static_cast<TMURRepElemTable*>(analysis.AddChild(std::move(table)));
+    t.AddColParam(pars[0], false);
+    t.AddColParam(pars[0], false);
+    t.AddColParam(pars[2], false);
+    t.AddRowParam(pars[1], false);
+    t.AddLayerParam(pars[0], false);
+    t.Selections().SetSelected(*pars[0], 1);
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    const auto cells = [](const TMURRepElemTable& table) {
+        std::vector<std::string> texts;
+        for (int row = 1; row < table.GetVisibleRowCount(); ++row)
+            for (int col = 1; col < table.GetVisibleColCount(); ++col)
+                texts.push_back(table.GetCellText(col, row));
+        return texts;
+    };
+    const std::vector<std::string> shown = cells(t);
+    const std::string block = MURStoreAnalysisCopy(analysis);
+
+    TMURRepElemAnalysis* moved = nullptr;
+    EXPECT_EQ(Run(*source, 0, *target, -1, false, &moved), TMURCopyMoveOutcome::Moved);
+    EXPECT_EQ(Messages.Count(), 0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(MURStoreAnalysisCopy(*moved), block);
+    auto& copy = *static_cast<TMURRepElemTable*>(moved->GetChild(0));
+    EXPECT_EQ(copy.ColParams().Count(), 3);
+    EXPECT_EQ(copy.LayerParams().Count(), 1);
+    EXPECT_FALSE(moved->NeedsRecalc);
+    EXPECT_EQ(cells(copy), shown);
 }
