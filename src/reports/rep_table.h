@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-// A parameter of a placement statement that is placed already (in this dimension, in the
-// layers, or, for the layers, anywhere): placed once, reported once per statement.
+// A parameter of a placement statement that the table cannot hold again: a second layer
+// entry, or a parameter the pivot places once (not pivotable) repeated in its dimension or
+// beside the layers. Left out, reported once per statement.
 QOR_MSG_CLASS(TMURMsgWarning_ParPlacedAgain, TQORMsg::Class, TQORMsgKind_Warning,
               "<PLK>Parametr umieszczony w tabeli więcej niż raz; pominięty.<ENU>A parameter is "
               "placed in the table more than once; left out.");
