@@ -274,6 +274,82 @@ TEST_F(RepTableExport, NumberFormatsWithStatisticsInRows)
     EXPECT_GT(checked, 20);
 }
 
+// With Polish texts and a decimal comma (thousands split by a blank) the sheet holds the
+// figures the grid shows as numbers, and its number formats are written in the workbook's own
+// notation, marks included.
+TEST_F(RepTableExport, DecimalCommaGivesTheShownFiguresAndTheWorkbooksFormats)
+{
+    ScopedLanguage polish{"plk"};
+    const TFormatSettings saved = GetLangManager().FormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = ',';
+    comma.ThousandSeparator = ' ';
+    GetLangManager().SetFormatSettings(comma);
+    struct TRestore {
+        TFormatSettings Settings;
+        ~TRestore() { GetLangManager().SetFormatSettings(Settings); }
+    } restore{saved};
+    F.Analysis->NeedsRecalc = true;
+    ASSERT_EQ(MURCalculateTable(*F.Table), TMURTableCalcResult::Calculated);
+    TMURRepElemTable& table = *F.Table;
+    TQORExcel workbook;
+    TQORWorksheet* sheet = nullptr;
+    table.ExportToExcel(workbook, nullptr, true, 0, sheet);
+    TTempFolder folder;
+    const std::string file = folder.File("tabela.xlsx");
+    workbook.SaveAs(file);
+    TQORWorkbookReader reader(file);
+    EXPECT_EQ(reader.GetText(2, 1, 1), table.GetFullCaption());
+    EXPECT_NE(table.GetFullCaption().find("Tabela 1"), std::string::npos) << table.GetFullCaption();
+
+    // "1 234,5" reads as 1234.5.
+    const auto shownNumber = [](const std::string& text) {
+        std::string plain;
+        for (char ch : text)
+            if (ch != ' ')
+                plain += ch == ',' ? '.' : ch;
+        return ShownNumber(plain);
+    };
+    int bases = 0, percentages = 0, means = 0, marked = 0, commas = 0;
+    for (int r = table.FirstDataRow(); r < table.GetVisibleRowCount(); ++r)
+        for (int c = table.FirstDataCol(); c < table.GetVisibleColCount(); ++c) {
+            SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+            auto* res = dynamic_cast<TMURRes*>(table.GetCellObject(c, r));
+            const std::string shown = MURFieldText(table.GetCellText(c, r));
+            if (!res || !res->Stat || shown.empty() || shown == "--")
+                continue;
+            commas += shown.find(',') != std::string::npos ? 1 : 0;
+            const TQORCellValue& cell = reader.GetCell(2, c, r + 2);
+            ASSERT_EQ(cell.Kind, TQORCellValue::TKind::Number) << shown;
+            std::string format = workbook.GetNumberFormat(sheet, c, r + 2);
+            if (res->SigMark) {
+                const std::string mark = res->SigMark > 0 ? "\\ +" : "\\ -";
+                ASSERT_GT(format.size(), mark.size());
+                EXPECT_EQ(format.substr(format.size() - mark.size()), mark);
+                format.resize(format.size() - mark.size());
+                ++marked;
+            }
+            if (res->ShowsBase()) {
+                EXPECT_EQ(cell.Number, shownNumber(shown));
+                EXPECT_EQ(format, "#,##0");
+                ++bases;
+            } else if (res->Stat->InheritsFrom(TMUZStatPctCol::Class())) {
+                EXPECT_NEAR(cell.Number * 100, shownNumber(shown), 0.05 + 1e-9);
+                EXPECT_EQ(format, "0.0%");
+                ++percentages;
+            } else {
+                EXPECT_NEAR(cell.Number, shownNumber(shown), 0.005 + 1e-9);
+                EXPECT_EQ(format, "0.00");
+                ++means;
+            }
+        }
+    EXPECT_GT(bases, 0);
+    EXPECT_GT(percentages, 50);
+    EXPECT_EQ(means, 5);
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(commas, 50);
+}
+
 // A media statistic chosen where no media indicator stands shows "!DEF" in every cell of it,
 // in the margin row as well as in the rows whose computation found nothing to compute. The
 // copied text, the text export and the worksheet say the same as the grid: neither "--" nor
