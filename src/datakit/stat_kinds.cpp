@@ -503,8 +503,11 @@ std::string TMUZStat::FormatCellValue(const TFormatSettings& settings, int mode,
         return FormatWith(GetValueFormat(decimals, raw, withPctSign), value, settings);
     }
     if (mode == MUZCellTextRaw) {
-        // Percentages are exported as fractions.
-        if (!IsPct())
+        // Percentages are exported as fractions, which the "%" of their number mask shows as
+        // the percentage. A percentage shown without the sign (a rating in points) has no "%"
+        // in its mask: it is exported scaled, as shown, or a worksheet would show it a hundred
+        // times too small.
+        if (!IsPct() || !ShowsPctSign())
             ScaleValue(value);
         return FormatWith(GetRawFormat(), value, settings);
     }

@@ -260,6 +260,8 @@ protected:
                 a.InThousands = true;
             } else if (&ind == Mean()) {
                 a.Means = true;
+            } else if (&ind == Grp()) {
+                a.PctCalcs = true; // a percentage of the population shown without the sign
             }
             ++Queries;
             return a;
@@ -270,6 +272,7 @@ protected:
     const TMUZMediaInd* Pct() const { return Ind(0); }
     const TMUZMediaInd* GI() const { return Ind(1); }
     const TMUZMediaInd* Mean() const { return Ind(2); }
+    const TMUZMediaInd* Grp() const { return Ind(3); }
     const TMUZMediaInd* Ind(int i) const
     {
         return reinterpret_cast<const TMUZMediaInd*>(&Storage_[i]);
@@ -278,7 +281,7 @@ protected:
     int Queries = 0;
 
 private:
-    alignas(16) std::uint64_t Storage_[3] = {};
+    alignas(16) std::uint64_t Storage_[4] = {};
 };
 
 TEST(StatFormat, KindsFormatScaleAndMaskTheirValues)
@@ -418,10 +421,13 @@ TEST_F(MediaIndFixture, MediaKindsAnswerFromTheBoundIndicator)
         bool isPct, showsPct, isMean;
     };
     const Case cases[] = {
+        // Raw output of a percentage shown with its sign stays a fraction, which the "%" of
+        // its mask shows as the percentage.
         {Pct(), 0.1234, 1, "12.3", "12.3%", "0.1234", "0.0%", true, true, false},
-        // Shown in thousands before the percentage rule; raw output of a percentage indicator
-        // stays unscaled.
-        {GI(), 12345.6, 1, "12", "12", "12345.6", "#,##0", true, false, false},
+        // Shown in thousands before the percentage rule; without a "%" in its mask the raw
+        // value is scaled as shown, so that a worksheet shows the grid's figure.
+        {GI(), 12345.6, 1, "12", "12", "12.3456", "#,##0", true, false, false},
+        {Grp(), 1.5199, 1, "152.0", "152.0", "151.99", "0.0", true, false, false},
         {Mean(), 2.25, 1, "2.3", "2.3", "2.25", "0.0", false, false, true},
     };
     for (const Case& c : cases) {
