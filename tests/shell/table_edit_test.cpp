@@ -207,6 +207,10 @@ TEST_F(TableEdit, TypedPricesAndCounts)
         {"150 insertions store 100", "Daily Gazette (Mon)", "Number of insertions", "150", "100", true},
         {"letters keep the count", "Daily Gazette (Mon)", "Number of insertions", "x", "100", false},
         {"a count on another day", "Daily Gazette (Sat)", "Number of insertions", "2", "2", true},
+        // A separator that groups no thousands makes no number: the value stays.
+        {"a decimal comma in a price", "Daily Gazette (Mon)", "Cost per insertion", "1500,5", "1,500.50", false},
+        {"a decimal comma in a count", "Daily Gazette (Sat)", "Number of insertions", "2,5", "2", false},
+        {"a decimal point in a count", "Daily Gazette (Sat)", "Number of insertions", "2.5", "2", false},
     };
     TMURRepElemAnalysis& a = MediaPlan();
     TMURTableGridPane pane(nullptr, TableOf(a, 2));

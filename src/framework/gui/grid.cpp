@@ -143,9 +143,14 @@ bool GroupsThousands(const QString& text, const TFormatSettings& fs)
 
 } // namespace
 
+bool QORGroupsThousands(const QString& text)
+{
+    return GroupsThousands(text, GetLangManager().FormatSettings());
+}
+
 bool QORReadNumber(const QString& text, double& value)
 {
-    if (!GroupsThousands(text, GetLangManager().FormatSettings()))
+    if (!QORGroupsThousands(text))
         return false;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double v = StrToFloatDef(QORRemoveThousandSeparators(text).toStdString(), nan,

@@ -69,6 +69,9 @@ QString QORRemoveThousandSeparators(const QString& text);
 // separators are removed; false for a text that is not a finite number, and for one whose
 // thousands separators do not group the digits of its whole part by three.
 bool QORReadNumber(const QString& text, double& value);
+// Whether the thousands separators of the text, if any, group the digits of its whole part by
+// three ("1,5" where the comma groups thousands is a slip for another number, not fifteen).
+bool QORGroupsThousands(const QString& text);
 
 // Draws the cells of a grid.
 class TQORGridDelegate : public QStyledItemDelegate {

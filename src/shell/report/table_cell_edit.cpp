@@ -15,9 +15,6 @@
 #include "results/press_elems.h"
 #include "results/res_cell.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 // What the editing rules read of a result cell: its one title (with the weekdays chosen for
@@ -91,12 +88,21 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The number the text reads as; def when it reads as none.
+// The number the text reads as; def when it reads as none (thousands separators that group
+// no thousands make no number).
 double ReadNumber(const std::string& text, double def)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double v = StrToFloatDef(Trimmed(WithoutThousandSeparators(text)), nan, GetLangManager().FormatSettings());
-    return std::isfinite(v) ? v : def;
+    double v = 0;
+    return QORReadNumber(QString::fromStdString(Trimmed(text)), v) ? v : def;
+}
+
+// The whole number the text reads as; def when it reads as none.
+std::int32_t ReadCount(const std::string& text, std::int32_t def)
+{
+    const std::string trimmed = Trimmed(text);
+    if (!QORGroupsThousands(QString::fromStdString(trimmed)))
+        return def;
+    return StrToIntDef(WithoutThousandSeparators(trimmed), def);
 }
 
 // Every table of the analysis recomputes the cells that depend on the edited one.
@@ -197,7 +203,7 @@ bool MURTakeCellEdit(TMURRepElemTable& table, int col, int row, const std::strin
         TMURSubElemInsertsPress* insert = parts.Inserts->FindPressElem(parts.Entry->Title, day);
         if (!insert)
             return true;
-        const std::int32_t count = StrToIntDef(Trimmed(WithoutThousandSeparators(text)), insert->GetCount());
+        const std::int32_t count = ReadCount(text, insert->GetCount());
         if (count != insert->GetCount()) {
             insert->SetCount(count);
             changed = true;
