@@ -6,6 +6,7 @@
 #include "reports/wiz_fixture.h"
 
 #include "datakit/media/press.h"
+#include "datakit/undefined_values.h"
 #include "framework/dialogs.h"
 #include "framework/gui/app_mdi_form.h"
 #include "framework/gui/child_mdi_list.h"
@@ -15,6 +16,7 @@
 #include "parameters/press_pars.h"
 #include "parameters/prices.h"
 #include "reports/wiz_press.h"
+#include "results/press_elems.h"
 #include "shell/report/rep_panes.h"
 #include "shell/report/rep_window.h"
 #include "shell/report/table_model.h"
@@ -34,7 +36,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -232,6 +237,394 @@ TEST_F(TableEdit, TypedPricesAndCounts)
     ASSERT_NE(inserts, nullptr);
     auto* plan = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0));
     EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 100);
+}
+
+// The plan the tables are computed for, as the user set it up: insertions and price per
+// title-day, and the figures of a cell worked out from them and from the respondents'
+// reading probabilities of each title-day.
+class TPlanFigures {
+public:
+    std::map<std::pair<std::string, int>, int> Counts;
+    std::map<std::pair<std::string, int>, double> Prices;
+    std::vector<double> Weight; // the first wave's respondents
+    std::map<std::pair<std::string, int>, std::vector<double>>
+        Prob; // title-day: reading probability
+
+    struct TUnit {
+        std::string Title;
+        int Day;
+    };
+
+    // The figure of the indicator over the title-days; nothing when it cannot be computed.
+    std::optional<double> Figure(const std::string& ind, const std::vector<TUnit>& units,
+                                 bool oneTitle) const
+    {
+        double noi = 0, cost = 0;
+        for (const TUnit& u : units) {
+            noi += Counts.at({u.Title, u.Day});
+            cost += Counts.at({u.Title, u.Day}) * Prices.at({u.Title, u.Day});
+        }
+        if (ind == "Number of insertions")
+            return noi;
+        if (ind == "Cost of insertions")
+            return cost;
+        if (ind == "Cost per insertion") {
+            if (noi > 0)
+                return cost / noi;
+            if (oneTitle && units.size() <= 1)
+                return Prices.at({units[0].Title, units[0].Day});
+            return std::nullopt;
+        }
+        double value = 0, nw = 0, num = 0, den = 0;
+        for (std::size_t r = 0; r < Weight.size(); ++r) {
+            double sum = 0, count = 0, none = 1, expected = 0;
+            bool missing = false;
+            for (const TUnit& u : units) {
+                const int a = Counts.at({u.Title, u.Day});
+                // The contact counts leave out the title-days without insertions.
+                const bool contacts = ind == "Reach" || ind == "Average frequency";
+                if (contacts && a == 0)
+                    continue;
+                const double p = Prob.at({u.Title, u.Day})[r];
+                if (!IsDefinedValue(p) || p < 0 || p > 1) {
+                    missing = true;
+                    break;
+                }
+                // Readership weighs a title-day by its insertions; a single title-day without
+                // any counts once.
+                const double q =
+                    a == 0 && oneTitle && units.size() <= 1 && ind == "Readership (probability)"
+                        ? 1
+                        : a;
+                sum += q * p;
+                count += q;
+                none *= std::pow(1 - p, a);
+                expected += a * p;
+            }
+            if (missing)
+                continue;
+            const double w = Weight[r];
+            if (ind == "Readership (probability)") {
+                if (count > 0) {
+                    nw += w;
+                    value += sum / count * w;
+                }
+            } else {
+                nw += w;
+                if (ind == "GRP")
+                    value += sum * w;
+                else if (ind == "Reach")
+                    value += (1 - none) * w;
+                den += 1 - none;
+                num += expected;
+            }
+        }
+        if (nw < 1e-8)
+            return std::nullopt;
+        if (ind == "Average frequency")
+            return den >= 1e-8 ? std::optional<double>(num / den) : std::nullopt;
+        return value / nw;
+    }
+};
+
+const char* const PlanIndicators[] = {"Number of insertions",
+                                      "Cost per insertion",
+                                      "Cost of insertions",
+                                      "Readership (probability)",
+                                      "GRP",
+                                      "Average frequency",
+                                      "Reach"};
+
+bool IsPlanIndicator(const std::string& label)
+{
+    return std::find_if(std::begin(PlanIndicators), std::end(PlanIndicators),
+                        [&](const char* i) { return label == i; }) != std::end(PlanIndicators);
+}
+
+// The title-days of the cell's titles: each title's chosen weekdays among those it appears on,
+// all of them when none is chosen.
+std::vector<TPlanFigures::TUnit> UnitsOf(const TMURRes& cell, bool& oneTitle)
+{
+    std::vector<TPlanFigures::TUnit> units;
+    oneTitle = false;
+    if (auto* titles = dynamic_cast<TMURResPressTitles*>(
+            FindResElem(const_cast<TMURRes&>(cell).Elems(), TMURResPressTitles::MetaClass()))) {
+        oneTitle = titles->Titles.size() == 1;
+        for (const TMURPressTitleDays& e : titles->Titles) {
+            const int published = e.Title->Days & 0x7F;
+            const int days = (e.Days & published) ? (e.Days & published) : published;
+            for (int d = 0; d < 7; ++d)
+                if (days & (1 << d))
+                    units.push_back({e.Title->GetID(), d});
+            if (!published)
+                units.push_back({e.Title->GetID(), 0});
+        }
+    }
+    return units;
+}
+
+// Counts and prices typed into the indicators table, allowed ones and ones out of range or
+// unreadable: the plan takes exactly what the cell allows, the cells that need no data show
+// their new figures at once, those that need the respondents and depend on the typed cell are
+// blanked until the next calculation while every other cell keeps its figure, the next
+// calculation gives the figures of the new plan in both tables, and the report keeps the plan.
+TEST_F(TableEdit, TypedPlanReachesTheDependentCellsAndTheNextCalculation)
+{
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURTableGridPane comparison(nullptr, TableOf(a, 1));
+    TMURTableGridPane indicators(nullptr, TableOf(a, 2));
+    comparison.Calculate();
+    indicators.Calculate();
+    TMURTableGridPane* panes[] = {&comparison, &indicators};
+
+    const auto planOf = [this](TMURRepElemAnalysis& analysis) {
+        auto* inserts = dynamic_cast<TMURParInsertsPress*>(
+            analysis.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+        auto* prices = dynamic_cast<TMURParPrices*>(
+            analysis.ParList().FindNthOfClass(TMURParPrices::MetaClass(), true, 0));
+        EXPECT_NE(inserts, nullptr);
+        EXPECT_NE(prices, nullptr);
+        return std::pair{static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0)),
+                         static_cast<TMURSubParPrices*>(prices->SubPars().GetSubPar(0))};
+    };
+    const auto [plan, prices] = planOf(a);
+
+    TPlanFigures f;
+    TMURRecset* resp = Survey->GetRecset(0);
+    const auto column = [resp](const std::string& name) {
+        TMURCol* col = resp->FindColumn(name);
+        EXPECT_NE(col, nullptr) << name;
+        TDynDoubleArr values;
+        if (col)
+            resp->ReadColumnValues(col, values);
+        values.resize(300); // the first wave
+        return std::vector<double>(values.begin(), values.end());
+    };
+    f.Weight = column("weight");
+    for (double& w : f.Weight)
+        if (!IsDefinedValue(w))
+            w = 0;
+    for (const char* id : {"gaz", "tyg", "dom"})
+        for (int d = 0; d < 7; ++d)
+            if (Title(id)->Days & (1 << d)) {
+                f.Counts[{id, d}] = plan->FindPressElem(Title(id), d)->GetCount();
+                f.Prices[{id, d}] = prices->FindPrice(Title(id), d)->GetPrice();
+                f.Prob[{id, d}] = column(
+                    "ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(d)]) + "_" + id);
+            }
+    ASSERT_EQ(f.Counts.size(), 8u);
+
+    struct TShown {
+        std::string Text;
+        double Value;
+    };
+    using TSnapshot = std::map<std::tuple<int, int, int>, TShown>;
+    const auto snapshot = [&] {
+        TSnapshot s;
+        for (int k = 0; k < 2; ++k) {
+            const TMURRepElemTable& t = panes[k]->Table();
+            for (int c = t.FirstDataCol(); c < t.GetVisibleColCount(); ++c)
+                for (int r = t.FirstDataRow(); r < t.GetVisibleRowCount(); ++r)
+                    s[{k, c, r}] = {Text(panes[k]->Model(), c, r), t.GetCellValue(c, r)};
+        }
+        return s;
+    };
+    // Every result cell of both tables: expect(cell, indicator, its title-days, one title, table,
+    // col, row).
+    const auto eachCell = [&](const std::function<void(const TMURRes&, const std::string&,
+                                                       const std::vector<TPlanFigures::TUnit>&,
+                                                       bool, int, int, int)>& expect) {
+        int cells = 0;
+        for (int k = 0; k < 2; ++k) {
+            const TMURRepElemTable& t = panes[k]->Table();
+            for (int c = t.FirstDataCol(); c < t.GetVisibleColCount(); ++c)
+                for (int r = t.FirstDataRow(); r < t.GetVisibleRowCount(); ++r) {
+                    auto* cell = dynamic_cast<TMURRes*>(t.GetCellObject(c, r));
+                    if (!cell)
+                        continue;
+                    const TMURRes& res = *cell;
+                    const std::string rowLabel = t.GetCellText(t.FirstDataCol() - 1, r);
+                    const std::string colLabel = t.GetCellText(c, t.FirstDataRow() - 1);
+                    const std::string ind = IsPlanIndicator(rowLabel) ? rowLabel : colLabel;
+                    SCOPED_TRACE("table " + std::to_string(k) + ": " + rowLabel + " / " + colLabel);
+                    ASSERT_TRUE(IsPlanIndicator(ind));
+                    bool oneTitle = false;
+                    const auto units = UnitsOf(res, oneTitle);
+                    ASSERT_FALSE(units.empty());
+                    ++cells;
+                    expect(res, ind, units, oneTitle, k, c, r);
+                }
+        }
+        EXPECT_EQ(cells, 7 + 10 * 7);
+    };
+    const auto expectFigure = [&](const TMURRes& res, const std::string& ind,
+                                  const std::vector<TPlanFigures::TUnit>& units, bool oneTitle,
+                                  int k, int c, int r) {
+        const std::optional<double> want = f.Figure(ind, units, oneTitle);
+        if (!want) {
+            EXPECT_FALSE(res.HasValue()) << res.Value;
+            return;
+        }
+        ASSERT_TRUE(res.HasValue());
+        // The reading probabilities are kept in single precision for the contact tables.
+        EXPECT_NEAR(panes[k]->Table().GetCellValue(c, r), *want,
+                    1e-6 * std::max(1.0, std::fabs(*want)));
+        EXPECT_FALSE(Text(panes[k]->Model(), c, r).empty());
+    };
+    eachCell(expectFigure);
+
+    const double keep = std::nan("");
+    struct TEdit {
+        const char* Row;
+        const char* Col;
+        const char* Typed;
+        const char* Title;
+        int Day;
+        double Becomes; // the count or price the plan holds afterwards
+    } edits[] = {
+        {"Daily Gazette (Mon)", "Number of insertions", "3", "gaz", 0, 3},
+        {"Daily Gazette (Wed)", "Number of insertions", "2", "gaz", 2, 2},
+        {"Daily Gazette (Wed)", "Cost per insertion", "1500.5", "gaz", 2, 1500.5},
+        {"Opinion Weekly (Mon)", "Cost per insertion", "2,000", "tyg", 0, 2000},
+        {"Opinion Weekly (Mon)", "Number of insertions", "1", "tyg", 0, 1},
+        {"Opinion Weekly (Mon)", "Cost per insertion", "-20", "tyg", 0, 0},
+        {"Daily Gazette (Mon)", "Number of insertions", "-4", "gaz", 0, 0},
+        {"Daily Gazette (Mon)", "Number of insertions", "2.5", "gaz", 0, keep},
+        {"Home and Garden (Thu)", "Number of insertions", "100000", "dom", 3, 100},
+        {"Daily Gazette (Wed)", "Number of insertions", "", "gaz", 2, keep},
+        {"Daily Gazette (Wed)", "Cost per insertion", "", "gaz", 2, keep},
+        {"Daily Gazette (Wed)", "Cost per insertion", "ten", "gaz", 2, keep},
+    };
+    for (const TEdit& e : edits) {
+        SCOPED_TRACE(std::string(e.Row) + " / " + e.Col + " <- \"" + e.Typed + "\"");
+        const bool count = std::string(e.Col) == "Number of insertions";
+        const TSnapshot before = snapshot();
+        const int row = RowOf(indicators.Table(), e.Row);
+        const int col = ColOf(indicators.Table(), e.Col);
+        ASSERT_GT(row, 0);
+        ASSERT_GT(col, 0);
+        Type(indicators, col, row, QString::fromUtf8(e.Typed));
+        const std::pair<std::string, int> unit{e.Title, e.Day};
+        const double was = count ? f.Counts.at(unit) : f.Prices.at(unit);
+        if (!std::isnan(e.Becomes) && count)
+            f.Counts[unit] = static_cast<int>(e.Becomes);
+        else if (!std::isnan(e.Becomes))
+            f.Prices[unit] = e.Becomes;
+        // Only the typed title-day changed in the plan.
+        for (const auto& [unit, n] : f.Counts) {
+            EXPECT_EQ(plan->FindPressElem(Title(unit.first), unit.second)->GetCount(), n)
+                << unit.first << unit.second;
+            EXPECT_DOUBLE_EQ(prices->FindPrice(Title(unit.first), unit.second)->GetPrice(),
+                             f.Prices[unit])
+                << unit.first << unit.second;
+        }
+        const bool changed = !std::isnan(e.Becomes) && e.Becomes != was;
+        // At once: the figures without data are those of the new plan; the cells needing the
+        // respondents that depend on the typed count are blank, all others as they were.
+        eachCell([&](const TMURRes& res, const std::string& ind,
+                     const std::vector<TPlanFigures::TUnit>& units, bool oneTitle, int k, int c,
+                     int r) {
+            const bool dataFree = ind == "Number of insertions" || ind == "Cost per insertion" ||
+                                  ind == "Cost of insertions";
+            if (dataFree) {
+                expectFigure(res, ind, units, oneTitle, k, c, r);
+                return;
+            }
+            const bool holdsTyped =
+                std::any_of(units.begin(), units.end(), [&](const TPlanFigures::TUnit& u) {
+                    return u.Title == e.Title && u.Day == e.Day;
+                });
+            const bool dependent =
+                changed && count && holdsTyped &&
+                !(oneTitle && units.size() == 1 && ind == "Readership (probability)");
+            if (dependent) {
+                EXPECT_EQ(Text(panes[k]->Model(), c, r), "");
+                EXPECT_EQ(panes[k]->Table().GetCellValue(c, r), MUZEmptyValue);
+            } else {
+                EXPECT_EQ(Text(panes[k]->Model(), c, r), before.at({k, c, r}).Text);
+                EXPECT_EQ(panes[k]->Table().GetCellValue(c, r), before.at({k, c, r}).Value);
+            }
+        });
+        comparison.Calculate();
+        indicators.Calculate();
+        eachCell(expectFigure);
+    }
+
+    // The report written and read back holds the plan as typed.
+    std::string saved;
+    Report->SaveToStream(saved);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(Survey.get());
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    ASSERT_EQ(back.Root().ChildCount(), 1);
+    const auto [readPlan, readPrices] =
+        planOf(static_cast<TMURRepElemAnalysis&>(*back.Root().GetChild(0)));
+    for (const auto& [unit, n] : f.Counts) {
+        EXPECT_EQ(readPlan->FindPressElem(Title(unit.first), unit.second)->GetCount(), n)
+            << unit.first << unit.second;
+        EXPECT_DOUBLE_EQ(readPrices->FindPrice(Title(unit.first), unit.second)->GetPrice(),
+                         f.Prices[unit])
+            << unit.first << unit.second;
+    }
+}
+
+// Esc in the editor of a count, of a typed price and of a price chosen from the list: the
+// plan, the cell and the report stay as they were.
+TEST_F(TableEdit, EscLeavesTheCellAsItWas)
+{
+    TMURRepElemAnalysis& a = MediaPlan();
+    TMURTableGridPane pane(nullptr, TableOf(a, 2));
+    pane.Calculate();
+    int modified = 0;
+    pane.OnModified = [&] { ++modified; };
+    auto* inserts = dynamic_cast<TMURParInsertsPress*>(
+        a.ParList().FindNthOfClass(TMURParInsertsPress::MetaClass(), true, 0));
+    auto* prices = dynamic_cast<TMURParPrices*>(
+        a.ParList().FindNthOfClass(TMURParPrices::MetaClass(), true, 0));
+    ASSERT_NE(inserts, nullptr);
+    ASSERT_NE(prices, nullptr);
+    auto* plan = static_cast<TMURSubParInserts*>(inserts->SubPars().GetSubPar(0));
+    auto* list = static_cast<TMURSubParPrices*>(prices->SubPars().GetSubPar(0));
+    const TMURRepElemTable& t = pane.Table();
+    const int row = RowOf(t, "Daily Gazette (Mon)");
+    ASSERT_GT(row, 0);
+    const struct {
+        const char* Name;
+        const char* Col;
+        const char* Typed;
+        int Choice; // the item chosen from the list, -1 for none
+    } cases[] = {
+        {"count", "Number of insertions", "7", -1},
+        {"typed price", "Cost per insertion", "950", -1},
+        {"chosen price", "Cost per insertion", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int col = ColOf(t, c.Col);
+        ASSERT_GT(col, 0);
+        const std::string text = Text(pane.Model(), col, row);
+        const double value = t.GetCellValue(col, row);
+        pane.Grid().setCurrentIndex(pane.Model().index(row, col));
+        ASSERT_TRUE(pane.Grid().OpenEditor(c.Choice < 0));
+        QWidget* editor = pane.Grid().CellEditor();
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (c.Choice >= 0) {
+            ASSERT_NE(box, nullptr);
+            box->setCurrentIndex(c.Choice);
+        } else {
+            QTest::keyClicks(box ? box->lineEdit() : editor, c.Typed);
+        }
+        QTest::keyClick(box ? box->lineEdit() : editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pane.Grid().IsEditing());
+        pane.EndCellEdit();
+        EXPECT_EQ(plan->FindPressElem(Title("gaz"), 0)->GetCount(), 1);
+        EXPECT_DOUBLE_EQ(list->FindPrice(Title("gaz"), 0)->GetPrice(), 800);
+        EXPECT_EQ(Text(pane.Model(), col, row), text);
+        EXPECT_EQ(t.GetCellValue(col, row), value);
+    }
+    EXPECT_EQ(modified, 0);
 }
 
 // A limit the definition refuses leaves the cell showing the limit the optimiser keeps.
