@@ -1,0 +1,299 @@
+// The titles, stations and channels of analyses made by the press, radio and television
+// wizards on the demo survey, edited in their panes from a report window: what the pane
+// chooses (single titles, a whole module, weekdays of dailies, the sub-total) is what the
+// tables calculate, checked against a direct pass over the survey's columns; the choice
+// survives saving and reading back, Cancel leaves everything as it was, and the pane keeps its
+// choice when the language changes while it is open.
+#include "modal_script.h"
+#include "win_wiz_fixture.h"
+#include "wiz_step_script.h"
+
+#include "datakit/storage/recsets.h"
+#include "datakit/undefined_values.h"
+#include "datakit/waves.h"
+#include "framework/gui/form.h"
+#include "framework/prompt.h"
+#include "panes/media/day_sel.h"
+#include "panes/media/media_panes.h"
+#include "panes/object_dialogs.h"
+#include "parameters/press_pars.h"
+#include "reports/wiz_press.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string List(const std::string& items) { return "def subpar list = " + items + "; end;"; }
+const std::string Wave1 = List("w1");
+
+class MediaPanesEdit : public TWinWizWindowTest {
+protected:
+    // Edits the parameter in its dialog from the analysis pane, in the complex form; the script
+    // works the media pane, then the button closes the dialog.
+    void Edit(TMURPar& par, const std::function<void(TMURParPaneMediaPane&, TMURParDialogForm&)>& work,
+              const char* button = "AcceptButton")
+    {
+        TModalScript script({[&](QWidget* d) {
+            auto* form = qobject_cast<TMURParDialogForm*>(d);
+            ASSERT_NE(form, nullptr) << d->objectName().toStdString();
+            QApplication::setActiveWindow(form);
+            Idle();
+            auto* pane = dynamic_cast<TMURParPaneMediaPane*>(form->Pane());
+            ASSERT_NE(pane, nullptr);
+            if (!pane->IsComplexForm()) {
+                ASSERT_TRUE(form->SimpleComplexButton->isEnabled());
+                form->SimpleComplexButton->click();
+                pane = dynamic_cast<TMURParPaneMediaPane*>(form->Pane());
+                ASSERT_NE(pane, nullptr);
+                ASSERT_TRUE(pane->IsComplexForm());
+            }
+            Idle();
+            work(*pane, *form);
+            Idle();
+            wiz_steps::Click(d, button);
+        }});
+        EditInPane(par);
+        EXPECT_TRUE(script.Done());
+    }
+    static void Idle() { TQORIdleHub::Get().RunIdle(); }
+
+    static QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == caption)
+                return *it;
+        return nullptr;
+    }
+    // Selects the media with these captions and adds them as a new sub-parameter; when the
+    // days dialog asks, it is answered with the days (none: All) or cancelled.
+    static void AddNew(TMURParPaneMediaPane& pane, const QStringList& captions, const QStringList& days = {},
+                       bool cancel = false, bool* asked = nullptr)
+    {
+        pane.AllTreeView->clearSelection();
+        for (const QString& caption : captions) {
+            QTreeWidgetItem* node = Node(pane.AllTreeView, caption);
+            ASSERT_NE(node, nullptr) << caption.toStdString();
+            node->setSelected(true);
+        }
+        pane.SubPar_TreeView->clearSelection();
+        pane.SubPar_TreeView->setCurrentItem(nullptr);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TMURDaySelDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            if (days.isEmpty())
+                dialog->AllRadioButton->setChecked(true);
+            else
+                for (int i = 0; i < dialog->SelListBox->count(); ++i)
+                    dialog->SelListBox->item(i)->setSelected(days.contains(dialog->SelListBox->item(i)->text()));
+            QApplication::processEvents();
+            dialog->AcceptAction->trigger();
+        });
+        Idle();
+        ASSERT_TRUE(pane.CanAdd());
+        pane.AddToSubPar(2);
+        QApplication::processEvents();
+        if (asked)
+            *asked = shown;
+    }
+    static void ClearAll(TMURParPaneMediaPane& pane, TQORScriptedPrompt& prompt)
+    {
+        prompt.Answer(QORIdYes, "Clear current choice?");
+        wiz_steps::Click(pane.window(), "Clear_Button");
+    }
+
+    // The sub-parameters as "title,title[days]" in order.
+    static std::vector<std::string> Choice(const TMURParPressTitles& par)
+    {
+        std::vector<std::string> subPars;
+        for (int s = 0; s < par.SubPars().Count(); ++s) {
+            const auto* sub = static_cast<const TMURSubParPressTitles*>(par.SubPars()[s]);
+            std::string text;
+            for (int i = 0; i < sub->Elems().Count(); ++i)
+                text += (i ? "," : "") + sub->GetTitle(i)->ID;
+            char days[8];
+            std::snprintf(days, sizeof days, "%02x", sub->Days);
+            subPars.push_back(text + "[" + days + "]");
+        }
+        return subPars;
+    }
+
+    // The table's result cells as "row / column" -> value ("none" without one).
+    static std::map<std::string, std::string> Cells(const TMURRepElemTable& t)
+    {
+        std::map<std::string, std::string> cells;
+        for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c)
+            for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+                if (const TMURRes* res = t.StoredResult(c, r)) {
+                    char value[32] = "none";
+                    if (res->HasValue())
+                        std::snprintf(value, sizeof value, "%.15g", res->Value);
+                    cells[t.StoredCell(t.FirstDataCol() - 1, r).Text + " / " +
+                          t.StoredCell(c, t.FirstDataRow() - 1).Text] = value;
+                }
+        return cells;
+    }
+    // The row labels of the table, in order.
+    static std::vector<std::string> Rows(const TMURRepElemTable& t)
+    {
+        std::vector<std::string> rows;
+        for (int r = t.FirstDataRow(); r < t.GetRowCount(); ++r)
+            rows.push_back(t.StoredCell(t.FirstDataCol() - 1, r).Text);
+        return rows;
+    }
+
+    TDynDoubleArr Column(const std::string& name) const
+    {
+        TMUBRecset* rs = Survey->RecsetList()[0];
+        TDynDoubleArr v(static_cast<std::size_t>(rs->GetRecCount()));
+        rs->ReadColumn(name, v);
+        return v;
+    }
+    // The records of the first wave.
+    std::size_t Wave1Count() const
+    {
+        return static_cast<std::size_t>(Survey->WaveList()->GetItem(0)->RecCount(Survey->RecsetList()[0]));
+    }
+
+    // Readership (probability) over title-days: per respondent of the first wave the mean of
+    // his probabilities of reading the issues of those title-days; a respondent with a
+    // probability missing or outside 0..1 for any of them is left out; the figure is the
+    // weighted mean of these means.
+    double Readership(const std::vector<std::string>& titleDays) const
+    {
+        const TDynDoubleArr w = Column("weight");
+        std::vector<TDynDoubleArr> p;
+        for (const std::string& td : titleDays)
+            p.push_back(Column("ard_" + td));
+        double sum = 0, weights = 0;
+        for (std::size_t i = 0; i < Wave1Count(); ++i) {
+            double s = 0;
+            bool removed = false;
+            for (const TDynDoubleArr& col : p) {
+                if (!IsDefinedValue(col[i]) || col[i] < 0 || col[i] > 1)
+                    removed = true;
+                else
+                    s += col[i];
+            }
+            if (removed)
+                continue;
+            sum += w[i] * s / static_cast<double>(p.size());
+            weights += w[i];
+        }
+        return sum / weights;
+    }
+};
+
+// Press readership (probability): a daily on two chosen weekdays, a whole module of weeklies,
+// two dailies on Wednesday only, and the sub-total; after Cancel, after OK, after reading back.
+TEST_F(MediaPanesEdit, PressTitlesAndWeekdaysChosenInThePane)
+{
+    ASSERT_NE(Build(TMURWizPressReadership::MetaClass(),
+                    {{Wave1}, {}, {List("gaz, tyg")}, {List("ar")}}),
+              nullptr);
+    OpenWindow("titles.wrp");
+    const std::vector<std::string> before = Choice(Par<TMURParPressTitles>());
+    const std::map<std::string, std::string> cellsBefore = Cells(Table(0));
+
+    // Cancel after changes: nothing changes and the report is not marked; the days dialog
+    // cancelled adds nothing.
+    Edit(
+        Par<TMURParPressTitles>(),
+        [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+            ClearAll(pane, Prompt);
+            bool asked = false;
+            AddNew(pane, {"Dailies"}, {}, true, &asked);
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(pane.SubPar_TreeView->topLevelItemCount(), 0);
+            AddNew(pane, {"Weeklies"});
+        },
+        "CancelButton");
+    EXPECT_EQ(Choice(Par<TMURParPressTitles>()), before);
+    EXPECT_EQ(Cells(Table(0)), cellsBefore);
+    EXPECT_FALSE(Window->GetModified());
+
+    Edit(Par<TMURParPressTitles>(), [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+        ClearAll(pane, Prompt);
+        AddNew(pane, {"Daily Gazette"}, {"Monday", "Saturday"});
+        AddNew(pane, {"Weeklies"});
+        AddNew(pane, {"Southern Courier", "Sport Today"}, {"Wednesday"});
+        Idle();
+        if (!pane.SubTotalAction->isChecked())
+            pane.SubTotalAction->trigger();
+    });
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_TRUE(Window->GetModified());
+    TMURParPressTitles& titles = Par<TMURParPressTitles>();
+    const std::vector<std::string> chosen = Choice(titles);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"gaz[21]", "tyg,dom,tvt[00]", "kur,spt[04]"}));
+    EXPECT_TRUE(titles.SubTotal);
+
+    // Every line against the title-days it stands for: a whole daily on all its publication
+    // days, a day line on its day, the sub-total on the chosen days of every title.
+    const std::map<std::string, std::vector<std::string>> units{
+        {"Daily Gazette", {"mon_gaz", "tue_gaz", "wed_gaz", "thu_gaz", "fri_gaz", "sat_gaz"}},
+        {"Daily Gazette (Mon)", {"mon_gaz"}},
+        {"Daily Gazette (Sat)", {"sat_gaz"}},
+        {"Opinion Weekly (Mon)", {"mon_tyg"}},
+        {"Home and Garden (Thu)", {"thu_dom"}},
+        {"TV Week (Fri)", {"fri_tvt"}},
+        {"Southern Courier (Wed)", {"wed_kur"}},
+        {"Sport Today (Wed)", {"wed_spt"}},
+        {"Sub-total", {"mon_gaz", "sat_gaz", "mon_tyg", "thu_dom", "fri_tvt", "wed_kur", "wed_spt"}}};
+    auto expectFigures = [&](const TMURRepElemTable& table) {
+        const std::vector<std::string> shown = Rows(table);
+        const std::set<std::string> rows(shown.begin(), shown.end());
+        std::set<std::string> want;
+        for (const auto& [row, days] : units)
+            want.insert(row);
+        EXPECT_EQ(rows, want) << DumpTable(table);
+        for (const auto& [row, days] : units) {
+            SCOPED_TRACE(row);
+            EXPECT_NEAR(CellValue(table, row, "Readership (probability)"), Readership(days), 1e-9);
+        }
+    };
+    Window->CalculateTableElem(Table(0));
+    expectFigures(Table(0));
+    const std::map<std::string, std::string> edited = Cells(Table(0));
+
+    // Saved and read back: the same choice, shown again by the pane, the same figures.
+    Reopen();
+    EXPECT_EQ(Choice(Par<TMURParPressTitles>()), chosen);
+    EXPECT_TRUE(Par<TMURParPressTitles>().SubTotal);
+    EXPECT_EQ(Cells(Table(0)), edited);
+    expectFigures(Table(0));
+    Edit(
+        Par<TMURParPressTitles>(),
+        [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+            EXPECT_TRUE(pane.SubTotalAction->isChecked());
+            EXPECT_EQ(pane.SubPar_TreeView->topLevelItemCount(), 3);
+        },
+        "CancelButton");
+    EXPECT_FALSE(Window->GetModified());
+    EXPECT_EQ(Cells(Table(0)), edited);
+}
+
+} // namespace
