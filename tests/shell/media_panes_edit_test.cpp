@@ -18,12 +18,18 @@
 #include "panes/object_dialogs.h"
 #include "parameters/press_pars.h"
 #include "reports/wiz_press.h"
+#include "reports/wiz_radio.h"
+#include "reports/wiz_tv.h"
+#include "parameters/radio_pars.h"
+#include "parameters/tv_pars.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -294,6 +300,90 @@ TEST_F(MediaPanesEdit, PressTitlesAndWeekdaysChosenInThePane)
         "CancelButton");
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Cells(Table(0)), edited);
+}
+
+// Radio, listened last week: one station, a module of local stations filtered by region, a
+// group of two stations found by a search, and the sub-total. A respondent counts for a line
+// when he said so of any of its stations.
+TEST_F(MediaPanesEdit, RadioStationsGroupedAndFilteredInThePane)
+{
+    ASSERT_NE(Build(TMURWizRadioAudience::MetaClass(), {{Wave1}, {}, {List("r01")}, {List("week")}}), nullptr);
+    OpenWindow("stations.wrp");
+    const auto shown = [](const TMURParPaneMediaPane& pane) {
+        std::vector<std::string> captions;
+        for (QTreeWidgetItemIterator it(pane.AllTreeView); *it; ++it)
+            captions.push_back((*it)->text(0).toStdString());
+        return captions;
+    };
+    Edit(Par<TMURParRadioStations>(), [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+        ClearAll(pane, Prompt);
+        AddNew(pane, {"Music Radio"});
+        // The module of local stations, shown for the north only: it brings only Radio North.
+        pane.RegionsToolButton->click();
+        pane.ElemTreeView->clearSelection();
+        ASSERT_EQ(pane.ElemTreeView->topLevelItem(0)->text(0), "North");
+        pane.ElemTreeView->topLevelItem(0)->setSelected(true);
+        Idle();
+        EXPECT_EQ(shown(pane), (std::vector<std::string>{"Radio One", "Radio Wave", "Music Radio",
+                                                         "Local stations", "Radio North"}));
+        AddNew(pane, {"Local stations"});
+        pane.RegionsToolButton->click();
+        // A search with a wildcard: the matching stations bring the rest of their module along.
+        pane.ParSearchAction->setChecked(true);
+        pane.SearchComboBox->setEditText("radio *e");
+        Idle();
+        EXPECT_EQ(shown(pane), (std::vector<std::string>{"Radio One", "Radio Wave", "Music Radio"}));
+        AddNew(pane, {"Radio One", "Radio Wave"});
+        pane.SubPar_TreeView->clearSelection();
+        pane.SubPar_TreeView->setCurrentItem(pane.SubPar_TreeView->topLevelItem(2));
+        Idle();
+        ASSERT_TRUE(pane.Grouped_Action->isEnabled());
+        pane.Grouped_Action->trigger();
+        pane.SearchComboBox->setEditText("");
+        if (!pane.SubTotalAction->isChecked())
+            pane.SubTotalAction->trigger();
+    });
+    EXPECT_TRUE(Window->GetModified());
+
+    // Each line's stations by the suffix of their columns.
+    const std::map<std::string, std::vector<std::string>> lines{{"Music Radio", {"03"}},
+                                                                {"Radio North", {"04"}},
+                                                                {"Selected stations [2]", {"01", "02"}},
+                                                                {"Sub-total", {"03", "04", "01", "02"}}};
+    const TDynDoubleArr w = Column("weight");
+    auto listened = [&](const std::vector<std::string>& suffixes) {
+        std::vector<TDynDoubleArr> said;
+        for (const std::string& suffix : suffixes)
+            said.push_back(Column("R" + suffix + "__WEE"));
+        double all = 0, in = 0;
+        for (std::size_t i = 0; i < Wave1Count(); ++i) {
+            all += w[i];
+            bool any = false, missing = false;
+            for (const TDynDoubleArr& col : said) {
+                any = any || col[i] == 1;
+                missing = missing || !IsDefinedValue(col[i]);
+            }
+            in += any && !missing ? w[i] : 0;
+        }
+        return in / all;
+    };
+    auto expectFigures = [&](const TMURRepElemTable& table) {
+        const std::vector<std::string> rows = Rows(table);
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+                  (std::set<std::string>{"Music Radio", "Radio North", "Selected stations [2]", "Sub-total"}))
+            << DumpTable(table);
+        for (const auto& [row, suffixes] : lines) {
+            SCOPED_TRACE(row);
+            EXPECT_NEAR(CellValue(table, row, "Listened last week"), listened(suffixes), 1e-9);
+        }
+    };
+    Window->CalculateTableElem(Table(0));
+    expectFigures(Table(0));
+    const std::map<std::string, std::string> edited = Cells(Table(0));
+
+    Reopen();
+    EXPECT_EQ(Cells(Table(0)), edited);
+    expectFigures(Table(0));
 }
 
 } // namespace
