@@ -6,6 +6,7 @@
 // choice when the language changes while it is open.
 #include "modal_script.h"
 #include "win_wiz_fixture.h"
+#include "support/lang_fixture.h"
 #include "wiz_step_script.h"
 
 #include "datakit/storage/recsets.h"
@@ -384,6 +385,105 @@ TEST_F(MediaPanesEdit, RadioStationsGroupedAndFilteredInThePane)
     Reopen();
     EXPECT_EQ(Cells(Table(0)), edited);
     expectFigures(Table(0));
+}
+
+// Television, reach and share of viewing: a module of two channels, a group of two channels and
+// the sub-total; then the pane opened again in Polish shows the same choice in Polish.
+TEST_F(MediaPanesEdit, TelevisionChannelsChosenInThePane)
+{
+    ASSERT_NE(Build(TMURWizTVAudience::MetaClass(), {{Wave1}, {}, {List("tv1")}, {List("rch, shr")}}), nullptr);
+    OpenWindow("channels.wrp");
+    Edit(Par<TMURParTVStations>(), [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+        EXPECT_FALSE(pane.AvailablePanel->isVisible());
+        ClearAll(pane, Prompt);
+        AddNew(pane, {"Public"});
+        AddNew(pane, {"Sport TV", "News 24"});
+        pane.SubPar_TreeView->clearSelection();
+        pane.SubPar_TreeView->setCurrentItem(pane.SubPar_TreeView->topLevelItem(1));
+        Idle();
+        ASSERT_TRUE(pane.Grouped_Action->isEnabled());
+        pane.Grouped_Action->trigger();
+        if (!pane.SubTotalAction->isChecked())
+            pane.SubTotalAction->trigger();
+    });
+    EXPECT_TRUE(Window->GetModified());
+
+    // The respondents of the first wave and their viewing records.
+    const TDynDoubleArr ids = Column("respid"), w = Column("weight");
+    TMUBRecset* panel = Survey->RecsetList()[1];
+    auto panelColumn = [&](const std::string& name) {
+        TDynDoubleArr v(static_cast<std::size_t>(panel->GetRecCount()));
+        panel->ReadColumn(name, v);
+        return v;
+    };
+    const TDynDoubleArr pid = panelColumn("respid"), st = panelColumn("tvst"), min = panelColumn("tvmin");
+    std::map<double, double> wave1; // respondent -> weight
+    for (std::size_t i = 0; i < Wave1Count(); ++i)
+        wave1[ids[i]] = w[i];
+    // Reach: the weighted share of the wave's respondents with a viewing record of one of the
+    // channels; share: the channels' minutes of all minutes viewed by the wave's respondents.
+    auto figure = [&](const std::set<int>& codes, const std::string& indicator) {
+        if (indicator == "Reach") {
+            std::set<double> viewers;
+            for (std::size_t k = 0; k < pid.size(); ++k)
+                if (codes.count(static_cast<int>(st[k])))
+                    viewers.insert(pid[k]);
+            double all = 0, in = 0;
+            for (const auto& [id, weight] : wave1) {
+                all += weight;
+                in += viewers.count(id) ? weight : 0;
+            }
+            return in / all;
+        }
+        double all = 0, own = 0;
+        for (std::size_t k = 0; k < pid.size(); ++k)
+            if (wave1.count(pid[k])) {
+                all += min[k];
+                own += codes.count(static_cast<int>(st[k])) ? min[k] : 0;
+            }
+        return own / all;
+    };
+    const std::map<std::string, std::set<int>> lines{{"Channel One", {1}},
+                                                     {"Channel Two", {2}},
+                                                     {"Selected stations [2]", {5, 6}},
+                                                     {"Sub-total", {1, 2, 5, 6}}};
+    auto expectFigures = [&](const TMURRepElemTable& table) {
+        const std::vector<std::string> rows = Rows(table);
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+                  (std::set<std::string>{"Channel One", "Channel Two", "Selected stations [2]", "Sub-total"}))
+            << DumpTable(table);
+        for (const auto& [row, codes] : lines)
+            for (const char* indicator : {"Reach", "Share of viewing"}) {
+                SCOPED_TRACE(row + " / " + indicator);
+                EXPECT_NEAR(CellValue(table, row, indicator), figure(codes, indicator), 1e-9);
+            }
+    };
+    Window->CalculateTableElem(Table(0));
+    expectFigures(Table(0));
+    const std::map<std::string, std::string> edited = Cells(Table(0));
+
+    Reopen();
+    EXPECT_EQ(Cells(Table(0)), edited);
+    expectFigures(Table(0));
+
+    // In Polish: the same choice under Polish names and texts; Cancel keeps it all.
+    {
+        ScopedLanguage app("plk");
+        ScopedLanguage survey(Survey->Environ().LangManager(), "plk");
+        Edit(
+            Par<TMURParTVStations>(),
+            [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+                EXPECT_EQ(pane.SubTotalAction->text(), "Suma częściowa");
+                EXPECT_TRUE(pane.SubTotalAction->isChecked());
+                EXPECT_NE(Node(pane.AllTreeView, "Kanał Pierwszy"), nullptr);
+                EXPECT_NE(Node(pane.SubPar_TreeView, "Kanał Drugi"), nullptr);
+                EXPECT_NE(Node(pane.SubPar_TreeView, "Informacje 24"), nullptr);
+                EXPECT_EQ(pane.SubPar_TreeView->topLevelItemCount(), 2);
+            },
+            "CancelButton");
+    }
+    EXPECT_FALSE(Window->GetModified());
+    EXPECT_EQ(Cells(Table(0)), edited);
 }
 
 } // namespace
