@@ -385,6 +385,21 @@ TEST_F(MediaPanesEdit, RadioStationsGroupedAndFilteredInThePane)
     Reopen();
     EXPECT_EQ(Cells(Table(0)), edited);
     expectFigures(Table(0));
+
+    // The sub-total turned off and a station added, then Cancel: both stay as they were.
+    Edit(
+        Par<TMURParRadioStations>(),
+        [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+            EXPECT_EQ(pane.SubPar_TreeView->topLevelItemCount(), 3);
+            ASSERT_TRUE(pane.SubTotalAction->isChecked());
+            pane.SubTotalAction->trigger();
+            AddNew(pane, {"Radio Wave"});
+        },
+        "CancelButton");
+    EXPECT_TRUE(Par<TMURParRadioStations>().SubTotal);
+    EXPECT_EQ(Par<TMURParRadioStations>().SubPars().Count(), 3);
+    EXPECT_FALSE(Window->GetModified());
+    EXPECT_EQ(Cells(Table(0)), edited);
 }
 
 // Television, reach and share of viewing: a module of two channels, a group of two channels and
