@@ -303,6 +303,69 @@ TEST_F(MediaPanesEdit, PressTitlesAndWeekdaysChosenInThePane)
     EXPECT_EQ(Cells(Table(0)), edited);
 }
 
+// One daily in two sub-parameters on other weekdays, the first one's weekdays changed afterwards
+// with the days button: each line reads its own days, the sub-total every day chosen for a title.
+TEST_F(MediaPanesEdit, ADailyChosenTwiceOnOtherWeekdays)
+{
+    ASSERT_NE(Build(TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {List("gaz")}, {List("ar")}}), nullptr);
+    OpenWindow("titles.wrp");
+    Edit(Par<TMURParPressTitles>(), [&](TMURParPaneMediaPane& media, TMURParDialogForm&) {
+        auto& pane = dynamic_cast<TMURParPanePressTitlesPane&>(media);
+        ClearAll(pane, Prompt);
+        AddNew(pane, {"Daily Gazette"}, {"Monday"});
+        AddNew(pane, {"Daily Gazette", "Sport Today"}, {"Friday"});
+        pane.SubPar_TreeView->clearSelection();
+        pane.SubPar_TreeView->setCurrentItem(pane.SubPar_TreeView->topLevelItem(0));
+        Idle();
+        ASSERT_TRUE(pane.DaySetAction->isEnabled());
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TMURDaySelDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (int i = 0; i < dialog->SelListBox->count(); ++i) {
+                QListWidgetItem* item = dialog->SelListBox->item(i);
+                offered << item->text();
+                item->setSelected(item->text() == "Tuesday" || item->text() == "Saturday");
+            }
+            QApplication::processEvents();
+            dialog->AcceptAction->trigger();
+        });
+        pane.DaySetAction->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(offered, (QStringList{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}));
+        if (!pane.SubTotalAction->isChecked())
+            pane.SubTotalAction->trigger();
+    });
+    const std::vector<std::string> chosen = Choice(Par<TMURParPressTitles>());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"gaz[22]", "gaz,spt[10]"}));
+
+    const std::map<std::string, std::vector<std::string>> units{
+        {"Daily Gazette", {"mon_gaz", "tue_gaz", "wed_gaz", "thu_gaz", "fri_gaz", "sat_gaz"}},
+        {"Daily Gazette (Tue)", {"tue_gaz"}},
+        {"Daily Gazette (Sat)", {"sat_gaz"}},
+        {"Daily Gazette (Fri)", {"fri_gaz"}},
+        {"Sport Today (Fri)", {"fri_spt"}},
+        {"Sub-total", {"tue_gaz", "fri_gaz", "sat_gaz", "fri_spt"}}};
+    auto expectFigures = [&](const TMURRepElemTable& table) {
+        const std::vector<std::string> shown = Rows(table);
+        std::set<std::string> want;
+        for (const auto& [row, days] : units)
+            want.insert(row);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), want) << DumpTable(table);
+        for (const auto& [row, days] : units) {
+            SCOPED_TRACE(row);
+            EXPECT_NEAR(CellValue(table, row, "Readership (probability)"), Readership(days), 1e-9);
+        }
+    };
+    Window->CalculateTableElem(Table(0));
+    expectFigures(Table(0));
+    const std::map<std::string, std::string> edited = Cells(Table(0));
+    Reopen();
+    EXPECT_EQ(Choice(Par<TMURParPressTitles>()), chosen);
+    EXPECT_EQ(Cells(Table(0)), edited);
+}
+
 // Radio, listened last week: one station, a module of local stations filtered by region, a
 // group of two stations found by a search, and the sub-total. A respondent counts for a line
 // when he said so of any of its stations.
