@@ -15,6 +15,8 @@
 #include "framework/gui/form.h"
 #include "framework/prompt.h"
 #include "panes/media/day_sel.h"
+#include "panes/media/ind_dialogs.h"
+#include "panes/media/inds_panes.h"
 #include "panes/media/media_panes.h"
 #include "panes/object_dialogs.h"
 #include "parameters/press_pars.h"
@@ -43,6 +45,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -52,9 +55,10 @@ const std::string Wave1 = List("w1");
 
 class MediaPanesEdit : public TWinWizWindowTest {
 protected:
-    // Edits the parameter in its dialog from the analysis pane, in the complex form; the script
-    // works the media pane, then the button closes the dialog.
-    void Edit(TMURPar& par, const std::function<void(TMURParPaneMediaPane&, TMURParDialogForm&)>& work,
+    // Edits the parameter in its dialog from the analysis pane, the media panes in the complex
+    // form; the script works the pane, then the button closes the dialog.
+    template <class P = TMURParPaneMediaPane>
+    void Edit(TMURPar& par, const std::function<void(std::type_identity_t<P>&, TMURParDialogForm&)>& work,
               const char* button = "AcceptButton")
     {
         TModalScript script({[&](QWidget* d) {
@@ -62,12 +66,12 @@ protected:
             ASSERT_NE(form, nullptr) << d->objectName().toStdString();
             QApplication::setActiveWindow(form);
             Idle();
-            auto* pane = dynamic_cast<TMURParPaneMediaPane*>(form->Pane());
+            auto* pane = dynamic_cast<P*>(form->Pane());
             ASSERT_NE(pane, nullptr);
-            if (!pane->IsComplexForm()) {
+            if (std::is_base_of_v<TMURParPaneMediaPane, P> && !pane->IsComplexForm()) {
                 ASSERT_TRUE(form->SimpleComplexButton->isEnabled());
                 form->SimpleComplexButton->click();
-                pane = dynamic_cast<TMURParPaneMediaPane*>(form->Pane());
+                pane = dynamic_cast<P*>(form->Pane());
                 ASSERT_NE(pane, nullptr);
                 ASSERT_TRUE(pane->IsComplexForm());
             }
@@ -364,6 +368,72 @@ TEST_F(MediaPanesEdit, ADailyChosenTwiceOnOtherWeekdays)
     Reopen();
     EXPECT_EQ(Choice(Par<TMURParPressTitles>()), chosen);
     EXPECT_EQ(Cells(Table(0)), edited);
+}
+
+// Press readership indicators counting respondents, chosen in the indicators pane over the
+// titles and their sub-total: top of mind (a title named first) and spontaneous awareness (the
+// title's own column says so); Cancel leaves them.
+TEST_F(MediaPanesEdit, PressReadershipIndicatorsChosenInThePane)
+{
+    ASSERT_NE(Build(TMURWizPressReadership::MetaClass(),
+                    {{Wave1}, {}, {"subTotal = 1; " + List("gaz, tyg")}, {List("ar")}}),
+              nullptr);
+    OpenWindow("inds.wrp");
+    auto choose = [&](TMURParPaneMediaInds_Pane& pane) {
+        Prompt.Answer(QORIdYes, "Clear current choice?");
+        wiz_steps::Click(pane.window(), "Clear_Button");
+        for (int i = 0; i < pane.Available_TabControl->count(); ++i)
+            if (pane.Available_TabControl->tabText(i) == "Main")
+                pane.Available_TabControl->setCurrentIndex(i);
+        pane.All_ListView->clearSelection();
+        int found = 0;
+        for (int i = 0; i < pane.All_ListView->count(); ++i)
+            if (pane.All_ListView->item(i)->text() == "Top of mind" ||
+                pane.All_ListView->item(i)->text() == "Spontaneous awareness") {
+                pane.All_ListView->item(i)->setSelected(true);
+                ++found;
+            }
+        ASSERT_EQ(found, 2);
+        ASSERT_TRUE(pane.CanAdd());
+        pane.AddSelected();
+    };
+    Edit<TMURParPaneMediaInds_Pane>(
+        Par<TMURParPressInds>(), [&](TMURParPaneMediaInds_Pane& pane, TMURParDialogForm&) { choose(pane); },
+        "CancelButton");
+    EXPECT_FALSE(Window->GetModified());
+    ASSERT_EQ(Par<TMURParPressInds>().GetItemLabels().size(), 1u);
+    Edit<TMURParPaneMediaInds_Pane>(Par<TMURParPressInds>(),
+                                    [&](TMURParPaneMediaInds_Pane& pane, TMURParDialogForm&) { choose(pane); });
+    std::vector<std::string> labels;
+    for (const std::string& label : Par<TMURParPressInds>().GetItemLabels())
+        labels.push_back(label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Top of mind", "Spontaneous awareness"}));
+
+    // Both read title codes: top of mind from its one column, spontaneous awareness from the
+    // columns of the first, second and third title named.
+    const TDynDoubleArr w = Column("weight");
+    const std::map<std::string, std::vector<TDynDoubleArr>> columns{
+        {"Top of mind", {Column("tom")}},
+        {"Spontaneous awareness", {Column("spo_1"), Column("spo_2"), Column("spo_3")}}};
+    const std::map<std::string, std::set<double>> lines{
+        {"Daily Gazette", {1}}, {"Opinion Weekly", {4}}, {"Sub-total", {1, 4}}};
+    auto share = [&](const std::string& row, const std::string& indicator) {
+        double all = 0, in = 0;
+        for (std::size_t i = 0; i < Wave1Count(); ++i) {
+            all += w[i];
+            bool hit = false;
+            for (const TDynDoubleArr& col : columns.at(indicator))
+                hit = hit || lines.at(row).count(col[i]);
+            in += hit ? w[i] : 0;
+        }
+        return in / all;
+    };
+    Window->CalculateTableElem(Table(0));
+    for (const auto& [row, titles] : lines)
+        for (const std::string& indicator : labels) {
+            SCOPED_TRACE(row + " / " + indicator);
+            EXPECT_NEAR(CellValue(Table(0), row, indicator), share(row, indicator), 1e-9);
+        }
 }
 
 // Radio, listened last week: one station, a module of local stations filtered by region, a
