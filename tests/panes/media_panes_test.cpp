@@ -281,6 +281,33 @@ TEST_F(MediaPaneTest, AButtonTheSurveyDisablesIsRestoredUp)
     EXPECT_FALSE(layout.GroupsDown);
 }
 
+// A pane made while its dialog does not paint (as when the dialog switches between the simple
+// and the complex form) paints its media tree again once the dialog does, also after a filter
+// refilled the tree.
+TEST_F(MediaPaneTest, TheMediaTreePaintsOnceTheDialogPaintsAgain)
+{
+    auto par = ComplexTitles();
+    auto& layout = static_cast<TMURLastParPaneMediaLayout&>(
+        MURGetLastLayout(TMURParPanePressTitlesPane::PaneClass(), par->ClassType(), Survey->Info()->ID));
+    layout.RegionsDown = true;
+    Host = std::make_unique<QWidget>();
+    Host->resize(760, 480);
+    auto* hostLayout = new QVBoxLayout(Host.get());
+    Host->setUpdatesEnabled(false);
+    auto* pane = static_cast<TMURParPanePressTitlesPane*>(TMURParPanePressTitlesPane::PaneClass().Create(Host.get(), *par));
+    hostLayout->addWidget(pane);
+    pane->RestoreLastLayout();
+    pane->LoadFromObject();
+    Host->setUpdatesEnabled(true);
+    Host->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->AllTreeView->updatesEnabled());
+    pane->RegionsToolButton->click();
+    EXPECT_TRUE(pane->AllTreeView->updatesEnabled());
+    EXPECT_EQ(Shape(pane->AllTreeView), AllTitles);
+    Close(pane);
+}
+
 std::string TitleIDs(const TMURSubPar& subPar)
 {
     std::string ids;

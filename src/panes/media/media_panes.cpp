@@ -188,15 +188,20 @@ void TMURParPaneMediaPane::FillAvailable()
 
 void TMURParPaneMediaPane::RefreshAvailable()
 {
-    const bool updates = AllTreeView->updatesEnabled();
-    AllTreeView->setUpdatesEnabled(false);
+    // Only painting switched off here is switched on again. A tree that does not paint only
+    // because its dialog does not (as while the dialog changes its form) must not be switched
+    // off for good: it paints again with the dialog.
+    const bool owns = !AllTreeView->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    if (owns)
+        AllTreeView->setUpdatesEnabled(false);
     const TQORTreeViewPath path(AllTreeView);
     ExpandedNodes.Restoring = true;
     FillAvailable();
     ExpandedNodes.Restoring = false;
     ExpandedNodes.RestoreExpandedModules(AllTreeView);
     path.RestoreTo(AllTreeView);
-    AllTreeView->setUpdatesEnabled(updates);
+    if (owns)
+        AllTreeView->setUpdatesEnabled(true);
 }
 
 void TMURParPaneMediaPane::SaveLastLayout()
