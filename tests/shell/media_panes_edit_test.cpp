@@ -12,13 +12,16 @@
 #include "datakit/storage/recsets.h"
 #include "datakit/undefined_values.h"
 #include "datakit/waves.h"
+#include "framework/dialogs.h"
 #include "framework/gui/form.h"
 #include "framework/prompt.h"
 #include "panes/media/day_sel.h"
 #include "panes/media/ind_dialogs.h"
 #include "panes/media/inds_panes.h"
 #include "panes/media/media_panes.h"
+#include "panes/general/load_save.h"
 #include "panes/object_dialogs.h"
+#include "parameters/rw_object_files.h"
 #include "parameters/press_pars.h"
 #include "reports/wiz_press.h"
 #include "reports/wiz_radio.h"
@@ -29,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -368,6 +372,79 @@ TEST_F(MediaPanesEdit, ADailyChosenTwiceOnOtherWeekdays)
     Reopen();
     EXPECT_EQ(Choice(Par<TMURParPressTitles>()), chosen);
     EXPECT_EQ(Cells(Table(0)), edited);
+}
+
+// Titles with a weekday and the sub-total saved to a definitions file from the dialog, then
+// loaded into the parameter in another edit: the same choice and the same figures.
+TEST_F(MediaPanesEdit, TitlesSavedAndLoadedInTheDialog)
+{
+    ASSERT_NE(Build(TMURWizPressReadership::MetaClass(), {{Wave1}, {}, {List("gaz")}, {List("ar")}}), nullptr);
+    OpenWindow("titles.wrp");
+    TQORScriptedFileDialog files;
+    TQORScopedFileDialogService filesGuard{files};
+    // The file the dialog remembers for the class is forgotten before and after.
+    struct TForgetFile {
+        TForgetFile() { SetRWObjectClassFileName(TMURParPressTitles::MetaClass(), ""); }
+        ~TForgetFile() { SetRWObjectClassFileName(TMURParPressTitles::MetaClass(), ""); }
+    } forget;
+    const std::string defs = Folder.File("titles.wqt");
+    auto whenDefsShown = [](std::function<void(TMURRWObjectLoadSaveDialog_Form&)> script) {
+        QTimer::singleShot(0, [script] {
+            auto* dialog = qobject_cast<TMURRWObjectLoadSaveDialog_Form*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no definitions dialog shows";
+                return;
+            }
+            script(*dialog);
+        });
+    };
+
+    files.Choose(TQORFileDialogRequest::Save, {defs});
+    Edit(
+        Par<TMURParPressTitles>(),
+        [&](TMURParPaneMediaPane& pane, TMURParDialogForm& form) {
+            ClearAll(pane, Prompt);
+            AddNew(pane, {"Daily Gazette"}, {"Saturday"});
+            AddNew(pane, {"Weeklies"});
+            if (!pane.SubTotalAction->isChecked())
+                pane.SubTotalAction->trigger();
+            whenDefsShown([](TMURRWObjectLoadSaveDialog_Form& d) {
+                d.Pane()->Name_Edit->setText("Saturday and the weeklies");
+                d.done(QDialog::Accepted);
+            });
+            form.Save_Button->click();
+        },
+        "CancelButton");
+    EXPECT_EQ(Choice(Par<TMURParPressTitles>()), std::vector<std::string>{"gaz[00]"});
+    EXPECT_FALSE(Window->GetModified());
+
+    files.Choose(TQORFileDialogRequest::Open, {defs});
+    Edit(Par<TMURParPressTitles>(), [&](TMURParPaneMediaPane& pane, TMURParDialogForm& form) {
+        whenDefsShown([](TMURRWObjectLoadSaveDialog_Form& d) {
+            ASSERT_EQ(d.Pane()->TOC_TreeView->topLevelItemCount(), 1);
+            d.Pane()->TOC_TreeView->setCurrentItem(d.Pane()->TOC_TreeView->topLevelItem(0));
+            d.done(QDialog::Accepted);
+        });
+        form.Load_Button->click();
+        Idle();
+        EXPECT_TRUE(pane.SubTotalAction->isChecked());
+        EXPECT_EQ(pane.SubPar_TreeView->topLevelItemCount(), 2);
+    });
+    EXPECT_EQ(Choice(Par<TMURParPressTitles>()), (std::vector<std::string>{"gaz[20]", "tyg,dom,tvt[00]"}));
+    EXPECT_TRUE(Par<TMURParPressTitles>().SubTotal);
+    Window->CalculateTableElem(Table(0));
+    const std::map<std::string, std::vector<std::string>> units{
+        {"Daily Gazette (Sat)", {"sat_gaz"}},
+        {"Opinion Weekly (Mon)", {"mon_tyg"}},
+        {"Home and Garden (Thu)", {"thu_dom"}},
+        {"TV Week (Fri)", {"fri_tvt"}},
+        {"Sub-total", {"sat_gaz", "mon_tyg", "thu_dom", "fri_tvt"}}};
+    const std::vector<std::string> rows = Rows(Table(0));
+    EXPECT_EQ(rows.size(), units.size()) << DumpTable(Table(0));
+    for (const auto& [row, days] : units) {
+        SCOPED_TRACE(row);
+        EXPECT_NEAR(CellValue(Table(0), row, "Readership (probability)"), Readership(days), 1e-9);
+    }
 }
 
 // Press readership indicators counting respondents, chosen in the indicators pane over the
