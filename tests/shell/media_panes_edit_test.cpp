@@ -610,6 +610,29 @@ TEST_F(MediaPanesEdit, RadioStationsGroupedAndFilteredInThePane)
     EXPECT_EQ(Par<TMURParRadioStations>().SubPars().Count(), 3);
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Cells(Table(0)), edited);
+
+    // In Polish a search in capitals finds a name with Polish letters in small ones; with the
+    // folders button up the rest of its module comes along, and so do the stations at the top
+    // level, which the match brings along as the children of the root module.
+    {
+        ScopedLanguage app("plk");
+        ScopedLanguage survey(Survey->Environ().LangManager(), "plk");
+        Edit(
+            Par<TMURParRadioStations>(),
+            [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+                pane.ParSearchAction->setChecked(true);
+                pane.SearchComboBox->setEditText("PÓŁNOC");
+                Idle();
+                EXPECT_EQ(shown(pane), (std::vector<std::string>{"Radio Jedynka", "Radio Fala", "Radio Muzyka",
+                                                                 "Stacje lokalne", "Radio Północ", "Radio Południe"}));
+                pane.FoldersToolButton->click();
+                EXPECT_EQ(shown(pane), (std::vector<std::string>{"Stacje lokalne", "Radio Północ"}));
+                pane.FoldersToolButton->click();
+                pane.SearchComboBox->setEditText("");
+            },
+            "CancelButton");
+    }
+    EXPECT_FALSE(Window->GetModified());
 }
 
 // Television, reach and share of viewing: a module of two channels, a group of two channels and
