@@ -611,6 +611,25 @@ TEST_F(MediaPanesEdit, RadioStationsGroupedAndFilteredInThePane)
     EXPECT_FALSE(Window->GetModified());
     EXPECT_EQ(Cells(Table(0)), edited);
 
+    // A sub-parameter hidden leaves its line out; the sub-total still holds its station.
+    Edit(Par<TMURParRadioStations>(), [&](TMURParPaneMediaPane& pane, TMURParDialogForm&) {
+        pane.SubPar_TreeView->clearSelection();
+        pane.SubPar_TreeView->setCurrentItem(pane.SubPar_TreeView->topLevelItem(0));
+        Idle();
+        ASSERT_TRUE(pane.Hidden_Action->isEnabled());
+        pane.Hidden_Action->trigger();
+    });
+    Window->CalculateTableElem(Table(0));
+    {
+        const std::vector<std::string> rows = Rows(Table(0));
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+                  (std::set<std::string>{"Radio North", "Selected stations [2]", "Sub-total"}))
+            << DumpTable(Table(0));
+        EXPECT_NEAR(CellValue(Table(0), "Sub-total", "Listened last week"), listened(lines.at("Sub-total")), 1e-9);
+    }
+    EXPECT_TRUE(Window->GetModified());
+    Window->SetModified(false);
+
     // In Polish a search in capitals finds a name with Polish letters in small ones; with the
     // folders button up the rest of its module comes along, and so do the stations at the top
     // level, which the match brings along as the children of the root module.
