@@ -330,6 +330,63 @@ TEST_F(QuestionsDemoTest, DoubleClickOnALeafAddsOrDeletesIt)
     EXPECT_TRUE(par.Questions.empty());
 }
 
+// An action taken with Ctrl held (a Ctrl+click on its button) leaves the node it worked on as
+// the only selected one, as without Ctrl, so that the next command goes to that node.
+TEST_F(QuestionsDemoTest, ActionsWithCtrlHeldSelectTheNodeTheyWorkedOn)
+{
+    const struct {
+        const char* Name;
+        const char* Selected; // the node of the Selected tree selected first
+        std::function<void(TMURParPaneQuestionsPane&)> Act;
+        const char* Expected; // the only node selected afterwards
+        std::vector<std::string> Order;
+    } cases[] = {
+        {"add", "Age",
+         [](TMURParPaneQuestionsPane& p) {
+             SelectOnly(p.AllQuestionsTreeView, {"Brand rating"});
+             QTest::keyPress(p.AllQuestionsTreeView, Qt::Key_Control, Qt::ControlModifier);
+             p.AddSelected();
+         },
+         "Brand rating", {"Sex", "Age", "Region", "Education", "Brand rating"}},
+        {"delete", "Age",
+         [](TMURParPaneQuestionsPane& p) {
+             QTest::keyPress(p.SelQuestionsTreeView, Qt::Key_Control, Qt::ControlModifier);
+             p.DeleteSelected();
+         },
+         "Region", {"Sex", "Region", "Education"}},
+        {"move up", "Region",
+         [](TMURParPaneQuestionsPane& p) {
+             QTest::keyPress(p.SelQuestionsTreeView, Qt::Key_Control, Qt::ControlModifier);
+             QTest::mouseClick(p.MoveUpToolButton, Qt::LeftButton, Qt::ControlModifier);
+         },
+         "Region", {"Sex", "Region", "Age", "Education"}},
+        {"move down", "Age",
+         [](TMURParPaneQuestionsPane& p) {
+             QTest::keyPress(p.SelQuestionsTreeView, Qt::Key_Control, Qt::ControlModifier);
+             QTest::mouseClick(p.MoveDownToolButton, Qt::LeftButton, Qt::ControlModifier);
+         },
+         "Age", {"Sex", "Region", "Age", "Education"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMURParDefQuestions par(Survey);
+        TPaneHost host(par);
+        TMURParPaneQuestionsPane& pane = *host.Pane;
+        QTreeWidget* tree = pane.SelQuestionsTreeView;
+        SelectOnly(pane.AllQuestionsTreeView, {"Demography"});
+        pane.AddSelected();
+        SelectOnly(tree, {c.Selected});
+        host.Idle();
+        c.Act(pane);
+        QTest::keyRelease(tree, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(Captions(tree), c.Order);
+        ASSERT_EQ(tree->selectedItems().size(), 1);
+        EXPECT_EQ(tree->selectedItems().front()->text(0), c.Expected);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), c.Expected);
+    }
+}
+
 TEST_F(QuestionsDemoTest, ClosingWhileADefinitionIsRenamedEndsTheEditFirst)
 {
     auto file = std::make_unique<TMURRWObjectFile>(Survey, MURRWObjectFileKind_Parameters);

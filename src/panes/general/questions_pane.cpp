@@ -95,6 +95,15 @@ bool BuiltFromDefinition(const TMURUserDefQuestion& question, const TMURUserDef&
     return true;
 }
 
+// The moved node becomes the current one and the only one selected. Without an explicit
+// command Qt selects by the keys held at that moment: with Ctrl down (a Ctrl+click on a move
+// button) it would toggle the node, so that a node moved down, which stays selected in the
+// tree, would end unselected and the next move or delete would find no node to act on.
+void SelectMoved(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -417,7 +426,7 @@ void TMURParPaneQuestionsPane::MoveUp()
         return;
     SelQuestionsTreeView->takeTopLevelItem(index);
     SelQuestionsTreeView->insertTopLevelItem(index - 1, node);
-    SelQuestionsTreeView->setCurrentItem(node);
+    SelectMoved(SelQuestionsTreeView, node);
 }
 
 void TMURParPaneQuestionsPane::MoveDown()
@@ -430,7 +439,7 @@ void TMURParPaneQuestionsPane::MoveDown()
         return;
     QTreeWidgetItem* below = SelQuestionsTreeView->takeTopLevelItem(index + 1);
     SelQuestionsTreeView->insertTopLevelItem(index, below);
-    SelQuestionsTreeView->setCurrentItem(node);
+    SelectMoved(SelQuestionsTreeView, node);
 }
 
 // ---- Available side ------------------------------------------------------------------------
