@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -565,6 +566,50 @@ TEST_F(UserDefsTest, ActionsFollowTheSelectionAndTheLanguage)
     Window->LanguageChanged();
     EXPECT_EQ(Window->TreeView->topLevelItem(1)->text(0).toStdString(), "[Noname]");
     EXPECT_EQ(Window->GetPageCaption(), "User definitions");
+}
+
+// An action taken with Ctrl held (a Ctrl+click on its button) leaves the node it selects as
+// the only selected one, as without Ctrl, and that node's file the current one.
+TEST_F(UserDefsTest, ActionsWithCtrlHeldSelectOnlyTheNodeTheyChose)
+{
+    WriteDefs("c.wqt", {"One"});
+    const struct {
+        const char* Name;
+        const char* Selected; // the node selected first
+        std::function<void()> Act;
+        int File; // the file whose node is selected afterwards
+    } cases[] = {
+        {"new file", "One", [this] { Window->NewFile(); }, 1},
+        {"open an open file", "A2",
+         [this] {
+             Prompt.Answer(QORIdOK, "File is already opened.");
+             Open({Path("c.wqt")});
+         },
+         0},
+        {"delete an answer", "A1",
+         [this] {
+             Prompt.Answer(QORIdYes, "\"A1\"?");
+             Window->DeleteQuestion();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make();
+        if (Files.Count() == 0)
+            Open({Path("c.wqt")});
+        Select(c.Selected);
+        QTreeWidget* tree = Window->TreeView;
+        QTest::keyPress(tree, Qt::Key_Control, Qt::ControlModifier);
+        c.Act();
+        QTest::keyRelease(tree, Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(c.File)});
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(c.File));
+        EXPECT_EQ(Files.GetCurrentFileIndex(), c.File);
+        while (Files.Count() > 1)
+            Files.Delete(Files.Count() - 1);
+    }
 }
 
 } // namespace
