@@ -302,6 +302,8 @@ TEST_F(MultiPaneTest, ActionsWithCtrlHeldSelectTheNodeTheyWorkedOn)
          0, "Ah(b1) Bg(b1)"},
         {"copy", 1, [](TKeysMultiPane& p) { p.Copy_Action->trigger(); }, 2,
          "A(a1,a2) Bg(b1) Bgh(b1)"},
+        {"move up", 1, [](TKeysMultiPane& p) { p.MoveUp_Action->trigger(); }, 0, "Bgh(b1) A(a1,a2)"},
+        {"move down", 0, [](TKeysMultiPane& p) { p.MoveDown_Action->trigger(); }, 1, "Bg(b1) Ah(a1,a2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
