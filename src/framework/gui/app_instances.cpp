@@ -6,6 +6,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +17,21 @@ constexpr int WriteTimeoutMs = 3000;
 // Limits of a message, so that a broken peer cannot make us hold much.
 constexpr quint32 MaxArgs = 4096;
 constexpr qsizetype MaxMessage = 4 * 1024 * 1024;
+
+// Whether the program at the other end of a connected socket runs as this user. A socket
+// in a shared folder such as /tmp may have been made by anybody, and a command line handed
+// to it would reach another user's program while ours ended.
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return false;
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof(peer))
+        return false;
+    return peer.uid == ::getuid();
+}
 
 } // namespace
 
@@ -98,6 +115,10 @@ bool TQORAppInstances::SendToRunning(const QStringList& args, const QString& bas
     socket.connectToServer(ServerPath());
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return false;
+    if (!PeerIsThisUser(socket)) {
+        socket.abort();
+        return false;
+    }
     QStringList expanded;
     const QDir base(baseDir);
     for (const QString& arg : args)
@@ -121,11 +142,16 @@ bool TQORAppInstances::Listen()
         QLocalSocket probe;
         probe.connectToServer(path);
         if (probe.waitForConnected(ConnectTimeoutMs)) {
-            probe.disconnectFromServer();
-            return false; // somebody runs already
+            // Another user's program there is no running program of ours: nothing goes to it.
+            if (PeerIsThisUser(probe)) {
+                probe.disconnectFromServer();
+                return false; // somebody runs already
+            }
+            probe.abort();
         }
     }
-    // Nobody answers: whatever socket is left there belongs to a program that ended.
+    // No program of ours answers: whatever socket is left there belongs to a program that
+    // ended, or it is another user's, which only that user (or the superuser) can remove.
     QLocalServer::removeServer(path);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);

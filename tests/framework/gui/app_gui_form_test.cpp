@@ -29,6 +29,15 @@
 #include <fstream>
 #include <optional>
 
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -454,6 +463,99 @@ TEST(AppInstances, StaleSocketIsTakenOverAndMessagesAreChecked)
     EXPECT_FALSE(malformed); // incomplete, not broken
     EXPECT_FALSE(TQORAppInstances::Decode(QByteArray::fromHex("7fffffff"), decoded, malformed));
     EXPECT_TRUE(malformed);
+}
+
+// A program of another user that listens where ours would: in a shared folder such as /tmp
+// anybody may make the socket first. It reports every byte it receives on a pipe.
+class TForeignListener {
+public:
+    TForeignListener(const std::string& path, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(Received_) != 0)
+            return;
+        Pid_ = ::fork();
+        if (Pid_ == 0) {
+            ::close(ready[0]);
+            ::close(Received_[0]);
+            if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+                ::_exit(1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::chmod(path.c_str(), 0777) != 0 || ::listen(fd, 8) != 0)
+                ::_exit(1);
+            (void)!::write(ready[1], "r", 1);
+            ::alarm(20);
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                char buffer[256];
+                for (ssize_t n; peer >= 0 && (n = ::read(peer, buffer, sizeof(buffer))) > 0;)
+                    (void)!::write(Received_[1], buffer, static_cast<size_t>(n));
+                if (peer >= 0)
+                    ::close(peer);
+            }
+        }
+        ::close(ready[1]);
+        ::close(Received_[1]);
+        char byte = 0;
+        Ready_ = Pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~TForeignListener()
+    {
+        if (Pid_ > 0) {
+            ::kill(Pid_, SIGKILL);
+            ::waitpid(Pid_, nullptr, 0);
+        }
+        ::close(Received_[0]);
+    }
+    bool Ready() const { return Ready_; }
+    // How many bytes arrived within a short while.
+    size_t Received()
+    {
+        size_t total = 0;
+        for (;;) {
+            pollfd wait{Received_[0], POLLIN, 0};
+            if (::poll(&wait, 1, 500) <= 0)
+                return total;
+            char buffer[256];
+            const ssize_t n = ::read(Received_[0], buffer, sizeof(buffer));
+            if (n <= 0)
+                return total;
+            total += static_cast<size_t>(n);
+        }
+    }
+
+private:
+    pid_t Pid_ = -1;
+    int Received_[2] = {-1, -1};
+    bool Ready_ = false;
+};
+
+TEST(AppInstances, CommandLineGoesToNoProgramOfAnotherUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "running a listener as another user needs the superuser";
+    std::string tmpl = (fs::temp_directory_path() / "qor-instances-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    ASSERT_EQ(::chmod(tmpl.c_str(), 01777), 0); // shared like /tmp
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", tmpl);
+        TQORAppInstances start("foreign-test");
+        TForeignListener foreign(start.ServerPath().toStdString(), 65534);
+        ASSERT_TRUE(foreign.Ready());
+        // A second start would hand over its files and end: none goes to the other user, and
+        // the start goes on as the running program.
+        EXPECT_FALSE(start.SendToRunning({"/home/user/private/zażółć.wsv"}, "/"));
+        if (!start.Listen()) {
+            EXPECT_FALSE(start.SendToRunning({"/home/user/private/zażółć.wsv"}, "/"));
+        }
+        EXPECT_EQ(foreign.Received(), 0u);
+    }
+    fs::remove_all(tmpl);
 }
 
 TEST_F(AppGUIFormTest, DroppedLocalFilesOpenInOrder)
