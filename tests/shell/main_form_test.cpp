@@ -78,27 +78,35 @@ using MainFormTest = TMainFormTest;
 TEST_F(MainFormTest, TheCommandLineOpensOnlyASurveyNamedFirst)
 {
     const fs::path report = Root_ / "first.wrp";
+    const fs::path spaced = Root_ / "Moje badanie zażółć Ś.WSV";
+    const fs::path folder = Root_ / "folder.wsv";
     const struct {
         std::vector<std::string> Args;
-        bool Opens;
+        fs::path Opens;        // the survey open afterwards, none when empty
+        const char* Box = "";  // the error box shown first
     } cases[] = {
-        {{Demo_.string()}, true},
-        {{"-lang:enu", Demo_.string()}, true},
-        {{(Root_ / "DEMO.WSV").string()}, false}, // no such file: the open fails with its box
-        {{report.string()}, false},
-        {{report.string(), Demo_.string()}, false},
-        {{}, false},
+        {{Demo_.string()}, Demo_},
+        {{"-lang:enu", Demo_.string()}, Demo_},
+        {{spaced.string()}, spaced},
+        {{(Root_ / "DEMO.WSV").string()}, {}, "Project open error."}, // no such file
+        {{folder.string()}, {}, "Project open error."},
+        {{"-unknown", Demo_.string()}, {}},
+        {{report.string()}, {}},
+        {{report.string(), Demo_.string()}, {}},
+        {{}, {}},
     };
     fs::copy_file(Demo_, Root_ / "other.wsv");
+    fs::copy_file(Demo_, spaced);
+    fs::create_directory(folder);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Args.empty() ? std::string("(none)") : c.Args.back());
+        SCOPED_TRACE(c.Args.empty() ? std::string("(none)") : c.Args.front());
         SetCommandLineArgs(c.Args);
         TQORScriptedPrompt prompt;
         TQORScopedPrompt installed(prompt);
         if (&c == &cases[0])
             prompt.Answer(QORIdNo, ".wsv");
-        if (&c == &cases[2])
-            prompt.Answer(QORIdOK, "Project open error.");
+        if (*c.Box)
+            prompt.Answer(QORIdOK, c.Box);
         std::string opened;
         int windows = -1;
         Run(
@@ -110,10 +118,10 @@ TEST_F(MainFormTest, TheCommandLineOpensOnlyASurveyNamedFirst)
             },
             [&](TMURAppForm& main) {
                 // A failed open has shown its box and is over.
-                return c.Opens ? main.ProjectState() == QORProject_Open
-                               : prompt.Remaining() == 0 && main.ProjectState() == QORProject_NotOpen;
+                return !c.Opens.empty() ? main.ProjectState() == QORProject_Open
+                                        : prompt.Remaining() == 0 && main.ProjectState() == QORProject_NotOpen;
             });
-        EXPECT_EQ(opened, c.Opens ? Demo_.string() : "");
+        EXPECT_EQ(opened, c.Opens.string());
         EXPECT_EQ(windows, 0);
         EXPECT_EQ(prompt.Remaining(), 0u);
         FreeApp();
@@ -921,6 +929,50 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheCalculation)
     EXPECT_EQ(windows, 1u);
     EXPECT_TRUE(calculated);
     EXPECT_EQ(after, other.string());
+    EXPECT_EQ(prompt.Remaining(), 0u);
+}
+
+// A second start hands over its whole command line: its report files open as reports over the
+// open survey, in their order, and what is no file (a switch, a missing name, a folder) opens
+// nothing and asks nothing.
+TEST_F(MainFormTest, ASecondStartOpensItsReportsAndNothingElse)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt installed(prompt);
+    prompt.Answer(QORIdNo, ".wsv");
+    const fs::path first = Root_ / "Raport ąęś Ż.wrp";
+    const fs::path second = Root_ / "sub dir" / "second.WRP";
+    fs::create_directories(Root_ / "sub dir" / "folder.wrp");
+    std::vector<std::string> opened;
+    std::string survey;
+    Run(
+        [&](TMURAppForm& main) {
+            for (const fs::path& file : {first, second}) {
+                TMURRep report(main.Survey());
+                AddSexAnalysis(report, *main.Survey());
+                report.SaveToFile(file.string());
+            }
+            // Each report was saved uncalculated.
+            prompt.Answer(QORIdOK, "recalculated").Answer(QORIdOK, "recalculated");
+            TQORAppInstances other(TQORAppInstances::DefaultName());
+            ASSERT_TRUE(other.SendToRunning({"-lang:plk", "-testAAA", QString::fromStdString(first.string()),
+                                             "missing.wrp", "sub dir/folder.wrp", "sub dir/second.WRP"},
+                                            QString::fromStdString(Root_.string())));
+            QElapsedTimer waited;
+            waited.start();
+            while (ReportWindows(main).size() < 2 && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents();
+            for (TMURRepWindow_Form* window : ReportWindows(main)) {
+                opened.push_back(window->GetFileName());
+                window->SetModified(false);
+            }
+            survey = main.ProjectFileName();
+        },
+        true);
+    EXPECT_EQ(opened, (std::vector<std::string>{first.string(), second.string()}));
+    EXPECT_EQ(survey, Demo_.string());
     EXPECT_EQ(prompt.Remaining(), 0u);
 }
 

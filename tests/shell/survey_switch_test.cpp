@@ -32,6 +32,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -282,6 +283,87 @@ TEST_F(SurveySwitchTest, AChangedReportDecidesWhetherTheSurveyCloses)
         EXPECT_EQ(AnalysesInFile(file), c.Analyses);
         EXPECT_EQ(pages, c.Replace || c.Answer == QORIdCancel ? OpenPages : "Welcome;");
         EXPECT_TRUE(prompt.Changes.empty());
+        EXPECT_EQ(prompt.Others, std::vector<std::string>{});
+        FreeApp();
+    }
+}
+
+// Quitting the program with two changed reports: each report's answer is its own, Yes saves
+// it and No lets its change go; Cancel for either keeps the program, the survey and both
+// windows open, a report answered No still changed and one answered Yes saved.
+TEST_F(SurveySwitchTest, QuittingAsksForEveryChangedReportAndCancelLosesNothing)
+{
+    const struct {
+        const char* Name;
+        std::map<std::string, int> Answers; // by report; a report not listed is not asked
+        bool Quits;
+        int AnalysesA, AnalysesB; // in the report files afterwards
+        bool ChangedA, ChangedB;  // the windows' change kept, when the program stays
+    } cases[] = {
+        {"yes, yes", {{"a.wrp", QORIdYes}, {"b.wrp", QORIdYes}}, true, 3, 3, false, false},
+        {"no, no", {{"a.wrp", QORIdNo}, {"b.wrp", QORIdNo}}, true, 2, 2, false, false},
+        {"yes, no", {{"a.wrp", QORIdYes}, {"b.wrp", QORIdNo}}, true, 3, 2, false, false},
+        {"cancel first", {{"a.wrp", QORIdCancel}}, false, 2, 2, true, true},
+        {"yes, cancel", {{"a.wrp", QORIdYes}, {"b.wrp", QORIdCancel}}, false, 3, 2, false, true},
+        {"no, cancel", {{"a.wrp", QORIdNo}, {"b.wrp", QORIdCancel}}, false, 2, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+        // Answers the question of each report by the report's name.
+        struct TByNamePrompt : IQORUserPrompt {
+            std::map<std::string, int> Answers;
+            std::vector<std::string> Asked, Others;
+            int ShowMsgBox(const std::string& text, const std::string& caption, unsigned flags) override
+            {
+                if (text.find(".wsv are not associated") != std::string::npos)
+                    return QORIdNo;
+                if (text.find("Changes in file not saved") != std::string::npos) {
+                    const std::string name =
+                        fs::path(text.substr(text.find('"') + 1, text.rfind('"') - text.find('"') - 1))
+                            .filename()
+                            .string();
+                    Asked.push_back(name);
+                    const auto it = Answers.find(name);
+                    return it == Answers.end() ? QORIdNo : it->second;
+                }
+                Others.push_back(caption + ": " + text);
+                return (flags & QORMB_ButtonMask) == QORMB_OK ? QORIdOK : QORIdCancel;
+            }
+        } prompt;
+        prompt.Answers = c.Answers;
+        TQORScopedPrompt installed(prompt);
+        const fs::path a = Root_ / "a.wrp", b = Root_ / "b.wrp";
+        bool quit = false, surveyOpen = false;
+        std::vector<bool> changed;
+        std::vector<std::string> asked;
+        Run(
+            [&](TMURAppForm& main) {
+                ASSERT_NE(OpenChangedReport(main, a), nullptr);
+                ASSERT_NE(OpenChangedReport(main, b), nullptr);
+                quit = main.close();
+                asked = prompt.Asked;
+                if (quit)
+                    return;
+                surveyOpen = main.ProjectState() == QORProject_Open;
+                for (TMURRepWindow_Form* w : ReportWindows(main))
+                    changed.push_back(w->GetModified());
+                // The close at the end of the run lets the changes go.
+                prompt.Answers.clear();
+            },
+            true);
+        std::vector<std::string> expectedAsked;
+        for (const auto& [name, answer] : c.Answers)
+            expectedAsked.push_back(name);
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, expectedAsked);
+        EXPECT_EQ(quit, c.Quits);
+        if (!c.Quits) {
+            EXPECT_TRUE(surveyOpen);
+            EXPECT_EQ(changed, (std::vector<bool>{c.ChangedA, c.ChangedB}));
+        }
+        EXPECT_EQ(AnalysesInFile(a), c.AnalysesA);
+        EXPECT_EQ(AnalysesInFile(b), c.AnalysesB);
         EXPECT_EQ(prompt.Others, std::vector<std::string>{});
         FreeApp();
     }
