@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -138,6 +139,13 @@ bool TQORAppInstances::Listen()
     if (IsListening())
         return true;
     const QString path = ServerPath();
+    // Two programs started at once would both find nobody answering, and the later one would
+    // remove the earlier one's socket: both would run, the earlier one out of reach. The
+    // lock makes one look and listen before the other looks.
+    const QString lockPath = QFileInfo(path).isAbsolute() ? path + ".lock" : QDir::temp().filePath(path + ".lock");
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(10 * ConnectTimeoutMs);
+    (void)lock.tryLock(5 * ConnectTimeoutMs); // a lock that cannot be had keeps nobody from starting
     {
         QLocalSocket probe;
         probe.connectToServer(path);

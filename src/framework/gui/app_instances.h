@@ -5,7 +5,8 @@
 // The socket lies in $XDG_RUNTIME_DIR (a folder only the user can reach) or, without it, is
 // made reachable by the user only, so no other user can hand in command lines. A command line
 // goes only to a program of the same user, never to a socket another user made. A socket left
-// by a crashed program is removed when nobody answers on it.
+// by a crashed program is removed when nobody answers on it; two programs started together
+// take turns at this, so that one of them runs and the other hands over to it.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <atomic>
+#include <thread>
 
 #include <csignal>
 #include <cstring>
@@ -463,6 +465,40 @@ TEST(AppInstances, StaleSocketIsTakenOverAndMessagesAreChecked)
     EXPECT_FALSE(malformed); // incomplete, not broken
     EXPECT_FALSE(TQORAppInstances::Decode(QByteArray::fromHex("7fffffff"), decoded, malformed));
     EXPECT_TRUE(malformed);
+}
+
+// Two programs started at the same moment: one becomes the running program and the other
+// finds it, however their steps interleave.
+TEST(AppInstances, TwoStartsAtOnceMakeOneRunningProgram)
+{
+    std::string tmpl = (fs::temp_directory_path() / "qor-instances-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", tmpl);
+        for (int trial = 0; trial < 30; ++trial) {
+            SCOPED_TRACE(trial);
+            const QString name = QString("together-%1").arg(trial);
+            std::atomic<int> step{0};
+            std::atomic<bool> done{false};
+            bool listening[2] = {false, false};
+            auto start = [&](int i) {
+                TQORAppInstances instances(name);
+                for (++step; step < 2;)
+                    std::this_thread::yield();
+                listening[i] = instances.Listen();
+                for (++step; !done;)
+                    std::this_thread::yield();
+            };
+            std::thread first(start, 0), second(start, 1);
+            while (step < 4)
+                std::this_thread::yield();
+            EXPECT_NE(listening[0], listening[1]);
+            done = true;
+            first.join();
+            second.join();
+        }
+    }
+    fs::remove_all(tmpl);
 }
 
 // A program of another user that listens where ours would: in a shared folder such as /tmp
