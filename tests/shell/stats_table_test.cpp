@@ -4,7 +4,7 @@
 // marked changed, keeps the choice through saving and reading back, and restoring the old
 // choice brings the old table back.
 #include "modal_script.h"
-#include "rep_window_fixture.h"
+#include "rep_window_demo.h"
 
 #include "datakit/survey_info.h"
 #include "datakit/undefined_values.h"
@@ -76,35 +76,8 @@ struct TOptionsStep {
     double Level;      // of the test of fractions; 0: not tested
 };
 
-class StatsTable : public RepWindowTest {
+class StatsTable : public TRepWindowDemoTest {
 protected:
-    void SetUp() override
-    {
-        RepWindowTest::SetUp();
-        MURRegisterProgramClasses();
-        Demo = TMUBSurvey::Create<TMURWinSurvey>(SurveyFile());
-        Demo->Open(SurveyFile());
-        Demo->AfterOpen();
-        SavedDialog_ = SetMURObjectDialog([](TMURPar& par, const std::string& title, bool last, bool keep, TMURWiz* wiz) {
-            return ExecuteObjectDialog(par, title, last, keep, wiz);
-        });
-    }
-    void TearDown() override
-    {
-        SetMURObjectDialog(SavedDialog_);
-        RepWindowTest::TearDown();
-        Demo.reset();
-    }
-    static const std::string& SurveyFile()
-    {
-        static TTempFolder folder;
-        static const std::string file = [] {
-            const std::string path = folder.File("demo.wsv");
-            WriteSurveyFile(path, DemoSurveyData(700, 500));
-            return path;
-        }();
-        return file;
-    }
     TMURPar* Question(const char* id)
     {
         auto par = std::make_unique<TMURParDefQuestions>(Demo.get());
@@ -148,14 +121,10 @@ protected:
         return window;
     }
 
-    std::unique_ptr<TMURWinSurvey> Demo;
     TMURRepElemAnalysis* Analysis = nullptr;
     TMURParStats* Stats = nullptr;
     TMURRepElemTable* Table = nullptr;
     TMURRepPaneTable_Frame* Pane = nullptr;
-
-private:
-    TMURObjectDialogFunc SavedDialog_;
 };
 
 // "kind,kind,..." of the male block of the first row with results (the female block repeats

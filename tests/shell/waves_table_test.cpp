@@ -5,7 +5,7 @@
 // item's waves); the choice survives saving and reading back; with no wave chosen OK stays
 // disabled, and Cancel leaves the parameter, the table and the report as they were.
 #include "modal_script.h"
-#include "rep_window_fixture.h"
+#include "rep_window_demo.h"
 #include "wiz_step_script.h"
 
 #include "datakit/survey_info.h"
@@ -91,36 +91,8 @@ struct TWavesStep {
     std::vector<std::string> Items;
 };
 
-class WavesTable : public RepWindowTest {
+class WavesTable : public TRepWindowDemoTest {
 protected:
-    void SetUp() override
-    {
-        RepWindowTest::SetUp();
-        MURRegisterProgramClasses();
-        Demo = TMUBSurvey::Create<TMURWinSurvey>(SurveyFile());
-        Demo->Open(SurveyFile());
-        Demo->AfterOpen();
-        SavedDialog_ = SetMURObjectDialog(
-            [](TMURPar& par, const std::string& title, bool last, bool keep, TMURWiz* wiz) {
-                return ExecuteObjectDialog(par, title, last, keep, wiz);
-            });
-    }
-    void TearDown() override
-    {
-        SetMURObjectDialog(SavedDialog_);
-        RepWindowTest::TearDown();
-        Demo.reset();
-    }
-    static const std::string& SurveyFile()
-    {
-        static TTempFolder folder;
-        static const std::string file = [] {
-            const std::string path = folder.File("demo.wsv");
-            WriteSurveyFile(path, DemoSurveyData(700, 500));
-            return path;
-        }();
-        return file;
-    }
     // A report of one analysis whose table has education in the rows and the weighted count
     // and the column percent in the columns, with all waves placed as the case says.
     TMURRepWindow_Form* OpenReport(const std::string& file, const TPlace& place)
@@ -241,14 +213,10 @@ protected:
         Pane->Recalculate(true);
     }
 
-    std::unique_ptr<TMURWinSurvey> Demo;
     TMURRepElemAnalysis* Analysis = nullptr;
     TMURParWaves* Waves = nullptr;
     TMURRepElemTable* Table = nullptr;
     TMURRepPaneTable_Frame* Pane = nullptr;
-
-private:
-    TMURObjectDialogFunc SavedDialog_;
 };
 
 std::string Body(const TMURPar& par)
