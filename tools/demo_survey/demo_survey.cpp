@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <functional>
 #include <map>
 #include <random>
@@ -250,7 +249,7 @@ std::string ReadingDayQuestions()
             if (!(t.DayMask & (1u << d)))
                 continue;
             const std::string day(QORDayKeywords[static_cast<std::size_t>(d)]);
-            // Each language's title with that language's day: "<PLK>Gazeta Codzienna (Pon)<ENU>...".
+            // Each language's title with that language's day in brackets.
             const auto [titlePLK, titleENU] = LanguageHalves(t.Name);
             const auto [dayPLK, dayENU] =
                 LanguageHalves(QORDayShortNames[static_cast<std::size_t>(d)]);
