@@ -341,7 +341,10 @@ void TMURExportDialogForm::accept()
 {
     if (!AcceptAction->isEnabled())
         return;
-    if (std::filesystem::exists(FileName_) &&
+    // Only a file can be overwritten: a folder of that name makes the export fail, not ask.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(FileName_, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
         AskYesNo(Format(Tr(SMURExportDlg_FileExists), {FileName_})) != QORIdYes)
         return;
     SaveCheckStates();

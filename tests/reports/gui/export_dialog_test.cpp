@@ -252,6 +252,31 @@ TEST_F(RepExportDialog, OverwriteAndOpenQuestions)
     third->reject();
 }
 
+// A folder of the output file's name is not offered for overwriting: the export fails with
+// the dialog still open and the folder in place.
+TEST_F(RepExportDialog, FolderOfTheFileNameFailsTheExport)
+{
+    F.Report.Title = "report";
+    for (const char* kind : {"ExportToXLSToolButton", "ExportToTXTToolButton"}) {
+        SCOPED_TRACE(kind);
+        auto form = Dialog({F.Analysis, F.Table});
+        Click(form.get(), kind);
+        const std::string target = form->FileName();
+        std::filesystem::create_directory(target);
+        try {
+            form->accept();
+            ADD_FAILURE() << "the export into a folder succeeded";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), 5);
+        }
+        EXPECT_EQ(Prompt.Remaining(), 0u);
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        EXPECT_TRUE(std::filesystem::is_directory(target));
+        EXPECT_TRUE(Opened.empty());
+        form->reject();
+    }
+}
+
 TEST_F(RepExportDialog, FileNameIsShortenedToTheLabel)
 {
     F.Report.Title = "A rather long report title for the label";
