@@ -40,6 +40,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const STitle = "<PLK>Eksportowanie raportu<ENU>Export report";
 const char* const SExportReport = "<PLK>Eksportuj raport<ENU>Export report";
+const char* const SPressOk = "<PLK>Naciśnij OK aby rozpocząć eksportowanie<ENU>Press OK to start exporting";
 
 // Items of the list carry their element's index in the full list and the warning flag.
 constexpr int ElemIndexRole = Qt::UserRole + 10;
@@ -204,7 +205,7 @@ void TMURExportDialogForm::SetTexts()
         Q(Tr("<PLK>Tabela zbyt duża. W przypadku eksportu do Excel'a nie zostanie ona skopiowana w "
              "całości.<ENU>Table too large. Excel will not import all columns.")));
     ExportFileNameLabel->setText(Q(Tr(SExportReport) + "..."));
-    ExportProgressLabel->setText(Q(Tr("<PLK>Naciśnij OK aby rozpocząć eksportowanie<ENU>Press OK to start exporting")));
+    ExportProgressLabel->setText(Q(Tr(SPressOk)));
     ExportGetFileButton->setText(Q(Tr("<PLK>&Plik...<ENU>&File...")));
     ShowFileName();
 }
@@ -360,11 +361,18 @@ void TMURExportDialogForm::accept()
     const bool contents = ExportTOCToolButton->defaultAction()->isChecked();
     const bool marks = ExportSigToolButton->defaultAction()->isChecked();
     const auto progress = [this](const std::string& caption, int number) { Progress(caption, number); };
-    // Errors of the export pass on to the caller; the dialog stays open.
-    if (IsWorkbook())
-        ExportReportToExcel(FileName_, *Report_, ExportElems_, contents, marks, progress);
-    else
-        ExportReportToText(FileName_, *Report_, ExportElems_, contents, marks, progress);
+    // Errors of the export pass on to the caller; the dialog stays open, showing again that
+    // nothing is being exported.
+    try {
+        if (IsWorkbook())
+            ExportReportToExcel(FileName_, *Report_, ExportElems_, contents, marks, progress);
+        else
+            ExportReportToText(FileName_, *Report_, ExportElems_, contents, marks, progress);
+    } catch (...) {
+        ExportProgressProgressBar->setValue(0);
+        ExportProgressLabel->setText(Q(Tr(SPressOk)));
+        throw;
+    }
     // The answer is the user's consent to open the file.
     if (AskYesNo(Format(Tr(SMURExportDlg_OpenFile), {FileName_})) == QORIdYes)
         ShellOpenAgreed(FileName_);

@@ -252,9 +252,10 @@ TEST_F(RepExportDialog, OverwriteAndOpenQuestions)
     third->reject();
 }
 
-// A folder of the output file's name is not offered for overwriting: the export fails with
-// the dialog still open and the folder in place.
-TEST_F(RepExportDialog, FolderOfTheFileNameFailsTheExport)
+// A failed export raises its error with the dialog still open, which then shows again that
+// nothing is being exported; a folder of the output file's name is not offered for
+// overwriting.
+TEST_F(RepExportDialog, FailedExportLeavesTheDialogReady)
 {
     F.Report.Title = "report";
     for (const char* kind : {"ExportToXLSToolButton", "ExportToTXTToolButton"}) {
@@ -263,6 +264,9 @@ TEST_F(RepExportDialog, FolderOfTheFileNameFailsTheExport)
         Click(form.get(), kind);
         const std::string target = form->FileName();
         std::filesystem::create_directory(target);
+        auto* bar = Find<QProgressBar>(form.get(), "ExportProgressProgressBar");
+        int highest = 0;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { highest = std::max(highest, value); });
         try {
             form->accept();
             ADD_FAILURE() << "the export into a folder succeeded";
@@ -272,6 +276,9 @@ TEST_F(RepExportDialog, FolderOfTheFileNameFailsTheExport)
         EXPECT_EQ(Prompt.Remaining(), 0u);
         EXPECT_EQ(form->result(), QDialog::Rejected);
         EXPECT_TRUE(std::filesystem::is_directory(target));
+        EXPECT_EQ(highest, 2);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(Find<QLabel>(form.get(), "ExportProgressLabel")->text().toStdString(), "Press OK to start exporting");
         EXPECT_TRUE(Opened.empty());
         form->reject();
     }
