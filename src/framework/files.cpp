@@ -569,11 +569,10 @@ TQORSafeFileWriter::TQORSafeFileWriter(const std::string& fileName, bool backup)
     RemoveStaleTemps(dir, base);
     std::string name;
     int fd = CreateLockedTemp(prefix, name);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            throw EInOutError(3, fileName); // the folder does not exist
+    // A missing folder is a missing path; a folder that exists but takes no new file (as in
+    // /proc) is not.
+    if (fd < 0)
         throw EInOutError::FromErrno(errno, fileName, true);
-    }
     Fd_ = fd;
     TempName_ = name;
     // The new file takes the old one's permissions only once it is complete: a writer that

@@ -450,6 +450,8 @@ TEST_F(FilesTest, SafeWriteErrors)
         {Path("no-such-dir/a.txt"), 3},
         {Path("folder"), 5},
         {Path("pipe"), 5},
+        // A folder that exists but where no file can be created is no missing folder.
+        {"/proc/qor-safe-write.txt", 2},
     };
     for (const Case& c : cases) {
         try {
