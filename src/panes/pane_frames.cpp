@@ -333,6 +333,11 @@ void TMURParPanelWithTabs_Frame::ArrangeControls()
                        middle + static_cast<int>(std::lround(0.25 * button)));
 }
 
+void TMURParPanelWithTabs_Frame::SetMinimumPageWidth(int width)
+{
+    Main_Panel->setMinimumWidth(2 * width + CentralPanelWidth);
+}
+
 bool TMURParPanelWithTabs_Frame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == Main_Panel || watched == AddDelClearButtons_Panel))

@@ -171,6 +171,10 @@ protected:
     void SetTexts() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The two pages are never narrower than this: the pane asks the central panel's width
+    // beside them as its own minimum width.
+    void SetMinimumPageWidth(int width);
+
     // Where subclasses put their views: below the search bar of the Available page, and on
     // the Selected page.
     QVBoxLayout* AvailableLayout;

@@ -23,6 +23,7 @@
 #include "panes/grids/price_edit.h"
 #include "panes/media/day_sel.h"
 #include "panes/media/ind_dialogs.h"
+#include "panes/media/media_panes.h"
 #include "panes/object_dialogs.h"
 #include "parameters/pane_registry.h"
 #include "parameters/par_list.h"
@@ -46,6 +47,7 @@
 #include "shell/testgen/backward_check_dialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +60,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -509,6 +512,67 @@ TEST_F(FormTexts, EveryDialogShowsItsCaptionsWholeWithDistinctKeysInItsLanguage)
                   "enu parameters TMURParStats step Selected_PageControl page 2: Hide when &base = "
                   "0 / &Back"}));
     EXPECT_EQ(Texts.Faults, std::vector<std::string>{});
+}
+
+// The titles, stations and channels dialogs in the complex form at the size they open with: every
+// tool of the Selected side stands on its tool bar, none is left to the bar's overflow menu,
+// where a user would not look for the sub-total or the weekdays of dailies.
+TEST_F(FormTexts, TheMediaDialogsShowEveryToolOfTheSelectedSide)
+{
+    const TMURParPaneRegList& registry = Survey->PaneRegList();
+    for (const char* language : {"enu", "plk"}) {
+        ScopedLanguage shown(language);
+        ScopedLanguage surveyShown(Survey->Environ().LangManager(), language);
+        int panes = 0;
+        for (int i = 0; i < registry.Count(); ++i) {
+            const TMURParPaneReg& reg = *registry[i];
+            std::unique_ptr<TMURRWObject> made = reg.ParClass->Create(Survey.get());
+            auto* madePar = dynamic_cast<TMURPar*>(made.get());
+            if (!madePar)
+                continue;
+            made.release();
+            SCOPED_TRACE(std::string(language) + " " + reg.ParClass->Name);
+            TMURParList list(Survey.get(), true);
+            list.DataBasedOn = Survey->DataBasedOnList().Item(0);
+            TMURPar* par = list.AddPar(std::unique_ptr<TMURPar>(madePar));
+            list.NotifyParListChanged();
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<TMURParDialogForm*>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    ADD_FAILURE() << "no parameter dialog shows";
+                    return;
+                }
+                TQORIdleHub::Get().RunIdle();
+                if (dynamic_cast<TMURParPaneMediaPane*>(dialog->Pane())) {
+                    dialog->SwitchForm();
+                    QApplication::processEvents();
+                    TQORIdleHub::Get().RunIdle();
+                    auto* pane = dynamic_cast<TMURParPaneMediaPane*>(dialog->Pane());
+                    if (!pane || !pane->IsComplexForm()) {
+                        ADD_FAILURE() << "no complex form";
+                    } else {
+                        ++panes;
+                        QToolBar* bar = pane->SubPar_ToolBar;
+                        std::vector<std::string> overflow;
+                        for (QAction* action : bar->actions()) {
+                            if (action->isSeparator() || !action->isVisible())
+                                continue;
+                            QWidget* button = bar->widgetForAction(action);
+                            if (!button || !button->isVisibleTo(bar) ||
+                                !bar->rect().contains(button->geometry()))
+                                overflow.push_back(action->objectName().toStdString() + " \"" +
+                                                   action->text().toStdString() + "\"");
+                        }
+                        EXPECT_EQ(overflow, std::vector<std::string>{})
+                            << "tool bar " << bar->width() << " wide, dialog " << dialog->width();
+                    }
+                }
+                dialog->reject();
+            });
+            ExecuteObjectDialog(*par, "", true, true, nullptr);
+        }
+        EXPECT_EQ(panes, 3);
+    }
 }
 
 class FormTextsMain : public TMainFormTest {};

@@ -139,7 +139,19 @@ void TMURParPaneMediaPane::PaneCreate()
     SearchToolButton->setVisible(search);
     SearchComboBox->setVisible(search);
     SearchSepToolButton->setVisible(search);
+    FitSelectedToolBar();
     Creating_ = false;
+}
+
+// A tool bar narrower than its tools moves the last ones into its overflow menu, where the
+// sub-total and the weekdays of dailies would go unnoticed: the bar asks the width of all its
+// shown tools, and the pages (the dialog with them) grow to give it that.
+void TMURParPaneMediaPane::FitSelectedToolBar()
+{
+    SubPar_ToolBar->setMinimumWidth(0);
+    SubPar_ToolBar->setMinimumWidth(SubPar_ToolBar->sizeHint().width());
+    SelectedLayout->invalidate();
+    SetMinimumPageWidth(Selected_PageControl->minimumSizeHint().width());
 }
 
 void TMURParPaneMediaPane::SetTexts()
@@ -153,6 +165,7 @@ void TMURParPaneMediaPane::SetTexts()
     SubTotalAction->setText(Q(hint.substr(0, bar)));
     SubTotalAction->setToolTip(Q(hint.substr(0, bar)));
     SubTotalAction->setStatusTip(Q(bar == std::string::npos ? hint : hint.substr(bar + 1)));
+    FitSelectedToolBar();
 }
 
 TMUZMedia* TMURParPaneMediaPane::Media() const

@@ -93,6 +93,8 @@ private:
     // The selection of the filter list becomes the filter of the button that is down; the
     // media tree follows.
     void ApplyFilter();
+    // The Selected page is kept wide enough for every tool shown on its tool bar.
+    void FitSelectedToolBar();
     // The panel's share of the page is applied once the page has its real height.
     void ApplyElemHeight();
     bool PageHasHeight() const;
