@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,8 @@ struct TMURRepElemTable::TBuildRun {
     // A count pass stops walking once it passes the limit.
     std::int64_t Limit = MURMaxTableGridCells + 1;
     std::map<std::tuple<int, bool, bool, bool>, TLevelCache> Levels;
+    // A count pass's lines of a level under a handed statistic, each counted once.
+    std::map<std::pair<int, const TMUZStat*>, int> Sizes;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -223,6 +226,17 @@ int TMURRepElemTable::BuildLevel(TBuildRun& run, const TMUZStat* handed, int lev
     if ((run.SkipRestricting && Restricts(*par)) || (par == run.Stats && !run.IncludeStats))
         return BuildLevel(run, handed, level + 1, firstLine, current);
 
+    const bool writing = run.WriteTexts || run.CreateElements;
+    // A level is met again under every item of the levels before it, and a count pass finds
+    // the same lines there each time (what a level holds depends on the level and the handed
+    // statistic alone): they are counted once, so that a parameter placed many times costs its
+    // levels, not the product of their items.
+    const std::pair<int, const TMUZStat*> sizeKey{level, handed};
+    if (!writing)
+        if (const auto known = run.Sizes.find(sizeKey); known != run.Sizes.end())
+            return current + known->second;
+    const int start = current;
+
     TMURItemFlags flags = LevelOptions(run.Rows, level, handed);
     flags.Codes = run.ShowCodes;
     flags.LabelOption = run.SkipRestricting;
@@ -266,7 +280,6 @@ int TMURRepElemTable::BuildLevel(TBuildRun& run, const TMUZStat* handed, int lev
     auto cell = [&](int line, int header) -> TMURTableCell& {
         return run.Rows ? StoredCell(header, line) : StoredCell(line, header);
     };
-    const bool writing = run.WriteTexts || run.CreateElements;
 
     // A parameter without items still takes its one line and builds its deeper levels once,
     // but that pass writes no label and takes no element.
@@ -312,6 +325,8 @@ int TMURRepElemTable::BuildLevel(TBuildRun& run, const TMUZStat* handed, int lev
         if (!writing && current > run.Limit)
             return current;
     }
+    if (!writing)
+        run.Sizes.emplace(sizeKey, current - start);
     return current;
 }
 

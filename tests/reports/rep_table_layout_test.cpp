@@ -284,6 +284,15 @@ TEST_F(RepTableLayout, RefusedSizeKeepsTheGrid)
               std::int64_t{1} << 22);
     wide.Count = (1 << 20) - 1;
     EXPECT_THROW(g.Table->CalcLayout(), EMURTableLayout);
+
+    // One parameter of two items placed sixty times, as the pivot may place it: 2^60 columns,
+    // refused once counted, without walking them.
+    TTableFixture h(F.Survey);
+    auto& pair = h.New<TTestLinePar>();
+    SetItems(pair, "p", 2);
+    for (int i = 0; i < 60; ++i)
+        h.Table->AddColParam(&pair, false);
+    EXPECT_THROW(h.Table->CalcLayout(), EMURTableLayout);
 }
 
 TEST_F(RepTableLayout, PlacingParameters)
