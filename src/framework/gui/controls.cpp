@@ -126,6 +126,11 @@ void EnsureListViewSelection(QTreeWidget* list)
         focused->setSelected(true);
 }
 
+void SelectOnlyNode(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    tree->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 // ---- tool bars -----------------------------------------------------------------------------
 
 QIcon QORThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap fallback)

@@ -129,6 +129,11 @@ void CheckListViewItems(QTreeWidget* list, int mode);
 // focused one.
 void EnsureListViewSelection(QListWidget* list);
 void EnsureListViewSelection(QTreeWidget* list);
+// Makes the node the current one and the only one selected. Without an explicit command the
+// view selects as a click would, by the keys held at that moment: with Ctrl down it would
+// toggle the node and keep the rest of the selection, so that the next action would go to
+// the node selected before.
+void SelectOnlyNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
 // ---- trees ---------------------------------------------------------------------------------
 

@@ -277,9 +277,7 @@ void TMURParPaneGroups_Pane::RebuildGroup(TMURGroup* group)
         group->Expr().AddToTree(SubParSink, MURTreeNode(node));
         node->setText(0, Q(group->GetName()));
         node->setExpanded(true);
-        // The group node alone, also with Ctrl held (which would toggle it).
-        SubPar_TreeView->setCurrentItem(
-            node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectOnlyNode(SubPar_TreeView, node);
     }
     FiguresStale_ = true;
 }
@@ -447,8 +445,7 @@ void TMURParPaneGroups_Pane::AddNewGroup()
     group->AddToTree(SubParSink, nullptr);
     if (QTreeWidgetItem* node = GroupNode(static_cast<TMURGroup*>(group))) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
-        SubPar_TreeView->setCurrentItem(
-            node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        SelectOnlyNode(SubPar_TreeView, node);
     }
     UpdateSubParTexts();
     FiguresStale_ = true;

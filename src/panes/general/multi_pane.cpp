@@ -53,15 +53,6 @@ QTreeWidgetItem* TopLevelOf(QTreeWidgetItem* node)
     return node;
 }
 
-// Makes the node the current one and the only one selected. Without an explicit command Qt
-// selects as a click would, by the keys held at that moment: with Ctrl down it toggles the
-// node and keeps the rest of the selection, so that a node added with Ctrl held would end up
-// unselected and the actions would go to the sub-parameter selected before.
-void SelectOnly(QTreeWidget& tree, QTreeWidgetItem* node)
-{
-    tree.setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 } // namespace
 
 QOR_PANE_CLASS_IMPL(TMURParMultiPane_Pane, TMURLastParDlgLayout)
@@ -322,7 +313,7 @@ void TMURParMultiPane_Pane::AddToSubPar(int mode)
         subPar = subPars.AddNew(GetParMulti().CreateSubPar(false));
         node = new QTreeWidgetItem(SubPar_TreeView);
         SetItemObject(node, subPar);
-        SelectOnly(*SubPar_TreeView, node);
+        SelectOnlyNode(SubPar_TreeView, node);
         break;
     case AddReplace: {
         std::unique_ptr<TMURSubPar> fresh = CopyObject(*subPar);
@@ -363,7 +354,7 @@ void TMURParMultiPane_Pane::AddToSubPar(int mode)
         undo();
         throw;
     }
-    SelectOnly(*SubPar_TreeView, node);
+    SelectOnlyNode(SubPar_TreeView, node);
     UpdateSubParTexts();
     if (node->childCount() == 0 && (mode == AddNew || mode == AddReplace)) {
         undo();
@@ -453,7 +444,7 @@ void TMURParMultiPane_Pane::CopySubPar()
     copy->AddToTree(SubParSink, nullptr);
     QTreeWidgetItem* copyNode = SubPar_TreeView->takeTopLevelItem(SubPar_TreeView->topLevelItemCount() - 1);
     SubPar_TreeView->insertTopLevelItem(SubPar_TreeView->indexOfTopLevelItem(node) + 1, copyNode);
-    SelectOnly(*SubPar_TreeView, copyNode);
+    SelectOnlyNode(SubPar_TreeView, copyNode);
     RestoreSubParExpansion();
     UpdateSubParTexts();
     MarkEditable();
@@ -571,8 +562,8 @@ void TMURParMultiPane_Pane::NodeDoubleClicked(QTreeWidgetItem* node)
 {
     if (!SelectedSideActive() || !CanDelete() || !node)
         return;
-    // Only the node under the mouse, also with Ctrl held (which would toggle it).
-    SelectOnly(*SubPar_TreeView, node);
+    // Only the node under the mouse, also with Ctrl held.
+    SelectOnlyNode(SubPar_TreeView, node);
     if (node->childCount() > 0)
         return;
     // The view still handles its double click: the node goes once it is done.

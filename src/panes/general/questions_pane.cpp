@@ -95,15 +95,6 @@ bool BuiltFromDefinition(const TMURUserDefQuestion& question, const TMURUserDef&
     return true;
 }
 
-// The moved node becomes the current one and the only one selected. Without an explicit
-// command Qt selects by the keys held at that moment: with Ctrl down (a Ctrl+click on a move
-// button) it would toggle the node, so that a node moved down, which stays selected in the
-// tree, would end unselected and the next move or delete would find no node to act on.
-void SelectMoved(QTreeWidget* tree, QTreeWidgetItem* node)
-{
-    tree->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -426,7 +417,7 @@ void TMURParPaneQuestionsPane::MoveUp()
         return;
     SelQuestionsTreeView->takeTopLevelItem(index);
     SelQuestionsTreeView->insertTopLevelItem(index - 1, node);
-    SelectMoved(SelQuestionsTreeView, node);
+    SelectOnlyNode(SelQuestionsTreeView, node);
 }
 
 void TMURParPaneQuestionsPane::MoveDown()
@@ -439,7 +430,7 @@ void TMURParPaneQuestionsPane::MoveDown()
         return;
     QTreeWidgetItem* below = SelQuestionsTreeView->takeTopLevelItem(index + 1);
     SelQuestionsTreeView->insertTopLevelItem(index, below);
-    SelectMoved(SelQuestionsTreeView, node);
+    SelectOnlyNode(SelQuestionsTreeView, node);
 }
 
 // ---- Available side ------------------------------------------------------------------------
