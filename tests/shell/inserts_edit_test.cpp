@@ -211,4 +211,54 @@ TEST_F(InsertsEdit, CountsAndPlansTypedInThePaneReachTheTables)
     EXPECT_FALSE(Window->GetModified());
 }
 
+// A plan shown in a table's layers deleted in the pane: the layer shows a plan that is left; a
+// plan moved left heads the comparison.
+TEST_F(InsertsEdit, DeletingAndMovingPlans)
+{
+    ASSERT_NE(Build(TMURWizPressMediaPlan::MetaClass(),
+                    {{List("w1")},
+                     {},
+                     {List("tyg")},
+                     {},
+                     {"def subpar name = \"A\"; def inserts objectID = tyg; noi = 1; end; end;"
+                      "def subpar name = \"B\"; def inserts objectID = tyg; noi = 2; end; end;"
+                      "def subpar name = \"C\"; def inserts objectID = tyg; noi = 3; end; end;"},
+                     {}}),
+              nullptr);
+    OpenWindow("plans.wrp");
+    TMURRepElemTable& inds = Table(2);
+    TMURPar& inserts = Par<TMURParInsertsPress>();
+    inds.Selections().SetSelected(inserts, 2);
+    Window->CalculateTableElem(inds);
+    EXPECT_EQ(CellValue(inds, "Sub-total", "Number of insertions"), 3) << DumpTable(inds);
+
+    Prompt.Answer(QORIdYes, "Delete element \"C\"?");
+    Edit(inserts, [&](TMURParPaneInserts_Pane& pane) {
+        pane.SubParListGrid->setCurrentIndex(pane.Cells().index(1, 3));
+        pane.SubParDelAction->trigger();
+        ASSERT_EQ(pane.Cells().columnCount(), 3);
+        pane.SubParListGrid->setCurrentIndex(pane.Cells().index(1, 2));
+        pane.SubParMoveUpAction->trigger();
+        EXPECT_EQ(Texts(pane.Cells(), 1)[0], "B");
+    });
+    EXPECT_EQ(Prompt.Remaining(), 0u);
+    const auto expectPlans = [&] {
+        const TMURRepElemTable& comparison = Table(1);
+        EXPECT_EQ(comparison.StoredCell(comparison.FirstDataCol(), comparison.FirstDataRow() - 1).Text, "B");
+        EXPECT_EQ(CellValue(comparison, "Number of insertions", "B"), 2) << DumpTable(comparison);
+        EXPECT_EQ(CellValue(comparison, "Number of insertions", "A"), 1);
+        ASSERT_EQ(comparison.GetColCount(), comparison.FirstDataCol() + 2) << DumpTable(comparison);
+        // The layer shows a plan that is left, with its own figures.
+        TMURPar& plans = Par<TMURParInsertsPress>();
+        const int shown = Table(2).Selections().GetSelected(plans);
+        ASSERT_GE(shown, 0);
+        ASSERT_LT(shown, 2);
+        EXPECT_EQ(CellValue(Table(2), "Sub-total", "Number of insertions"), shown == 0 ? 2 : 1)
+            << plans.GetItemLabelAt(shown);
+    };
+    expectPlans();
+    Reopen();
+    expectPlans();
+}
+
 } // namespace
