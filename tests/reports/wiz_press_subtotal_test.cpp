@@ -252,6 +252,11 @@ TEST_F(WizPressSubTotal, MediaPlanSubTotalOfEveryIndicator)
            {"kur", 3, 0, {}},
            {"kur", 4, 0, {}},
            {"tvt", 4, 0, {}}}}},
+        {"a daily on other weekdays in two groups",
+         "def subpar list = gaz; days = mon; end; def subpar list = gaz; days = sat; end;",
+         "def subpar name = \"A\"; def inserts objectID = gaz; noi = 2; day = mon; end; "
+         "def inserts objectID = gaz; noi = 1; day = sat; end; end;",
+         {{{"gaz", 0, 2, {}}, {"gaz", 5, 1, {}}}}},
         // All on Monday: the title left out weighs nothing although its own line, one title on
         // one day, shows its readership.
         {"three titles on one weekday, one without insertions",
