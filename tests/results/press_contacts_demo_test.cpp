@@ -15,6 +15,9 @@
 #include "parameters/analysis_recsets.h"
 #include "parameters/press_pars.h"
 #include "parameters/survey_fixture.h"
+#include "parameters/target_group.h"
+#include "parameters/target_groups.h"
+#include "results/gen_elems.h"
 #include "results/cell_elems.h"
 #include "support/cross_table.h"
 
@@ -519,5 +522,81 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
             EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
             EXPECT_EQ(cell.Partial, e.Partial);
         }
+    }
+}
+
+// A target group in the layer narrows the cells but not the base of the estimates: an
+// estimate is the number of the group's members reached in the population, its base the
+// whole sample less those taken out for gaps.
+TEST_F(PressContactsDemoTest, TargetGroupInTheLayerNarrowsTheCellsNotTheEstimateBase)
+{
+    const std::vector<TTitleDay> units = {{"gaz", 0, 1}, {"gaz", 1, {}}, {"gaz", 2, 2}, {"gaz", 3, {}},
+                                          {"gaz", 4, {}}, {"gaz", 5, 1}, {"kur", 0, {}}, {"kur", 1, {}},
+                                          {"kur", 2, {}}, {"kur", 3, {}}, {"kur", 4, 2}};
+    auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, nullptr);
+    titles->Titles = {{Title("gaz"), 0}, {Title("kur"), 0}};
+    TMURResElem* titlesElem = Keep(std::move(titles));
+    TMURResPressInserts* plan = PlanElem(units);
+    TMURParGroups groups(Survey);
+    auto women = std::make_unique<TMURGroup>(Survey, &groups);
+    {
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>("sex = female;", &msgs);
+        scanner->NextToken();
+        women->Expr().ReadExpr(*scanner, Survey);
+        ASSERT_NE(women->Expr().Root(), nullptr);
+    }
+    auto* target = static_cast<TMURGroup*>(groups.SubPars().AddNew(std::move(women)));
+    TMURResElem* group = Keep(std::make_unique<TMURResGroup>(Survey, target, 0, &groups));
+    const std::vector<TRow> rows = {
+        {"reach", "reach", "", TKind::Reach, {}},
+        {"fd 1", "fd", "1", TKind::Exactly, {1}},
+        {"fdplus 2", "fdplus", "2", TKind::AtLeast, {2}},
+        {"af", "af", "", TKind::AF, {}},
+        {"grp", "grp", "", TKind::GRP, {}},
+    };
+    const TCrossDim indRows = IndRows(rows);
+    TCrossDim cols;
+    for (int reg = 1; reg <= 5; ++reg)
+        cols.push_back(Keep(std::make_unique<TRangeElem>(Survey, &Select, "region", reg, reg)));
+
+    const std::vector<double> w = Weights();
+    const std::vector<double> sex = Column("sex"), region = Column("region");
+    std::vector<std::vector<double>> probs;
+    for (const TTitleDay& u : units)
+        probs.push_back(Probabilities(u));
+    double baseW = 0;
+    for (double x : w)
+        baseW += x;
+
+    TMURDataBasedOn basedOn(Resp());
+    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
+    ASSERT_NE(weight, nullptr);
+    for (const auto& [stat, kind] : {std::pair<std::string, const TMUZStatClass*>{"media", &TMUZStatMediaIndCol::Class()},
+                                     {"est", &TMUZStatEst::Class()}}) {
+        SCOPED_TRACE(stat);
+        TStatElem statElem(Survey, &Plain, *kind, false);
+        TCrossTable table =
+            LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols}, {group, titlesElem, plan, &statElem});
+        TMURResManager manager(Survey, &basedOn);
+        for (auto& cell : table.Cells)
+            cell->Compute(&manager);
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            for (std::size_t c = 0; c < cols.size(); ++c) {
+                SCOPED_TRACE(std::string(rows[k].Name) + " region " + std::to_string(c + 1));
+                std::vector<bool> in(w.size());
+                for (std::size_t r = 0; r < w.size(); ++r)
+                    in[r] = sex[r] == 2 && region[r] == static_cast<double>(c + 1);
+                const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW, weight->Population, *Ind(rows[k].Ind));
+                const TMURRes& cell = table.At(k, c);
+                if (!e.Value) {
+                    EXPECT_FALSE(cell.HasValue()) << cell.Value;
+                    continue;
+                }
+                ASSERT_TRUE(cell.HasValue());
+                EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
+                EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
+                EXPECT_EQ(cell.Partial, e.Partial);
+            }
     }
 }
