@@ -17,8 +17,8 @@
 #include "parameters/survey_fixture.h"
 #include "parameters/target_group.h"
 #include "parameters/target_groups.h"
-#include "results/gen_elems.h"
 #include "results/cell_elems.h"
+#include "results/gen_elems.h"
 #include "support/cross_table.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,10 @@ const TGap Gaps[] = {
     {"ard_fri_kur", 17, 5, 1.5},                // above 1: out of range
 };
 
-bool InGap(const TGap& g, std::size_t r) { return static_cast<int>(r % static_cast<std::size_t>(g.Every)) == g.First; }
+bool InGap(const TGap& g, std::size_t r)
+{
+    return static_cast<int>(r % static_cast<std::size_t>(g.Every)) == g.First;
+}
 
 // The demo survey with the gaps written into its probability columns.
 TSurveyFileData GappedDemoData(const std::string& plainFile)
@@ -64,7 +67,8 @@ TSurveyFileData GappedDemoData(const std::string& plainFile)
                 values[r] = g.Value;
         std::size_t from = 0;
         for (TRecsetBlockData& block : data.Recsets[0].Blocks) {
-            const std::span<const double> part(values.data() + from, static_cast<std::size_t>(block.RecordCount));
+            const std::span<const double> part(values.data() + from,
+                                               static_cast<std::size_t>(block.RecordCount));
             for (auto& [name, bytes] : block.Columns)
                 if (name == g.Column)
                     bytes = EncodeColumnAuto(part);
@@ -115,7 +119,7 @@ double AtLeastCarried(const std::vector<std::pair<int, double>>& insertions, int
 
 struct TTitleDay {
     const char* Title;
-    int Day; // 0 Monday
+    int Day;                  // 0 Monday
     std::optional<int> Count; // the plan's count; nothing when the plan does not list it
 };
 
@@ -133,7 +137,8 @@ class PressContactsDemoTest : public TSuiteSurveyTest<PressContactsDemoTest> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenOnce("gapped.wsv", [] { return GappedDemoData(Folder->File("plain.wsv")); }));
+        ASSERT_TRUE(
+            OpenOnce("gapped.wsv", [] { return GappedDemoData(Folder->File("plain.wsv")); }));
         RegisterResultElements();
     }
     static TMURRecset* Resp() { return Survey->GetRecset(0); }
@@ -148,7 +153,8 @@ protected:
     }
     static std::vector<double> Probabilities(const TTitleDay& u)
     {
-        return Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(u.Day)]) + "_" + u.Title);
+        return Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(u.Day)]) + "_" +
+                      u.Title);
     }
     static TMUZPressInd* Ind(const std::string& id)
     {
@@ -204,7 +210,8 @@ protected:
         Plans.push_back(std::make_unique<TMURSubParInsertsPress>(Survey, nullptr));
         for (const TTitleDay& u : units)
             if (u.Count)
-                Plans.back()->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(*u.Count, u.Day, Title(u.Title)));
+                Plans.back()->Elems().AddNew(
+                    std::make_unique<TMURSubElemInsertsPress>(*u.Count, u.Day, Title(u.Title)));
         auto plan = std::make_unique<TMURResPressInserts>(Survey, -1, nullptr);
         plan->Plan = Plans.back().get();
         auto* out = plan.get();
@@ -232,8 +239,9 @@ struct TExpected {
 // out those without insertions) and the probability columns, for the statistic asked for.
 // baseW: the weight of the estimate's base (the layer's region element narrows the cells, not
 // the base); population: the weight's population.
-TExpected Expect(const TRow& row, const std::vector<TTitleDay>& units, const std::vector<std::vector<double>>& probs,
-                 const std::vector<double>& w, const std::vector<bool>& in, const std::string& stat, double baseW,
+TExpected Expect(const TRow& row, const std::vector<TTitleDay>& units,
+                 const std::vector<std::vector<double>>& probs, const std::vector<double>& w,
+                 const std::vector<bool>& in, const std::string& stat, double baseW,
                  double population, const TMUZPressInd& ind)
 {
     const bool est = stat == "est";
@@ -289,7 +297,10 @@ TExpected Expect(const TRow& row, const std::vector<TTitleDay>& units, const std
             continue;
         }
         const std::vector<double> dist = ContactDistribution(insertions);
-        const auto at = [&](int k) { return static_cast<std::size_t>(k) < dist.size() ? dist[static_cast<std::size_t>(k)] : 0.0; };
+        const auto at = [&](int k) {
+            return static_cast<std::size_t>(k) < dist.size() ? dist[static_cast<std::size_t>(k)]
+                                                             : 0.0;
+        };
         nw += w[r];
         switch (row.Kind) {
         case TKind::Reach:
@@ -341,9 +352,9 @@ TEST_F(PressContactsDemoTest, PlanCellsWithGapsInTheProbabilitiesEqualTheDirectF
 {
     // The cell's title-days in order, with the plan's counts: gaz on Monday and Wednesday only
     // (its Tuesday insertions are outside the chosen days), every day of kur, tyg.
-    const std::vector<TTitleDay> units = {
-        {"gaz", 0, 2}, {"gaz", 2, 1},  {"kur", 0, 1}, {"kur", 1, 0},
-        {"kur", 2, {}}, {"kur", 3, {}}, {"kur", 4, 3}, {"tyg", 0, 1}};
+    const std::vector<TTitleDay> units = {{"gaz", 0, 2}, {"gaz", 2, 1},  {"kur", 0, 1},
+                                          {"kur", 1, 0}, {"kur", 2, {}}, {"kur", 3, {}},
+                                          {"kur", 4, 3}, {"tyg", 0, 1}};
     std::vector<TTitleDay> planned = units;
     planned.push_back({"gaz", 1, 4});
 
@@ -369,51 +380,59 @@ TEST_F(PressContactsDemoTest, PlanCellsWithGapsInTheProbabilitiesEqualTheDirectF
                       Keep(std::make_unique<TRangeElem>(Survey, &Select, "sex", 2, 2)),
                       Keep(std::make_unique<TRangeElem>(Survey, &Select, "region", 1, 5))};
 
-    const std::vector<double> w = Weights();
     const std::vector<double> sex = Column("sex"), region = Column("region");
     std::vector<std::vector<double>> probs;
     for (const TTitleDay& u : units)
         probs.push_back(Probabilities(u));
     // The gaps reach respondents of the layer.
     int gapped = 0;
-    for (std::size_t r = 0; r < w.size(); ++r)
-        gapped += region[r] >= 2 && region[r] <= 4 && (InGap(Gaps[0], r) || InGap(Gaps[2], r)) ? 1 : 0;
+    for (std::size_t r = 0; r < region.size(); ++r)
+        gapped +=
+            region[r] >= 2 && region[r] <= 4 && (InGap(Gaps[0], r) || InGap(Gaps[2], r)) ? 1 : 0;
     ASSERT_GT(gapped, 10);
-    double baseW = 0;
-    for (double x : w)
-        baseW += x;
 
     TMURDataBasedOn basedOn(Resp());
-    TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
-    ASSERT_NE(weight, nullptr);
-    ASSERT_GT(weight->Population, 0);
-    for (const auto& [stat, kind] : {std::pair<std::string, const TMUZStatClass*>{"media", &TMUZStatMediaIndCol::Class()},
-                                     {"est", &TMUZStatEst::Class()},
-                                     {"cntw", &TMUZStatCntW::Class()}}) {
-        SCOPED_TRACE(stat);
-        TStatElem statElem(Survey, &Plain, *kind, false);
-        TCrossTable table =
-            LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols}, {titlesElem, plan, layerRegion, &statElem});
-        TMURResManager manager(Survey, &basedOn);
-        for (auto& cell : table.Cells)
-            cell->Compute(&manager);
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            for (std::size_t c = 0; c < cols.size(); ++c) {
-                SCOPED_TRACE(std::string(rows[k].Name) + " column " + std::to_string(c));
-                std::vector<bool> in(w.size());
-                for (std::size_t r = 0; r < w.size(); ++r)
-                    in[r] = region[r] >= 2 && region[r] <= 4 && (c == 2 || sex[r] == static_cast<double>(c + 1));
-                const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW, weight->Population, *Ind(rows[k].Ind));
-                const TMURRes& cell = table.At(k, c);
-                if (!e.Value) {
-                    EXPECT_FALSE(cell.HasValue()) << cell.Value;
-                    continue;
+    // Weighted, and each respondent once.
+    for (const char* weightID : {"wpop", "off"}) {
+        TMUZWeight* weight = Survey->WeightList()->FindByID(weightID);
+        ASSERT_NE(weight, nullptr) << weightID;
+        ASSERT_GT(weight->Population, 0);
+        const std::vector<double> w =
+            weight->IsWeighting() ? Weights() : std::vector<double>(region.size(), 1.0);
+        double baseW = 0;
+        for (double x : w)
+            baseW += x;
+        for (const auto& [stat, kind] :
+             {std::pair<std::string, const TMUZStatClass*>{"media", &TMUZStatMediaIndCol::Class()},
+              {"est", &TMUZStatEst::Class()},
+              {"cntw", &TMUZStatCntW::Class()}}) {
+            SCOPED_TRACE(std::string(weightID) + " " + stat);
+            TStatElem statElem(Survey, &Plain, *kind, false);
+            TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols},
+                                                 {titlesElem, plan, layerRegion, &statElem});
+            TMURResManager manager(Survey, &basedOn);
+            for (auto& cell : table.Cells)
+                cell->Compute(&manager);
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                for (std::size_t c = 0; c < cols.size(); ++c) {
+                    SCOPED_TRACE(std::string(rows[k].Name) + " column " + std::to_string(c));
+                    std::vector<bool> in(w.size());
+                    for (std::size_t r = 0; r < w.size(); ++r)
+                        in[r] = region[r] >= 2 && region[r] <= 4 &&
+                                (c == 2 || sex[r] == static_cast<double>(c + 1));
+                    const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW,
+                                               weight->Population, *Ind(rows[k].Ind));
+                    const TMURRes& cell = table.At(k, c);
+                    if (!e.Value) {
+                        EXPECT_FALSE(cell.HasValue()) << cell.Value;
+                        continue;
+                    }
+                    ASSERT_TRUE(cell.HasValue());
+                    EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
+                    EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
+                    EXPECT_EQ(cell.Partial, e.Partial);
                 }
-                ASSERT_TRUE(cell.HasValue());
-                EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
-                EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
-                EXPECT_EQ(cell.Partial, e.Partial);
-            }
+        }
     }
 }
 
@@ -424,12 +443,9 @@ TEST_F(PressContactsDemoTest, PlanCellsWithGapsInTheProbabilitiesEqualTheDirectF
 TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
 {
     const std::vector<TRow> rows = {
-        {"reach", "reach", "", TKind::Reach, {}},
-        {"fd 0", "fd", "0", TKind::Exactly, {0}},
-        {"fd 1", "fd", "1", TKind::Exactly, {1}},
-        {"fdplus 2", "fdplus", "2", TKind::AtLeast, {2}},
-        {"af", "af", "", TKind::AF, {}},
-        {"grp", "grp", "", TKind::GRP, {}},
+        {"reach", "reach", "", TKind::Reach, {}}, {"fd 0", "fd", "0", TKind::Exactly, {0}},
+        {"fd 1", "fd", "1", TKind::Exactly, {1}}, {"fdplus 2", "fdplus", "2", TKind::AtLeast, {2}},
+        {"af", "af", "", TKind::AF, {}},          {"grp", "grp", "", TKind::GRP, {}},
     };
     const std::vector<TRow> manyRows = {
         {"reach", "reach", "", TKind::Reach, {}},
@@ -456,16 +472,34 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
         {"nobody reads the title", {{"tyg", 0}}, {{"tyg", 0, 3}}, true, "ar_tyg", &rows},
         {"no insertions",
          {{"gaz", 0}, {"kur", 0}},
-         {{"gaz", 0, 0}, {"gaz", 1, {}}, {"gaz", 2, {}}, {"gaz", 3, {}}, {"gaz", 4, {}}, {"gaz", 5, 0},
-          {"kur", 0, {}}, {"kur", 1, {}}, {"kur", 2, {}}, {"kur", 3, {}}, {"kur", 4, {}}},
-         true, nullptr, &rows},
+         {{"gaz", 0, 0},
+          {"gaz", 1, {}},
+          {"gaz", 2, {}},
+          {"gaz", 3, {}},
+          {"gaz", 4, {}},
+          {"gaz", 5, 0},
+          {"kur", 0, {}},
+          {"kur", 1, {}},
+          {"kur", 2, {}},
+          {"kur", 3, {}},
+          {"kur", 4, {}}},
+         true,
+         nullptr,
+         &rows},
         {"one insertion", {{"dom", 0}}, {{"dom", 3, 1}}, true, nullptr, &rows},
-        {"no plan", {{"gaz", 0x20}, {"spt", 0}}, {{"gaz", 5, 1}, {"spt", 0, 1}, {"spt", 2, 1}, {"spt", 4, 1}}, false,
-         nullptr, &rows},
+        {"no plan",
+         {{"gaz", 0x20}, {"spt", 0}},
+         {{"gaz", 5, 1}, {"spt", 0, 1}, {"spt", 2, 1}, {"spt", 4, 1}},
+         false,
+         nullptr,
+         &rows},
         {"counts above the most a plan holds",
          {{"gaz", 0x01}, {"tyg", 0}, {"dom", 0}},
          {{"gaz", 0, 100}, {"tyg", 0, 60}, {"dom", 3, 100}},
-         true, nullptr, &manyRows, {{"dom", 3, 250}}},
+         true,
+         nullptr,
+         &manyRows,
+         {{"dom", 3, 250}}},
     };
     const std::vector<double> w = Weights();
     TMURDataBasedOn basedOn(Resp());
@@ -480,7 +514,8 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
         if (c.WithPlan) {
             std::vector<TTitleDay> plan;
             for (const TTitleDay& u : c.Units)
-                if (u.Count && !(c.Given.size() && std::string(u.Title) == c.Given[0].Title && u.Day == c.Given[0].Day))
+                if (u.Count && !(c.Given.size() && std::string(u.Title) == c.Given[0].Title &&
+                                 u.Day == c.Given[0].Day))
                     plan.push_back(u);
             plan.insert(plan.end(), c.Given.begin(), c.Given.end());
             layer.push_back(PlanElem(plan));
@@ -488,8 +523,9 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
         TStatElem statElem(Survey, &Plain, TMUZStatMediaIndCol::Class(), false);
         layer.push_back(&statElem);
         const TCrossDim indRows = IndRows(*c.Rows);
-        TCrossDim cols = {c.GroupColumn ? Keep(std::make_unique<TRangeElem>(Survey, &Select, c.GroupColumn, 0, 0))
-                                        : Keep(std::make_unique<TRangeElem>(Survey, &Select, "region", 1, 5))};
+        TCrossDim cols = {
+            c.GroupColumn ? Keep(std::make_unique<TRangeElem>(Survey, &Select, c.GroupColumn, 0, 0))
+                          : Keep(std::make_unique<TRangeElem>(Survey, &Select, "region", 1, 5))};
         TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols}, layer);
         TMURResManager manager(Survey, &basedOn);
         for (auto& cell : table.Cells)
@@ -530,9 +566,10 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
 // whole sample less those taken out for gaps.
 TEST_F(PressContactsDemoTest, TargetGroupInTheLayerNarrowsTheCellsNotTheEstimateBase)
 {
-    const std::vector<TTitleDay> units = {{"gaz", 0, 1}, {"gaz", 1, {}}, {"gaz", 2, 2}, {"gaz", 3, {}},
-                                          {"gaz", 4, {}}, {"gaz", 5, 1}, {"kur", 0, {}}, {"kur", 1, {}},
-                                          {"kur", 2, {}}, {"kur", 3, {}}, {"kur", 4, 2}};
+    const std::vector<TTitleDay> units = {{"gaz", 0, 1},  {"gaz", 1, {}}, {"gaz", 2, 2},
+                                          {"gaz", 3, {}}, {"gaz", 4, {}}, {"gaz", 5, 1},
+                                          {"kur", 0, {}}, {"kur", 1, {}}, {"kur", 2, {}},
+                                          {"kur", 3, {}}, {"kur", 4, 2}};
     auto titles = std::make_unique<TMURResPressTitles>(Survey, -1, nullptr);
     titles->Titles = {{Title("gaz"), 0}, {Title("kur"), 0}};
     TMURResElem* titlesElem = Keep(std::move(titles));
@@ -572,12 +609,13 @@ TEST_F(PressContactsDemoTest, TargetGroupInTheLayerNarrowsTheCellsNotTheEstimate
     TMURDataBasedOn basedOn(Resp());
     TMUZWeight* weight = Survey->WeightList()->FindByID("wpop");
     ASSERT_NE(weight, nullptr);
-    for (const auto& [stat, kind] : {std::pair<std::string, const TMUZStatClass*>{"media", &TMUZStatMediaIndCol::Class()},
-                                     {"est", &TMUZStatEst::Class()}}) {
+    for (const auto& [stat, kind] :
+         {std::pair<std::string, const TMUZStatClass*>{"media", &TMUZStatMediaIndCol::Class()},
+          {"est", &TMUZStatEst::Class()}}) {
         SCOPED_TRACE(stat);
         TStatElem statElem(Survey, &Plain, *kind, false);
-        TCrossTable table =
-            LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols}, {group, titlesElem, plan, &statElem});
+        TCrossTable table = LayOutCrossTable(Survey, weight, &basedOn, {indRows}, {cols},
+                                             {group, titlesElem, plan, &statElem});
         TMURResManager manager(Survey, &basedOn);
         for (auto& cell : table.Cells)
             cell->Compute(&manager);
@@ -587,7 +625,8 @@ TEST_F(PressContactsDemoTest, TargetGroupInTheLayerNarrowsTheCellsNotTheEstimate
                 std::vector<bool> in(w.size());
                 for (std::size_t r = 0; r < w.size(); ++r)
                     in[r] = sex[r] == 2 && region[r] == static_cast<double>(c + 1);
-                const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW, weight->Population, *Ind(rows[k].Ind));
+                const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW,
+                                           weight->Population, *Ind(rows[k].Ind));
                 const TMURRes& cell = table.At(k, c);
                 if (!e.Value) {
                     EXPECT_FALSE(cell.HasValue()) << cell.Value;
