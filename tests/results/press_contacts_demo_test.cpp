@@ -1,9 +1,11 @@
 // Contact frequencies, average frequency and GRP of press plans on the demo survey whose
 // reading probabilities have gaps: some respondents miss the probability of a title-day or
-// hold one above 1. Result cells of target groups within a region layer, with the column
-// media statistic, the estimate and a weighted count, against a direct computation from the
-// probability columns: per respondent the number of contacts is a sum of independent
-// insertions, each a reading of that title-day's issue with the respondent's probability.
+// hold one above 1. Result cells of groups within a region layer or within a target group,
+// weighted and not, with the column media statistic, the estimate and a weighted count, and
+// plans at the edges (nobody reached, no insertions, one, none planned, too many), against a
+// direct computation from the probability columns: per respondent the number of contacts is
+// a sum of independent insertions, each a reading of that title-day's issue with the
+// respondent's probability.
 #include "results/press_dist.h"
 #include "results/press_hooks.h"
 #include "results/res_manager.h"
