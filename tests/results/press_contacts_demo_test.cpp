@@ -43,7 +43,7 @@ struct TGap {
     double Value;
 };
 const TGap Gaps[] = {
-    {"ard_wed_gaz", 11, 3, MUZColMissingValue}, // a title-day of every plan below
+    {"ard_wed_gaz", 11, 3, MUZColMissingValue}, // a title-day with insertions
     {"ard_tue_kur", 7, 2, MUZColMissingValue},  // a title-day without insertions
     {"ard_fri_kur", 17, 5, 1.5},                // above 1: out of range
 };
