@@ -6,14 +6,19 @@
 #include "demo_survey/demo_survey.h"
 #include "panes/media/qhour_panes.h"
 #include "panes/media/updown_edit.h"
+#include "panes/object_dialogs.h"
+#include "panes/pane_class.h"
 #include "parameters/radio_pars.h"
 #include "parameters/tv_pars.h"
+#include "results/radio_elems.h"
+#include "results/res_elems.h"
 #include "surveywriter/survey_file_writer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -246,3 +251,82 @@ TEST_F(QHourPanesTest, TheSimpleFormKeepsItsBandsForAnotherUnit)
 }
 
 } // namespace
+
+namespace {
+
+// The quarter sets of the parameter's items as the table takes them: "29-36 33-40".
+std::string ItemQuarters(TMURPar& par)
+{
+    std::string text;
+    for (int i = 0; i < par.GetCount(); ++i) {
+        std::unique_ptr<TMURResElemBasic> elem = par.CreateResElemAt(i);
+        const auto* qs = dynamic_cast<const TMURResRadioQs*>(elem.get());
+        if (!qs)
+            return "item " + std::to_string(i) + " is no quarter-hours element";
+        text += i ? " " : "";
+        int run = 0;
+        for (int q = 1; q <= 97; ++q) {
+            const bool in = q <= 96 && qs->Quarters.test(static_cast<std::size_t>(q));
+            if (in && run == 0)
+                run = q;
+            if (!in && run != 0) {
+                text += (text.empty() || text.back() == ' ' ? "" : ",") + std::to_string(run) +
+                        (q - 1 > run ? "-" + std::to_string(q - 1) : "");
+                run = 0;
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// Through the parameter dialog, on a parameter of one-hour bands from 07:00: a new time unit
+// and start hour, then Cancel, leave the parameter as it was; the same with OK give it the
+// new unit and hour, its items cover the bands read with the new unit, and the definition
+// reads back alike.
+TEST_F(QHourPanesTest, TheDialogKeepsTheBandsOnCancelAndTakesTheNewUnitOnOK)
+{
+    RegisterResultElements();
+    ClearPaneClasses();
+    RegisterPaneClasses();
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        auto& par = NewPar<TMURParRadioQs>(Demo);
+        std::unique_ptr<TMURSubPar> sub = par.CreateSubPar(false);
+        auto* qs = static_cast<TMURSubParTVQs*>(sub.get());
+        qs->SetSegSize(4);
+        qs->StartHour = 7;
+        sub->Elems().AddNew(std::make_unique<TMURSubElemRadioQ>(29));
+        sub->Elems().AddNew(std::make_unique<TMURSubElemRadioQ>(33));
+        par.SubPars().AddNew(std::move(sub));
+        par.SetComplexMode(0);
+        const std::string before = DefText(par);
+        ASSERT_EQ(ItemQuarters(par), "29-36 29-32 33-36");
+
+        QTimer::singleShot(0, [this, accept] {
+            auto* dialog = qobject_cast<TMURParDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Idle();
+            auto* pane = static_cast<TMURParPaneRadioQsPane*>(dialog->Pane());
+            ChooseUnit(pane, 8);
+            pane->StartHour_UpDown->SetPosition(5);
+            Idle();
+            QTest::mouseClick(accept ? dialog->AcceptButton : dialog->CancelButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(ExecuteObjectDialog(par, "", true, true, nullptr), accept ? MURResultOK : MURResultCancel);
+        if (!accept) {
+            EXPECT_EQ(DefText(par), before);
+            EXPECT_EQ(ItemQuarters(par), "29-36 29-32 33-36");
+            continue;
+        }
+        ASSERT_EQ(par.SubPars().Count(), 1);
+        const auto* after = static_cast<const TMURSubParTVQs*>(par.SubPars().GetSubPar(0));
+        EXPECT_EQ(after->SegSize, 8);
+        EXPECT_EQ(after->StartHour, 5);
+        EXPECT_EQ(ElemKeys(par), "Q29 Q33");
+        EXPECT_EQ(ItemQuarters(par), "29-40 29-36 33-40");
+        EXPECT_EQ(ReadBackText(par), DefText(par));
+    }
+    ClearPaneClasses();
+}
