@@ -1,8 +1,9 @@
 // Radio cells of the demo survey with every indicator, weighted by "wpop", with a target group
 // and weekdays in the layer and with quarter-hours, listening places and signal sources in the
-// columns, against a direct pass over the decoded radio columns. Places and sources are coded
-// 1..4 in the per-quarter columns and selected by the bit of code - 1; the number of stations
-// per quarter-hour is the "RNN" column.
+// columns, against a direct pass over the decoded radio columns. The per-quarter place codes
+// 1..4 (home, work, car, elsewhere) are the place bits 0..3; the source codes name aerial,
+// Internet, cable and satellite, whose bits are those of "rso", "web", "cab" and "sat"; the
+// number of stations per quarter-hour is the "RNN" column.
 #include "results/radio_elems.h"
 #include "results/res_cell.h"
 #include "results/res_manager.h"
@@ -156,6 +157,8 @@ TEST_F(RadioDemoTest, EveryIndicatorEqualsTheDecodedColumns)
         {{"r01", "r02"}, 0x1F, 25, 40, 1u << 2, 0},
         {{"r01", "r02", "r03"}, 0x7F, 1, 96, 0, (1u << 0) | (1u << 1)},
         {{"r05"}, 0x1F, 29, 36, (1u << 0) | (1u << 2), 1u << 0},
+        {{"r01", "r02", "r03"}, 0x7F, 1, 96, (1u << 0) | (1u << 3), 1u << 2},
+        {{"r01", "r02", "r03"}, 0x7F, 1, 96, 0, (1u << 3) | (1u << 1)},
     };
     const char* const indicators[] = {"spo", "awa", "week", "day", "qs", "share", "meanTime", "avgQ"};
     TMURResManager manager(Survey, BasedOn.get());
@@ -181,10 +184,12 @@ TEST_F(RadioDemoTest, EveryIndicatorEqualsTheDecodedColumns)
         // Whether a listened quarter-hour of the record counts at the chosen places and sources.
         const auto counts = [&](std::size_t r, int q) {
             const auto k = static_cast<std::size_t>(q - 1);
-            const auto in = [](double code, unsigned set) {
-                return code >= 1 && code <= 4 && (set & (1u << (static_cast<int>(code) - 1))) != 0;
+            const auto in = [](double code, unsigned set, const int (&bits)[4]) {
+                return code >= 1 && code <= 4 && (set & (1u << bits[static_cast<int>(code) - 1])) != 0;
             };
-            return (sel.Places == 0 || in(Place[k][r], sel.Places)) && (sel.Sources == 0 || in(Source[k][r], sel.Sources));
+            static const int placeBits[4] = {0, 1, 2, 3}, sourceBits[4] = {0, 1, 3, 2};
+            return (sel.Places == 0 || in(Place[k][r], sel.Places, placeBits)) &&
+                   (sel.Sources == 0 || in(Source[k][r], sel.Sources, sourceBits));
         };
         const auto quarterCount = static_cast<double>(sel.Last - sel.First + 1);
 
