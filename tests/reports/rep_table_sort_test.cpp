@@ -3,6 +3,7 @@
 #include "rep_table_fixture.h"
 
 #include "parameters/question_par.h"
+#include "reports/rep_file.h"
 #include "reports/rep_table_calc.h"
 #include "results/res_sort.h"
 
@@ -183,4 +184,130 @@ TEST_F(RepTableSort, UndefinedFiguresGoLastAndTiesKeepTheirOrderWithinEachQuesti
     for (int v = 16; v < t.GetVisibleRowCount(); ++v)
         ages.push_back(t.GetCellText(1, v));
     EXPECT_EQ(ages, (std::vector<std::string>{"60+ [--]", "25-34 [--]", "35-44 [--]", "45-59 [--]", "15-24 [--]"}));
+}
+
+namespace {
+
+// The label of each stored data column on one header row: a merged label stands over the
+// first column of its group and holds for the columns after it.
+std::vector<std::string> ColumnLabels(const TMURRepElemTable& t, int headerRow)
+{
+    std::vector<std::string> labels(static_cast<std::size_t>(t.GetColCount()));
+    std::string last;
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c) {
+        if (!t.StoredCell(c, headerRow).Text.empty())
+            last = t.StoredCell(c, headerRow).Text;
+        labels[static_cast<std::size_t>(c)] = last;
+    }
+    return labels;
+}
+
+// The row labels in the order shown.
+std::vector<std::string> ShownRowLabels(const TMURRepElemTable& t)
+{
+    std::vector<std::string> shown;
+    for (int v = t.FirstDataRow(); v < t.GetVisibleRowCount(); ++v)
+        shown.push_back(t.StoredCell(1, t.GetDataRow(v)).Text);
+    return shown;
+}
+
+} // namespace
+
+// Sex by age in the columns, the regions in the rows; the rows sorted by the count of men of
+// 35-44 falling, and where that ties (two regions count no man of that age) by the count of
+// women of 60+ falling. The keys name their columns by sex and age in that nesting. Nested the
+// other way round (age by sex) the same columns stand elsewhere and list their elements in the
+// other order; the keys still find them and the rows keep their order. Saved, read back and
+// calculated again, the table shows the same order.
+TEST_F(RepTableSort, KeysFindTheirColumnsWhenTheNestingIsReversed)
+{
+    auto& sex = F.Question({"sex"});
+    auto& age = F.Question({"agegrp"});
+    auto& region = F.Question({"region"});
+    TMURParStats& stats = F.Stats({&TMUZStatCntW::Class()});
+    TMURRepElemTable& t = *F.Table;
+    t.AddRowParam(&region, false);
+    t.AddColParam(&sex, false);
+    t.AddColParam(&age, false);
+    t.AddColParam(&stats, false);
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    // Header rows: sex labels in 2, age labels in 4; the region heading in row 6, the regions
+    // below it.
+    ASSERT_EQ(t.FirstDataCol(), 2);
+    ASSERT_EQ(t.FirstDataRow(), 6);
+    ASSERT_EQ(t.StoredCell(1, 6).Text, "Region");
+    const std::vector<std::string> sexOf = ColumnLabels(t, 2);
+    const std::vector<std::string> ageOf = ColumnLabels(t, 4);
+    std::map<std::string, double> count; // "sex age region" -> the count shown
+    int menOf35 = -1, womenOf60 = -1;
+    for (int c = t.FirstDataCol(); c < t.GetColCount(); ++c) {
+        const std::string& s = sexOf[static_cast<std::size_t>(c)];
+        const std::string& a = ageOf[static_cast<std::size_t>(c)];
+        if (s == "male" && a == "35-44")
+            menOf35 = c;
+        if (s == "female" && a == "60+")
+            womenOf60 = c;
+        for (int r = t.FirstDataRow() + 1; r < t.GetRowCount(); ++r)
+            count[s + " " + a + " " + t.StoredCell(1, r).Text] = t.StoredCell(c, r).Value;
+    }
+    ASSERT_GE(menOf35, 0);
+    ASSERT_GE(womenOf60, 0);
+
+    // The regions in their stored order, sorted by the two counts, both falling; a tie of both
+    // keeps the stored order. The heading stays above them.
+    std::vector<std::string> regions;
+    for (int r = t.FirstDataRow() + 1; r < t.GetRowCount(); ++r)
+        regions.push_back(t.StoredCell(1, r).Text);
+    std::stable_sort(regions.begin(), regions.end(), [&](const std::string& x, const std::string& y) {
+        const double x1 = count["male 35-44 " + x], y1 = count["male 35-44 " + y];
+        if (x1 != y1)
+            return x1 > y1;
+        return count["female 60+ " + x] > count["female 60+ " + y];
+    });
+    std::vector<std::string> expected = {"Region"};
+    expected.insert(expected.end(), regions.begin(), regions.end());
+    // The first key must tie somewhere for the second to show.
+    ASSERT_EQ(count["male 35-44 North"], 0);
+    ASSERT_EQ(count["male 35-44 Centre"], 0);
+    ASSERT_NE(count["female 60+ North"], count["female 60+ Centre"]);
+
+    auto& keys = *t.SortParams().ColKeys;
+    keys.AddNew(t.CreateSortKey(MURSortOrientRows, menOf35, MURSortDescending));
+    keys.AddNew(t.CreateSortKey(MURSortOrientRows, womenOf60, MURSortDescending));
+    t.ApplySortKeys();
+    EXPECT_EQ(ShownRowLabels(t), expected);
+
+    t.ColParams().Clear();
+    t.AddColParam(&age, false);
+    t.AddColParam(&sex, false);
+    t.AddColParam(&stats, false);
+    t.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(t), TMURTableCalcResult::Calculated);
+    t.ApplySortKeys();
+    const std::vector<std::string> ageNow = ColumnLabels(t, 2);
+    const std::vector<std::string> sexNow = ColumnLabels(t, 4);
+    ASSERT_EQ(keys.Count(), 2);
+    const auto named = [&](int key) {
+        const int line = keys.GetSortDataInfo(key)->MatchedLine;
+        return line < t.FirstDataCol() ? std::string("none")
+                                       : sexNow[static_cast<std::size_t>(line)] + " " + ageNow[static_cast<std::size_t>(line)];
+    };
+    EXPECT_EQ(named(0), "male 35-44");
+    EXPECT_EQ(named(1), "female 60+");
+    EXPECT_EQ(ShownRowLabels(t), expected);
+
+    std::string saved;
+    F.Report.SaveToStream(saved);
+    auto messages = MURCreateReportMsgList();
+    TMURRep back(&F.Survey);
+    back.LoadFromStream(saved, *messages);
+    EXPECT_EQ(messages->Count(), 0);
+    auto& read = *static_cast<TMURRepElemTable*>(back.Root().GetChild(0)->GetChild(0));
+    EXPECT_EQ(ShownRowLabels(read), expected);
+    read.BuildGrid(true);
+    ASSERT_EQ(MURCalculateTable(read), TMURTableCalcResult::Calculated);
+    read.ApplySortKeys();
+    EXPECT_EQ(ShownRowLabels(read), expected);
+    EXPECT_EQ(read.SortParams().ColKeys->Count(), 2);
 }
