@@ -13,6 +13,10 @@
 #include "shell/report/pivot.h"
 #include "shell/report/rep_panes.h"
 
+#include "deflang/def_scanner.h"
+#include "parameters/question_par.h"
+
+#include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -303,6 +307,109 @@ TEST_F(ParPlacementFigures, TheSortOfATableFollowsAParameterPlacedIntoIt)
         w->SetModified(false);
         delete w;
     }
+}
+
+// A user question (a definition's answers as target groups) added to the analysis and placed
+// with "All" into the layers of both tables: each table counts the answer chosen in its layer
+// header, the layer N is that answer's number of respondents, and the report file keeps each
+// table's choice and figures.
+TEST_F(ParPlacementFigures, AUserQuestionInTheLayersCountsTheAnswerChosenInItsHeader)
+{
+    TDemoColumns d(DemoReportSurvey());
+    const TLine women = d.Code("sex", 2), young = d.Range("age", 15, 34);
+    auto* w = Open(DemoReport([](TMURRep& report) {
+        report.SelectedIndex = 0;
+        StatisticsInTheLayers(report);
+    }));
+    auto* analysis = static_cast<TMURRepElemAnalysis*>(w->Report().Root().GetChild(0));
+    w->SelectElement(analysis->GetChild(1));
+    w->SelectElement(analysis);
+    auto* pane = dynamic_cast<TMURRepPaneAnalysis_Frame*>(analysis->Pane);
+    ASSERT_NE(pane, nullptr);
+    int asked = 0;
+    auto savedAsker = SetMURPlacementAsker([&](TMURRepElemTable&, int& choice) {
+        ++asked;
+        choice = 2;
+        return MURModalYesToAll;
+    });
+    auto savedDialog = SetMURObjectDialog([](TMURPar& par, const std::string&, bool, bool, TMURWiz*) {
+        TQORMsgList msgs;
+        auto scanner = TQORScanner::CreateFromText<TMUVScanner>(
+            "def userDef name = \"Mine\";\n"
+            "  def subpar name = \"Women\"; expr = sex = female; end;\n"
+            "  def subpar name = \"Young\"; expr = agegrp in [a15_24, a25_34]; end;\n"
+            "end;\nend;\n",
+            &msgs);
+        scanner->NextToken();
+        par.ReadBody(*scanner, par.Survey());
+        EXPECT_EQ(msgs.Count(), 0);
+        par.ContentChanged();
+        return MURModalOK;
+    });
+    pane->AddParOfClass(TMURParDefQuestions::MetaClass());
+    SetMURPlacementAsker(savedAsker);
+    SetMURObjectDialog(savedDialog);
+    EXPECT_EQ(asked, 1);
+
+    // The first table shows the second answer ("Young"), the second table the first.
+    auto& first = *static_cast<TMURRepElemTable*>(analysis->GetChild(0));
+    auto& second = *static_cast<TMURRepElemTable*>(analysis->GetChild(1));
+    auto* layers = dynamic_cast<TMURRepPaneLayers_Pane*>(w->ShowElementPane(first, w->Analysis_Panel, false));
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->LayerHeaders().size(), 2u);
+    QComboBox* answers = layers->LayerHeaders()[1]->Selection_ComboBox;
+    ASSERT_EQ(answers->count(), 2);
+    answers->setCurrentIndex(1);
+    emit answers->activated(1);
+    QApplication::processEvents();
+
+    const struct {
+        const char* Name;
+        TMURRepElemTable* Table;
+        std::vector<std::string> Rows, Cols;
+        const TLine* Answer;
+    } cases[] = {
+        {"first table", &first, {"agegrp"}, {"sex"}, &young},
+        {"second table", &second, {"sex"}, {"agegrp"}, &women},
+    };
+    const auto expected = [&](const auto& c) {
+        std::vector<double> values;
+        for (const auto& row : Combinations(d, c.Rows))
+            for (const auto& col : Combinations(d, c.Cols))
+                values.push_back(d.Count([&](std::size_t i) { return c.Answer->In(i) && row(i) && col(i); }));
+        return values;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(c.Table->Calculated);
+        EXPECT_EQ(Figures(*c.Table), expected(c));
+        auto* pane = dynamic_cast<TMURRepPaneLayers_Pane*>(w->ShowElementPane(*c.Table, w->Analysis_Panel, false));
+        ASSERT_NE(pane, nullptr);
+        pane->UpdateLayerN();
+        char n[32];
+        std::snprintf(n, sizeof n, "N = %.0f", d.Count(c.Answer->In));
+        EXPECT_EQ(pane->LayerN_Label->text().toStdString(), n);
+    }
+
+    const std::string file = Folder.File("user question in the layers.wrp");
+    w->SaveToFile(file);
+    TMURRep read(&DemoReportSurvey());
+    TQORMsgList messages(100, 100);
+    read.LoadFromFile(file, messages);
+    EXPECT_EQ(messages.Count(), 0);
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(cases[t].Name);
+        auto& again = *static_cast<TMURRepElemTable*>(read.Root().GetChild(0)->GetChild(t));
+        ASSERT_EQ(again.LayerParams().Count(), 2);
+        EXPECT_EQ(again.Selections().GetSelected(*again.LayerParams().GetPar(1)), t == 0 ? 1 : 0);
+        EXPECT_EQ(Figures(again), expected(cases[t]));
+        // Laid out and computed anew from the file, the table counts the same answer.
+        again.BuildGrid(true);
+        MURCalculateTable(again);
+        EXPECT_EQ(Figures(again), expected(cases[t]));
+    }
+    w->SetModified(false);
+    delete w;
 }
 
 } // namespace
