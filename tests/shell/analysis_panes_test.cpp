@@ -768,4 +768,42 @@ TEST(ParAddDialog, ProposesTheLastAnswerAndClosesOnADoubleClick)
     EXPECT_EQ(TMURParAddDialog_Form::RememberedChoice(), 0);
 }
 
+// The question names the table in its caption, in the language shown, with a title of the
+// table's own or its kind and number; a remembered choice beyond the four proposes layers.
+TEST(ParAddDialog, TheCaptionNamesTheTableInTheLanguageShown)
+{
+    RegisterTestParameters();
+    TMURRepElemTable numbered(nullptr, &DemoReportSurvey());
+    numbered.Number = 3;
+    TMURRepElemTable titled(nullptr, &DemoReportSurvey());
+    titled.SetTitle("Reach \"by\" age");
+    const struct {
+        const char* Language;
+        TMURRepElemTable* Table;
+        const char* Caption;
+        const char* Label;
+        const char* Nowhere;
+    } cases[] = {
+        {"enu", &numbered, "Placement in table \"Table 3\"", "Add this parameter to:",
+         "&don't add to the table yet (but add it to the list of parameters)"},
+        {"plk", &numbered, "Umiejscowienie w tabeli \"Tabela 3\"", nullptr, nullptr},
+        {"enu", &titled, "Placement in table \"Reach \"by\" age\"", nullptr, nullptr},
+        {"plk", &titled, "Umiejscowienie w tabeli \"Reach \"by\" age\"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        ScopedLanguage shown(c.Language);
+        TMURParAddDialog_Form::RememberedChoice() = 7;
+        auto dialog = CreateForm<TMURParAddDialog_Form>(nullptr, *c.Table);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), c.Caption);
+        EXPECT_TRUE(dialog->AddToLayersRadioButton->isChecked());
+        if (c.Label) {
+            EXPECT_EQ(dialog->AddToLabel->text().toStdString(), c.Label);
+            EXPECT_EQ(dialog->AddNowhereRadioButton->text().toStdString(), c.Nowhere);
+            EXPECT_EQ(dialog->YesToAllButton->text().toStdString(), "&All");
+        }
+    }
+    TMURParAddDialog_Form::RememberedChoice() = 2;
+}
+
 } // namespace
