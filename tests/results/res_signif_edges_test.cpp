@@ -327,3 +327,79 @@ TEST_F(ResSignifEdgesTest, OnlyMeansAreComparedAndOnlyWhereTheyShowAMean)
         EXPECT_EQ(search.Calls, 0);
     }
 }
+
+TEST_F(ResSignifEdgesTest, TextsOfComputedCellsByKind)
+{
+    // Percent and share kinds take the percent decimals, the mean, variance, standard
+    // deviation and sum kinds the mean decimals, the counts, the estimate and the index their
+    // own; only percents and shares carry the percent sign. Weighted figures: row r = 2 (weight
+    // 4.4) by column c1 = 1 (weight 2.6, all of it in the row), of 8.4 in all; x of group 3
+    // (weight 1.5: sum 9, mean 6, variance 8) and of group 2 (weight 0.9: a mean, no variance).
+    Stats->DecPlacesPct = 2;
+    Stats->DecPlacesMeans = 3;
+    Stats->ShowPctSign = 1;
+    struct TCase {
+        const TMUZStatClass* Kind;
+        bool Summary; // rows x by columns of group Group; otherwise rows r by columns c1
+        int Group;
+        int Row;
+        double Value;
+        const char* Display;
+        const char* Mask;
+        double Chart;
+    };
+    const double m = MUZMissingValue;
+    const TCase cases[] = {
+        {&TMUZStatPctCol::Class(), false, 0, 2, 1.0, "100.00%", "0.00%", 100},
+        {&TMUZStatPctRow::Class(), false, 0, 2, 2.6 / 4.4, "59.09%", "0.00%", 2.6 / 4.4 * 100},
+        {&TMUZStatPctLayer::Class(), false, 0, 2, 2.6 / 8.4, "30.95%", "0.00%", 2.6 / 8.4 * 100},
+        {&TMUZStatCntW::Class(), false, 0, 2, 2.6, "3", "#,##0", 2.6},
+        {&TMUZStatCntA::Class(), false, 0, 2, 4, "4", "#,##0", 4},
+        {&TMUZStatIndex::Class(), false, 0, 2, 8.4 * 2.6 * 100 / (2.6 * 4.4), "191", "0",
+         8.4 * 2.6 * 100 / (2.6 * 4.4)},
+        // 2.6 / 8.4 of the weight's population of 500, shown in thousands.
+        {&TMUZStatEst::Class(), false, 0, 2, 2.6 / 8.4 * 500, "0", "#,##0", 2.6 / 8.4 / 2},
+        {&TMUZStatMeanCol::Class(), true, 3, 0, 6, "6.000", "0.000", 6},
+        {&TMUZStatVarianceCol::Class(), true, 3, 0, 8, "8.000", "0.000", 8},
+        {&TMUZStatStdDevCol::Class(), true, 3, 0, std::sqrt(8.0), "2.828", "0.000", std::sqrt(8.0)},
+        {&TMUZStatSumCol::Class(), true, 3, 0, 9, "9.000", "0.000", 9},
+        // The share of group 3's sum in the sum of everybody's x (20.4).
+        {&TMUZStatShareRow::Class(), true, 3, 0, 9 / 20.4, "44.12%", "0.00%", 9 / 20.4 * 100},
+        {&TMUZStatMeanCol::Class(), true, 2, 0, 6, "6.000", "0.000", 6},
+        // Below a weight of 1 + 1e-8 the other summary kinds have no value.
+        {&TMUZStatVarianceCol::Class(), true, 2, 0, m, "--", "0.000", 0},
+        {&TMUZStatSumCol::Class(), true, 2, 0, m, "--", "0.000", 0},
+        // A group without respondents, an empty row.
+        {&TMUZStatMeanCol::Class(), true, 4, 0, m, "--", "0.000", 0},
+        {&TMUZStatPctRow::Class(), false, 0, 3, m, "--", "0.00%", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind->GetID() + (c.Summary ? " of group " + std::to_string(c.Group)
+                                                   : " of row " + std::to_string(c.Row)));
+        TMURResManager manager(Survey.get(), BasedOn.get());
+        auto cell = c.Summary ? RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
+                                        {Range("g", c.Group, c.Group), StatElem(*c.Kind)})
+                              : RefCell(Survey.get(), Weight(true), BasedOn.get(),
+                                        {Range("r", c.Row, c.Row)},
+                                        {Range("c1", 1, 1), StatElem(*c.Kind)});
+        cell->Compute(&manager);
+        if (c.Value == m) {
+            EXPECT_TRUE(cell->NotComputable);
+            EXPECT_EQ(cell->Value, m);
+        } else {
+            ASSERT_TRUE(cell->HasValue());
+            EXPECT_NEAR(cell->Value, c.Value, 1e-9);
+        }
+        const TFormatSettings fs;
+        EXPECT_EQ(cell->GetDisplayText(cell->Value, fs), c.Display);
+        EXPECT_EQ(cell->GetNumberMask(fs), c.Mask);
+        EXPECT_NEAR(cell->GetChartValue(cell->Value), c.Chart, 1e-9);
+    }
+    // Without the percent sign the same percent reads without it; the share too.
+    Stats->ShowPctSign = 0;
+    TMURResManager manager(Survey.get(), BasedOn.get());
+    auto share = RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
+                         {Range("g", 3, 3), StatElem(TMUZStatShareRow::Class())});
+    share->Compute(&manager);
+    EXPECT_EQ(share->GetDisplayText(share->Value, TFormatSettings()), "44.12");
+}
