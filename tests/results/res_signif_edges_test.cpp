@@ -172,10 +172,10 @@ TEST_F(ResSignifEdgesTest, CountTestOfCellsWithNoneOrAllOfTheirRow)
         // value at all).
         {"an empty row", 3, "c1", false, 0.3, 0, 0},
     };
-    const TMUZStatClass* kinds[] = {
-        &TMUZStatCntW::Class(),  &TMUZStatCntA::Class(),     &TMUZStatPctCol::Class(),
-        &TMUZStatPctRow::Class(), &TMUZStatPctLayer::Class(), &TMUZStatIndex::Class(),
-        &TMUZStatEst::Class()};
+    const TMUZStatClass* kinds[] = {&TMUZStatCntW::Class(),     &TMUZStatCntA::Class(),
+                                    &TMUZStatPctCol::Class(),   &TMUZStatPctRow::Class(),
+                                    &TMUZStatPctLayer::Class(), &TMUZStatIndex::Class(),
+                                    &TMUZStatEst::Class()};
     TLineSearch none;
     for (const TCase& c : cases)
         for (const TMUZStatClass* kind : kinds) {
@@ -185,9 +185,9 @@ TEST_F(ResSignifEdgesTest, CountTestOfCellsWithNoneOrAllOfTheirRow)
             std::vector<TMURResElem*> layers;
             if (c.Layer)
                 layers.push_back(Range("l", 1, 1));
-            auto cell = RefCell(Survey.get(), Weight(false), BasedOn.get(),
-                                {Range("r", c.Row, c.Row)}, {Range(c.Col, 1, 1), StatElem(*kind)},
-                                layers);
+            auto cell =
+                RefCell(Survey.get(), Weight(false), BasedOn.get(), {Range("r", c.Row, c.Row)},
+                        {Range(c.Col, 1, 1), StatElem(*kind)}, layers);
             cell->Compute(&manager);
             cell->SigMark = 7;
             cell->TestSignificance(0, 0, none);
@@ -232,8 +232,8 @@ TEST_F(ResSignifEdgesTest, MeansAlongARowWithTheTotalColumnAndATooLightGroup)
     std::vector<std::unique_ptr<TMURRes>> cells;
     cells.push_back(RefCell(Survey.get(), Weight(true), BasedOn.get(), {X}, {&margins, mean}));
     for (int g = 1; g <= 3; ++g)
-        cells.push_back(RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
-                                {Range("g", g, g), mean}));
+        cells.push_back(
+            RefCell(Survey.get(), Weight(true), BasedOn.get(), {X}, {Range("g", g, g), mean}));
     TLineSearch search;
     for (auto& cell : cells) {
         cell->Compute(&manager);
@@ -281,8 +281,8 @@ TEST_F(ResSignifEdgesTest, OnlyMeansAreComparedAndOnlyWhereTheyShowAMean)
         int Mark;
     };
     const TCase alongColumns[] = {
-        {&TMUZStatMeanCol::Class(), 1},     {&TMUZStatVarianceCol::Class(), 0},
-        {&TMUZStatStdDevCol::Class(), 0},   {&TMUZStatSumCol::Class(), 0},
+        {&TMUZStatMeanCol::Class(), 1},   {&TMUZStatVarianceCol::Class(), 0},
+        {&TMUZStatStdDevCol::Class(), 0}, {&TMUZStatSumCol::Class(), 0},
         {&TMUZStatShareRow::Class(), 0},
     };
     for (const TCase& c : alongColumns) {
@@ -290,10 +290,10 @@ TEST_F(ResSignifEdgesTest, OnlyMeansAreComparedAndOnlyWhereTheyShowAMean)
         Stats->SigMeansDim = 1;
         TMURResManager manager(Survey.get(), BasedOn.get());
         TMURResElem* stat = StatElem(*c.Kind);
-        auto first = RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
-                             {Range("g", 1, 1), stat});
-        auto third = RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
-                             {Range("g", 3, 3), stat});
+        auto first =
+            RefCell(Survey.get(), Weight(true), BasedOn.get(), {X}, {Range("g", 1, 1), stat});
+        auto third =
+            RefCell(Survey.get(), Weight(true), BasedOn.get(), {X}, {Range("g", 3, 3), stat});
         first->Compute(&manager);
         third->Compute(&manager);
         ASSERT_TRUE(third->HasValue());
@@ -375,13 +375,13 @@ TEST_F(ResSignifEdgesTest, TextsOfComputedCellsByKind)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Kind->GetID() + (c.Summary ? " of group " + std::to_string(c.Group)
-                                                   : " of row " + std::to_string(c.Row)));
+                                                  : " of row " + std::to_string(c.Row)));
         TMURResManager manager(Survey.get(), BasedOn.get());
-        auto cell = c.Summary ? RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
-                                        {Range("g", c.Group, c.Group), StatElem(*c.Kind)})
-                              : RefCell(Survey.get(), Weight(true), BasedOn.get(),
-                                        {Range("r", c.Row, c.Row)},
-                                        {Range("c1", 1, 1), StatElem(*c.Kind)});
+        auto cell =
+            c.Summary ? RefCell(Survey.get(), Weight(true), BasedOn.get(), {X},
+                                {Range("g", c.Group, c.Group), StatElem(*c.Kind)})
+                      : RefCell(Survey.get(), Weight(true), BasedOn.get(),
+                                {Range("r", c.Row, c.Row)}, {Range("c1", 1, 1), StatElem(*c.Kind)});
         cell->Compute(&manager);
         if (c.Value == m) {
             EXPECT_TRUE(cell->NotComputable);
