@@ -12,6 +12,7 @@
 #include "framework/prompt.h"
 
 #include <algorithm>
+#include <exception>
 
 // ---------------------------------------------------------------------------------------
 // Answer groups
@@ -192,9 +193,21 @@ void TMURUserDefFileList::SetCurrentFileIndex(int index) { CurrentFileIndex_ = s
 
 void TMURUserDefFileList::SaveAll()
 {
-    for (int i = 0; i < Count(); ++i)
-        if (!GetFile(i)->FileName().empty())
+    // One file that cannot be written must not keep the changes from the files after it:
+    // every named file is tried, and the first failure is raised afterwards.
+    std::exception_ptr failure;
+    for (int i = 0; i < Count(); ++i) {
+        if (GetFile(i)->FileName().empty())
+            continue;
+        try {
             GetFile(i)->SaveToFile(GetFile(i)->FileName());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 const char* const SMURUserDef_QueryUnsaved =

@@ -220,6 +220,26 @@ TEST_F(UserDef, QueryUnsavedFilesStepByStep)
     EXPECT_EQ(empty.GetCurrentFileIndex(), -1);
 }
 
+// Every change is written to every named file at once: a file that cannot be written must not
+// keep the files after it from being written, and the failure still reaches the caller.
+TEST_F(UserDef, SaveAllWritesTheOtherFilesWhenOneCannotBeWritten)
+{
+    TTempFolder folder;
+    const std::string blocked = folder.File("blocked");
+    std::ofstream(blocked) << "a file, not a folder";
+    const std::string names[] = {blocked + "/first.wqt", folder.File("second.wqt"), folder.File("third.wqt")};
+    TMURUserDefFileList files(Survey);
+    for (const std::string& name : names) {
+        auto file = std::make_unique<TMURRWObjectFile>(Survey, 0);
+        file->Elems().AddNew(TMURRWObjectFileElem::CreateFor(Definition()));
+        file->SetFileName(name);
+        files.AddNew(std::move(file));
+    }
+    EXPECT_ANY_THROW(files.SaveAll());
+    EXPECT_TRUE(std::filesystem::exists(names[1]));
+    EXPECT_TRUE(std::filesystem::exists(names[2]));
+}
+
 } // namespace
 
 namespace {
