@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ constexpr double Limit = 1e-8;
 // Questions added to the demo survey over columns it already has: the titles named
 // spontaneously (three columns, one title code each), the hours of television up to 8 (higher
 // hours lie outside the response's codes), the rating of brand Beta as a number (missing when
-// the brand is unknown), and the sex once more with responses that narrow the estimate's base.
+// the brand is unknown), the station and the minutes of the viewing panel's records, the
+// education on the interval scale (whose codes have a mean, unlike those of the ordinal
+// question), and the sex once more with responses that narrow the estimate's base.
 constexpr const char* ExtraQuestions =
     "  def question id = spont; name = \"Spontaneous\";\r\n"
     "    def responseList columnList = spo_1, spo_2, spo_3;\r\n"
@@ -57,6 +60,27 @@ constexpr const char* ExtraQuestions =
     "  def question id = betan; name = \"Beta rating\";\r\n"
     "    def response id = rb; name = \"rb\"; column = rate_beta; numeric = 1 : 5; end;\r\n"
     "  end;\r\n"
+    "  def question id = station; name = \"Station viewed\";\r\n"
+    "    def responseList column = tvst.tvpanel;\r\n"
+    "      def response id = s1; name = \"S1\"; code = 1; end;\r\n"
+    "      def response id = s2; name = \"S2\"; code = 2; end;\r\n"
+    "      def response id = s3; name = \"S3\"; code = 3; end;\r\n"
+    "      def response id = s4; name = \"S4\"; code = 4; end;\r\n"
+    "      def response id = s5; name = \"S5\"; code = 5; end;\r\n"
+    "      def response id = s6; name = \"S6\"; code = 6; end;\r\n"
+    "    end;\r\n"
+    "  end;\r\n"
+    "  def question id = minutes; name = \"Minutes viewed\";\r\n"
+    "    def response id = min; name = \"min\"; column = tvmin.tvpanel; numeric = 0 : 15; end;\r\n"
+    "  end;\r\n"
+    "  def question id = educn; name = \"Education (interval)\";\r\n"
+    "    def responseList column = educ;\r\n"
+    "      def response id = e1; name = \"E1\"; code = 1; end;\r\n"
+    "      def response id = e2; name = \"E2\"; code = 2; end;\r\n"
+    "      def response id = e3; name = \"E3\"; code = 3; end;\r\n"
+    "      def response id = e4; name = \"E4\"; code = 4; end;\r\n"
+    "    end;\r\n"
+    "  end;\r\n"
     "  def question id = sexe; name = \"Sex (base)\";\r\n"
     "    def responseList column = sex; attr = estIndependent;\r\n"
     "      def response id = m; name = \"m\"; code = 1; end;\r\n"
@@ -66,7 +90,7 @@ constexpr const char* ExtraQuestions =
 
 TSurveyFileData ExtendedDemoData()
 {
-    TSurveyFileData data = DemoSurveyData(1500, 1300);
+    TSurveyFileData data = DemoSurveyData(900, 700);
     const std::string anchor = "def data\r\n";
     const std::size_t at = data.DefinitionText.find(anchor);
     if (at == std::string::npos)
@@ -147,7 +171,7 @@ protected:
         Weight = Survey->WeightList()->FindByID(GetParam().Weight);
         ASSERT_NE(Weight, nullptr);
         Records = static_cast<std::size_t>(Recset->GetRecCount());
-        ASSERT_EQ(Records, 2800u);
+        ASSERT_EQ(Records, 1600u);
         W.assign(Records, 1.0);
         if (Weight->IsWeighting()) {
             W = Column("weight");
@@ -205,10 +229,12 @@ protected:
     }
 
     TCrossTable Compute(const std::vector<TCrossDim>& rows, const std::vector<TCrossDim>& cols,
-                        const std::vector<TMURResElem*>& layers)
+                        const std::vector<TMURResElem*>& layers, TMURDataBasedOn* basedOn = nullptr)
     {
-        TCrossTable table = LayOutCrossTable(Survey, Weight, BasedOn.get(), rows, cols, layers);
-        TMURResManager manager(Survey, BasedOn.get());
+        if (!basedOn)
+            basedOn = BasedOn.get();
+        TCrossTable table = LayOutCrossTable(Survey, Weight, basedOn, rows, cols, layers);
+        TMURResManager manager(Survey, basedOn);
         ComputeCells(table, manager, GetParam().Prepared);
         return table;
     }
@@ -685,6 +711,295 @@ TEST_P(CellStatsDemo, BrandRatingGrid)
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The viewing panel
+
+// Tables over the panel's records (one per respondent and quarter-hour viewed): each record
+// takes its respondent's sex, region, hours and weight; the station and minutes are its own.
+// Then respondents by the stations they viewed: a respondent counts for every station among
+// its records and lacks data without any record; the minutes, a panel column, give a
+// respondent no value.
+TEST_P(CellStatsDemo, ViewingPanelAndRespondentsByPanelAnswers)
+{
+    const TRun run = GetParam();
+    TMUBRecset* panel = Survey->RecsetList()[1];
+    const std::size_t records = static_cast<std::size_t>(panel->GetRecCount());
+    ASSERT_GT(records, 0u);
+    auto panelColumn = [&](const char* name) {
+        TDynDoubleArr v(records);
+        panel->ReadColumn(name, v);
+        return v;
+    };
+    const TDynDoubleArr panelResp = panelColumn("respid"), station = panelColumn("tvst"), minutes = panelColumn("tvmin");
+    const TDynDoubleArr respID = Column("respid"), sex = Column("sex"), region = Column("region"),
+                        hours = Column("tvhours");
+    std::map<double, std::size_t> byID;
+    for (std::size_t i = 0; i < Records; ++i)
+        byID[respID[i]] = i;
+    std::vector<std::size_t> respOf(records);
+    std::vector<std::vector<std::size_t>> recordsOf(Records);
+    for (std::size_t j = 0; j < records; ++j) {
+        ASSERT_EQ(byID.count(panelResp[j]), 1u);
+        respOf[j] = byID[panelResp[j]];
+        recordsOf[respOf[j]].push_back(j);
+    }
+    const auto viewedNothing = [&](std::size_t i) { return recordsOf[i].empty(); };
+    ASSERT_TRUE(Any(viewedNothing));
+    // The weight of a panel record is its respondent's, scaled so that the positive weights
+    // of the panel average 1.
+    std::vector<double> panelW(records);
+    double positive = 0, total = 0;
+    for (std::size_t j = 0; j < records; ++j) {
+        panelW[j] = W[respOf[j]];
+        if (panelW[j] > 0) {
+            positive += 1;
+            total += panelW[j];
+        }
+    }
+    if (Weight->IsWeighting())
+        for (double& w : panelW)
+            w = w * positive / total;
+    const auto panelSum = [&](const std::function<bool(std::size_t)>& pick) {
+        TSum s;
+        for (std::size_t j = 0; j < records; ++j)
+            if (pick(j)) {
+                s.N += 1;
+                s.W += panelW[j];
+            }
+        return s;
+    };
+
+    TMURDataBasedOn onPanel(panel);
+    const TCrossDim sexDim = Responses("sex"), regionDim = Responses("region"), stations = Responses("station");
+    ASSERT_EQ(stations.size(), 6u);
+    {
+        SCOPED_TRACE("counts and percentages over the panel");
+        enum TKind { CntA, CntW, PctCol, PctRow, PctLayer, KindCount };
+        const TCrossDim stats = Stats({&TMUZStatCntA::Class(), &TMUZStatCntW::Class(), &TMUZStatPctCol::Class(),
+                                       &TMUZStatPctRow::Class(), &TMUZStatPctLayer::Class()});
+        TCrossTable table = Compute({sexDim, regionDim}, {stats, stations}, {}, &onPanel);
+        const TSum all = panelSum([](std::size_t) { return true; });
+        for (int s = 0; s < 2; ++s)
+            for (int c = 0; c < 5; ++c)
+                for (int t = 0; t < 6; ++t) {
+                    const auto isS = [&](std::size_t j) { return CodeIndex(sex[respOf[j]], 2) == s; };
+                    const auto isC = [&](std::size_t j) { return CodeIndex(region[respOf[j]], 5) == c; };
+                    const auto isT = [&](std::size_t j) { return CodeIndex(station[j], 6) == t; };
+                    const TSum cell = panelSum([&](std::size_t j) { return isS(j) && isC(j) && isT(j); });
+                    const TSum row = panelSum([&](std::size_t j) { return isS(j) && isC(j); });
+                    const TSum colOuter = panelSum([&](std::size_t j) { return isS(j) && isT(j); });
+                    for (int k = 0; k < KindCount; ++k) {
+                        TExpect x;
+                        x.CellN = cell.N;
+                        x.CellW = cell.W;
+                        x.Partial = 0;
+                        switch (k) {
+                        case CntA: x.Value = cell.N; x.LayerBaseN = all.N; break;
+                        case CntW: x.Value = cell.W; x.LayerBaseW = all.W; break;
+                        case PctCol: x.Value = cell.W / colOuter.W; x.N = colOuter.N; x.NW = colOuter.W; break;
+                        case PctRow: x.Value = cell.W / row.W; x.N = row.N; x.NW = row.W; break;
+                        case PctLayer: x.Value = cell.W / all.W; x.N = all.N; x.NW = all.W; break;
+                        }
+                        ExpectCell(table.At(static_cast<std::size_t>(s * 5 + c), static_cast<std::size_t>(k * 6 + t)), x,
+                                   "sex " + std::to_string(s) + ", region " + std::to_string(c) + ", kind " +
+                                       std::to_string(k) + ", station " + std::to_string(t + 1));
+                    }
+                }
+    }
+    {
+        SCOPED_TRACE("means over the panel");
+        const TCrossDim stats = Stats({&TMUZStatMeanCol::Class(), &TMUZStatSumCol::Class()});
+        const TCrossDim analysed = {WholeResponse("tvhours", "hours"), WholeResponse("minutes", "min")};
+        TCrossTable table = Compute({sexDim, analysed}, {stats, stations}, {}, &onPanel);
+        for (int s = 0; s < 2; ++s)
+            for (int h = 0; h < 2; ++h)
+                for (int t = 0; t < 6; ++t) {
+                    double n = 0, nw = 0, sumX = 0;
+                    for (std::size_t j = 0; j < records; ++j) {
+                        if (CodeIndex(sex[respOf[j]], 2) != s || CodeIndex(station[j], 6) != t)
+                            continue;
+                        const double x = h == 0 ? hours[respOf[j]] : minutes[j];
+                        if (x == M || x < 0 || x > (h == 0 ? 24 : 15))
+                            continue;
+                        const double w = panelW[j];
+                        n += 1;
+                        nw += w;
+                        sumX += x * w;
+                    }
+                    for (int k = 0; k < 2; ++k) {
+                        TExpect x;
+                        x.N = n;
+                        x.NW = nw;
+                        x.Value = k == 0 ? sumX / nw : sumX;
+                        ExpectCell(table.At(static_cast<std::size_t>(s * 2 + h), static_cast<std::size_t>(k * 6 + t)), x,
+                                   "sex " + std::to_string(s) + ", analysed " + std::to_string(h) + ", kind " +
+                                       std::to_string(k) + ", station " + std::to_string(t + 1));
+                    }
+                }
+    }
+    {
+        SCOPED_TRACE("respondents by the stations they viewed");
+        const TCrossDim stats = Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatMeanCol::Class()});
+        TMURResElem* minutesElem = WholeResponse("minutes", "min");
+        TCrossTable table = Compute({stations}, {stats, sexDim}, {});
+        TCrossTable means = Compute({sexDim, {minutesElem}}, {stats}, {});
+        const auto lacks = [&](std::size_t i) { return run.Exclude && viewedNothing(i); };
+        for (int t = 0; t < 6; ++t)
+            for (int s = 0; s < 2; ++s) {
+                const auto isS = [&](std::size_t i) { return CodeIndex(sex[i], 2) == s; };
+                const auto viewed = [&](std::size_t i) {
+                    for (std::size_t j : recordsOf[i])
+                        if (station[j] == t + 1)
+                            return true;
+                    return false;
+                };
+                const TSum cell = Sum([&](std::size_t i) { return viewed(i) && isS(i); });
+                const TSum col = Sum([&](std::size_t i) { return !lacks(i) && isS(i); });
+                const std::string what = "station " + std::to_string(t + 1) + ", sex " + std::to_string(s);
+                TExpect cnt;
+                cnt.Value = cell.W;
+                cnt.Partial = 0;
+                ExpectCell(table.At(static_cast<std::size_t>(t), static_cast<std::size_t>(s)), cnt, what + ", count");
+                TExpect pct;
+                pct.Value = cell.W / col.W;
+                pct.N = col.N;
+                pct.NW = col.W;
+                pct.Partial = Any([&](std::size_t i) { return lacks(i) && isS(i); });
+                ExpectCell(table.At(static_cast<std::size_t>(t), static_cast<std::size_t>(2 + s)), pct,
+                           what + ", column percent");
+            }
+        for (int s = 0; s < 2; ++s) {
+            TExpect none;
+            none.NotComputable = true;
+            none.Value = M;
+            ExpectCell(means.At(static_cast<std::size_t>(s), 2), none, "mean of a panel column for respondents");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Total lines and base options
+
+// Education in the rows and region in the columns, each followed by its total line, and base
+// options: a kind that runs along the total line's direction shows the unweighted base there;
+// base options 1 and 2 show the unweighted and weighted base of the value, 3 the value.
+TEST_P(CellStatsDemo, TotalLinesAndBaseOptions)
+{
+    const TRun run = GetParam();
+    const TDynDoubleArr educ = Column("educ"), region = Column("region");
+    enum TKind { CntW, PctCol, PctRow, Index, MeanCol, MeanRow, KindCount };
+    const TCrossDim stats =
+        Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatPctRow::Class(), &TMUZStatIndex::Class(),
+               &TMUZStatMeanCol::Class(), &TMUZStatMeanRow::Class()});
+    TCrossDim educDim = Responses("educn"), regionDim = Responses("region");
+    auto rowTotal = std::make_unique<TMURResMargins>(Survey);
+    auto colTotal = std::make_unique<TMURResMargins>(Survey);
+    educDim.push_back(rowTotal.get());
+    regionDim.push_back(colTotal.get());
+    TCrossDim bases;
+    std::vector<std::unique_ptr<TMURResElem>> baseElems;
+    for (std::uint8_t opt = MURBaseOpt_Result; opt <= MURBaseOpt_Recset; ++opt) {
+        baseElems.push_back(std::make_unique<TMURResBase>(Survey, opt, opt, nullptr));
+        bases.push_back(baseElems.back().get());
+    }
+    TCrossTable table = Compute({educDim}, {bases, stats, regionDim}, {});
+
+    for (int e = 0; e < 5; ++e)
+        for (int o = 0; o < 4; ++o)
+            for (int k = 0; k < KindCount; ++k)
+                for (int c = 0; c < 6; ++c) {
+                    // A total line is no response: the records missing its question stay.
+                    const auto lacks = [&](std::size_t i) {
+                        return run.Exclude && ((e != 4 && educ[i] == M) || (c != 5 && region[i] == M));
+                    };
+                    // The total lines select every record.
+                    const auto isE = [&](std::size_t i) { return e == 4 || CodeIndex(educ[i], 4) == e; };
+                    const auto isC = [&](std::size_t i) { return c == 5 || CodeIndex(region[i], 5) == c; };
+                    const bool rowMargins = e == 4, colMargins = c == 5;
+                    const TSum cell = Sum([&](std::size_t i) { return !lacks(i) && isE(i) && isC(i); });
+                    const TSum row = Sum([&](std::size_t i) { return !lacks(i) && isE(i); });
+                    const TSum col = Sum([&](std::size_t i) { return !lacks(i) && isC(i); });
+                    const TSum all = Sum([&](std::size_t i) { return !lacks(i); });
+                    // The weighted mean of a question's codes over the records picked.
+                    const auto meanOf = [&](const TDynDoubleArr& codes, int count,
+                                            const std::function<bool(std::size_t)>& pick, double& n, double& nw) {
+                        double sumX = 0;
+                        n = nw = 0;
+                        for (std::size_t i = 0; i < Records; ++i)
+                            if (pick(i) && CodeIndex(codes[i], count) >= 0) {
+                                n += 1;
+                                nw += W[i];
+                                sumX += codes[i] * W[i];
+                            }
+                        return sumX / nw;
+                    };
+                    const bool alongCols = k == PctCol || k == Index || k == MeanCol;
+                    const bool alongRows = k == PctRow || k == Index || k == MeanRow;
+                    const bool showsN = (rowMargins && alongCols) || (colMargins && alongRows);
+                    double value = NAN, n = NAN, nw = NAN;
+                    bool notApplicable = false, notComputable = false;
+                    switch (k) {
+                    case CntW: value = cell.W; n = nw = E; break;
+                    case PctCol: value = cell.W / col.W; n = col.N; nw = col.W; break;
+                    case PctRow: value = cell.W / row.W; n = row.N; nw = row.W; break;
+                    case Index:
+                        value = all.W * cell.W * 100 / (col.W * row.W);
+                        n = all.N;
+                        nw = all.W;
+                        if (rowMargins)
+                            n = col.N, nw = col.W;
+                        else if (colMargins)
+                            n = row.N, nw = row.W;
+                        break;
+                    // A summary kind on the line of a question's first response (which heads
+                    // the question's column group) takes the values of the question's column:
+                    // the codes of the education on the interval scale; none of the region,
+                    // whose nominal scale gives its responses no mean. On the other responses
+                    // it does not apply; on the total line of its direction it shows the base.
+                    case MeanCol:
+                        if (e == 0)
+                            value = meanOf(educ, 4, [&](std::size_t i) { return !lacks(i) && isC(i); }, n, nw);
+                        else if (rowMargins)
+                            n = col.N, nw = col.W;
+                        else
+                            notApplicable = true, n = nw = 0;
+                        break;
+                    case MeanRow:
+                        if (c == 0)
+                            notComputable = true, n = nw = 0;
+                        else if (colMargins)
+                            n = row.N, nw = row.W;
+                        else
+                            notApplicable = true, n = nw = 0;
+                        break;
+                    }
+                    TExpect x;
+                    x.N = n;
+                    x.NW = nw;
+                    x.NotApplicable = notApplicable;
+                    // Without a value, base options 1 and 2 still show the base; option 3 shows
+                    // the value's marker without the flag.
+                    x.NotComputable = notComputable && o == MURBaseOpt_Result;
+                    if (notApplicable)
+                        x.Value = E;
+                    else if (notComputable && (o == MURBaseOpt_Result || o == MURBaseOpt_Recset))
+                        x.Value = M;
+                    else if (o == MURBaseOpt_BaseA)
+                        x.Value = n;
+                    else if (o == MURBaseOpt_BaseW)
+                        x.Value = nw;
+                    else if (showsN)
+                        x.Value = n;
+                    else
+                        x.Value = value;
+                    const TMURRes& r = table.At(static_cast<std::size_t>(e), static_cast<std::size_t>((o * KindCount + k) * 6 + c));
+                    ExpectCell(r, x,
+                               "education " + std::to_string(e) + ", base option " + std::to_string(o) + ", kind " +
+                                   std::to_string(k) + ", region " + std::to_string(c));
+                    EXPECT_EQ(r.ShowsBase(), o != 0 || showsN);
+                }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CellStatsDemo,
