@@ -42,7 +42,8 @@ constexpr double Limit = 1e-8;
 // hours lie outside the response's codes), the rating of brand Beta as a number (missing when
 // the brand is unknown), the station and the minutes of the viewing panel's records, the
 // education on the interval scale (whose codes have a mean, unlike those of the ordinal
-// question), and the sex once more with responses that narrow the estimate's base.
+// question), the hours once more with a response that turns a percentage into a mean, and the
+// sex once more with responses that narrow the estimate's base.
 constexpr const char* ExtraQuestions =
     "  def question id = spont; name = \"Spontaneous\";\r\n"
     "    def responseList columnList = spo_1, spo_2, spo_3;\r\n"
@@ -80,6 +81,9 @@ constexpr const char* ExtraQuestions =
     "      def response id = e3; name = \"E3\"; code = 3; end;\r\n"
     "      def response id = e4; name = \"E4\"; code = 4; end;\r\n"
     "    end;\r\n"
+    "  end;\r\n"
+    "  def question id = hourss; name = \"Hours (mean for percent)\";\r\n"
+    "    def response id = hs; name = \"hs\"; column = tvhours; numeric = 0 : 24; attr = substStats; end;\r\n"
     "  end;\r\n"
     "  def question id = sexe; name = \"Sex (base)\";\r\n"
     "    def responseList column = sex; attr = estIndependent;\r\n"
@@ -527,6 +531,49 @@ TEST_P(CellStatsDemo, SummaryKindsOverNumericResponses)
                         }
                     }
     }
+}
+
+// A column percent whose innermost row is a response asking for it shows the column mean of
+// the response's values (a row percent likewise the row mean); a percentage along the other
+// direction stays a percentage.
+TEST_P(CellStatsDemo, PercentagesOnAResponseThatAsksForTheMean)
+{
+    const TDynDoubleArr hours = Column("tvhours"), region = Column("region"), sex = Column("sex");
+    const TCrossDim stats = Stats({&TMUZStatPctCol::Class(), &TMUZStatPctRow::Class()});
+    const TCrossDim sexDim = Responses("sex"), regionDim = Responses("region");
+    const TCrossDim subst = {WholeResponse("hourss", "hs")};
+    TCrossTable byCols = Compute({sexDim, subst}, {stats, regionDim}, {});
+    TCrossTable byRows = Compute({regionDim}, {stats, sexDim, subst}, {});
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 5; ++c) {
+            const std::string what = "sex " + std::to_string(s) + ", region " + std::to_string(c);
+            double n = 0, nw = 0, sumX = 0;
+            for (std::size_t i = 0; i < Records; ++i)
+                if (CodeIndex(sex[i], 2) == s && CodeIndex(region[i], 5) == c && hours[i] != M && hours[i] >= 0 &&
+                    hours[i] <= 24) {
+                    n += 1;
+                    nw += W[i];
+                    sumX += hours[i] * W[i];
+                }
+            TExpect mean;
+            mean.Value = sumX / nw;
+            mean.N = n;
+            mean.NW = nw;
+            TMURRes& colMean = byCols.At(static_cast<std::size_t>(s), static_cast<std::size_t>(c));
+            ASSERT_NE(colMean.Stat, nullptr);
+            EXPECT_TRUE(colMean.OwnsStat());
+            EXPECT_EQ(std::string(colMean.Stat->GetID()), "meanCol") << what;
+            ExpectCell(colMean, mean, what + ", column percent");
+            TMURRes& rowMean = byRows.At(static_cast<std::size_t>(c), static_cast<std::size_t>(2 + s));
+            ASSERT_NE(rowMean.Stat, nullptr);
+            EXPECT_EQ(std::string(rowMean.Stat->GetID()), "meanRow") << what;
+            ExpectCell(rowMean, mean, what + ", row percent");
+            for (TMURRes* pct : {&byCols.At(static_cast<std::size_t>(s), static_cast<std::size_t>(5 + c)),
+                                 &byRows.At(static_cast<std::size_t>(c), static_cast<std::size_t>(s))}) {
+                EXPECT_FALSE(pct->OwnsStat()) << what;
+                EXPECT_TRUE(pct->Stat && pct->Stat->IsPct()) << what;
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------------------
