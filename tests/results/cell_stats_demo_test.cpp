@@ -345,6 +345,7 @@ TEST_P(CellStatsDemo, DistributionKindsAndTheirBases)
                             x.Value = cell.N;
                             x.N = x.NW = E;
                             x.LayerBaseN = layerSum.N;
+                            x.LayerBaseW = 0; // the count test takes the unweighted sizes
                             break;
                         case CntW:
                             x.Value = cell.W;
@@ -493,6 +494,8 @@ TEST_P(CellStatsDemo, SummaryKindsOverNumericResponses)
                         }
                         TExpect ex;
                         ex.Partial = partial;
+                        ex.LayerBaseW = 0; // no count test on a summary
+
                         const bool small = k == Mean ? nw < Limit : nw < 1 + Limit;
                         ex.Variance = nw >= 1 + Limit ? std::max(0.0, (sumX2 - sumX * sumX / nw) / (nw - 1)) : M;
                         if (small) {
