@@ -291,28 +291,42 @@ TEST_P(CellStatsDemo, DistributionKindsAndTheirBases)
     struct TLayer {
         const char* Name;
         std::vector<TMURResElem*> Elems;
-        bool Women, RestrictsBase;
+        bool Women, RestrictsBase, Title1;
     };
-    const TLayer layers[] = {{"no layer", {}, false, false},
-                             {"women", women, true, false},
-                             {"women, narrowing the estimate's base", baseWomen, true, true}};
+    // The last layer: the women who named title 1 spontaneously; a respondent who named no
+    // title lacks data for it.
+    const TLayer layers[] = {{"no layer", {}, false, false, false},
+                             {"women", women, true, false, false},
+                             {"women, narrowing the estimate's base", baseWomen, true, true, false},
+                             {"women naming title 1", {women[0], Responses("spont")[0]}, true, false, true}};
+    const std::vector<TDynDoubleArr> spo = {Column("spo_1"), Column("spo_2"), Column("spo_3")};
     for (const TLayer& layer : layers) {
         SCOPED_TRACE(layer.Name);
         TCrossTable table = Compute({ageDim, educDim}, {stats, regionDim}, layer.Elems);
-        const auto inLayer = [&](std::size_t i) { return !layer.Women || sex[i] == 2; };
+        const auto namesNone = [&](std::size_t i) { return spo[0][i] == M && spo[1][i] == M && spo[2][i] == M; };
+        const auto inLayer = [&](std::size_t i) {
+            return (!layer.Women || sex[i] == 2) &&
+                   (!layer.Title1 || spo[0][i] == 1 || spo[1][i] == 1 || spo[2][i] == 1);
+        };
         // A record lacks data when it misses the age, education or region (the sex is never
-        // missing); such records leave every base when missing values are left out.
-        const auto lacks = [&](std::size_t i) {
+        // missing), or the layer's question; such records leave every base when missing values
+        // are left out.
+        const auto lacksLayer = [&](std::size_t i) { return run.Exclude && layer.Title1 && namesNone(i); };
+        const auto lacksLines = [&](std::size_t i) {
             return run.Exclude && (age[i] == M || educ[i] == M || region[i] == M || sex[i] == M);
         };
+        const auto lacks = [&](std::size_t i) { return lacksLayer(i) || lacksLines(i); };
         const auto valid = [&](std::size_t i) { return inLayer(i) && !lacks(i); };
         const TSum layerSum = Sum(valid);
         const bool layerPartial = Any([&](std::size_t i) { return inLayer(i) && lacks(i); });
         // The estimate's base: the whole record set, or the layer when its element narrows the
-        // base, without the records that lack data.
+        // base, without the records that lack data. Those lacking the layer's data leave the
+        // base with the layer, before the cell's lines count what they take out.
         const auto inEstBase = [&](std::size_t i) { return (!layer.RestrictsBase || inLayer(i)) && !lacks(i); };
         const TSum estBase = Sum(inEstBase);
-        const bool estPartial = Any([&](std::size_t i) { return (!layer.RestrictsBase || inLayer(i)) && lacks(i); });
+        const bool estPartial = Any([&](std::size_t i) {
+            return (!layer.RestrictsBase || inLayer(i)) && !lacksLayer(i) && lacksLines(i);
+        });
 
         for (int a = 0; a < 5; ++a)
             for (int e = 0; e < 4; ++e)
