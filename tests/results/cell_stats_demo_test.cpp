@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,64 @@ TEST_P(CellStatsDemo, PercentagesOnAResponseThatAsksForTheMean)
                                  &byRows.At(static_cast<std::size_t>(c), static_cast<std::size_t>(s))}) {
                 EXPECT_FALSE(pct->OwnsStat()) << what;
                 EXPECT_TRUE(pct->Stat && pct->Stat->IsPct()) << what;
+            }
+        }
+}
+
+// A numeric response listed by its values: one line per value found in the data (within the
+// response's codes); a summary on the line of the first value takes all the response's values,
+// on the other lines it does not apply.
+TEST_P(CellStatsDemo, ValueItemsOfANumericResponse)
+{
+    const TDynDoubleArr hours = Column("tvhours"), region = Column("region");
+    std::set<double> distinct;
+    for (double v : hours)
+        if (v != M && v >= 0 && v <= 8)
+            distinct.insert(v);
+    ASSERT_GT(distinct.size(), 3u);
+    const std::vector<double> values(distinct.begin(), distinct.end());
+    const TCrossDim items = Responses("hours8");
+    ASSERT_EQ(items.size(), values.size());
+    for (std::size_t v = 0; v < items.size(); ++v) {
+        auto* code = dynamic_cast<TMURResVarValCode*>(items[v]);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->Code, values[v]);
+    }
+    enum TKind { CntW, PctCol, MeanCol, KindCount };
+    const TCrossDim stats = Stats({&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatMeanCol::Class()});
+    const TCrossDim regionDim = Responses("region");
+    TCrossTable table = Compute({items}, {stats, regionDim}, {});
+    for (std::size_t v = 0; v < values.size(); ++v)
+        for (int c = 0; c < 5; ++c) {
+            const auto isC = [&](std::size_t i) { return CodeIndex(region[i], 5) == c; };
+            const TSum cell = Sum([&](std::size_t i) { return isC(i) && hours[i] == values[v]; });
+            const TSum col = Sum(isC);
+            double n = 0, nw = 0, sumX = 0;
+            for (std::size_t i = 0; i < Records; ++i)
+                if (isC(i) && hours[i] != M && hours[i] >= 0 && hours[i] <= 8) {
+                    n += 1;
+                    nw += W[i];
+                    sumX += hours[i] * W[i];
+                }
+            for (int k = 0; k < KindCount; ++k) {
+                TExpect x;
+                switch (k) {
+                case CntW: x.Value = cell.W; break;
+                case PctCol: x.Value = cell.W / col.W; x.N = col.N; x.NW = col.W; break;
+                case MeanCol:
+                    if (v == 0) {
+                        x.Value = sumX / nw;
+                        x.N = n;
+                        x.NW = nw;
+                    } else {
+                        x.NotApplicable = true;
+                        x.Value = E;
+                    }
+                    break;
+                }
+                ExpectCell(table.At(v, static_cast<std::size_t>(k * 5 + c)), x,
+                           "hours " + std::to_string(values[v]) + ", kind " + std::to_string(k) + ", region " +
+                               std::to_string(c));
             }
         }
 }
