@@ -43,8 +43,8 @@ constexpr double Limit = 1e-8;
 // hours lie outside the response's codes), the rating of brand Beta as a number (missing when
 // the brand is unknown), the station and the minutes of the viewing panel's records, the
 // education on the interval scale (whose codes have a mean, unlike those of the ordinal
-// question), the hours once more with a response that turns a percentage into a mean, and the
-// sex once more with responses that narrow the estimate's base.
+// question), the hours once more with a response that turns a percentage into a mean,
+// respondent 1 alone, and the sex once more with responses that narrow the estimate's base.
 constexpr const char* ExtraQuestions =
     "  def question id = spont; name = \"Spontaneous\";\r\n"
     "    def responseList columnList = spo_1, spo_2, spo_3;\r\n"
@@ -85,6 +85,9 @@ constexpr const char* ExtraQuestions =
     "  end;\r\n"
     "  def question id = hourss; name = \"Hours (mean for percent)\";\r\n"
     "    def response id = hs; name = \"hs\"; column = tvhours; numeric = 0 : 24; attr = substStats; end;\r\n"
+    "  end;\r\n"
+    "  def question id = rid1; name = \"Respondent 1\"; def responseList column = respid;\r\n"
+    "    def response id = r1; name = \"r1\"; code = 1; end; end;\r\n"
     "  end;\r\n"
     "  def question id = sexe; name = \"Sex (base)\";\r\n"
     "    def responseList column = sex; attr = estIndependent;\r\n"
@@ -465,13 +468,22 @@ TEST_P(CellStatsDemo, SummaryKindsOverNumericResponses)
     for (const TAnalysed& an : Analysed)
         analysed.push_back(WholeResponse(an.Question, an.Response));
     const TCrossDim higher = {Responses("educ")[3]};
+    // Respondent 1 alone: bases of one record, of weight 1 without the weight.
+    const TCrossDim alone = {Responses("rid1")[0]};
+    const TDynDoubleArr respID = Column("respid");
+    ASSERT_EQ(Sum([&](std::size_t i) { return respID[i] == 1; }).N, 1);
 
-    for (bool withLayer : {false, true}) {
-        SCOPED_TRACE(withLayer ? "within the higher educated" : "no layer");
-        const std::vector<TMURResElem*> layer = withLayer ? higher : std::vector<TMURResElem*>{};
+    for (int layerCase : {0, 1, 2}) {
+        const bool withLayer = layerCase == 1;
+        SCOPED_TRACE(layerCase == 0 ? "no layer" : withLayer ? "within the higher educated" : "respondent 1 alone");
+        const std::vector<TMURResElem*> layer =
+            layerCase == 0 ? std::vector<TMURResElem*>{} : withLayer ? higher : alone;
         TCrossTable byCols = Compute({sexDim, analysed}, {colKinds, regionDim}, layer);
         TCrossTable byRows = Compute({regionDim}, {rowKinds, sexDim, analysed}, layer);
-        const auto inLayer = [&](std::size_t i) { return !withLayer || educ[i] == 4; };
+        const auto inLayer = [&](std::size_t i) {
+            return layerCase == 0 || (withLayer ? educ[i] == 4 : respID[i] == 1);
+        };
+        int oneRecordCells = 0;
 
         for (int s = 0; s < 2; ++s)
             for (int h = 0; h < 3; ++h)
@@ -507,6 +519,7 @@ TEST_P(CellStatsDemo, SummaryKindsOverNumericResponses)
                             sumX += x[i] * W[i];
                             sumX2 += x[i] * x[i] * W[i];
                         }
+                        oneRecordCells += n == 1;
                         TExpect ex;
                         ex.Partial = partial;
                         ex.LayerBaseW = 0; // no count test on a summary
@@ -548,6 +561,9 @@ TEST_P(CellStatsDemo, SummaryKindsOverNumericResponses)
                                        rowEx, what + ", along rows");
                         }
                     }
+        if (layerCase == 2) {
+            EXPECT_GT(oneRecordCells, 0);
+        }
     }
 }
 
