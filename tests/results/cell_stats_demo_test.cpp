@@ -751,10 +751,11 @@ TEST_P(CellStatsDemo, MultiAnswerQuestion)
 // ---------------------------------------------------------------------------------------
 // The brand-rating grid
 
-// Brands in the rows and ratings in the columns, split from the grid question: each cell takes
-// the respondents who give the brand that rating; both percentages are shares of the brand's
-// raters (of everyone in the layer, with missing values kept); a row mean on the first rating
-// is the brand's mean rating. Within no layer and within the women.
+// Brands within education in the rows and ratings in the columns, the brands and ratings split
+// from the grid question: each cell takes the respondents of the education who give the brand
+// that rating; both percentages are shares of the education's raters of the brand (of everyone
+// of the education, with missing values kept); a row mean on the first rating is the brand's
+// mean rating. Within no layer and within the women.
 TEST_P(CellStatsDemo, BrandRatingGrid)
 {
     const TRun run = GetParam();
@@ -777,78 +778,95 @@ TEST_P(CellStatsDemo, BrandRatingGrid)
     const TCrossDim stats = Stats(
         {&TMUZStatCntW::Class(), &TMUZStatPctCol::Class(), &TMUZStatPctRow::Class(), &TMUZStatMeanRow::Class()});
     const TCrossDim women = {Responses("sex")[1]};
+    const TCrossDim educDim = Responses("educ");
+    const TDynDoubleArr educ = Column("educ");
 
     for (bool withLayer : {false, true}) {
         SCOPED_TRACE(withLayer ? "within the women" : "no layer");
         TCrossTable table =
-            Compute({brandDim}, {stats, scoreDim}, withLayer ? women : std::vector<TMURResElem*>{});
+            Compute({educDim, brandDim}, {stats, scoreDim}, withLayer ? women : std::vector<TMURResElem*>{});
         const auto inLayer = [&](std::size_t i) { return !withLayer || sex[i] == 2; };
-        for (int b = 0; b < 3; ++b) {
-            const TDynDoubleArr& x = rating[static_cast<std::size_t>(b)];
-            // A respondent who does not know the brand lacks data for the brand's cells.
-            const auto lacks = [&](std::size_t i) { return run.Exclude && x[i] == M; };
-            const TSum base = Sum([&](std::size_t i) { return inLayer(i) && !lacks(i); });
-            const bool basePartial = Any([&](std::size_t i) { return inLayer(i) && lacks(i); });
-            double sumX = 0, sumX2 = 0;
-            TSum rated;
-            for (std::size_t i = 0; i < Records; ++i)
-                if (inLayer(i) && x[i] != M) {
+        for (int ed = 0; ed < 4; ++ed)
+            for (int b = 0; b < 3; ++b) {
+                const TDynDoubleArr& x = rating[static_cast<std::size_t>(b)];
+                const auto isE = [&](std::size_t i) { return CodeIndex(educ[i], 4) == ed; };
+                // A respondent who does not know the brand lacks data for the brand's cells, as
+                // one who did not give the education.
+                const auto lacks = [&](std::size_t i) { return run.Exclude && (x[i] == M || educ[i] == M); };
+                const TSum all = Sum([&](std::size_t i) { return inLayer(i) && !lacks(i); });
+                const TSum line = Sum([&](std::size_t i) { return inLayer(i) && isE(i) && !lacks(i); });
+                const bool linePartial = Any([&](std::size_t i) { return inLayer(i) && isE(i) && lacks(i); });
+                double sumX = 0, sumX2 = 0;
+                TSum rated;
+                bool meanPartial = false;
+                for (std::size_t i = 0; i < Records; ++i) {
+                    if (!inLayer(i) || !isE(i))
+                        continue;
+                    if (lacks(i) || x[i] == M) {
+                        meanPartial = true;
+                        continue;
+                    }
                     rated.N += 1;
                     rated.W += W[i];
                     sumX += x[i] * W[i];
                     sumX2 += x[i] * x[i] * W[i];
                 }
-            for (int r = 0; r < 5; ++r) {
-                const TSum cell = Sum([&](std::size_t i) { return inLayer(i) && x[i] == r + 1; });
-                for (int k = 0; k < KindCount; ++k) {
-                    const std::string what =
-                        "brand " + std::to_string(b) + ", kind " + std::to_string(k) + ", rating " + std::to_string(r + 1);
-                    TExpect e;
-                    e.CellW = cell.W;
-                    e.CellN = cell.N;
-                    e.Partial = 0;
-                    switch (k) {
-                    case CntW:
-                        e.Value = cell.W;
-                        e.LayerBaseW = base.W;
-                        e.RowBaseW = e.ColBaseW = base.W;
-                        break;
-                    case PctCol:
-                        e.Value = cell.W / base.W;
-                        e.N = base.N;
-                        e.NW = base.W;
-                        e.ColBaseW = base.W;
-                        e.RowBaseW = cell.W;
-                        e.Partial = basePartial;
-                        break;
-                    case PctRow:
-                        e.Value = cell.W / base.W;
-                        e.N = base.N;
-                        e.NW = base.W;
-                        e.RowBaseW = base.W;
-                        e.ColBaseW = cell.W;
-                        e.Partial = basePartial;
-                        break;
-                    case MeanRow:
-                        e = TExpect{};
-                        if (r == 0) {
-                            // The first rating heads the grid response's column group.
-                            e.Value = sumX / rated.W;
-                            e.N = rated.N;
-                            e.NW = rated.W;
-                            e.RowBaseW = rated.W;
-                            e.Variance = (sumX2 - sumX * sumX / rated.W) / (rated.W - 1);
-                            e.Partial = 1; // some in the layer do not rate the brand
-                        } else {
-                            e.NotApplicable = true;
-                            e.Value = E;
+                for (int r = 0; r < 5; ++r) {
+                    const TSum cell = Sum([&](std::size_t i) { return inLayer(i) && isE(i) && x[i] == r + 1; });
+                    // The brand and the rating together select the respondents giving the rating
+                    // whatever their education.
+                    const TSum givers = Sum([&](std::size_t i) { return inLayer(i) && x[i] == r + 1 && !lacks(i); });
+                    for (int k = 0; k < KindCount; ++k) {
+                        const std::string what = "education " + std::to_string(ed) + ", brand " + std::to_string(b) +
+                                                 ", kind " + std::to_string(k) + ", rating " + std::to_string(r + 1);
+                        TExpect e;
+                        e.CellW = cell.W;
+                        e.CellN = cell.N;
+                        e.Partial = 0;
+                        switch (k) {
+                        case CntW:
+                            e.Value = cell.W;
+                            e.LayerBaseW = all.W;
+                            e.RowBaseW = line.W;
+                            e.ColBaseW = all.W;
+                            break;
+                        case PctCol:
+                            e.Value = cell.W / line.W;
+                            e.N = line.N;
+                            e.NW = line.W;
+                            e.ColBaseW = line.W;
+                            e.RowBaseW = givers.W;
+                            e.Partial = linePartial;
+                            break;
+                        case PctRow:
+                            e.Value = cell.W / line.W;
+                            e.N = line.N;
+                            e.NW = line.W;
+                            e.RowBaseW = line.W;
+                            e.ColBaseW = givers.W;
+                            e.Partial = linePartial;
+                            break;
+                        case MeanRow:
+                            e = TExpect{};
+                            if (r == 0) {
+                                // The first rating heads the grid response's column group.
+                                e.Value = sumX / rated.W;
+                                e.N = rated.N;
+                                e.NW = rated.W;
+                                e.RowBaseW = rated.W;
+                                e.Variance = (sumX2 - sumX * sumX / rated.W) / (rated.W - 1);
+                                e.Partial = meanPartial;
+                            } else {
+                                e.NotApplicable = true;
+                                e.Value = E;
+                            }
+                            break;
                         }
-                        break;
+                        ExpectCell(table.At(static_cast<std::size_t>(ed * 3 + b), static_cast<std::size_t>(k * 5 + r)),
+                                   e, what);
                     }
-                    ExpectCell(table.At(static_cast<std::size_t>(b), static_cast<std::size_t>(k * 5 + r)), e, what);
                 }
             }
-        }
     }
 }
 
