@@ -2,9 +2,10 @@
 // by cell, and with the sums of the whole table worked out beforehand), against a direct pass
 // over the decoded columns: counts, percentages, the index and the estimate with their bases;
 // means, variances, standard deviations, sums and shares of numeric responses whose values are
-// missing or lie outside the response's codes; a multi-answer question; the brand-rating grid.
-// Each with and without the weight, with missing values left out or kept, with and without a
-// layer.
+// missing or lie outside the response's codes; value items; percentages that turn into means;
+// a multi-answer question; the brand-rating grid; the viewing panel; total lines and base
+// options. Each with and without the weight, with missing values left out or kept, and with
+// and without layers.
 #include "results/res_cell.h"
 #include "results/res_manager.h"
 
@@ -25,10 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
