@@ -298,14 +298,17 @@ TEST_P(CellStatsDemo, DistributionKindsAndTheirBases)
     struct TLayer {
         const char* Name;
         std::vector<TMURResElem*> Elems;
-        bool Women, RestrictsBase, Title1;
+        bool Women, RestrictsBase, Title1, Alone;
     };
-    // The last layer: the women who named title 1 spontaneously; a respondent who named no
-    // title lacks data for it.
-    const TLayer layers[] = {{"no layer", {}, false, false, false},
-                             {"women", women, true, false, false},
-                             {"women, narrowing the estimate's base", baseWomen, true, true, false},
-                             {"women naming title 1", {women[0], Responses("spont")[0]}, true, false, true}};
+    // The women who named title 1 spontaneously (a respondent who named no title lacks data
+    // for it), and respondent 1 alone, whose other cells have empty bases.
+    const TLayer layers[] = {{"no layer", {}, false, false, false, false},
+                             {"women", women, true, false, false, false},
+                             {"women, narrowing the estimate's base", baseWomen, true, true, false, false},
+                             {"women naming title 1", {women[0], Responses("spont")[0]}, true, false, true, false},
+                             {"respondent 1 alone", {Responses("rid1")[0]}, false, false, false, true}};
+    const TDynDoubleArr respID = Column("respid");
+    int notComputable = 0;
     const std::vector<TDynDoubleArr> spo = {Column("spo_1"), Column("spo_2"), Column("spo_3")};
     for (const TLayer& layer : layers) {
         SCOPED_TRACE(layer.Name);
@@ -313,7 +316,8 @@ TEST_P(CellStatsDemo, DistributionKindsAndTheirBases)
         const auto namesNone = [&](std::size_t i) { return spo[0][i] == M && spo[1][i] == M && spo[2][i] == M; };
         const auto inLayer = [&](std::size_t i) {
             return (!layer.Women || sex[i] == 2) &&
-                   (!layer.Title1 || spo[0][i] == 1 || spo[1][i] == 1 || spo[2][i] == 1);
+                   (!layer.Title1 || spo[0][i] == 1 || spo[1][i] == 1 || spo[2][i] == 1) &&
+                   (!layer.Alone || respID[i] == 1);
         };
         // A record lacks data when it misses the age, education or region (the sex is never
         // missing), or the layer's question; such records leave every base when missing values
@@ -422,12 +426,14 @@ TEST_P(CellStatsDemo, DistributionKindsAndTheirBases)
                             x.Value = cell.W / estBase.W * Weight->Population;
                             break;
                         }
+                        notComputable += x.NotComputable;
                         const TMURRes& r = table.At(static_cast<std::size_t>(a * 4 + e),
                                                     static_cast<std::size_t>(k * 5 + c));
                         ExpectCell(r, x, what);
                     }
                 }
     }
+    EXPECT_GT(notComputable, 0) << "no empty base was met";
 }
 
 // ---------------------------------------------------------------------------------------
