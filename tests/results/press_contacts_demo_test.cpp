@@ -236,6 +236,20 @@ struct TExpected {
     bool Partial = false;
 };
 
+// A cell against the figures expected of it: no value where none is expected, else the value,
+// its weighted base and whether records were taken out.
+void ExpectCell(const TMURRes& cell, const TExpected& e)
+{
+    if (!e.Value) {
+        EXPECT_FALSE(cell.HasValue()) << cell.Value;
+        return;
+    }
+    ASSERT_TRUE(cell.HasValue());
+    EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
+    EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
+    EXPECT_EQ(cell.Partial, e.Partial);
+}
+
 // The figures of one indicator row over the respondents in the flags, from the title-days of
 // the cell (all its publication days with the plan's counts; the contact indicators leave
 // out those without insertions) and the probability columns, for the statistic asked for.
@@ -424,15 +438,7 @@ TEST_F(PressContactsDemoTest, PlanCellsWithGapsInTheProbabilitiesEqualTheDirectF
                                 (c == 2 || sex[r] == static_cast<double>(c + 1));
                     const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW,
                                                weight->Population, *Ind(rows[k].Ind));
-                    const TMURRes& cell = table.At(k, c);
-                    if (!e.Value) {
-                        EXPECT_FALSE(cell.HasValue()) << cell.Value;
-                        continue;
-                    }
-                    ASSERT_TRUE(cell.HasValue());
-                    EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
-                    EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
-                    EXPECT_EQ(cell.Partial, e.Partial);
+                    ExpectCell(table.At(k, c), e);
                 }
         }
     }
@@ -550,15 +556,7 @@ TEST_F(PressContactsDemoTest, PlansAtTheEdgesEqualTheDirectFigures)
             const TRow& row = (*c.Rows)[k];
             SCOPED_TRACE(row.Name);
             const TExpected e = Expect(row, c.Units, probs, w, in, "media", 0, 0, *Ind(row.Ind));
-            const TMURRes& cell = table.At(k, 0);
-            if (!e.Value) {
-                EXPECT_FALSE(cell.HasValue()) << cell.Value;
-                continue;
-            }
-            ASSERT_TRUE(cell.HasValue());
-            EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
-            EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
-            EXPECT_EQ(cell.Partial, e.Partial);
+            ExpectCell(table.At(k, 0), e);
         }
     }
 }
@@ -629,15 +627,7 @@ TEST_F(PressContactsDemoTest, TargetGroupInTheLayerNarrowsTheCellsNotTheEstimate
                     in[r] = sex[r] == 2 && region[r] == static_cast<double>(c + 1);
                 const TExpected e = Expect(rows[k], units, probs, w, in, stat, baseW,
                                            weight->Population, *Ind(rows[k].Ind));
-                const TMURRes& cell = table.At(k, c);
-                if (!e.Value) {
-                    EXPECT_FALSE(cell.HasValue()) << cell.Value;
-                    continue;
-                }
-                ASSERT_TRUE(cell.HasValue());
-                EXPECT_NEAR(cell.Value, *e.Value, 1e-6 * std::max(1.0, std::fabs(*e.Value)));
-                EXPECT_NEAR(cell.NW, e.NW, 1e-9 * e.NW);
-                EXPECT_EQ(cell.Partial, e.Partial);
+                ExpectCell(table.At(k, c), e);
             }
     }
 }
