@@ -72,12 +72,18 @@ struct TMPOptTable {
     TMURRes& Add(const std::vector<const char*>& titleIds, const char* indId, std::string limit,
                  const std::string& params = "")
     {
+        auto* ind = dynamic_cast<TMUZPressInd*>(GetSurveyPress(Survey)->PressIndList().FindByID(indId));
+        EXPECT_NE(ind, nullptr) << indId;
+        return Add(titleIds, ind, std::move(limit), params);
+    }
+    // The same with an indicator that the survey's catalogue need not hold (not owned).
+    TMURRes& Add(const std::vector<const char*>& titleIds, TMUZPressInd* ind, std::string limit,
+                 const std::string& params = "")
+    {
         TMUBSurvey* survey = Survey;
         auto titles = std::make_unique<TMURResPressTitles>(survey, -1, nullptr);
         for (const char* id : titleIds)
             titles->Titles.push_back({MPOptTitle(survey, id), 0});
-        auto* ind = dynamic_cast<TMUZPressInd*>(GetSurveyPress(survey)->PressIndList().FindByID(indId));
-        EXPECT_NE(ind, nullptr) << indId;
         Selections.push_back(std::make_unique<TMURSubElemPressInd>(ind));
         if (!params.empty()) {
             auto scanner = TQORScanner::CreateFromText<TMUVScanner>(params + ";", nullptr);
