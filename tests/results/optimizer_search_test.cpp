@@ -55,17 +55,22 @@ struct TFigures {
 class OptimizerSearchTest : public TMPOptDemo {
 protected:
     // Reading probabilities of the units, per record, and the weights.
-    static std::vector<double> Probabilities(const TUnit& unit)
+    static const std::vector<double>& Probabilities(const TUnit& unit)
     {
-        return Column("ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(unit.Day)]) + "_" + unit.Title);
+        const std::string name =
+            "ard_" + std::string(QORDayKeywords[static_cast<std::size_t>(unit.Day)]) + "_" + unit.Title;
+        static std::map<std::string, std::vector<double>> columns;
+        if (!columns.count(name))
+            columns[name] = Column(name);
+        return columns.at(name);
     }
 
     static TFigures Figures(const std::vector<TUnit>& units, const std::vector<std::int32_t>& counts)
     {
-        std::vector<std::vector<double>> probs;
+        std::vector<const std::vector<double>*> probs;
         for (const TUnit& u : units)
-            probs.push_back(Probabilities(u));
-        const std::vector<double> weights = Column("weight");
+            probs.push_back(&Probabilities(u));
+        static const std::vector<double> weights = Column("weight");
         TFigures f;
         f.AtLeast.assign(12, 0.0);
         int total = 0;
@@ -82,7 +87,7 @@ protected:
             std::vector<double> dist{1.0};
             double expected = 0;
             for (std::size_t u = 0; u < units.size(); ++u) {
-                const double p = probs[u][r];
+                const double p = (*probs[u])[r];
                 EXPECT_TRUE(p >= 0 && p <= 1) << "record " << r;
                 const int a = counts[u];
                 expected += a * p;
@@ -268,14 +273,22 @@ TEST_F(OptimizerSearchTest, CostPerPointAndReadershipCriteriaScoreThePlansFigure
         const std::vector<TUnit> tygUnit{FixtureUnits[6]};
         const TFigures tyg = Figures(tygUnit, {counts[6]});
         const TFigures tygOnce = Figures(tygUnit, {1});
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.Ind << " (" << c.Params << ") over " << c.Titles.size() << " titles");
-            TMPOptTable table(Survey);
-            table.Prices = prices.get();
+        TMPOptTable table(Survey);
+        table.Prices = prices.get();
+        for (const TCase& c : cases)
             table.Add(c.Titles, Indicator(c.Ind), "max", c.Params);
-            double expected = c.Expected(all, std::string(c.Ind) == "ar" ? tygOnce : tyg);
+        // Each criterion alone, the cells sharing one manager as in a search.
+        TMURMPOpt opt(table.List, nullptr, SearchParams(10, 1, 0.1), *table.Plan, {}, {});
+        opt.WriteCounts(counts);
+        TMURResManager manager(Survey, &table.BasedOn);
+        table.OptItem->SetIndex(0);
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            const TCase& c = cases[j];
+            SCOPED_TRACE(testing::Message() << c.Ind << " (" << c.Params << ") over " << c.Titles.size() << " titles");
+            const double expected = c.Expected(all, std::string(c.Ind) == "ar" ? tygOnce : tyg);
             bool rejected = false;
-            const double fitness = Score(table, counts, rejected);
+            const double fitness =
+                MURMPOptFitness({table.Criteria[j].get()}, {table.Cells[j].get()}, &manager, rejected);
             if (std::isnan(expected)) {
                 EXPECT_TRUE(rejected);
                 EXPECT_EQ(fitness, MURMPOptRejected);
@@ -284,6 +297,9 @@ TEST_F(OptimizerSearchTest, CostPerPointAndReadershipCriteriaScoreThePlansFigure
                 EXPECT_NEAR(fitness, expected, 1e-6 * std::abs(expected) + 1e-9);
             }
         }
+        table.OptItem->SetIndex(1);
+        for (const auto& cell : table.Cells)
+            cell->Manager = nullptr;
     }
 }
 
@@ -423,6 +439,135 @@ TEST_F(OptimizerSearchTest, AmongPlansOfEqualFitnessTheFirstFoundStaysBest)
         }
         EXPECT_EQ(insertions, 3);
         EXPECT_LE(cost, 60000);
+    }
+}
+
+// Notes the plans of every generation with the fitness each got.
+class TGenerationNotingOpt : public TMURMPOpt {
+public:
+    using TMURMPOpt::TMURMPOpt;
+    struct TScored {
+        std::vector<std::int32_t> Counts;
+        double Fitness;
+    };
+    std::vector<std::vector<TScored>> Generations;
+
+    std::unique_ptr<TQORGAGeneration> CreateGeneration() override
+    {
+        return std::make_unique<TGeneration>(*this, PopulationSize());
+    }
+
+private:
+    class TGeneration : public TMURMPOptGeneration {
+    public:
+        TGeneration(TGenerationNotingOpt& opt, int size) : TMURMPOptGeneration(opt, size), Opt_(opt) {}
+        void ElementEvaluated(TQORGAElement& element) override
+        {
+            const auto& plan = static_cast<const TMURMPOptElement&>(element);
+            if (Opt_.Generations.size() < static_cast<std::size_t>(GenerationNumber()))
+                Opt_.Generations.resize(static_cast<std::size_t>(GenerationNumber()));
+            Opt_.Generations[static_cast<std::size_t>(GenerationNumber() - 1)].push_back({plan.Counts, plan.Fitness()});
+            TMURMPOptGeneration::ElementEvaluated(element);
+        }
+
+    private:
+        TGenerationNotingOpt& Opt_;
+    };
+};
+
+// The lowest cost at a minimum reach, which most plans miss: each generation's chart points
+// are its best plan's fitness, the best so far and the share of its plans outside the limits,
+// from the first generation that found a plan within them.
+TEST_F(OptimizerSearchTest, ChartPointsShowEachGenerationsBestAndItsShareOutsideTheLimits)
+{
+    const double minReach = std::floor(100 * Figures(WeeklyUnits, {2, 2, 1}).AtLeast[1]);
+    auto prices = PriceList(WeeklyUnits);
+    TMPOptTable table(Survey);
+    SetPlan(table, WeeklyUnits);
+    table.Prices = prices.get();
+    table.Add({"tyg", "dom", "tvt"}, "coi", "min");
+    KeepPublicationDays(table);
+    table.Add({"tyg", "dom", "tvt"}, "reach", LimitText(">=", minReach));
+    KeepPublicationDays(table);
+    constexpr int PopSize = 20, Loops = 5;
+    TRecordingMPOptView view;
+    TGenerationNotingOpt opt(table.List, &view, SearchParams(PopSize, Loops, 0.5), *table.Plan,
+                             table.CriteriaList(), table.CellList());
+    opt.Seed = 4;
+    opt.Run();
+    ASSERT_EQ(opt.Generations.size(), static_cast<std::size_t>(Loops));
+
+    std::map<std::vector<std::int32_t>, TFigures> figures;
+    double overall = MURMPOptRejected;
+    std::vector<TRecordingMPOptView::TPoint> expected;
+    for (int g = 0; g < Loops; ++g) {
+        SCOPED_TRACE(testing::Message() << "generation " << g + 1);
+        const auto& plans = opt.Generations[static_cast<std::size_t>(g)];
+        ASSERT_EQ(plans.size(), static_cast<std::size_t>(PopSize));
+        int outside = 0;
+        double best = MURMPOptRejected;
+        for (const auto& plan : plans) {
+            if (!figures.count(plan.Counts))
+                figures[plan.Counts] = Figures(WeeklyUnits, plan.Counts);
+            const TFigures& f = figures.at(plan.Counts);
+            const bool within = 100 * f.AtLeast[1] >= minReach;
+            outside += !within;
+            EXPECT_EQ(plan.Fitness == MURMPOptRejected, !within) << testing::PrintToString(plan.Counts);
+            if (within) {
+                EXPECT_NEAR(plan.Fitness, -f.Cost, 1e-6 * f.Cost) << testing::PrintToString(plan.Counts);
+            }
+            best = std::max(best, plan.Fitness);
+        }
+        overall = std::max(overall, best);
+        if (TMURMPOpt::IsAcceptable(overall) || !expected.empty())
+            expected.push_back({g + 1, best, overall, 100.0 * outside / PopSize});
+    }
+    // Some generation had plans on both sides of the limit.
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(view.Points.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        EXPECT_EQ(view.Points[i].Generation, expected[i].Generation);
+        EXPECT_EQ(view.Points[i].GenerationBest, expected[i].GenerationBest);
+        EXPECT_EQ(view.Points[i].OverallBest, expected[i].OverallBest);
+        EXPECT_DOUBLE_EQ(view.Points[i].Rejected, expected[i].Rejected);
+    }
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [](const auto& p) { return p.Rejected > 0 && p.Rejected < 100; }));
+}
+
+// A criterion without operator or codes (an emptied limit) adds nothing, but its cell must have
+// a value like every other criterion's.
+TEST_F(OptimizerSearchTest, AnEmptyCriterionOnlyAsksItsCellForAValue)
+{
+    const std::vector<std::int32_t> counts = {2, 0, 1, 3, 0, 1, 2, 1};
+    const double reach = 100 * Figures(FixtureUnits, counts).AtLeast[1];
+    auto prices = PriceList(FixtureUnits);
+    for (const bool priced : {true, false}) {
+        SCOPED_TRACE(priced ? "costed" : "no prices: no cost");
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        if (priced)
+            table.Prices = prices.get();
+        table.Add({"gaz", "tyg", "dom"}, "coi", "");
+        ASSERT_EQ(table.Criteria.back()->Operator, nullptr);
+        ASSERT_EQ(table.Criteria.back()->Codes, nullptr);
+        bool rejected = false;
+        const double fitness = Score(table, counts, rejected);
+        EXPECT_EQ(rejected, !priced);
+        if (priced) {
+            EXPECT_NEAR(fitness, reach, 1e-6 * reach);
+        } else {
+            EXPECT_EQ(fitness, MURMPOptRejected);
+        }
+        // A search over it keeps the order and restores the plan.
+        const std::vector<int> before = table.PlanCounts();
+        TMURMPOpt opt(table.List, nullptr, SearchParams(10, 2, 0.1), *table.Plan, table.CriteriaList(),
+                      table.CellList());
+        opt.Seed = 1;
+        opt.Run();
+        EXPECT_EQ(table.PlanCounts(), before);
+        EXPECT_EQ(TMURMPOpt::IsAcceptable(opt.BestList().Best()->Element().Fitness()), priced);
     }
 }
 
