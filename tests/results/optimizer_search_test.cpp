@@ -50,6 +50,8 @@ struct TFigures {
     bool HasReadership = false;  // some title-day has insertions
     double Cost = 0;             // insertions times prices
     int Insertions = 0;
+    double AfContacts = 0;       // unweighted sums of the expected contacts
+    double AfReached = 0;        // and of the chance of any contact
 };
 
 class OptimizerSearchTest : public TMPOptDemo {
@@ -108,6 +110,8 @@ protected:
                 below += k < dist.size() ? dist[k] : 0.0;
             }
             f.Contacts += w * expected;
+            f.AfContacts += expected;
+            f.AfReached += 1 - dist[0];
             if (total > 0)
                 f.Readership += w * expected / total;
         }
@@ -300,6 +304,91 @@ TEST_F(OptimizerSearchTest, CostPerPointAndReadershipCriteriaScoreThePlansFigure
         table.OptItem->SetIndex(1);
         for (const auto& cell : table.Cells)
             cell->Manager = nullptr;
+    }
+}
+
+// Contact distributions of cells over different titles, one manager serving them all for plan
+// after plan, as in a search: each cell counts the contacts of its own titles.
+TEST_F(OptimizerSearchTest, DistributionCellsOverDifferentTitlesShareOneManager)
+{
+    const std::vector<std::vector<std::int32_t>> plans = {
+        {2, 0, 1, 3, 0, 1, 2, 1}, {0, 0, 0, 0, 0, 0, 4, 7}, {1, 1, 1, 1, 1, 1, 1, 1}, {9, 0, 0, 2, 0, 12, 0, 3}};
+    const auto units = [](std::initializer_list<std::size_t> indices) {
+        std::vector<TUnit> list;
+        for (std::size_t i : indices)
+            list.push_back(FixtureUnits[i]);
+        return list;
+    };
+    const auto counts = [](const std::vector<std::int32_t>& plan, std::initializer_list<std::size_t> indices) {
+        std::vector<std::int32_t> list;
+        for (std::size_t i : indices)
+            list.push_back(plan[i]);
+        return list;
+    };
+    TMPOptTable table(Survey);
+    table.Add({"dom"}, "reach", "max");
+    table.Add({"tyg", "dom"}, "fdplus", "max 2", "2");
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max 3");
+    table.Add({"gaz"}, "af", "max 0.5");
+    TMURMPOpt opt(table.List, nullptr, SearchParams(10, 1, 0.1), *table.Plan, {}, {});
+    TMURResManager manager(Survey, &table.BasedOn);
+    table.OptItem->SetIndex(0);
+    for (const auto& plan : plans) {
+        SCOPED_TRACE(testing::PrintToString(plan));
+        const TFigures dom = Figures(units({7}), counts(plan, {7}));
+        const TFigures weeklies = Figures(units({6, 7}), counts(plan, {6, 7}));
+        const TFigures all = Figures(FixtureUnits, plan);
+        const TFigures gaz = Figures(units({0, 1, 2, 3, 4, 5}), counts(plan, {0, 1, 2, 3, 4, 5}));
+        double expected = 100 * dom.AtLeast[1] + 2 * 100 * weeklies.AtLeast[2] + 3 * 100 * all.AtLeast[1];
+        const bool gazReached = gaz.AfReached >= 1e-8;
+        if (gazReached)
+            expected += 0.5 * gaz.AfContacts / gaz.AfReached;
+        opt.WriteCounts(plan);
+        bool rejected = false;
+        const double fitness = MURMPOptFitness(table.CriteriaList(), table.CellList(), &manager, rejected);
+        // Without insertions in gaz its average frequency has no value.
+        EXPECT_EQ(rejected, !gazReached);
+        if (gazReached) {
+            EXPECT_NEAR(fitness, expected, 1e-6 * expected);
+        }
+    }
+    table.OptItem->SetIndex(1);
+    for (const auto& cell : table.Cells)
+        cell->Manager = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Breeding
+
+// The bred share is every index below (1 - GenFactor) x PopSize, also when that is no whole
+// number; the rest are random plans.
+TEST_F(OptimizerSearchTest, BreedingFillsEveryIndexBelowTheBredShare)
+{
+    struct TCase {
+        int PopSize;
+        double GenFactor;
+        int Bred;
+    };
+    const TCase cases[] = {{15, 0.3, 11}, {10, 0.25, 8}, {20, 0.5, 10}, {11, 0.1, 10}, {12, 0, 12}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "PopSize " << c.PopSize << " GenFactor " << c.GenFactor);
+        TMPOptTable table(Survey);
+        TMURMPOpt opt(table.List, nullptr, SearchParams(c.PopSize, 1, c.GenFactor), *table.Plan, {}, {});
+        opt.Seed = 2;
+        opt.Run(); // no criteria; readies the run's count lists
+        TMURMPOptGeneration source(opt, c.PopSize), target(opt, c.PopSize);
+        // Parents hand down counts of 20 and more, random plans stay below 5.
+        for (int i = 0; i < c.PopSize; ++i) {
+            auto& plan = static_cast<TMURMPOptElement&>(*source.Item(i));
+            std::fill(plan.Counts.begin(), plan.Counts.end(), 20 + i);
+            plan.SetFitness(i);
+        }
+        source.Breed(target);
+        for (int i = 0; i < c.PopSize; ++i) {
+            const auto& plan = static_cast<const TMURMPOptElement&>(*target.Item(i));
+            const int highest = *std::max_element(plan.Counts.begin(), plan.Counts.end());
+            EXPECT_EQ(highest >= 19, i < c.Bred) << "plan " << i << ": " << testing::PrintToString(plan.Counts);
+        }
     }
 }
 
