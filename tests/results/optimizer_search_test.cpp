@@ -10,6 +10,7 @@
 #include "framework/settings.h"
 #include "results/mpopt_fixture.h"
 #include "results/res_manager.h"
+#include "support/msg_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -715,6 +716,43 @@ TEST_F(OptimizerSearchTest, AStopThatIsDeclinedLetsTheSearchRunToItsLoops)
     EXPECT_EQ(prompt.Remaining(), 0u);
     EXPECT_FALSE(opt.StopRequested());
     EXPECT_EQ(opt.BestList().Count(), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Criteria in definitions
+
+// A statement of another key, in a criterion's block or in the parameter's body, is reported
+// and skipped; every criterion is read with its weight or codes.
+TEST_F(OptimizerSearchTest, UnknownKeysAmongTheCriteriaAreReportedAndSkipped)
+{
+    TMURParDefOpt par(Survey);
+    for (const char* limit : {"max 2.5", "<= 10000", "min"}) {
+        std::string text = limit;
+        par.Criteria().AddNew(TMUROptElem::Create(Survey, nullptr, nullptr, text));
+    }
+    std::string out;
+    par.WriteBody(out, 0);
+    ASSERT_NE(out.find("expr = max 2.5;"), std::string::npos) << out;
+    ASSERT_NE(out.find("expr = <= 10000;"), std::string::npos) << out;
+    // An unknown key inside the second criterion and one between the criteria.
+    std::string text = out;
+    const std::size_t second = text.find("expr = <= 10000;") + std::string("expr = <= 10000;").size();
+    text.insert(second, " colour = \"red\";");
+    const std::size_t third = text.find("def element", text.find("def element", text.find("def element") + 1));
+    ASSERT_NE(third, std::string::npos) << out;
+    text.insert(third, "shade = 3; ");
+    TQORMsgList messages(100, 100);
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text + "end;", &messages);
+    scanner->NextToken();
+    TMURParDefOpt back(Survey);
+    back.ReadBody(*scanner, Survey);
+    EXPECT_EQ(MsgNames(messages), "UnknownKey UnknownKey") << text;
+    ASSERT_EQ(back.Criteria().Count(), 3) << text;
+    const char* texts[] = {"max 2.5", "<= 10000", "min"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back.Criteria().GetOptElem(i)->GetDefText(), texts[i]);
+    EXPECT_TRUE(back.Criteria().GetOptElem(0)->WeightGiven);
+    EXPECT_EQ(back.Criteria().GetOptElem(0)->Weight, 2.5);
 }
 
 // ---------------------------------------------------------------------------------------
