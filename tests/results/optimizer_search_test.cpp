@@ -755,6 +755,28 @@ TEST_F(OptimizerSearchTest, UnknownKeysAmongTheCriteriaAreReportedAndSkipped)
     EXPECT_EQ(back.Criteria().GetOptElem(0)->Weight, 2.5);
 }
 
+// A criterion whose limit cannot be read is reported where it stands; the criteria after it
+// are read all the same.
+TEST_F(OptimizerSearchTest, ACriterionThatCannotBeReadIsReportedAndTheOthersAreKept)
+{
+    const char* text = "def element expr = min 3 4; end;\n"
+                       "def element expr = >= 5; end;\n"
+                       "def element expr = max 2; end;\n"
+                       "end;";
+    TQORMsgList messages(100, 100);
+    auto scanner = TQORScanner::CreateFromText<TMUVScanner>(text, &messages);
+    scanner->NextToken();
+    TMURParDefOpt back(Survey);
+    EXPECT_NO_THROW(back.ReadBody(*scanner, Survey));
+    EXPECT_NE(DumpMsgs(messages), "");
+    EXPECT_EQ(DumpMsgs(messages).find("@2:"), std::string::npos) << DumpMsgs(messages);
+    std::vector<std::string> read;
+    for (int i = 0; i < back.Criteria().Count(); ++i)
+        read.push_back(back.Criteria().GetOptElem(i)->GetDefText());
+    EXPECT_NE(std::find(read.begin(), read.end(), ">= 5"), read.end()) << testing::PrintToString(read);
+    EXPECT_NE(std::find(read.begin(), read.end(), "max 2"), read.end()) << testing::PrintToString(read);
+}
+
 // ---------------------------------------------------------------------------------------
 // Settings
 
