@@ -1,5 +1,7 @@
 // The optimiser dialog's statistics after a run: memory in megabytes, the running time and the
-// average per loop as clock times, and for how many loops the best plan has stayed best.
+// average per loop as clock times, for how many loops the best plan has stayed best, and the
+// charts' generation axis set to the loops of the run.
+#include "results/gui/opt_chart.h"
 #include "results/gui/opt_dialog_form.h"
 
 #include "framework/gui/form.h"
@@ -7,7 +9,9 @@
 #include "results/mpopt_fixture.h"
 #include "results/optimizer_settings.h"
 
+#include <QChart>
 #include <QLabel>
+#include <QValueAxis>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -67,4 +71,30 @@ TEST_F(OptDialogStatsTest, StatisticsShowMemoryTimesAndTheLoopsTheBestHasStayedB
         dialog.reset();
     }
     EXPECT_GT(bestFor.size(), 1u);
+}
+
+// With a number of loops both charts span them from the start, also when no point is shown.
+TEST_F(OptDialogStatsTest, TheChartsSpanTheLoopsOfTheRun)
+{
+    for (const char* limit : {"<= 6", "200 : 300"}) {
+        SCOPED_TRACE(limit);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"gaz", "tyg", "dom"}, "noi", limit);
+        MURMPOptSettings().PopSize = 10;
+        MURMPOptSettings().Loops = 5;
+        TNoTable pane;
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        auto dialog = CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(), table.CellList(), table.List, pane);
+        dialog->Seed = 1;
+        dialog->AcceptActionExecute();
+        for (TMURMPOptChart* chart : {dialog->ProgressChart, dialog->RejectionRatioChart}) {
+            auto* x = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Horizontal).front());
+            ASSERT_NE(x, nullptr);
+            EXPECT_DOUBLE_EQ(x->min(), 1);
+            EXPECT_DOUBLE_EQ(x->max(), 5);
+        }
+        dialog.reset();
+    }
 }
