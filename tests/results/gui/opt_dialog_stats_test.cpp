@@ -1,6 +1,7 @@
 // The optimiser dialog's statistics after a run: memory in megabytes, the running time and the
 // average per loop as clock times, for how many loops the best plan has stayed best, and the
-// charts' generation axis set to the loops of the run.
+// charts' generation axis set to the loops of the run; plans picked on the charts by the
+// generation of the point, the later among equal bests.
 #include "results/gui/opt_chart.h"
 #include "results/gui/opt_dialog_form.h"
 
@@ -11,8 +12,12 @@
 
 #include <QChart>
 #include <QLabel>
-#include <QValueAxis>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QValueAxis>
+
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +102,145 @@ TEST_F(OptDialogStatsTest, TheChartsSpanTheLoopsOfTheRun)
         }
         dialog.reset();
     }
+}
+
+namespace {
+
+// The counts the results grid shows.
+std::vector<std::int32_t> GridCounts(const TMURMPOptDialogForm& dialog)
+{
+    std::vector<std::int32_t> counts;
+    for (int row = 0; row < dialog.ResultsModel->rowCount(); ++row) {
+        const QStandardItem* item = dialog.ResultsModel->item(row, 1);
+        counts.push_back(item ? item->text().toInt() : -1);
+    }
+    return counts;
+}
+
+} // namespace
+
+// Many plans reach three insertions within the budget: a point of the best chart picks the
+// latest generation best of that fitness up to the point, Add best the first one found.
+TEST_F(OptDialogStatsTest, TheBestChartPicksTheLaterOfEqualBestsAndAddBestTheFirst)
+{
+    // Three weeklies, one day each, at most two insertions each.
+    const struct {
+        const char* Title;
+        int Day;
+        double Price;
+    } units[] = {{"tyg", 0, 21000}, {"dom", 3, 16500}, {"tvt", 4, 17300}};
+    auto prices = std::make_unique<TMURSubParPrices>(Survey, nullptr);
+    for (const auto& u : units) {
+        auto elem = std::make_unique<TMURSubElemPrice>(nullptr, u.Day, MPOptTitle(Survey, u.Title));
+        elem->SetPrice(u.Price);
+        prices->Elems().AddNew(std::move(elem));
+    }
+    bool distinct = false;
+    for (const std::int32_t seed : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TMPOptTable table(Survey);
+        table.Plan->Elems().Clear();
+        for (const auto& u : units)
+            table.Plan->Elems().AddNew(std::make_unique<TMURSubElemInsertsPress>(1, u.Day, MPOptTitle(Survey, u.Title)));
+        table.Prices = prices.get();
+        const auto keepDays = [&] {
+            auto& titles = dynamic_cast<TMURResPressTitles&>(*table.Elems[table.Elems.size() - 2]);
+            for (auto& entry : titles.Titles)
+                entry.Days = entry.Title->Days;
+        };
+        table.Add({"tyg", "dom", "tvt"}, "noi", "max");
+        keepDays();
+        table.Add({"tyg", "dom", "tvt"}, "coi", "<= 60000");
+        keepDays();
+        for (const char* id : {"tyg", "dom", "tvt"}) {
+            table.Add({id}, "noi", "<= 2");
+            keepDays();
+        }
+        MURMPOptSettings().PopSize = 20;
+        MURMPOptSettings().Loops = 6;
+        MURMPOptSettings().GenFactor = 0.5;
+        TNoTable pane;
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        auto dialog = CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(), table.CellList(), table.List, pane);
+        dialog->Seed = seed;
+        dialog->AcceptActionExecute();
+        const TQORGABestElementList& bests = CurrentMPOpt()->BestList();
+        ASSERT_EQ(bests.Count(), 6);
+        const auto counts = [&](int i) { return static_cast<const TMURMPOptElement&>(bests.Item(i)->Element()).Counts; };
+        // The later of the generation bests with the highest fitness up to each point.
+        const std::vector<TMURMPOptChart::TPoint>& points = dialog->ProgressChart->Points(1);
+        ASSERT_FALSE(points.empty());
+        for (std::size_t n = 0; n < points.size(); ++n) {
+            int later = -1;
+            for (int i = 0; i < bests.Count() && bests.Item(i)->GenerationNumber() <= points[n].X; ++i)
+                if (later < 0 || bests.Item(i)->Element().Fitness() >= bests.Item(later)->Element().Fitness())
+                    later = i;
+            dialog->ChartClickSeries(1, static_cast<int>(n), false);
+            EXPECT_EQ(GridCounts(*dialog), counts(later)) << "point " << n;
+            if (bests.Item(later) != bests.Best())
+                distinct = distinct || counts(later) != static_cast<const TMURMPOptElement&>(bests.Best()->Element()).Counts;
+        }
+        prompt.AnswerInput("Best");
+        dialog->AddBestButtonClick();
+        EXPECT_EQ(GridCounts(*dialog), static_cast<const TMURMPOptElement&>(bests.Best()->Element()).Counts);
+        ASSERT_EQ(table.Inserts->SubPars().Count(), 2);
+        const TMURSubPar* added = table.Inserts->SubPars().GetSubPar(1);
+        for (int k = 0; k < added->Elems().Count(); ++k)
+            EXPECT_EQ(static_cast<const TMURSubElemInsertsPress*>(added->Elems().Item(k))->GetCount(),
+                      static_cast<const TMURMPOptElement&>(bests.Best()->Element()).Counts[static_cast<std::size_t>(k)]);
+        dialog.reset();
+    }
+    // Some run had equal bests with different plans.
+    EXPECT_TRUE(distinct);
+}
+
+// Where the first generations found nothing within the limits, the charts begin later: a point
+// picks the plan of its own generation.
+TEST_F(OptDialogStatsTest, PointsOfChartsThatBeginLatePickTheirOwnGeneration)
+{
+    bool late = false;
+    for (std::int32_t seed = 1; seed <= 12 && !late; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        // Random plans seldom hold so many insertions.
+        table.Add({"gaz", "tyg", "dom"}, "noi", ">= 25");
+        MURMPOptSettings().PopSize = 10;
+        MURMPOptSettings().Loops = 8;
+        MURMPOptSettings().GenFactor = 1;
+        TNoTable pane;
+        TQORScriptedPrompt prompt;
+        TQORScopedPrompt scoped(prompt);
+        auto dialog = CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(), table.CellList(), table.List, pane);
+        dialog->Seed = seed;
+        dialog->AcceptActionExecute();
+        const TQORGABestElementList& bests = CurrentMPOpt()->BestList();
+        const std::vector<TMURMPOptChart::TPoint>& points = dialog->ProgressChart->Points(0);
+        if (points.empty() || points.front().X == 1) {
+            dialog.reset();
+            continue;
+        }
+        late = true;
+        const int first = points.front().X;
+        EXPECT_FALSE(TMURMPOpt::IsAcceptable(bests.Item(first - 2)->Element().Fitness()));
+        ASSERT_TRUE(TMURMPOpt::IsAcceptable(bests.Item(first - 1)->Element().Fitness()));
+        EXPECT_EQ(points.size(), static_cast<std::size_t>(8 - first + 1));
+        for (std::size_t n = 0; n < points.size(); ++n) {
+            const int generation = first + static_cast<int>(n);
+            EXPECT_EQ(points[n].X, generation);
+            dialog->ChartClickSeries(0, static_cast<int>(n), false);
+            const auto& plan = static_cast<const TMURMPOptElement&>(bests.Item(generation - 1)->Element());
+            if (TMURMPOpt::IsAcceptable(plan.Fitness())) {
+                EXPECT_EQ(GridCounts(*dialog), plan.Counts) << "point " << n;
+            } else {
+                // A generation that found nothing leaves a gap; its best is not shown.
+                EXPECT_FALSE(points[n].Y.has_value());
+                EXPECT_EQ(dialog->CurrentFitnessLabel->text().toStdString(), "Not found");
+                EXPECT_EQ(dialog->ResultsModel->rowCount(), 1);
+            }
+        }
+        dialog.reset();
+    }
+    EXPECT_TRUE(late);
 }
