@@ -393,6 +393,28 @@ TEST_F(OptimizerSearchTest, BreedingFillsEveryIndexBelowTheBredShare)
     }
 }
 
+// Contact counts beyond what a distribution holds (100) are refused or clamped: such a criterion
+// scores no figure above the whole base.
+TEST_F(OptimizerSearchTest, ContactThresholdsBeyondTheDistributionAreRefusedOrClamped)
+{
+    const std::vector<std::int32_t> counts = {100, 100, 100, 100, 100, 100, 100, 100};
+    const struct {
+        const char* Ind;
+        const char* Params;
+    } cases[] = {{"fdplus", "150"}, {"fdplus", "101"}, {"fd", "0 : 120"}, {"fd", "250"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Ind << " " << c.Params);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, c.Ind, "max", c.Params);
+        bool rejected = false;
+        const double fitness = Score(table, counts, rejected);
+        if (!rejected) {
+            EXPECT_GE(fitness, 0);
+            EXPECT_LE(fitness, 100 + 1e-9);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Searches over every plan of three weeklies with 0 to 2 insertions each
 
