@@ -12,6 +12,7 @@
 
 #include <QChart>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QValueAxis>
@@ -243,4 +244,46 @@ TEST_F(OptDialogStatsTest, PointsOfChartsThatBeginLatePickTheirOwnGeneration)
         dialog.reset();
     }
     EXPECT_TRUE(late);
+}
+
+// A best plan not added to the analysis is asked about once: declining at Start runs nothing;
+// the next Start runs without asking, and after that run closing asks again.
+TEST_F(OptDialogStatsTest, AStartDeclinedForAnUnaddedPlanRunsNothingAndIsAskedOnce)
+{
+    TMPOptTable table(Survey);
+    table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+    table.Add({"tyg"}, "noi", "2 : 4");
+    MURMPOptSettings().PopSize = 10;
+    MURMPOptSettings().Loops = 2;
+    TNoTable pane;
+    TQORScriptedPrompt prompt;
+    TQORScopedPrompt scoped(prompt);
+    auto dialog = CreateForm<TMURMPOptDialogForm>(nullptr, table.CriteriaList(), table.CellList(), table.List, pane);
+    dialog->Seed = 1;
+    dialog->AcceptActionExecute();
+    ASSERT_EQ(dialog->ProgressChart->Points(1).size(), 2u);
+    ASSERT_TRUE(TMURMPOpt::IsAcceptable(CurrentMPOpt()->BestList().Best()->Element().Fitness()));
+
+    dialog->LoopsEdit->setText("3");
+    prompt.Answer(QORIdNo, "Solution not added to the media-plan.");
+    dialog->AcceptActionExecute();
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_FALSE(dialog->Running());
+    EXPECT_EQ(dialog->ProgressChart->Points(1).size(), 2u);
+    EXPECT_EQ(CurrentMPOpt()->BestList().Count(), 2);
+
+    // Asked already: this start runs.
+    dialog->AcceptActionExecute();
+    EXPECT_EQ(dialog->ProgressChart->Points(1).size(), 3u);
+    EXPECT_EQ(CurrentMPOpt()->BestList().Count(), 3);
+    EXPECT_EQ(prompt.Shown().size(), 1u);
+
+    // The new run's best, not added either, is asked about on closing.
+    dialog->show();
+    prompt.Answer(QORIdYes, "Solution not added to the media-plan.");
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(prompt.Remaining(), 0u);
+    EXPECT_FALSE(dialog->PlanAdded());
+    dialog.reset();
 }
