@@ -186,4 +186,18 @@ TEST_F(OptimizerRunTest, TheBestPlanAddedIsShownByTheTableWithTheFiguresItScored
     EXPECT_GE(shownValue("reach"), 40);
     EXPECT_EQ(shownValue("noi"), insertions);
     EXPECT_LE(insertions, 12);
+    // The Limit cells show their limits again.
+    for (const auto& [ind, limit] : {std::pair{"grp", "max"}, std::pair{"noi", "<= 12"}, std::pair{"reach", ">= 40"}}) {
+        bool found = false;
+        for (int col = 0; col < table.GetVisibleColCount(); ++col)
+            if (auto* cell = dynamic_cast<TMURRes*>(table.GetCellObject(col, subTotal)))
+                if (IndicatorOf(*cell) == ind && cell->IsOptLimitItem()) {
+                    found = true;
+                    // The text is padded for the significance markers.
+                    std::string text = table.GetCellText(col, subTotal);
+                    text.erase(text.find_last_not_of(' ') + 1);
+                    EXPECT_EQ(text, limit) << ind;
+                }
+        EXPECT_TRUE(found) << ind;
+    }
 }
