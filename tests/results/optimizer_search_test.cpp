@@ -1,8 +1,10 @@
 // The media-plan optimiser checked against figures worked out here from the demo survey's
 // reading-probability and weight columns: the cost-per-point, gross-impression and readership
-// criteria a plan scores, searches over a plan small enough to try every count (budget and
-// insertion limits, a minimum reach at the lowest cost, plans of equal fitness), the order in
-// which criteria are tested, a stop that is declined, and settings read over values already set.
+// criteria a plan scores, cells over different titles sharing one manager, thresholds of many
+// contacts, searches over a plan small enough to try every count (budget and insertion limits,
+// a minimum reach at the lowest cost, plans of equal fitness), chart points per generation, the
+// bred share, the order in which criteria are tested, a stop that is declined, criteria read
+// from definitions, and settings read over values already set.
 #include "results/optimizer.h"
 #include "results/optimizer_settings.h"
 
@@ -411,6 +413,66 @@ TEST_F(OptimizerSearchTest, ContactThresholdsBeyondTheDistributionAreRefusedOrCl
         if (!rejected) {
             EXPECT_GE(fitness, 0);
             EXPECT_LE(fitness, 100 + 1e-9);
+        }
+    }
+}
+
+// The share with at least L contacts as the distribution is accumulated title-day by title-day:
+// tables of single precision, the cells below L summed, cell L the rest, a rest below 1e-5
+// taken as none.
+double AccumulatedAtLeast(const std::vector<TUnit>& units, const std::vector<std::int32_t>& counts, int L,
+                          const std::function<const std::vector<double>&(const TUnit&)>& probabilities,
+                          const std::vector<double>& weights)
+{
+    double value = 0, base = 0;
+    for (std::size_t r = 0; r < weights.size(); ++r) {
+        std::vector<double> D(static_cast<std::size_t>(L) + 1, 0.0);
+        D[0] = 1;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            const int a = counts[u];
+            const double p = probabilities(units[u])[r];
+            if (a == 0 || p == 0)
+                continue;
+            std::vector<double> t(static_cast<std::size_t>(a) + 1);
+            double binom = 1;
+            for (int k = 0; k <= a; ++k) {
+                t[static_cast<std::size_t>(k)] = static_cast<float>(binom * std::pow(p, k) * std::pow(1 - p, a - k));
+                binom = binom * (a - k) / (k + 1);
+            }
+            std::vector<double> S(D.size(), 0.0);
+            double below = 0;
+            for (int i = 0; i < L; ++i) {
+                for (int j = 0; j <= i; ++j)
+                    if (i - j <= a)
+                        S[static_cast<std::size_t>(i)] += D[static_cast<std::size_t>(j)] * t[static_cast<std::size_t>(i - j)];
+                below += S[static_cast<std::size_t>(i)];
+            }
+            S[static_cast<std::size_t>(L)] = 1 - below;
+            if (S[static_cast<std::size_t>(L)] < 1e-5)
+                S[static_cast<std::size_t>(L)] = 0;
+            D = S;
+        }
+        value += weights[r] * D[static_cast<std::size_t>(L)];
+        base += weights[r];
+    }
+    return 100 * value / base;
+}
+
+// Thresholds of many contacts, up to more than a plan can give, on heavy plans.
+TEST_F(OptimizerSearchTest, ThresholdsOfManyContactsScoreTheAccumulatedDistribution)
+{
+    const std::vector<std::vector<std::int32_t>> plans = {{3, 3, 3, 3, 3, 3, 3, 3}, {1, 0, 1, 0, 1, 0, 9, 9}, {10, 10, 10, 10, 10, 10, 0, 0}};
+    const std::vector<double> weights = Column("weight");
+    for (const auto& counts : plans) {
+        for (const int L : {1, 8, 15, 25}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(counts) << " at least " << L);
+            TMPOptTable table(Survey);
+            table.Add({"gaz", "tyg", "dom"}, L == 1 ? "reach" : "fdplus", "max", L == 1 ? "" : std::to_string(L));
+            bool rejected = true;
+            const double fitness = Score(table, counts, rejected);
+            EXPECT_FALSE(rejected);
+            const double expected = AccumulatedAtLeast(FixtureUnits, counts, L, Probabilities, weights);
+            EXPECT_NEAR(fitness, expected, 1e-6 * expected + 1e-9);
         }
     }
 }
