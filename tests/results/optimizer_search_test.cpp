@@ -239,13 +239,15 @@ std::vector<std::vector<std::int32_t>> AllPlans(std::size_t n, int max)
 
 TEST_F(OptimizerSearchTest, CostPerPointAndReadershipCriteriaScoreThePlansFigures)
 {
-    const double P = 31000000; // the population of the demo survey's weight
+    // The population of the weight.
+    const double P = Survey->WeightList()->FindByID("wpop")->Population;
+    ASSERT_GT(P, 0);
     using F = const TFigures&;
     struct TCase {
         std::vector<const char*> Titles;
         const char* Ind;
         const char* Params;
-        // The figure; std::nullopt-like NAN: the plan has no such figure and is rejected.
+        // The figure; NAN where the plan has no such figure and is rejected.
         std::function<double(F all, F tyg)> Expected;
     };
     const auto none = std::nan("");
