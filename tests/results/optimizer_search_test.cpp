@@ -712,6 +712,37 @@ TEST_F(OptimizerSearchTest, ChartPointsShowEachGenerationsBestAndItsShareOutside
                             [](const auto& p) { return p.Rejected > 0 && p.Rejected < 100; }));
 }
 
+// The best plan is shown again only when a generation found a better one; the current plan
+// shown is each generation's best. Also when every plan breaks the limits.
+TEST_F(OptimizerSearchTest, TheBestPlanIsShownWhenItChangesAndTheCurrentOneEachGeneration)
+{
+    for (const char* limit : {"<= 12", "200 : 300"}) {
+        SCOPED_TRACE(limit);
+        TMPOptTable table(Survey);
+        table.Add({"gaz", "tyg", "dom"}, "reach", "max");
+        table.Add({"gaz", "tyg", "dom"}, "noi", limit);
+        TRecordingMPOptView view;
+        TMURMPOpt opt(table.List, &view, SearchParams(10, 8, 0.1), *table.Plan, table.CriteriaList(), table.CellList());
+        opt.Seed = 6;
+        opt.Run();
+        const TQORGABestElementList& bests = opt.BestList();
+        ASSERT_EQ(bests.Count(), 8);
+        std::vector<std::vector<std::int32_t>> changes;
+        std::vector<double> current;
+        double best = 0;
+        for (int g = 0; g < bests.Count(); ++g) {
+            const auto& plan = static_cast<const TMURMPOptElement&>(bests.Item(g)->Element());
+            if (g == 0 || plan.Fitness() > best) {
+                best = plan.Fitness();
+                changes.push_back(plan.Counts);
+            }
+            current.push_back(plan.Fitness());
+        }
+        EXPECT_EQ(view.BestPlans, changes);
+        EXPECT_EQ(view.CurrentFitness, current);
+    }
+}
+
 // A criterion without operator or codes (an emptied limit) adds nothing, but its cell must have
 // a value like every other criterion's.
 TEST_F(OptimizerSearchTest, AnEmptyCriterionOnlyAsksItsCellForAValue)
