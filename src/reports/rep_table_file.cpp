@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -235,6 +236,9 @@ void TMURRepElemTable::ReadDefBody(TMUVScanner& scanner)
                 ok = scanner.ParseNumber(value);
                 if (ok)
                     value = std::nearbyint(value);
+                // Taken as a whole number, the value must fit one; a larger one is no reading.
+                ok = ok && value >= std::numeric_limits<std::int32_t>::min() &&
+                     value <= std::numeric_limits<std::int32_t>::max();
             }
             if (!ok || values.size() >= area) {
                 recalc = true;

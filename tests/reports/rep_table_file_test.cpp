@@ -238,6 +238,17 @@ TEST_F(RepTableFile, TablesThatWereNotComputedOrDoNotFitAreRecalculated)
              text.replace(key, 14, "colParams = 1, 2;");
              return text;
          }},
+        {"a significance mark beyond any integer",
+         [this] {
+             BuildDemo();
+             std::string text = Save(*Report);
+             const std::size_t key = text.find("sigDiffs =");
+             EXPECT_EQ(text.substr(key, 12), "sigDiffs =\r\n"); // values follow
+             const std::size_t digit = text.find_first_of("0123456789", key + 10);
+             EXPECT_NE(digit, std::string::npos);
+             text.replace(digit, 1, "99999999999");
+             return text;
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
