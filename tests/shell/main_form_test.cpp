@@ -44,8 +44,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -994,6 +995,37 @@ public:
     }
     std::vector<std::string> Shown;
 };
+
+// A dialog's event loop goes on for a moment after the dialog has closed: timers due at its
+// closing (the retry of a command line handed over meanwhile) still fire inside it, while the
+// work that asked the question is still under way. A survey named by a second start waits
+// until every nested event loop has ended.
+TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForANestedEventLoopToEnd)
+{
+    SetCommandLineArgs(std::vector<std::string>{Demo_.string()});
+    TModalEscQuestion prompt; // No to every question
+    TQORScopedPrompt installed(prompt);
+    const fs::path other = Root_ / "other.wsv";
+    WriteSurveyFile(other.string(), DemoSurveyData(30, 30));
+    std::string during, after;
+    Run(
+        [&](TMURAppForm& main) {
+            TQORAppInstances second(TQORAppInstances::DefaultName());
+            ASSERT_TRUE(second.SendToRunning({QString::fromStdString(other.string())}, QString()));
+            QEventLoop loop;
+            QTimer::singleShot(600, &loop, &QEventLoop::quit);
+            loop.exec();
+            during = main.ProjectFileName();
+            QElapsedTimer waited;
+            waited.start();
+            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            after = main.ProjectFileName();
+        },
+        true);
+    EXPECT_EQ(during, Demo_.string());
+    EXPECT_EQ(after, other.string());
+}
 
 // A survey named by a second start while the Esc question of a calculation is open waits until
 // the calculation has ended: the question's dialog runs an event loop of its own, and the

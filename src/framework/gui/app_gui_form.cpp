@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -410,7 +411,10 @@ void TQORAppGUIForm::CmdLineReceived(const QStringList& args)
     // have its survey or report closed under it: the files wait until it has ended. So they do
     // while a modal dialog runs its own event loop: the question of such work (Esc pressed),
     // the optimiser's run or an editor of a working copy all have the survey's objects in use.
-    if (TQOREscAbortCheck::IsProcessingEvents() || QApplication::activeModalWidget()) {
+    // A dialog's loop still runs for a moment after the dialog has closed (timers due at its
+    // closing fire inside it): any loop nested in the program's own waits as well.
+    if (TQOREscAbortCheck::IsProcessingEvents() || QApplication::activeModalWidget() ||
+        QThread::currentThread()->loopLevel() > 1) {
         QTimer::singleShot(50, this, [this, args] { CmdLineReceived(args); });
         return;
     }
