@@ -44,7 +44,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -919,10 +918,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheCalculation)
             if (windows == 1)
                 window->SetModified(false);
             // Afterwards the survey opens.
-            QElapsedTimer waited;
-            waited.start();
-            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
             after = main.ProjectFileName();
         },
         true);
@@ -960,10 +956,7 @@ TEST_F(MainFormTest, ASecondStartOpensItsReportsAndNothingElse)
             ASSERT_TRUE(other.SendToRunning({"-lang:plk", "-testAAA", QString::fromStdString(first.string()),
                                              "missing.wrp", "sub dir/folder.wrp", "sub dir/second.WRP"},
                                             QString::fromStdString(Root_.string())));
-            QElapsedTimer waited;
-            waited.start();
-            while (ReportWindows(main).size() < 2 && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ProcessEventsUntil([&] { return ReportWindows(main).size() >= 2; });
             QCoreApplication::processEvents();
             for (TMURRepWindow_Form* window : ReportWindows(main)) {
                 opened.push_back(window->GetFileName());
@@ -1016,10 +1009,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForANestedEventLoopToEnd)
             QTimer::singleShot(600, &loop, &QEventLoop::quit);
             loop.exec();
             during = main.ProjectFileName();
-            QElapsedTimer waited;
-            waited.start();
-            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
             after = main.ProjectFileName();
         },
         true);
@@ -1065,10 +1055,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheEscQuestionOfACalculation)
             calculated = windows == 1 && table.Calculated;
             if (windows == 1)
                 window->SetModified(false);
-            QElapsedTimer waited;
-            waited.start();
-            while (main.ProjectFileName() == Demo_.string() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
             after = main.ProjectFileName();
         },
         true);

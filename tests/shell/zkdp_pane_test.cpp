@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -628,10 +627,7 @@ TEST_F(ZKDPImportInProgram, ASurveyHandedOverDuringTheImportWaitsForIt)
                 for (int i = 0; i < audit.Elems().Count(); ++i)
                     records += audit.Elems().Item(i)->Wave->ID + " " + std::to_string(audit.Elems().Item(i)->Sales) + ";";
             }
-            QElapsedTimer waited;
-            waited.start();
-            while (main.ProjectFileName() == press.string() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            ProcessEventsUntil([&] { return main.ProjectFileName() != press.string(); });
             after = main.ProjectFileName();
         },
         true);
