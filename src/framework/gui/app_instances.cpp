@@ -206,5 +206,8 @@ void TQORAppInstances::Read(QLocalSocket* socket)
     }
     socket->setProperty("qorDone", true);
     socket->setProperty("qorBuffer", QByteArray());
-    emit CmdLineReceived(args);
+    // Handed on from the event loop, not from inside the socket's signal: the work on a command
+    // line processes events, in which the sender's disconnection deletes the socket while its
+    // signal is still being delivered.
+    QMetaObject::invokeMethod(this, [this, args] { emit CmdLineReceived(args); }, Qt::QueuedConnection);
 }

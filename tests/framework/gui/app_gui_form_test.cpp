@@ -12,8 +12,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
@@ -497,6 +501,65 @@ TEST(AppInstances, TwoStartsAtOnceMakeOneRunningProgram)
             first.join();
             second.join();
         }
+    }
+    fs::remove_all(tmpl);
+}
+
+// The running program answers a command line with work that processes events (a survey being
+// opened, a question), in which the sender's disconnection deletes its socket. So that work
+// must not run inside the socket's signal that brought the command line (the signal would go
+// on in a deleted socket): the command line is handled once every slot of that signal has run.
+TEST(AppInstances, ACommandLineIsHandledAfterTheSocketsSignalHasBeenDelivered)
+{
+    std::string tmpl = (fs::temp_directory_path() / "qor-instances-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", tmpl);
+        TQORAppInstances running("nested-test");
+        ASSERT_TRUE(running.Listen());
+        std::vector<std::string> order;
+        // After the program's own slots, each new socket's data is noted as delivered.
+        auto* server = running.findChild<QLocalServer*>();
+        ASSERT_NE(server, nullptr);
+        QObject::connect(server, &QLocalServer::newConnection, [&] {
+            for (QLocalSocket* socket : running.findChildren<QLocalSocket*>())
+                if (!socket->property("noted").toBool()) {
+                    socket->setProperty("noted", true);
+                    QObject::connect(socket, &QLocalSocket::readyRead, [&] { order.push_back("delivered"); });
+                }
+        });
+        QObject::connect(&running, &TQORAppInstances::CmdLineReceived, [&](const QStringList& args) {
+            order.push_back("handled " + args.join(",").toStdString());
+            // As a survey being opened does, with its progress shown.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        });
+        std::atomic<bool> sent{false};
+        // A second start that connects and only then writes (a program slower to start than the
+        // running one is to accept), then disconnects.
+        std::thread sender([&] {
+            QLocalSocket socket;
+            socket.connectToServer(running.ServerPath());
+            if (!socket.waitForConnected(1000))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            socket.write(TQORAppInstances::Encode({"/data/a.wsv"}));
+            bool written = true;
+            while (written && socket.bytesToWrite() > 0)
+                written = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            sent = written;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (order.size() < 2 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        sender.join();
+        QTest::qWait(100); // what the socket still has to deliver
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(order, (std::vector<std::string>{"delivered", "handled /data/a.wsv"}));
     }
     fs::remove_all(tmpl);
 }
