@@ -11,9 +11,6 @@
 #include "shell/report/rep_window.h"
 #include "support/lang_fixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -29,16 +26,6 @@ inline std::vector<TMURRepWindow_Form*> ReportWindows(const TMURAppForm& main)
         if (auto* window = qobject_cast<TMURRepWindow_Form*>(sub->widget()))
             windows.push_back(window);
     return windows;
-}
-
-// Handles events until done answers true or five seconds have passed (what is handed over by a
-// second start arrives through events).
-inline void ProcessEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 class TMainFormTest : public TAppEnvTest {

@@ -57,6 +57,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -918,7 +919,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheCalculation)
             if (windows == 1)
                 window->SetModified(false);
             // Afterwards the survey opens.
-            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
+            (void)QTest::qWaitFor([&] { return main.ProjectFileName() != Demo_.string(); }, 5000);
             after = main.ProjectFileName();
         },
         true);
@@ -956,7 +957,7 @@ TEST_F(MainFormTest, ASecondStartOpensItsReportsAndNothingElse)
             ASSERT_TRUE(other.SendToRunning({"-lang:plk", "-testAAA", QString::fromStdString(first.string()),
                                              "missing.wrp", "sub dir/folder.wrp", "sub dir/second.WRP"},
                                             QString::fromStdString(Root_.string())));
-            ProcessEventsUntil([&] { return ReportWindows(main).size() >= 2; });
+            (void)QTest::qWaitFor([&] { return ReportWindows(main).size() >= 2; }, 5000);
             QCoreApplication::processEvents();
             for (TMURRepWindow_Form* window : ReportWindows(main)) {
                 opened.push_back(window->GetFileName());
@@ -1009,7 +1010,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForANestedEventLoopToEnd)
             QTimer::singleShot(600, &loop, &QEventLoop::quit);
             loop.exec();
             during = main.ProjectFileName();
-            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
+            (void)QTest::qWaitFor([&] { return main.ProjectFileName() != Demo_.string(); }, 5000);
             after = main.ProjectFileName();
         },
         true);
@@ -1055,7 +1056,7 @@ TEST_F(MainFormTest, ASurveyOfASecondStartWaitsForTheEscQuestionOfACalculation)
             calculated = windows == 1 && table.Calculated;
             if (windows == 1)
                 window->SetModified(false);
-            ProcessEventsUntil([&] { return main.ProjectFileName() != Demo_.string(); });
+            (void)QTest::qWaitFor([&] { return main.ProjectFileName() != Demo_.string(); }, 5000);
             after = main.ProjectFileName();
         },
         true);

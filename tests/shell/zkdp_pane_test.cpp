@@ -627,7 +627,7 @@ TEST_F(ZKDPImportInProgram, ASurveyHandedOverDuringTheImportWaitsForIt)
                 for (int i = 0; i < audit.Elems().Count(); ++i)
                     records += audit.Elems().Item(i)->Wave->ID + " " + std::to_string(audit.Elems().Item(i)->Sales) + ";";
             }
-            ProcessEventsUntil([&] { return main.ProjectFileName() != press.string(); });
+            (void)QTest::qWaitFor([&] { return main.ProjectFileName() != press.string(); }, 5000);
             after = main.ProjectFileName();
         },
         true);

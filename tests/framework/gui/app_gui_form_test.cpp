@@ -552,10 +552,7 @@ TEST(AppInstances, ACommandLineIsHandledAfterTheSocketsSignalHasBeenDelivered)
             socket.disconnectFromServer();
             sent = written;
         });
-        QElapsedTimer waited;
-        waited.start();
-        while (order.size() < 2 && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        (void)QTest::qWaitFor([&] { return order.size() >= 2; }, 5000);
         sender.join();
         QTest::qWait(100); // what the socket still has to deliver
         EXPECT_TRUE(sent);
