@@ -131,10 +131,12 @@ TEST_F(UserDefsTest, OpeningComparesFilesByTheirCanonicalPath)
         std::ofstream(Path("damaged.wqt")) << "version = 9;\r\n";
     }
     Make();
-    // Names differing in letter case are two files; a damaged one is left out without a box.
+    // Names differing in letter case are two files; a damaged one is left out, and a box
+    // names it with the reason.
+    Prompt.Answer(QORIdOK, "/damaged.wqt\":\r\nError in file / stream version.");
     Open({Path("Defs.wqt"), Path("damaged.wqt"), Path("defs.wqt")});
     EXPECT_EQ(Files.Count(), 2);
-    EXPECT_TRUE(Prompt.Shown().empty());
+    EXPECT_EQ(Prompt.Remaining(), 0u);
     EXPECT_EQ(Files.GetCurrentFileIndex(), 1);
 
     Open({Path("x.wqt")});
@@ -190,8 +192,8 @@ TEST_F(UserDefsTest, AFileWithADamagedDefinitionOpensAndSaysWhereItFailed)
 }
 
 // Text outside every definition could not be written back: such a file (a misspelt "def",
-// notes, a survey file picked under "All files") is left out as unreadable, and writing the
-// open files never touches it.
+// notes, a survey file picked under "All files") is left out as unreadable, each with a box
+// that names it, and writing the open files never touches it.
 TEST_F(UserDefsTest, AFileWithTextOutsideEveryDefinitionIsLeftOutAndNeverWritten)
 {
     WriteDefs("good.wqt", {"Kept"});
@@ -215,7 +217,10 @@ TEST_F(UserDefsTest, AFileWithTextOutsideEveryDefinitionIsLeftOutAndNeverWritten
         before.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     Make();
+    for (const char* name : foreign)
+        Prompt.Answer(QORIdOK, std::string("/") + name + "\":");
     Open({Path("misspelt.wqt"), Path("notes.txt"), Path("good.wqt"), Path("survey.wsv")});
+    EXPECT_EQ(Prompt.Remaining(), 0u);
     ASSERT_EQ(Files.Count(), 1);
     EXPECT_EQ(Files.GetFile(0)->FileName(), Path("good.wqt"));
     Files.SaveAll();

@@ -353,8 +353,10 @@ void TMURWinUserDefsPane::OpenFile()
         auto file = std::make_unique<TMURRWObjectFile>(Files_.Survey, MURRWObjectFileKind_Parameters);
         try {
             file->LoadFromFile(name, &TMURUserDef::MetaClass());
-        } catch (const std::exception&) {
-            // A file that cannot be read is left out without a word.
+        } catch (const std::exception& e) {
+            // A file that cannot be read is left out, and the user learns which and why (as
+            // when the survey's remembered files are read).
+            ShowUserDefFileLoadError(name, e.what());
             continue;
         }
         // A definition that failed to read stays in the file as it stands, out of the tree:
