@@ -293,6 +293,34 @@ TEST_F(LoadSaveTest, DroppedEditsStayDroppedWhenTheSameFileIsChosen)
     EXPECT_EQ(NamesIn(path), "A B C N");
 }
 
+// A file chosen for loading that reads only in part lists what was read, and a box names the
+// file and the reader's message; a good file chosen after it says nothing.
+TEST_F(LoadSaveTest, ChoosingAFileThatDoesNotReadWholeSaysWhy)
+{
+    const std::string good = WriteFile("good.wqt");
+    const std::string cut = WriteFile("cut.wqt");
+    {
+        std::string text = FileBytes(cut);
+        text.resize(text.rfind("end;"));
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << text;
+    }
+    auto par = Multi("", "s", {"e1"});
+    auto dialog = Dialog(false, *par, good);
+    TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
+    Files.Choose(TQORFileDialogRequest::Open, {cut});
+    Prompt.Answer(QORIdOK, "cut.wqt\" cannot be read whole: ");
+    pane->ChangeFile_Button->click();
+    ASSERT_EQ(Prompt.Remaining(), 0u);
+    ASSERT_FALSE(pane->ReadError().empty());
+    EXPECT_NE(Prompt.Shown().back().Text.find(pane->ReadError()), std::string::npos);
+    EXPECT_EQ(Captions(*dialog), "A B");
+    const std::size_t shown = Prompt.Shown().size();
+    Files.Choose(TQORFileDialogRequest::Open, {good});
+    pane->ChangeFile_Button->click();
+    EXPECT_EQ(Prompt.Shown().size(), shown);
+    EXPECT_EQ(Captions(*dialog), "A B C");
+}
+
 // A chart-template file chosen for parameters did not read whole: it is never written, and a
 // save into it names the file and the reader's message.
 TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)

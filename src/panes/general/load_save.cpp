@@ -414,6 +414,12 @@ void TMURRWObjectLoadSavePanel_Frame::ChangeFile()
     FileName_ = chosen;
     ReadFile();
     ShowPreview();
+    // The list then holds what was read before the fault, perhaps nothing: the user who chose
+    // the file learns why.
+    if (!ReadError_.empty())
+        ShowErrorBox(Format(Tr("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition "
+                               "file \"%s\" cannot be read whole: %s"),
+                            {FileName_, ReadError_}));
     if (Mode_ == ModeSave)
         Name_Edit->setFocus();
     else
