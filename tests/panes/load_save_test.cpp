@@ -185,7 +185,9 @@ TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)
     }
     EXPECT_FALSE(load->AcceptAction->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt")));
+    Prompt.Answer(QORIdOK, "missing.wqt\" cannot be read whole");
     auto missing = Dialog(false, *par, Path("missing.wqt"));
+    EXPECT_EQ(Prompt.Remaining(), 0u);
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt"))) << "loading creates no file";
 }
 
@@ -293,9 +295,10 @@ TEST_F(LoadSaveTest, DroppedEditsStayDroppedWhenTheSameFileIsChosen)
     EXPECT_EQ(NamesIn(path), "A B C N");
 }
 
-// A file chosen for loading that reads only in part lists what was read, and a box names the
-// file and the reader's message; a good file chosen after it says nothing.
-TEST_F(LoadSaveTest, ChoosingAFileThatDoesNotReadWholeSaysWhy)
+// A file that reads only in part lists what was read, and a box names the file and the
+// reader's message, whether the dialog opens on it or it is chosen later; a good file chosen
+// after it says nothing.
+TEST_F(LoadSaveTest, AFileThatDoesNotReadWholeSaysWhy)
 {
     const std::string good = WriteFile("good.wqt");
     const std::string cut = WriteFile("cut.wqt");
@@ -305,6 +308,12 @@ TEST_F(LoadSaveTest, ChoosingAFileThatDoesNotReadWholeSaysWhy)
         std::ofstream(cut, std::ios::binary | std::ios::trunc) << text;
     }
     auto par = Multi("", "s", {"e1"});
+    Prompt.Answer(QORIdOK, "cut.wqt\" cannot be read whole: ");
+    auto opened = Dialog(false, *par, cut);
+    ASSERT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_EQ(Captions(*opened), "A B");
+    opened.reset();
+
     auto dialog = Dialog(false, *par, good);
     TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
     Files.Choose(TQORFileDialogRequest::Open, {cut});
@@ -371,17 +380,21 @@ TEST_F(LoadSaveTest, AFileThatDidNotReadWholeIsNeverWritten)
         Closed = 0;
         const std::size_t shown = Prompt.Shown().size();
         const std::string before = FileBytes(c.Path);
+        const std::string name = std::filesystem::path(c.Path).filename().string();
         auto par = Multi("", "s", {"e1"});
+        // Told when the file is read, and again when a save into it is refused.
+        Prompt.Answer(QORIdOK, name + "\" cannot be read whole");
         auto dialog = Dialog(true, *par, c.Path);
         TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
         EXPECT_FALSE(pane->ReadError().empty());
         EXPECT_EQ(Captions(*dialog), c.Listed);
         pane->Name_Edit->setText("N");
-        Prompt.Answer(QORIdOK, std::filesystem::path(c.Path).filename().string());
+        Prompt.Answer(QORIdOK, name + "\" was not read whole");
         dialog->done(QDialog::Accepted);
         EXPECT_EQ(Closed, 0) << "the dialog stays open";
-        ASSERT_EQ(Prompt.Shown().size(), shown + 1);
+        ASSERT_EQ(Prompt.Shown().size(), shown + 2);
         EXPECT_NE(Prompt.Shown()[shown].Text.find(pane->ReadError()), std::string::npos);
+        EXPECT_NE(Prompt.Shown()[shown + 1].Text.find(pane->ReadError()), std::string::npos);
         pane->ApplicationEventsIdle();
         EXPECT_FALSE(pane->SaveChanges_Action->isEnabled());
         EXPECT_EQ(FileBytes(c.Path), before);
@@ -670,15 +683,16 @@ TEST_F(LoadSaveTest, DamagedFilesLoseNothing)
     const struct {
         const char* Name;
         std::string Bytes;
+        bool ReadsWhole;
     } cases[] = {
-        {"cut in the header", good.substr(0, good.find("signature") + 14)},
-        {"cut inside a name", cut("name = \"B", 9)},
-        {"garbage", garbage},
-        {"garbage after the definitions", good + garbage},
-        {"garbage with zero bytes", std::string("\0\0\0def\0end;", 11) + good},
-        {"an unknown key inside a definition", unknownKey},
-        {"a later version", version},
-        {"a quote left open", openQuote},
+        {"cut in the header", good.substr(0, good.find("signature") + 14), false},
+        {"cut inside a name", cut("name = \"B", 9), false},
+        {"garbage", garbage, false},
+        {"garbage after the definitions", good + garbage, false},
+        {"garbage with zero bytes", std::string("\0\0\0def\0end;", 11) + good, true},
+        {"an unknown key inside a definition", unknownKey, true},
+        {"a later version", version, false},
+        {"a quote left open", openQuote, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -686,10 +700,14 @@ TEST_F(LoadSaveTest, DamagedFilesLoseNothing)
         const std::string path = Path("damaged.wqt");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Bytes;
         auto par = Multi("", "s", {"e1"});
+        if (!c.ReadsWhole)
+            Prompt.Answer(QORIdOK, "damaged.wqt\" cannot be read whole");
         auto dialog = Dialog(true, *par, path);
+        ASSERT_EQ(Prompt.Remaining(), 0u);
         TMURRWObjectLoadSavePanel_Frame* pane = dialog->Pane();
         const std::string listed = Captions(*dialog);
         const std::string error = pane->ReadError();
+        EXPECT_EQ(error.empty(), c.ReadsWhole) << error;
         pane->Name_Edit->setText("N");
         if (!error.empty())
             Prompt.Answer(QORIdOK, "damaged.wqt");

@@ -110,6 +110,7 @@ TMURRWObjectLoadSavePanel_Frame* TMURRWObjectLoadSavePanel_Frame::Create(QWidget
     pane->Name_Panel->setVisible(mode == ModeSave);
     pane->ReadFile();
     pane->ShowPreview();
+    pane->ReportReadError();
     pane->setVisible(true);
     return pane;
 }
@@ -348,6 +349,15 @@ void TMURRWObjectLoadSavePanel_Frame::ReadFile()
     ShowFileName();
 }
 
+void TMURRWObjectLoadSavePanel_Frame::ReportReadError() const
+{
+    // The list holds what was read before the fault, perhaps nothing: the user learns why.
+    if (!ReadError_.empty())
+        ShowErrorBox(Format(Tr("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition "
+                               "file \"%s\" cannot be read whole: %s"),
+                            {FileName_, ReadError_}));
+}
+
 void TMURRWObjectLoadSavePanel_Frame::ShowFileName()
 {
     const QString full = Q(FileName_);
@@ -414,12 +424,7 @@ void TMURRWObjectLoadSavePanel_Frame::ChangeFile()
     FileName_ = chosen;
     ReadFile();
     ShowPreview();
-    // The list then holds what was read before the fault, perhaps nothing: the user who chose
-    // the file learns why.
-    if (!ReadError_.empty())
-        ShowErrorBox(Format(Tr("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition "
-                               "file \"%s\" cannot be read whole: %s"),
-                            {FileName_, ReadError_}));
+    ReportReadError();
     if (Mode_ == ModeSave)
         Name_Edit->setFocus();
     else

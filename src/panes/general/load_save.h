@@ -5,7 +5,8 @@
 // that hosts it; the read-messages dialog; and the object dialogs' Load and Save behind it.
 //
 // A file that did not read whole (wrong signature or version, unreadable) is never written:
-// its list cannot be changed and a save into it is refused with the reader's message.
+// its list cannot be changed and a save into it is refused with the reader's message. When
+// such a file is read, a box names it and gives the reader's message.
 #include "framework/gui/dialog_form.h"
 #include "framework/gui/pane.h"
 #include "deflang/messages.h"
@@ -131,6 +132,8 @@ private:
     TMURRWObjectLoadSavePanel_Frame(QWidget* owner, int mode, int kind, TMURRWObject& object,
                                     const std::string& fileName, QDialog* host);
     void ShowFileName();
+    // Names the file and the reader's message in a box when the file did not read whole.
+    void ReportReadError() const;
     void ShowChartPreview(const std::string& chartText);
     // Writes the whole file; an error box naming the file when that fails.
     bool WriteFile();
