@@ -185,9 +185,8 @@ TEST_F(LoadSaveTest, OKNeedsANameToSaveAndASelectionToLoad)
     }
     EXPECT_FALSE(load->AcceptAction->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt")));
-    Prompt.Answer(QORIdOK, "missing.wqt\" cannot be read whole");
     auto missing = Dialog(false, *par, Path("missing.wqt"));
-    EXPECT_EQ(Prompt.Remaining(), 0u);
+    EXPECT_TRUE(Prompt.Shown().empty()) << "a file that is not there has nothing to tell";
     EXPECT_FALSE(std::filesystem::exists(Path("missing.wqt"))) << "loading creates no file";
 }
 

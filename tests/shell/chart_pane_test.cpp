@@ -744,10 +744,13 @@ TEST_F(ChartPaneTest, TemplatesFilesThatCannotServeChangeNothing)
         out << "\x01\x02 not a definitions file >> end; def def ;;\n";
     }
     SetRWObjectClassFileName(TMURChartTemplate::MetaClass(), damaged);
-    TModalScript apply({[](QWidget* w) {
+    TModalScript apply({[this](QWidget* w) {
         auto* dialog = qobject_cast<TMURChartDialogForm*>(w);
         ASSERT_TRUE(dialog);
+        // The templates' page names the file that does not read.
+        Prompt.Answer(QORIdOK, "damaged.wct\" cannot be read whole");
         dialog->ChartPageControl->setCurrentWidget(dialog->ChartTemplateTabSheet);
+        EXPECT_EQ(Prompt.Remaining(), 0u);
         ASSERT_TRUE(dialog->TemplatePane());
         EXPECT_EQ(dialog->TemplatePane()->TOC_TreeView->topLevelItemCount(), 0);
         dialog->ApplicationEventsIdle();

@@ -351,8 +351,11 @@ void TMURRWObjectLoadSavePanel_Frame::ReadFile()
 
 void TMURRWObjectLoadSavePanel_Frame::ReportReadError() const
 {
-    // The list holds what was read before the fault, perhaps nothing: the user learns why.
-    if (!ReadError_.empty())
+    // The list holds what was read before the fault, perhaps nothing: the user learns why. A
+    // file that is not there has nothing to tell (a save into a new file it cannot create
+    // says so when it is refused).
+    std::error_code ec;
+    if (!ReadError_.empty() && fs::exists(FileName_, ec))
         ShowErrorBox(Format(Tr("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition "
                                "file \"%s\" cannot be read whole: %s"),
                             {FileName_, ReadError_}));
