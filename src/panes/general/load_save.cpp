@@ -356,9 +356,9 @@ void TMURRWObjectLoadSavePanel_Frame::ReportReadError() const
     // says so when it is refused).
     std::error_code ec;
     if (!ReadError_.empty() && fs::exists(FileName_, ec))
-        ShowErrorBox(Format(Tr("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition "
-                               "file \"%s\" cannot be read whole: %s"),
-                            {FileName_, ReadError_}));
+        ShowFileErrorBox("<PLK>Nie można wczytać w całości pliku definicji \"%s\": %s<ENU>The definition file \"%s\" "
+                         "cannot be read whole: %s",
+                         FileName_, ReadError_);
 }
 
 void TMURRWObjectLoadSavePanel_Frame::ShowFileName()
