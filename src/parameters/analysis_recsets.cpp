@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <new>
 #include <sys/resource.h>
 #include <type_traits>
@@ -58,17 +61,36 @@ std::string Num(std::int64_t v)
 std::int64_t AvailableMemory()
 {
     std::int64_t available = -1;
-    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        std::int64_t memAvailable = -1, swapFree = 0;
-        while (std::fgets(line, sizeof line, f)) {
-            long long kb = 0;
-            if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1)
-                memAvailable = kb * 1024;
-            else if (std::sscanf(line, "SwapFree: %lld kB", &kb) == 1)
-                swapFree = kb * 1024;
+    // Read whole and searched, not scanned line by line: every column read asks, and the
+    // scanning cost more than the read.
+    if (const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char text[8192];
+        std::size_t size = 0;
+        for (ssize_t got; size < sizeof text - 1 &&
+                          (got = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            size += static_cast<std::size_t>(got);
         }
-        std::fclose(f);
+        ::close(fd);
+        text[size] = '\0';
+        // The kB figure of the line that starts with the key, -1 when there is none.
+        const auto field = [&](const char* key) -> std::int64_t {
+            const std::size_t length = std::strlen(key);
+            for (const char* at = text; (at = std::strstr(at, key)) != nullptr; at += length) {
+                if (at != text && at[-1] != '\n')
+                    continue;
+                char* end = nullptr;
+                const long long kb = std::strtoll(at + length, &end, 10);
+                return end != at + length && kb >= 0 ? kb * 1024 : -1;
+            }
+            return -1;
+        };
+        const std::int64_t memAvailable = field("MemAvailable:");
+        const std::int64_t swapFree = std::max<std::int64_t>(field("SwapFree:"), 0);
         if (memAvailable >= 0)
             available = memAvailable + swapFree;
     }

@@ -277,8 +277,12 @@ std::vector<TMURResManager::TPending*> TMURResManager::SumPendingSlots()
         return true;
     };
     std::vector<TPending*> added;
+    sums.reserve(Pending_.size());
+    added.reserve(Pending_.size());
     for (TPending& p : Pending_) {
         TMURSlotSum sum;
+        sum.Factors.reserve(p.Factors.size());
+        sum.Missing.reserve(p.MissingSets.size());
         bool slotted = true;
         for (const TMURBits* f : p.Factors) {
             if (LayerAll_ && f == &LayerFlags_)
