@@ -709,3 +709,26 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes, bool b
     writer.Write(bytes);
     writer.Commit();
 }
+
+int ReadWholeFile(const std::string& name, std::string& text)
+{
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}

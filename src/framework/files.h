@@ -96,6 +96,9 @@ private:
 
 // ---- Sizes and backups ---------------------------------------------------------------------
 
+// Appends the whole file to text; 0, or the errno of a failure (ENOENT for a missing file).
+int ReadWholeFile(const std::string& name, std::string& text);
+
 // The size in bytes of the file; raises EInOutError when it cannot be opened for reading
 // (a folder counts as access denied).
 std::int64_t GetFileSizeByName(const std::string& fileName);

@@ -289,30 +289,6 @@ std::string FileText(const TQORSettingsKeyNode& root)
     return out;
 }
 
-// Reads the whole file; 0, or the errno of a failure (ENOENT for a missing file).
-int ReadWholeFile(const std::string& name, std::string& text)
-{
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return 0;
-}
-
 // A whole decimal 32-bit integer, with an optional sign.
 bool ParseInt32(const std::string& text, std::int32_t& value)
 {

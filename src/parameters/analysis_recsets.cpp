@@ -2,18 +2,17 @@
 
 #include "datakit/storage/column_decoder.h"
 #include "framework/delphi.h"
+#include "framework/files.h"
 #include "framework/lang.h"
 #include "framework/parallel_blocks.h"
 #include "framework/strutils.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <new>
 #include <sys/resource.h>
 #include <type_traits>
@@ -63,29 +62,18 @@ std::int64_t AvailableMemory()
     std::int64_t available = -1;
     // Read whole and searched, not scanned line by line: every column read asks, and the
     // scanning cost more than the read.
-    if (const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
-        char text[8192];
-        std::size_t size = 0;
-        for (ssize_t got; size < sizeof text - 1 &&
-                          (got = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            size += static_cast<std::size_t>(got);
-        }
-        ::close(fd);
-        text[size] = '\0';
+    if (std::string text; ReadWholeFile("/proc/meminfo", text) == 0) {
         // The kB figure of the line that starts with the key, -1 when there is none.
         const auto field = [&](const char* key) -> std::int64_t {
             const std::size_t length = std::strlen(key);
-            for (const char* at = text; (at = std::strstr(at, key)) != nullptr; at += length) {
-                if (at != text && at[-1] != '\n')
+            for (std::size_t at = text.find(key); at != std::string::npos;
+                 at = text.find(key, at + length)) {
+                if (at != 0 && text[at - 1] != '\n')
                     continue;
+                const char* first = text.c_str() + at + length;
                 char* end = nullptr;
-                const long long kb = std::strtoll(at + length, &end, 10);
-                return end != at + length && kb >= 0 ? kb * 1024 : -1;
+                const long long kb = std::strtoll(first, &end, 10);
+                return end != first && kb >= 0 ? kb * 1024 : -1;
             }
             return -1;
         };
