@@ -94,10 +94,12 @@ private:
 // The same for a failure of the standard library (std::filesystem, streams with errno codes).
 [[noreturn]] void RaiseIOError(const std::system_error& e);
 
-// ---- Sizes and backups ---------------------------------------------------------------------
+// ---- Reading whole files -------------------------------------------------------------------
 
 // Appends the whole file to text; 0, or the errno of a failure (ENOENT for a missing file).
 int ReadWholeFile(const std::string& name, std::string& text);
+
+// ---- Sizes and backups ---------------------------------------------------------------------
 
 // The size in bytes of the file; raises EInOutError when it cannot be opened for reading
 // (a folder counts as access denied).
