@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <clocale>
 #include <filesystem>
 
 namespace {
@@ -28,6 +29,15 @@ namespace {
 const char* const FileTypesSection = "FileTypes";
 
 } // namespace
+
+TQORQtApplication::TQORQtApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The program writes and reads numbers through the C library with the point, and puts the
+    // user's separators in from its format settings (taken from QLocale, which this does not
+    // change). Left in a locale with a decimal comma, the library would write "0,5" where the
+    // program looks for "0.5", and every figure of a table would lose its digits.
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 bool TQORQtApplication::notify(QObject* receiver, QEvent* event)
 {

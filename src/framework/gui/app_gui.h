@@ -19,7 +19,8 @@ class TQOREscAbortCheck;
 // box instead of ending the program.
 class TQORQtApplication : public QApplication {
 public:
-    TQORQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    // Qt sets the C library to the user's locale; its numbers are set back to the point.
+    TQORQtApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
