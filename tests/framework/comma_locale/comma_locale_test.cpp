@@ -1,6 +1,9 @@
 // Numbers written and read by the program in a session whose locale has a decimal comma: the
 // figures keep their digits, with the separators the format settings give.
 #include "framework/delphi.h"
+#include "framework/workbook.h"
+#include "framework/workbook_reader.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,25 @@ TEST(CommaLocale, FiguresAreReadBackWithTheSettingsSeparator)
     EXPECT_EQ(StrToFloatDef("64,75", NAN, ','), 64.75);
     EXPECT_EQ(StrToFloatDef("64.75", NAN, '.'), 64.75);
     EXPECT_TRUE(std::isnan(StrToFloatDef("64,75", NAN, '.')));
+}
+
+class CommaLocaleWorkbook : public TScratchFolderTest {
+protected:
+    CommaLocaleWorkbook() : TScratchFolderTest("qor-comma-locale") {}
+};
+
+// A table pasted into a workbook with the user's separators keeps its values in the saved file.
+TEST_F(CommaLocaleWorkbook, APastedTableIsSavedWithItsValues)
+{
+    if (!CommaLocaleInstalled())
+        GTEST_SKIP() << "the pl_PL.UTF-8 locale is not installed (scripts/install-deps makes it)";
+    TQORExcel x;
+    x.PasteTextAt(x.GetWorksheet(1), 1, 1, "Liczba\t1 234,5\t12,5%\t0,0001\n", Settings(',', ' '));
+    x.SaveAs(Path("table.xlsx"));
+    TQORWorkbookReader r(Path("table.xlsx"));
+    EXPECT_EQ(r.GetCell(1, 2, 1), (TQORCellValue{TQORCellValue::TKind::Number, 1234.5, ""}));
+    EXPECT_DOUBLE_EQ(r.GetCell(1, 3, 1).Number, 0.125);
+    EXPECT_DOUBLE_EQ(r.GetCell(1, 4, 1).Number, 0.0001);
 }
 
 } // namespace
